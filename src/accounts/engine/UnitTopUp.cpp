@@ -8,6 +8,8 @@
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
 
+#include <algorithm>
+
 namespace his::accounts {
 
 namespace {
@@ -156,11 +158,16 @@ TopUpRun VoidMemberBalances(db::Connection& db, const std::vector<TopUpMember>& 
         return run;
     }
     run.bookings = bookMembers(db, ticked, S("1"), ctx, [&](const TopUpMember& m) -> std::optional<Money> {
-        // The stored balance under the account's lock, not the listed one: another desk may have booked since.
-        const Money balance = db.queryValue(S("SELECT COALESCE(ZZYE00, 0) FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1")
-                                                + db.dialect().forUpdate(),
-                                            {{S("id"), m.patientId}})
-                                  .toMoney();
+        // The stored balances under the account's lock, not the listed one: another desk may have booked
+        // since. A cash debt is paid from the transfer first: only what the account holds in all is voided.
+        const db::ResultSet stored = db.query(S("SELECT COALESCE(XJYE00, 0) AS XJYE00, COALESCE(ZZYE00, 0) AS ZZYE00 FROM SF_BRZHXX "
+                                                "WHERE BRID00 = :id AND JFLBID = 1")
+                                                  + db.dialect().forUpdate(),
+                                              {{S("id"), m.patientId}});
+        if (stored.empty())
+            return std::nullopt;
+        const Money transfer = stored.first().money(u"ZZYE00");
+        const Money balance = std::min(transfer, transfer + std::min(stored.first().money(u"XJYE00"), Money()));
         if (balance <= Money())
             return std::nullopt;
         return -balance;

@@ -97,6 +97,10 @@ void settleOpenBills(ProcCall& call)
                                   Binds({{"jz", settlement}}))
                              .first();
     const Money cash = sums.money(u"ZF");
+    // Reductions or corrections may leave the chosen bills below zero: that is never paid out.
+    if (cash < Money())
+        return call.refuse(Utf8("该病人所选费用的自付金额为负数[%1],不能结算!").arg(cash.toString(2)),
+                           Utf8("BRID00=%1 JZDH00=%2").arg(patient).arg(settlement));
     // The bills were charged to the account already: their settlement is booked whatever the balance.
     const tables::Accounts::Row account =
         *tables::Accounts::debit(db, patient, accountType, cash, tables::Accounts::DebitRule::Unchecked);

@@ -167,6 +167,37 @@ TEST_F(UnitTopUpTest, TheVoidClearsPositiveBalancesOnly)
     EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0")).toMoney(), -topUpYuan("180"));
 }
 
+// A member whose cash went below zero keeps his debt covered: only what the account holds in all
+// is voided, from the transfer.
+TEST_F(UnitTopUpTest, TheVoidLeavesACashDebtCovered)
+{
+    struct Case {
+        const char *cash, *transfer, *voided;
+    };
+    for (const Case& c : {Case{"-30", "100", "70"}, Case{"-100", "100", "0"}, Case{"-130", "100", "0"}, Case{"25", "100", "100"}}) {
+        SCOPED_TRACE(c.cash);
+        {
+            db::SaveScope save(db());
+            db().exec(S("DELETE FROM SF_BRJFB0"));
+            db().exec(S("UPDATE SF_BRZHXX SET XJYE00 = :xj, ZZYE00 = :zz, ZYE000 = :zy WHERE BRID00 = 901"),
+                      {{S("xj"), topUpYuan(c.cash)}, {S("zz"), topUpYuan(c.transfer)}, {S("zy"), topUpYuan(c.cash) + topUpYuan(c.transfer)}});
+            save.commit();
+        }
+        std::vector<TopUpMember> one;
+        for (const TopUpMember& m : all())
+            if (m.patientId == 901)
+                one.push_back(m);
+        const TopUpRun run = VoidMemberBalances(db(), one, ctx);
+        const bool voided = topUpYuan(c.voided) > Money();
+        ASSERT_EQ(run.bookings.size(), voided ? 1u : 0u);
+        if (voided) {
+            EXPECT_TRUE(run.bookings[0].booked) << run.bookings[0].message.toStdString();
+        }
+        EXPECT_EQ(balance(901), topUpYuan(c.transfer) - topUpYuan(c.voided));
+        EXPECT_EQ(db().queryValue(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0")).toMoney(), -topUpYuan(c.voided));
+    }
+}
+
 // The second person: his badge in any case, never the operator, his password, and module 416A.
 TEST_F(UnitTopUpTest, TheVerifierIsRefusedAsTheTableSays)
 {
