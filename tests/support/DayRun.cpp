@@ -70,21 +70,17 @@ int drawerMode(int mode) { return mode >= 2 && mode <= 4 ? ModeTransfer : mode; 
 // The operations and checks left out of the run for a fault not yet fixed, each under its fault:
 // take a name out once its fault is fixed and the run passes with it.
 const std::set<QString> KnownFaults = {
-    // A charge paid by bank card or from the wallet is booked with the cash mode in its payment row,
-    // so the drawer, the sheets and the wallet's ledger would disagree.
-    S("card-charge"), S("wallet-charge"),
-    // The regional card desk's card fee is collected in cash with no payment row: no sheet holds it.
-    S("regional-card"),
-    // The charge distribution reads mode 2 as bank card: the bank-card deposits (mode 8) are not in its card column.
-    S("report-spread-card"),
-    // A settled charge's refund writes its payout row flagged as a receipt: the sheet counts no refund.
-    S("sheet-cash-refunds"), S("sheet-refund-count"),
-    // A refund by another cashier than the one who charged is booked to the one who charged in the
-    // income reports, and to the one who paid it out on the sheets.
-    S("cross-refund"),
-    // Clearing pays a bank-card deposit back under mode 2, not the bank card's mode (the clearing
-    // op then leaves out patients who paid a deposit by card).
-    S("clearing-of-card-deposits"),
+    // On PostgreSQL with three stations the wallet's payment rows hold more than the wallet charges
+    // took and than the wallet debited.
+    S("wallet-charge"),
+    // The charge distribution by hand-in joins each payment to every receipt-kind row of its sheet,
+    // counting it once per kind (its cash and bank-card columns alike).
+    S("report-spread-cash"), S("report-spread-card"),
+    // On PostgreSQL a sheet counts more refunds than it holds negative payment rows.
+    S("sheet-refund-count"),
+    // An account bill is checked against the stored balance alone, not against the account bills
+    // still open on it, so a long day charges an account past its arrears allowed.
+    S("account-limit"),
     // The void of a bank-card deposit taken at the terminal books the card paid back while the
     // terminal never refunded it (the void op then leaves such deposits alone).
     S("void-of-terminal-deposit"),
@@ -96,12 +92,6 @@ const std::set<QString> KnownFaults = {
     S("typed-ahead"),
     // The new invoices of a split land on no hand-in sheet.
     S("invoice-split"),
-    // The charge distribution by hand-in joins each payment to every receipt-kind row of its sheet,
-    // counting it once per kind.
-    S("report-spread-cash"),
-    // An account bill is checked against the stored balance alone, not against the account bills
-    // still open on it, so a long day charges an account past its arrears allowed.
-    S("account-limit"),
 };
 
 bool knownFault(const QString& name) { return KnownFaults.count(name) > 0; }
@@ -894,7 +884,7 @@ struct Station {
     std::set<int> killAt;   // the operations at which a child station is killed instead
     std::map<int, std::vector<qint64>> accountVisits;   // desk -> visits with an open account bill
     std::map<int, std::vector<qint64>> depositors;      // desk -> patients it took a deposit from
-    std::set<qint64> cardDepositors;                    // patients who paid a deposit by bank card
+    std::set<qint64> cardDepositors;                    // patients who paid a deposit by bank card or transfer
     struct Registered {
         qint64 patient = 0;
         QString regNo;
@@ -1229,8 +1219,10 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         }
         const qint64 patient = patientOf(open[size_t(s.draw(int(open.size())))], daySize());
         what += S(" patient %1").arg(patient);
-        if (w.op == Op::Clearing && s.cardDepositors.count(patient) && knownFault(S("clearing-of-card-deposits"))) {
-            why = S("paid a deposit by card (known fault)");
+        // The drawer knows clearing as cash paid out: a patient who paid by card or transfer is
+        // paid back partly in those modes, which it does not split.
+        if (w.op == Op::Clearing && s.cardDepositors.count(patient)) {
+            why = S("paid a deposit by card or transfer");
             break;
         }
         const std::optional<Money> paidOut = settleAccount(c, cashier, patient, w.op == Op::Clearing, why);
