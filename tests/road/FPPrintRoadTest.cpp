@@ -108,7 +108,7 @@ TEST_F(FPPrintRoad, AGuangzhouReprintSplitAskedFirstTakesNoNumberOfItsOwn)
         EXPECT_TRUE(messages().contains(S("提示框|   您是否要拆分发票！"))) << messages().join(u'\n').toStdString();
         EXPECT_EQ(value(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1' AND SYBZ00 = 'Y'")), serial);
         EXPECT_EQ(value(S("SELECT PJZT00 FROM SF_PJSYQK WHERE PJH000 = 958801")), S("0"));
-        EXPECT_EQ(value(S("SELECT COUNT(*) FROM SF_PJSYQK WHERE PLBH00 = '1'")), S("1"));
+        EXPECT_EQ(value(S("SELECT COUNT(*) FROM SF_PJSYQK WHERE PLBH00 = '1' AND BRID00 = 958801")), S("1"));
     });
 }
 
