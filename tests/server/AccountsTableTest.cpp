@@ -60,6 +60,8 @@ protected:
         // 80.00 cash and 20.00 transfer, 10.00 held back from refunds.
         db().exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00, BJJE00) "
                     "VALUES (501, 1, 100, 80, 20, 0, '0', 10, 0)"));
+        // The patients whose receipts carry their names.
+        db().exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRXM00) VALUES (501, '甲'), (502, '乙'), (503, '丙'), (504, '丁')"));
         db().exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
                     "VALUES (1, '1001', 'Y', '7', '0000007', '0000001', '0000999'), "
                     "(2, '1001', 'Y', '2', '0000050', '0000001', '0000999')"));
@@ -246,9 +248,10 @@ TEST_F(AccountsTable, TypedAndDrawnNumbersAreTakenAgainstWhatWasUsedAndVoided)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.typed ? step.typed : "drawn");
         const Booked b = book("现金", yuan("1"), Money(), step.typed ? S(step.typed) : S("0"), !step.typed);
-        EXPECT_EQ(b.refusal, S(step.refusal));
-        if (b.refusal.isEmpty())
-            EXPECT_EQ(b.receipt, S(step.receipt));
+        EXPECT_EQ(b.refusal, S(step.refusal)) << b.refusal.toStdString();
+        if (b.refusal.isEmpty()) {
+            EXPECT_EQ(b.receipt, S(step.receipt)) << b.receipt.toStdString();
+        }
     }
     EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("0000017"));
     EXPECT_EQ(text("SELECT COUNT(DISTINCT PJXH00) || '/' || COUNT(*) FROM SF_BRJFB0"), S("9/9"));

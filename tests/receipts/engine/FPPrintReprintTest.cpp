@@ -394,7 +394,12 @@ TEST_F(FPPrintMergeTest, TheMergedInvoiceIsListedAndPrintedAgain)
 {
     const auto done = MergeInvoices(db(), ask, cashier(), {9951, 9952}, S("00099"));
     ASSERT_TRUE(done);
-    const db::Row row = listed();
+    InvoiceSearch search;
+    search.recordNo = S("BL751");
+    search.from = search.to = QDate(2026, 12, 14);
+    const db::ResultSet rows = SearchInvoices(db(), search);
+    ASSERT_EQ(rows.size(), 1u) << "the merged invoice is listed";
+    const db::Row& row = rows.first();
     EXPECT_EQ(row.integer(u"PJH000"), done->invoiceId);
     EXPECT_EQ(row.integer(u"JZDH00"), 8851);
     EXPECT_EQ(row.str(u"DYBZ00").trimmed() + u'/' + row.money(u"BRZJE0").toString(2), S("Y/120.01"));
