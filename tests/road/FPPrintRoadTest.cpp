@@ -77,5 +77,40 @@ TEST_F(FPPrintRoad, AnInvoiceIsPrintedAgainUnderTheBooksNumber)
     });
 }
 
+// A Guangzhou invoice printed again directly: Yes to the split question opens the split form on
+// the listed invoice before anything is registered, so leaving it takes no number and voids nothing.
+TEST_F(FPPrintRoad, AGuangzhouReprintSplitAskedFirstTakesNoNumberOfItsOwn)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        session::gInvoiceTypeFlag = S("2");
+        session::gUseNewRegionalInvoice = S("Y");
+        session::gPrintInvoiceDirect = S("Y");
+        const QString serial = value(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1' AND SYBZ00 = 'Y'"));
+        click(S("Action_FY_FP"));
+        QWidget* window = activeChild();
+        ASSERT_TRUE(window && window->objectName() == S("frmMZSF_FPPrint"));
+        child<QLineEdit>(window, "edJZDH00")->setFocus();
+        typeText(S("958801"));
+        press(Qt::Key_Return);
+        settle();
+        ASSERT_EQ(child<QTableView>(window, "DBGrid1")->model()->rowCount(), 1);
+
+        answer(ui::Answer::Yes);   // 补打确认
+        answer(ui::Answer::Yes);   // 您是否要拆分发票！
+        QString opened;
+        nextModal([&](QDialog& split) {
+            opened = split.objectName();
+            QTest::mouseClick(child<QPushButton>(&split, "BtnExit"), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(window, "BtnPrint"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(opened, S("frmMZSF_FP0000_CF0000_New")) << messages().join(u'\n').toStdString();
+        EXPECT_TRUE(messages().contains(S("提示框|   您是否要拆分发票！"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(value(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1' AND SYBZ00 = 'Y'")), serial);
+        EXPECT_EQ(value(S("SELECT PJZT00 FROM SF_PJSYQK WHERE PJH000 = 958801")), S("0"));
+        EXPECT_EQ(value(S("SELECT COUNT(*) FROM SF_PJSYQK WHERE PLBH00 = '1' AND BRID00 = 958801")), S("1"));
+    });
+}
+
 } // namespace
 } // namespace his::test

@@ -414,6 +414,25 @@ TEST_F(FeeRoad, F12ChargesTheBillThroughThePaymentDialog)
         EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SUM(ZFJE00) FROM SF_BRZFMX WHERE COALESCE(YHKH00, '') <> 'DM9320070001'")).toMoney().toString(2), QStringLiteral("20.00"));
         EXPECT_EQ(c.queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1'")).toString(),
                   QString::number(bookBefore.toLongLong() + 1).rightJustified(bookBefore.size(), u'0'));
+
+        // The invoice just printed is in the reprint list, by its id, today, printed by her.
+        const qint64 invoiceId =
+            c.queryValue(QStringLiteral("SELECT PJH000 FROM SF_PJSYQK WHERE PLBH00 = '1' AND PJXH00 = :no"), {{QStringLiteral("no"), bookBefore}})
+                .toInt();
+        EXPECT_EQ(c.queryValue(QStringLiteral("SELECT SFDY00 || '/' || CAST(CZY000 AS TEXT) FROM SF_PJSYQK WHERE PJH000 = :id"),
+                               {{QStringLiteral("id"), invoiceId}})
+                      .toString(),
+                  QStringLiteral("Y/1001"));
+        click(QStringLiteral("Action_FY_FP"));
+        QWidget* reprint = activeChild();
+        ASSERT_TRUE(reprint && reprint->objectName() == QLatin1String("frmMZSF_FPPrint"));
+        child<QLineEdit>(reprint, "edJZDH00")->setFocus();
+        typeText(QString::number(invoiceId));
+        press(Qt::Key_Return);
+        settle();
+        auto* listed = child<QTableView>(reprint, "DBGrid1");
+        ASSERT_EQ(listed->model()->rowCount(), 1) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(listed->model()->index(0, 1).data().toString(), bookBefore);
     });
 }
 

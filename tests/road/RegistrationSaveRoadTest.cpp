@@ -138,6 +138,8 @@ TEST_F(RegistrationSaveRoad, ACardPatientPaidInCash)
         EXPECT_TRUE(shown.contains(QStringLiteral("挂号确认|确认对该病人进行挂号登记吗?"))) << shown.join(u'\n').toStdString();
         ASSERT_EQ(printed.size(), 1u) << "the slip, printed directly";
         EXPECT_FALSE(findText(printed[0], QStringLiteral("张伟")).empty());
+        EXPECT_FALSE(findTextContaining(printed[0], QStringLiteral("8002001")).empty()) << "the slip carries the number its save took";
+        EXPECT_TRUE(findTextContaining(printed[0], QStringLiteral("8002002")).empty()) << "not the one offered to the next patient";
 
         db::Connection& c = db();
         const db::ResultSet regs = c.query(QStringLiteral("SELECT GHH000, GHKS00, JZYSXM FROM SF_BRXXB0 WHERE BRID00 = 910001"));

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 using namespace his;
 using namespace his::tables;
@@ -59,6 +60,8 @@ protected:
         // 80.00 cash and 20.00 transfer, 10.00 held back from refunds.
         db().exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00, BJJE00) "
                     "VALUES (501, 1, 100, 80, 20, 0, '0', 10, 0)"));
+        // The patients whose receipts carry their names.
+        db().exec(S("INSERT INTO BM_BRXXB0 (BRID00, BRXM00) VALUES (501, '甲'), (502, '乙'), (503, '丙'), (504, '丁')"));
         db().exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
                     "VALUES (1, '1001', 'Y', '7', '0000007', '0000001', '0000999'), "
                     "(2, '1001', 'Y', '2', '0000050', '0000001', '0000999')"));
@@ -212,6 +215,71 @@ TEST_F(AccountsTable, ATypedNumberTheBookHasPassedIsRefused)
     // A refund is numbered from the refund book.
     EXPECT_EQ(book("现金", -yuan("1"), Money(), S("0"), true).receipt, S("0000050"));
     EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 2"), S("0000051"));
+}
+
+// Typed and drawn numbers of one book, in the order the deposit window saves them: a number typed
+// ahead is kept for its receipt and passed over when the book gets there; a number used or voided
+// already is refused, whoever typed it.
+TEST_F(AccountsTable, TypedAndDrawnNumbersAreTakenAgainstWhatWasUsedAndVoided)
+{
+    const struct {
+        const char* typed;   // nullptr: drawn from the book
+        const char* receipt;
+        const char* refusal;
+    } steps[] = {
+        {"0000008", "0000008", ""},
+        {nullptr, "0000007", ""},
+        {nullptr, "0000009", ""},
+        {"0000008", "", "票据号[0000008]已被使用,当前票据号为[0000010],请核对票据!"},
+        {"0000012", "0000012", ""},
+        {"0000012", "", "票据号[0000012]已被使用,当前票据号为[0000010],请核对票据!"},
+        {"0000015", "", "票据号[0000015]已作废,请核对票据!"},
+        {"11", "0000011", ""},
+        {nullptr, "0000010", ""},
+        {nullptr, "0000013", ""},
+        {nullptr, "0000014", ""},
+        {nullptr, "0000016", ""},
+    };
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO SF_ZFFPXH (PLBH00, PJSYR0, PJXH00) VALUES ('7', '1001', '0000015')"));
+        save.commit();
+    }
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.typed ? step.typed : "drawn");
+        const Booked b = book("现金", yuan("1"), Money(), step.typed ? S(step.typed) : S("0"), !step.typed);
+        EXPECT_EQ(b.refusal, S(step.refusal)) << b.refusal.toStdString();
+        if (b.refusal.isEmpty()) {
+            EXPECT_EQ(b.receipt, S(step.receipt)) << b.receipt.toStdString();
+        }
+    }
+    EXPECT_EQ(text("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 1"), S("0000017"));
+    EXPECT_EQ(text("SELECT COUNT(DISTINCT PJXH00) || '/' || COUNT(*) FROM SF_BRJFB0"), S("9/9"));
+}
+
+// Two stations of one cashier type the same number ahead of the book at once: one gets it, the
+// other is refused under the book's lock.
+TEST_F(AccountsTable, TwoStationsTypingOneNumberGetItOnce)
+{
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const QString number = QString::number(50 + round).rightJustified(7, u'0');
+        std::atomic<int> booked{0};
+        QString refusal;
+        std::mutex lock;
+        EXPECT_EQ(test::runStations(2, [&](db::Connection& c, int station) {
+                      const Booked b = bookOn(c, "现金", yuan("1"), Money(), number, false, AccountPatient + station);
+                      if (b.refusal.isEmpty())
+                          booked++;
+                      std::lock_guard<std::mutex> g(lock);
+                      if (!b.refusal.isEmpty())
+                          refusal = b.refusal;
+                  }),
+                  0);
+        EXPECT_EQ(booked.load(), 1);
+        EXPECT_EQ(refusal, S("票据号[%1]已被使用,当前票据号为[0000007],请核对票据!").arg(number));
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PJSYQK WHERE PJXH00 = :n"), {{S("n"), number}}).toInt(), 1);
+    }
 }
 
 // Three stations sharing the operator's receipt book, each on its own connection, book deposits

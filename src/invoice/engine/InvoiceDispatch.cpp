@@ -173,6 +173,22 @@ void InvoiceDispatch::PrintGuangzhouInvoice(const QString& settlementNo, const Q
     m_out.guangzhouTemplateInvoice(settlementNo, invoiceId, patientId, S("Y"), 1, S("N"), reprintFlag, serial);
 }
 
+void InvoiceDispatch::ReprintGuangzhouInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                                              const QString& outputMode, const QString& serial,
+                                              const std::function<std::optional<Reprinted>()>& registerReprint)
+{
+    // Asked before anything is registered: the split takes the numbers of its own invoices.
+    if (outputMode != u"Y" ||
+        m_ask.message(S("提示框"), S(SplitQuestion), Icon::Question, Buttons::YesNo, Answer::No) == Answer::Yes) {
+        m_out.templateSplitWindow(settlementNo, invoiceId, patientId, outputMode, S("Y"), serial);
+        return;
+    }
+    const std::optional<Reprinted> reprinted = registerReprint();
+    if (!reprinted)
+        return;
+    m_out.guangzhouTemplateInvoice(settlementNo, reprinted->invoiceId, patientId, S("Y"), 1, S("N"), S("Y"), reprinted->serial);
+}
+
 void InvoiceDispatch::PrintFromPreview(const QString& serial, const QString& settleKind, qint64 number)
 {
     if (session::gPrintReceiptToPort != u"N") {

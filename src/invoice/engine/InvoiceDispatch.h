@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace his::db {
 class Connection;
 }
@@ -64,6 +67,16 @@ public:
     // The Guangzhou invoice after a settlement: the split form, or the question and the print.
     void PrintGuangzhouInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
                                const QString& outputMode, const QString& reprintFlag, const QString& serial);
+    // A Guangzhou invoice printed again: the split form (asked first when printing directly)
+    // takes the listed invoice and registers its own new invoices; otherwise `registerReprint`
+    // registers the reprint (false after a refusal, told) giving the invoice and the number to
+    // print, and that one is printed. One number per paper either way.
+    struct Reprinted {
+        QString invoiceId, serial;
+    };
+    void ReprintGuangzhouInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                                 const QString& outputMode, const QString& serial,
+                                 const std::function<std::optional<Reprinted>()>& registerReprint);
     // The print button of the preview with "套打(&T)" ticked: the port, the Xiamen print, the
     // Guangzhou receipt, the reissued invoice or the standard print, in that order.
     void PrintFromPreview(const QString& serial, const QString& settleKind, qint64 number);

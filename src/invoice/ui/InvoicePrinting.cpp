@@ -608,6 +608,15 @@ void PrintGuangzhouInvoice(const QString& settlementNo, const QString& invoiceId
         .PrintGuangzhouInvoice(settlementNo, invoiceId, patientId, outputMode, reprintFlag, serial);
 }
 
+void ReprintGuangzhouInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                             const QString& outputMode, const QString& serial,
+                             const std::function<std::optional<InvoiceDispatch::Reprinted>()>& registerReprint, QWidget* parent)
+{
+    ui::DialogAsk ask(parent);
+    InvoicePrinter printer(parent);
+    InvoiceDispatch(hisDb(), ask, printer).ReprintGuangzhouInvoice(settlementNo, invoiceId, patientId, outputMode, serial, registerReprint);
+}
+
 void PrintXiamenInvoiceCertificate(qint64 settlementNo) { InvoicePrinter().xiamenCertificate(settlementNo); }
 
 void PrintSettlementStatement(int kind, qint64 settlementNo)

@@ -39,6 +39,10 @@ void PrintSettlementInvoicesToPort(const QString& serial, const QString& settleK
 // The Guangzhou invoice: the split form or the template invoice (PrintGuangzhouInvoice).
 void PrintGuangzhouInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
                            const QString& outputMode, const QString& reprintFlag, const QString& serial);
+// A listed Guangzhou invoice printed again (InvoiceDispatch::ReprintGuangzhouInvoice).
+void ReprintGuangzhouInvoice(const QString& settlementNo, const QString& invoiceId, const QString& patientId,
+                             const QString& outputMode, const QString& serial,
+                             const std::function<std::optional<InvoiceDispatch::Reprinted>()>& registerReprint, QWidget* parent);
 // A split or merged invoice: previewed or printed at once on the new layout. In the Guangzhou
 // format a split's preview shows the receipt record or the template invoice of the settlement
 // `number`; a merge's shows its own invoice `number`.

@@ -461,18 +461,22 @@ bool TfrmMZSF_FPPrint::printGuangzhou(const db::Row& row)
         openSplitReprint(row);
         return true;
     }
-    QString invoiceId = QString::number(row.integer(u"PJH000"));
-    QString printedSerial = serial;
-    if (session::gPrintInvoiceDirect == u"Y") {
-        ui::DialogAsk ask(this);
-        const std::optional<qint64> id = InvoiceReprint(hisDb(), ask, session::loggedInOperator()).registerOnly(row, serial, printedSerial);
-        if (!id)
-            return false;
-        invoiceId = QString::number(*id);
-    }
-    invoice::PrintGuangzhouInvoice(QString::number(row.integer(u"JZDH00")), invoiceId, QString::number(row.integer(u"BRID00")),
-                                   session::gPrintInvoiceDirect, S("Y"), printedSerial);
-    return true;
+    bool registered = true;
+    invoice::ReprintGuangzhouInvoice(
+        QString::number(row.integer(u"JZDH00")), QString::number(row.integer(u"PJH000")), QString::number(row.integer(u"BRID00")),
+        session::gPrintInvoiceDirect, serial,
+        [&]() -> std::optional<invoice::InvoiceDispatch::Reprinted> {
+            ui::DialogAsk ask(this);
+            QString printedSerial = serial;
+            const std::optional<qint64> id =
+                InvoiceReprint(hisDb(), ask, session::loggedInOperator()).registerOnly(row, serial, printedSerial);
+            registered = id.has_value();
+            if (!id)
+                return std::nullopt;
+            return invoice::InvoiceDispatch::Reprinted{QString::number(*id), printedSerial};
+        },
+        this);
+    return registered;
 }
 
 void TfrmMZSF_FPPrint::btnPrintCFQDClick()

@@ -711,6 +711,17 @@ Money registrationCash(db::Connection& db, const QList<qint64>& settlements)
     return cash;
 }
 
+QString savedSlipNumber(db::Connection& db, qint64 settlementNo)
+{
+    if (settlementNo <= 0)
+        return {};
+    return db.queryValue(S("SELECT p.PJXH00 FROM SF_JZB000 j JOIN SF_PJSYQK p ON p.PJH000 = j.PJH000 "
+                           "WHERE j.JZDH00 = :jz AND p.PLBH00 = '0'"),
+                         {{S("jz"), settlementNo}})
+        .toString()
+        .trimmed();
+}
+
 slips::RegistrationSlipValues FillRegSlipValues(db::Connection& db, const RegistrationSettings& settings,
                                                 const RegistrationState& state, const RegistrationEntry& e,
                                                 const QString& regNo, const QString& operatorBadgeNo, const QDate& today)

@@ -166,6 +166,9 @@ QStringList registrationNumbers(const QString& regNoList);
 
 // The cash of the registrations' settlements (their payment documents' cash part).
 Money registrationCash(db::Connection& db, const QList<qint64>& settlements);
+// The registration-slip number the save of a settlement took (its slip's usage row); empty when
+// it took none.
+QString savedSlipNumber(db::Connection& db, qint64 settlementNo);
 
 // FillRegSlipValues: the slip record of one registration of the active page.
 slips::RegistrationSlipValues FillRegSlipValues(db::Connection& db, const RegistrationSettings& settings,

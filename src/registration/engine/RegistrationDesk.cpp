@@ -120,15 +120,17 @@ FeeInput RegistrationFeeInput(const RegistrationSettings& settings, const Regist
 
 namespace {
 
-// Each registration of the batch gets its slip record; on the port each carries its own serial,
-// the first the count below the number the strip shows.
+// Each registration of the batch gets its slip record, carrying the slip number its save took
+// (the window shows the book's next one by then); a save that took none keeps the number typed.
 std::vector<slips::RegistrationSlipValues> registrationSlips(db::Connection& db, const RegistrationSettings& settings,
                                                              const RegistrationState& state, const RegistrationContext& context,
-                                                             const RegistrationEntry& entry, const QString& shownSlipNo)
+                                                             const RegistrationEntry& entry)
 {
-    auto fill = [&](const QString& regNo) {
+    auto fill = [&](const QString& regNo, qint64 settlementNo) {
         slips::RegistrationSlipValues slip =
             FillRegSlipValues(db, settings, state, entry, regNo, context.operatorBadgeNo, context.today);
+        if (const QString taken = savedSlipNumber(db, settlementNo); !taken.isEmpty())
+            slip.gRegSlipSerialNo = taken;
         const common::RegistrationQueue queue = common::GetRegistrationQueue(regNo);
         slip.gRegSlipTime = queue.slot;
         slip.gRegSlipQueueText = queue.queue;
@@ -136,18 +138,14 @@ std::vector<slips::RegistrationSlipValues> registrationSlips(db::Connection& db,
     };
     std::vector<slips::RegistrationSlipValues> out;
     if (state.Count == 1) {
-        out.push_back(fill(state.RegNo));
+        out.push_back(fill(state.RegNo, state.BillNo));
         return out;
     }
-    bool ok = false;
-    const qint64 shown = shownSlipNo.trimmed().toLongLong(&ok);
-    qint64 serial = ok ? shown - state.Count : 0;
-    for (const QString& no : registrationNumbers(state.RegNoList)) {
-        slips::RegistrationSlipValues slip = fill(no);
-        if (context.slipsToPort) {
-            slip.gRegSlipRegNo = no;
-            slip.gRegSlipSerialNo = QString::number(serial++);
-        }
+    const QStringList numbers = registrationNumbers(state.RegNoList);
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        slips::RegistrationSlipValues slip = fill(numbers[i], i < state.SavedSettlements.size() ? state.SavedSettlements[i] : 0);
+        if (context.slipsToPort)
+            slip.gRegSlipRegNo = numbers[i];
         out.push_back(slip);
     }
     return out;
@@ -306,12 +304,12 @@ RegistrationConfirmation ConfirmRegistration(db::Connection& db, Ask& ask, Regis
             if (!settings.slipOnCardPage)
                 ask.message(S("确认"), S("挂号成功!"), Icon::Question);
             else
-                desk.printSlips(registrationSlips(db, settings, state, context, e, shownSlipNo),
+                desk.printSlips(registrationSlips(db, settings, state, context, e),
                                 state.Count > 1 && context.slipsToPort);
         } else {
             if (AsksForSlipPaper(settings, state, false))
                 ask.message(S("确认"), S("请在打印机中放入挂号单!"), Icon::Question);
-            desk.printSlips(registrationSlips(db, settings, state, context, e, shownSlipNo), state.Count > 1 && context.slipsToPort);
+            desk.printSlips(registrationSlips(db, settings, state, context, e), state.Count > 1 && context.slipsToPort);
         }
         if (state.InvoiceToPrint == QLatin1String("1") && state.BillNo > 0 && settings.insuredFeesSettled)
             desk.printInvoice(e.receiptNo, state.BillNo);

@@ -174,7 +174,8 @@ void reprintReceipt(ProcCall& call)
     };
     if (retired())
         return call.refuse(Utf8("您所要补打的预交金票据已作废,系统不能再进行票据补打!"), where);
-    const db::ResultSet payments = db.query(Utf8("SELECT BRID00, JFCZY0 FROM SF_BRJFB0 WHERE PJH000 = :pjh"), Binds({{"pjh", old}}));
+    const db::ResultSet payments =
+        db.query(Utf8("SELECT BRID00, JFCZY0, COALESCE(JKBID0, 0) AS JKBID0 FROM SF_BRJFB0 WHERE PJH000 = :pjh"), Binds({{"pjh", old}}));
     if (payments.empty())
         return call.refuse(Utf8("您所要补打的记录不是病人的预交金记录,不能打印!"), where);
     if (payments[0].integer(u"JFCZY0") != op || op == 0)
@@ -191,9 +192,12 @@ void reprintReceipt(ProcCall& call)
         return;
     const qint64 id = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
     const Stamp t = stampNow(db);
+    // A payment already handed in stays as it was marked; the new paper goes on the sheet its
+    // money is on, beside the old one it replaces.
+    const qint64 sheet = payments[0].integer(u"JKBID0");
     db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, XM0000, BRID00, CZY000, "
-                 "CZYXM0, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0) SELECT :id, :xh, '0', :lx, 'Y', 'Y', :rq, :sj, XM0000, BRID00, "
-                 ":czy, :czyxm, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0 FROM SF_PJSYQK WHERE PJH000 = :old"),
+                 "CZYXM0, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0, JKDID0) SELECT :id, :xh, '0', :lx, 'Y', 'Y', :rq, :sj, XM0000, BRID00, "
+                 ":czy, :czyxm, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0, :sheet FROM SF_PJSYQK WHERE PJH000 = :old"),
             Binds({{"id", id},
                    {"xh", *serial},
                    {"lx", QString(book)},
@@ -201,12 +205,14 @@ void reprintReceipt(ProcCall& call)
                    {"sj", t.time},
                    {"czy", op},
                    {"czyxm", call.str(Utf8("AS_CZYXM0"))},
+                   {"sheet", sheet},
                    {"old", old}}));
     // The old paper is taken back as a voided receipt.
     db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id, HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :old"),
             Binds({{"id", id}, {"rq", t.date}, {"sj", t.time}, {"xm", call.str(Utf8("AS_CZYXM0"))}, {"old", old}}));
-    db.exec(Utf8("UPDATE SF_BRJFB0 SET PJH000 = :id, PJXH00 = :xh WHERE PJH000 = :old"),
-            Binds({{"id", id}, {"xh", *serial}, {"old", old}}));
+    if (sheet == 0)
+        db.exec(Utf8("UPDATE SF_BRJFB0 SET PJH000 = :id, PJXH00 = :xh WHERE PJH000 = :old AND COALESCE(JKBID0, 0) = 0"),
+                Binds({{"id", id}, {"xh", *serial}, {"old", old}}));
     call.out(Utf8("AD_NEWPJH"), id);
     call.out(Utf8("AS_PJXH00"), *serial);
 }

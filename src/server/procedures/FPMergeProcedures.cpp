@@ -24,7 +24,7 @@ void mergeInvoice(ProcCall& call)
     const QString opName = call.str(Utf8("AS_CZYXM0"));
     const QString where = Utf8("AD_NEWPJH=%1 PJH000=%2 CZY000=%3").arg(merged).arg(old).arg(op);
     const db::ResultSet source = db.query(
-        Utf8("SELECT q.PJH000, q.BRID00, q.XM0000, q.XJJE00, q.ZZJE00, q.PJZT00, "
+        Utf8("SELECT q.PJH000, q.FZPJH0, q.JKDID0, q.BRID00, q.XM0000, q.XJJE00, q.ZZJE00, q.PJZT00, "
              "(SELECT COUNT(*) FROM SF_JZB000 j WHERE j.PJH000 = q.FZPJH0) AS JZS000 FROM SF_PJSYQK q WHERE q.PJH000 = :pjh")
             + db.dialect().forUpdate(),
         Binds({{"pjh", old}}));
@@ -38,12 +38,15 @@ void mergeInvoice(ProcCall& call)
                                           Utf8("当前发票已用完,请领用新的发票!"));
         if (!invoice)
             return;
+        // Printed from the preview the merge opens; listed (and printed again) under the first
+        // invoice's settlement, on the hand-in sheet that invoice is or will be on.
         const Stamp t = stampNow(db);
         db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, XM0000, BRID00, "
-                     "PJLYID, CZY000, CZYXM0, XJJE00, ZZJE00) VALUES (:id, :id, :xh, '0', '1', 'N', 'H', :rq, :sj, :xm, :br, :book, "
-                     ":czy, :czyxm, 0, 0)"),
-                Binds({{"id", merged}, {"xh", invoice->number}, {"rq", t.date}, {"sj", t.time}, {"xm", s.str(u"XM0000")},
-                       {"br", s.integer(u"BRID00")}, {"book", invoice->bookId}, {"czy", op}, {"czyxm", opName}}));
+                     "PJLYID, CZY000, CZYXM0, XJJE00, ZZJE00, JKDID0) VALUES (:id, :fz, :xh, '0', '1', 'Y', 'H', :rq, :sj, :xm, :br, "
+                     ":book, :czy, :czyxm, 0, 0, :jk)"),
+                Binds({{"id", merged}, {"fz", s.integer(u"FZPJH0")}, {"xh", invoice->number}, {"rq", t.date}, {"sj", t.time},
+                       {"xm", s.str(u"XM0000")}, {"br", s.integer(u"BRID00")}, {"book", invoice->bookId}, {"czy", op},
+                       {"czyxm", opName}, {"jk", s.integer(u"JKDID0")}}));
     } else if (mine[0].integer(u"BRID00") != s.integer(u"BRID00")) {
         // By the patient, not the name: namesakes never share an invoice.
         return call.refuse(Utf8("被合并的发票应该是同一个人的发票,请重新选择发票进行合并!"), where);

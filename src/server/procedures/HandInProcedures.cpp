@@ -109,10 +109,13 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
         return 0;
     }
 
-    // The receipts of the marked payments, directly or through their settlement, each covered once.
+    // The receipts of the marked payments, directly or through their settlement (its invoice and
+    // the invoices that replaced or joined it: split, merged, printed again), each covered once.
     db.exec(Utf8("UPDATE SF_PJSYQK SET JKDID0 = :sheet WHERE JKDID0 = 0 AND (PJH000 IN (SELECT PJH000 FROM SF_BRJFB0 "
                  "WHERE JKBID0 = :sheet AND PJH000 IS NOT NULL) OR PJH000 IN (SELECT z.PJH000 FROM SF_JZB000 z JOIN SF_BRJFB0 j "
-                 "ON j.JZDH00 = z.JZDH00 WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.PJH000 IS NOT NULL))"),
+                 "ON j.JZDH00 = z.JZDH00 WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.PJH000 IS NOT NULL) "
+                 "OR (COALESCE(PLBH00, '1') <> '11' AND FZPJH0 IN (SELECT z.PJH000 FROM SF_JZB000 z JOIN SF_BRJFB0 j "
+                 "ON j.JZDH00 = z.JZDH00 WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.PJH000 IS NOT NULL)))"),
             Binds({{"sheet", sheet}}));
 
     std::map<QString, KindFigures> kinds;
@@ -138,9 +141,12 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
             k.first = no;
         if (!no.isEmpty() && (k.last.isEmpty() || tables::ReceiptBooks::compareNumbers(no, k.last) > 0))
             k.last = no;
-        if (r.str(u"PJZT00").trimmed() != u"0") {
+        // A split invoice's paper is taken back, but its money went on to the new invoices.
+        const QString state = r.str(u"PJZT00").trimmed();
+        if (state != u"0") {
             ++k.voided;
-            k.voidedAmount += r.money(u"XJJE00") + r.money(u"ZZJE00");
+            if (state != u"3")
+                k.voidedAmount += r.money(u"XJJE00") + r.money(u"ZZJE00");
         }
     }
 

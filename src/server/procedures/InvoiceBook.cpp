@@ -132,9 +132,13 @@ std::optional<qint64> issueInvoice(db::ProcCall& call, qint64 settlementNo, qint
                                       u"当前操作员没有可用的发票,请先领用发票!"_s, u"当前发票已用完,请领用新的发票!"_s);
     if (!invoice)
         return std::nullopt;
-    db.exec(u"INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, PJLYID) "
-                 "VALUES (:id, :id, :no, '0', '1', 'N', :xm, :brid, :book)"_s,
-            db::Params({{u"id"_s, invoiceId}, {u"no"_s, invoice->number}, {u"xm"_s, name}, {u"brid"_s, patientId}, {u"book"_s, invoice->bookId}}));
+    // Printed by the desk that saves it, by its operator: the reprint list finds it by both.
+    const Stamp at = stampNow(db);
+    db.exec(u"INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, PJLYID, CZY000, CZYXM0, "
+                 "DYRQ00, DYSJ00) VALUES (:id, :id, :no, '0', '1', 'Y', :xm, :brid, :book, :czy, "
+                 "(SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00 = :czy), :rq, :sj)"_s,
+            db::Params({{u"id"_s, invoiceId}, {u"no"_s, invoice->number}, {u"xm"_s, name}, {u"brid"_s, patientId},
+                        {u"book"_s, invoice->bookId}, {u"czy"_s, operatorId}, {u"rq"_s, at.date}, {u"sj"_s, at.time}}));
     db.exec(u"INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) "
                  "SELECT :pj, XMBH00, XMMC00, XMJE00, ZFBL00 FROM SF_JZMX00 WHERE JZDH00 = :jz"_s,
             db::Params({{u"pj"_s, invoiceId}, {u"jz"_s, settlementNo}}));

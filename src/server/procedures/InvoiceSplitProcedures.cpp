@@ -88,6 +88,41 @@ Money splitLinesTotal(db::Connection& db, const QString& where, qint64 id)
         .rounded(2);
 }
 
+// The source's cash, transfer, card and wallet amounts follow its new invoices, each its share by
+// its lines' total, the last taking what rounding left: the new invoices add up to the source.
+void shareSourceMoney(db::Connection& db, qint64 sourceId, const Money& sourceTotal)
+{
+    static const QLatin1String Columns[] = {QLatin1String("XJJE00"), QLatin1String("ZZJE00"), QLatin1String("YHKJE0"),
+                                            QLatin1String("DZQBJE")};
+    const db::ResultSet src =
+        db.query(u"SELECT COALESCE(XJJE00, 0) AS XJJE00, COALESCE(ZZJE00, 0) AS ZZJE00, COALESCE(YHKJE0, 0) AS YHKJE0, "
+                 "COALESCE(DZQBJE, 0) AS DZQBJE FROM SF_PJSYQK WHERE PJH000 = :id"_s,
+                 Binds({{"id", sourceId}}));
+    const db::ResultSet made = db.query(u"SELECT q.PJH000, (SELECT COALESCE(SUM(m.XMJE00), 0) FROM SF_PJSYMX m WHERE m.PJH000 = q.PJH000) "
+                                        "AS TOTAL FROM SF_PJSYQK q WHERE q.YPJH00 = :id ORDER BY q.PJH000"_s,
+                                        Binds({{"id", sourceId}}));
+    if (src.empty() || made.empty())
+        return;
+    std::array<Money, 4> left;
+    for (size_t c = 0; c < left.size(); ++c)
+        left[c] = src.first().money(QString(Columns[c])).rounded(2);
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const bool last = i == made.size() - 1;
+        const Money total = made[i].money(u"TOTAL"_s).rounded(2);
+        std::array<Money, 4> share;
+        for (size_t c = 0; c < share.size(); ++c) {
+            const Money whole = src.first().money(QString(Columns[c])).rounded(2);
+            share[c] = last ? left[c]
+                : sourceTotal <= Money()
+                    ? Money()
+                    : Money::fromUnits(roundedDiv(__int128(whole.units()) * total.units(), sourceTotal.units())).rounded(2);
+            left[c] -= share[c];
+        }
+        db.exec(u"UPDATE SF_PJSYQK SET XJJE00 = :xj, ZZJE00 = :zz, YHKJE0 = :yhk, DZQBJE = :qb WHERE PJH000 = :id"_s,
+                Binds({{"xj", share[0]}, {"zz", share[1]}, {"yhk", share[2]}, {"qb", share[3]}, {"id", made[i].integer(u"PJH000")}}));
+    }
+}
+
 // New invoice i written with its lines; at the last the sums are checked. The new id, or nothing
 // after a refusal.
 std::optional<qint64> writeSplitInvoice(ProcCall& call, const SplitCall& s, const SplitSource& src,
@@ -107,9 +142,10 @@ std::optional<qint64> writeSplitInvoice(ProcCall& call, const SplitCall& s, cons
     }
     const Stamp at = stampNow(db);
     const qint64 id = db.nextValue(u"SQ_SF_PJSYQK_PJH000"_s);
+    // A new invoice of a source already handed in goes on the source's sheet, where its money is.
     db.exec(u"INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, XM0000, BRID00, PJLYID, "
-            "CZY000, CZYXM0, SFBD00, YPJH00, FBBH00) SELECT :id, FZPJH0, :xh, '0', PLBH00, 'Y', :rq, :sj, XM0000, BRID00, "
-            "CASE WHEN :book = 0 THEN PJLYID ELSE :book END, :czy, :czyxm, :bd, PJH000, FBBH00 FROM SF_PJSYQK WHERE PJH000 = :src"_s,
+            "CZY000, CZYXM0, SFBD00, YPJH00, FBBH00, JKDID0) SELECT :id, FZPJH0, :xh, '0', PLBH00, 'Y', :rq, :sj, XM0000, BRID00, "
+            "CASE WHEN :book = 0 THEN PJLYID ELSE :book END, :czy, :czyxm, :bd, PJH000, FBBH00, JKDID0 FROM SF_PJSYQK WHERE PJH000 = :src"_s,
             Binds({{"id", id}, {"xh", serial}, {"rq", at.date}, {"sj", at.time}, {"book", book}, {"czy", operatorId},
                    {"czyxm", call.str(u"AS_CZYXM0"_s)}, {"bd", s.reprint}, {"src", src.id}}));
     for (const SplitLine& l : lines)
@@ -127,6 +163,7 @@ std::optional<qint64> writeSplitInvoice(ProcCall& call, const SplitCall& s, cons
                         u"原发票%1 新发票%2"_s.arg(source.toString(2), made.toString(2)));
             return std::nullopt;
         }
+        shareSourceMoney(db, src.id, source);
     }
     return id;
 }

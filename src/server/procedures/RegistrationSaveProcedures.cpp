@@ -151,18 +151,21 @@ struct BookNumber {
 };
 
 // The registration-slip number: the next one of the operator's slip book in use (locked and
-// advanced here, so numbers follow each other without gaps), else the number the clerk typed.
+// advanced here, so numbers follow each other without gaps), else the number the clerk typed,
+// refused when used or voided already.
 std::optional<BookNumber> takeSlipNumber(ProcCall& call, qint64 op)
 {
-    const auto take = tables::ReceiptBooks::take(call.db(), tables::ReceiptBooks::RegistrationSlips, op,
-                                                 Utf8("当前挂号单已用完,请领用新的挂号单!"));
-    if (take.taken)
-        return BookNumber{take.taken->number, take.taken->bookId};
+    const QString usedUp = Utf8("当前挂号单已用完,请领用新的挂号单!");
+    auto take = tables::ReceiptBooks::take(call.db(), tables::ReceiptBooks::RegistrationSlips, op, usedUp);
+    if (take.noBook)
+        take = tables::ReceiptBooks::takeTyped(call.db(), tables::ReceiptBooks::RegistrationSlips, op, text(call, "AS_YJJXH0"), usedUp);
     if (take.refused()) {
         call.refuse(take.refusal, Utf8("PJLXBM=0 PJSYR0=%1").arg(op));
         return std::nullopt;
     }
-    return BookNumber{text(call, "AS_YJJXH0"), std::nullopt};
+    if (!take.taken)
+        return BookNumber{text(call, "AS_YJJXH0"), std::nullopt};
+    return BookNumber{take.taken->number, take.taken->bookId ? std::optional<qint64>(take.taken->bookId) : std::nullopt};
 }
 
 void saveRegistration(ProcCall& call)
@@ -375,13 +378,14 @@ void saveRegistration(ProcCall& call)
         if (!slip)
             return;
         const qint64 receiptId = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
-        db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, PJLYID) "
-                     "VALUES (:id, :id, :no, '0', '0', 'N', :xm, :brid, :book)"),
+        db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, PJLYID, CZY000) "
+                     "VALUES (:id, :id, :no, '0', '0', 'N', :xm, :brid, :book, :czy)"),
                 Binds({{"id", receiptId},
                        {"no", slip->number},
                        {"xm", name},
                        {"brid", *patient},
-                       {"book", slip->bookId ? db::Value(*slip->bookId) : db::Value()}}));
+                       {"book", slip->bookId ? db::Value(*slip->bookId) : db::Value()},
+                       {"czy", op}}));
         db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :pj WHERE JZDH00 = :jz"), Binds({{"pj", receiptId}, {"jz", settlement}}));
     }
     call.out(Utf8("AD_FJJZDH"), settlement);

@@ -46,17 +46,30 @@ struct LockedBook {
     QString type, holder;
 };
 
-// A number voided ahead of the book (SF_ZFFPXH) is passed over when the book reaches it: the
-// first number from `number` on that is not voided for the book's type and holder.
-QString pastVoidedNumbers(db::Connection& db, const LockedBook& b, QString number)
+// Whether a number of the book's type and holder was voided (SF_ZFFPXH) or used (a usage row
+// of the book, or of the holder where the row names no book: deposit and card receipts).
+struct NumberState {
+    bool voided = false, used = false;
+};
+
+NumberState numberState(db::Connection& db, const QString& type, const QString& holder, qint64 bookId, const QString& number)
+{
+    const db::ResultSet rows = db.query(
+        u"SELECT (SELECT COUNT(*) FROM SF_ZFFPXH WHERE PLBH00 = :type AND PJSYR0 = :holder AND PJXH00 = :number) AS VOIDED, "
+        "(SELECT COUNT(*) FROM SF_PJSYQK WHERE PLBH00 = :type AND PJXH00 = :number AND (PJLYID = :book "
+        "OR (COALESCE(PJLYID, 0) = 0 AND CZY000 = :operator))) AS USED"_s,
+        {{u"type"_s, type}, {u"holder"_s, holder}, {u"number"_s, number}, {u"book"_s, bookId},
+         {u"operator"_s, holder.toLongLong()}});
+    return {rows.first().integer(u"VOIDED") > 0, rows.first().integer(u"USED") > 0};
+}
+
+// Numbers voided or typed ahead of the book are passed over when the book reaches them: the
+// first number from `number` on that is neither voided nor used.
+QString pastTakenNumbers(db::Connection& db, const LockedBook& b, QString number)
 {
     while (!number.isEmpty()) {
-        const bool voided = db.queryValue(u"SELECT COUNT(*) FROM SF_ZFFPXH WHERE PLBH00 = :type AND PJSYR0 = :holder "
-                                          "AND PJXH00 = :number"_s,
-                                          {{u"type"_s, b.type}, {u"holder"_s, b.holder}, {u"number"_s, number}})
-                                .toInt()
-                            > 0;
-        const auto next = voided ? ReceiptBooks::nextNumber(number) : std::nullopt;
+        const NumberState state = numberState(db, b.type, b.holder, b.id, number);
+        const auto next = state.voided || state.used ? ReceiptBooks::nextNumber(number) : std::nullopt;
         if (!next)
             return number;
         number = *next;
@@ -77,7 +90,7 @@ std::optional<LockedBook> lockBook(db::Connection& db, QLatin1String type, qint6
     const db::Row& r = rows.first();
     LockedBook book{r.integer(u"PJLYID"), r.str(u"PJDQH0").trimmed(), r.str(u"PJZZH0").trimmed(), QString(type).trimmed(),
                     QString::number(operatorId)};
-    book.current = pastVoidedNumbers(db, book, book.current);
+    book.current = pastTakenNumbers(db, book, book.current);
     return book;
 }
 
@@ -88,7 +101,7 @@ ReceiptBooks::Take advanceLockedBook(db::Connection& db, const LockedBook& b, co
     ReceiptBooks::Take out;
     auto next = ReceiptBooks::nextNumber(b.current);
     if (next)
-        next = pastVoidedNumbers(db, b, *next);
+        next = pastTakenNumbers(db, b, *next);
     const bool endless = !allDigits(b.last);
     if (!next || withoutLeadingZeros(b.current) == u"0"
         || (!endless && ReceiptBooks::compareNumbers(b.current, b.last) > 0)) {
@@ -158,21 +171,37 @@ ReceiptBooks::Take ReceiptBooks::take(db::Connection& db, QLatin1String type, qi
 ReceiptBooks::Take ReceiptBooks::takeTyped(db::Connection& db, QLatin1String type, qint64 operatorId, const QString& typed,
                                            const QString& usedUp)
 {
-    const QString number = typed.trimmed();
-    const auto book = lockBook(db, type, operatorId);
+    QString number = typed.trimmed();
+    const QString holder = QString::number(operatorId);
+    // With no book in use there is no row to lock: a transaction lock on the type and holder
+    // keeps two stations from typing one number at once (SQLite's save holds the write lock).
+    auto book = lockBook(db, type, operatorId);
+    if (!book && db.dialect().isPostgres())
+        db.query(u"SELECT pg_advisory_xact_lock(:key)"_s, {{u"key"_s, serialLockKey(u"BM_PJLYQK."_s + type + u'.' + holder)}});
     Take out;
-    if (!book || !allDigits(number) || !allDigits(book->current)) {
-        out.noBook = !book;
-        out.taken = Taken{number, 0};
+    if (book && allDigits(number) && allDigits(book->current)) {
+        if (number.size() < book->current.size())
+            number = number.rightJustified(book->current.size(), u'0');
+        const int order = compareNumbers(number, book->current);
+        if (order < 0) {
+            out.refusal = u"票据号[%1]已被使用,当前票据号为[%2],请核对票据!"_s.arg(number, book->current);
+            return out;
+        }
+        if (order == 0)
+            return advanceLockedBook(db, *book, usedUp);
+    }
+    // Ahead of the book, or no book: the number is checked against what was used and voided; its
+    // usage row, written in this save, is what the book passes over when it gets there.
+    const NumberState state = numberState(db, QString(type).trimmed(), holder, book ? book->id : 0, number);
+    if (state.voided) {
+        out.refusal = u"票据号[%1]已作废,请核对票据!"_s.arg(number);
         return out;
     }
-    const int order = compareNumbers(number, book->current);
-    if (order < 0) {
-        out.refusal = u"票据号[%1]已被使用,当前票据号为[%2],请核对票据!"_s.arg(number, book->current);
+    if (state.used) {
+        out.refusal = u"票据号[%1]已被使用,当前票据号为[%2],请核对票据!"_s.arg(number, book ? book->current : u"0"_s);
         return out;
     }
-    if (order == 0)
-        return advanceLockedBook(db, *book, usedUp);
+    out.noBook = !book;
     out.taken = Taken{number, 0};
     return out;
 }
@@ -256,10 +285,28 @@ qint64 ReceiptBooks::issue(db::Connection& db, const Entry& e)
 
 QString ReceiptBooks::amend(db::Connection& db, const Entry& e)
 {
-    const db::ResultSet rows = db.query(u"SELECT SYBZ00 FROM BM_PJLYQK WHERE PJLYID = :id"_s + db.dialect().forUpdate(),
+    const db::ResultSet rows = db.query(u"SELECT SYBZ00, PJLXBM, PJSYR0, PJDQH0 FROM BM_PJLYQK WHERE PJLYID = :id"_s
+                                            + db.dialect().forUpdate(),
                                         {{u"id"_s, e.id}});
     if (rows.empty())
         return u"票据领用记录不存在!"_s;
+    // The book never moves back past a number it handed out: that paper is with a patient.
+    const QString was = rows.first().str(u"PJDQH0").trimmed(), now = e.current.trimmed();
+    if (allDigits(was) && allDigits(now) && compareNumbers(now, was) < 0) {
+        const QString holder = rows.first().str(u"PJSYR0").trimmed();
+        const db::ResultSet used = db.query(
+            u"SELECT PJXH00 FROM SF_PJSYQK WHERE PLBH00 = :type AND (PJLYID = :id OR (COALESCE(PJLYID, 0) = 0 AND CZY000 = :holder))"_s,
+            {{u"type"_s, rows.first().str(u"PJLXBM").trimmed()}, {u"id"_s, e.id}, {u"holder"_s, holder.toLongLong()}});
+        QString highest;
+        for (const db::Row& r : used) {
+            const QString n = r.str(u"PJXH00").trimmed();
+            if (allDigits(n) && compareNumbers(n, now) >= 0 && compareNumbers(n, was) < 0
+                && (highest.isEmpty() || compareNumbers(n, highest) > 0))
+                highest = n;
+        }
+        if (!highest.isEmpty())
+            return u"票据号[%1]已被使用,当前号[%2]不能回退!"_s.arg(highest, now);
+    }
     if (rows.first().str(u"SYBZ00").trimmed() == u"Y") {
         const Fragment held = inUse(e.type, e.holder.trimmed().toLongLong());
         db::Params p = held.params;

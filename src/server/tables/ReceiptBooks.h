@@ -55,10 +55,12 @@ struct ReceiptBooks {
         bool refused() const { return !refusal.isEmpty(); }
     };
     // At the save: the operator's book locked, its current number taken, the next one written
-    // back and the book closed when used up. Numbers voided ahead (SF_ZFFPXH) are passed over. `usedUp` is the refusal when nothing is left.
+    // back and the book closed when used up. Numbers voided (SF_ZFFPXH) or typed ahead of the
+    // book (a usage row) are passed over. `usedUp` is the refusal when nothing is left.
     static Take take(db::Connection& db, QLatin1String type, qint64 operatorId, const QString& usedUp);
-    // A number the cashier typed: refused when the operator's book has moved past it; the book's
-    // own number taken when they agree; kept as typed (the book untouched) otherwise.
+    // A number the cashier typed, under the same lock: refused when the book has moved past it or
+    // it was used or voided already; the book's own number taken when they agree; otherwise kept
+    // (padded to the book's width), its usage row written in the same save reserving it.
     static Take takeTyped(db::Connection& db, QLatin1String type, qint64 operatorId, const QString& typed,
                           const QString& usedUp);
 
@@ -82,7 +84,8 @@ struct ReceiptBooks {
     // A new book; its id. It starts in use when its holder has no book of the type in use.
     static qint64 issue(db::Connection& db, const Entry& e);
     // Range, holder, type and date changed; refused (the text) when the book is in use and its
-    // new holder already has one of the new type in use.
+    // new holder already has one of the new type in use, or when its current number would move
+    // back past a number already used.
     static QString amend(db::Connection& db, const Entry& e);
     static void remove(db::Connection& db, qint64 id);
     static void setBranch(db::Connection& db, qint64 id, const QString& hospitalId);

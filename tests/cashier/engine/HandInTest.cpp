@@ -191,6 +191,77 @@ TEST_F(HandInTest, TheSheetsFiguresAreTheSumsOfThePaymentsItTook)
     EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JKBID0 = 0")), S("1")) << "only the other cashier's";
 }
 
+// An invoice split before the hand-in: its new invoices go on the sheet with its money, numbers
+// and items; the source's paper is counted back without money.
+TEST_F(HandInTest, ASplitInvoicesNewInvoicesGoOnTheSheetWithItsMoney)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("UPDATE SF_PJSYQK SET FZPJH0 = PJH000 WHERE PLBH00 = '1'"));
+        db().exec(S("UPDATE SF_PJSYQK SET XJJE00 = 50, ZZJE00 = 0.03 WHERE PJH000 = 501"));
+        db().exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
+                    "VALUES (1, '1001', 'Y', '1', '0000201', '0000201', '0000300')"));
+        for (int i = 1; i <= 2; ++i) {
+            db::StoredProc p(db(), S("SP_SF_FPCF00_REG000_NEW"));
+            p.set(S("AD_PJH000"), 501);
+            p.set(S("as_SFBDFP"), S("Y"));
+            p.set(S("ad_CZY000"), Cashier1);
+            p.set(S("as_CZYXM0"), S("王收费"));
+            p.set(S("ad_FPSL00"), 2);
+            p.set(S("ad_FPZS00"), i);
+            p.execProc();
+            ASSERT_EQ(p.str(S("AS_YHMSG0")), QString());
+        }
+        save.commit();
+    }
+    const Registered r = handIn(Cashier1, "09:25:00");
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    const db::Params sheet{{S("d"), r.sheet.toLongLong()}};
+    // The source's 50.00 cash and 0.03 transfer follow the new invoices to the fen.
+    EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_PJSYQK WHERE YPJH00 = 501 AND JKDID0 = :d"), sheet), S("2"));
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(XJJE00) FROM SF_PJSYQK WHERE YPJH00 = 501"), {}).toMoney(), m("50"));
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(ZZJE00) FROM SF_PJSYQK WHERE YPJH00 = 501"), {}).toMoney(), m("0.03"));
+    EXPECT_EQ(text(S("SELECT PJQSH0 || '-' || PJZZH0 || '|' || CAST(PJZFH0 AS TEXT) FROM BM_JKB000 WHERE JKDH00 = :d AND PJBH00 = '1'"), sheet),
+              S("0000101-0000202|1"));
+    EXPECT_EQ(db().queryValue(S("SELECT PJZFJE FROM BM_JKB000 WHERE JKDH00 = :d AND PJBH00 = '1'"), sheet).toMoney(), Money());
+    for (const auto& [item, amount] : {std::pair{"西药费", "30"}, {"检查费", "20"}})
+        EXPECT_EQ(db().queryValue(S("SELECT XMJE00 FROM BM_JKMXB0 WHERE JKDH00 = :d AND XMMC00 = :mc"),
+                                  {{S("d"), r.sheet.toLongLong()}, {S("mc"), S(item)}})
+                      .toMoney(),
+                  m(amount))
+            << item;
+}
+
+// A deposit receipt printed again after its payment was handed in: the marked payment stays as it
+// was, and the new receipt goes on that payment's sheet.
+TEST_F(HandInTest, ADepositReceiptPrintedAgainAfterTheHandInStaysOnItsSheet)
+{
+    const Registered r = handIn(Cashier1, "09:25:00");
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    const auto before = sheetFigures(r.sheet);
+    qint64 reprinted = 0;
+    {
+        db::SaveScope save(db());
+        db::StoredProc p(db(), S("SP_SF_FPBD00_REG000"));
+        p.set(S("AD_PJH000"), 601);
+        p.set(S("AS_YJJXH0"), S("0000009"));
+        p.set(S("AD_CZY000"), Cashier1);
+        p.set(S("AS_CZYXM0"), S("王收费"));
+        p.set(S("AS_CZBZ00"), S("2"));
+        p.execProc();
+        ASSERT_EQ(p.str(S("AS_YHMSG0")), QString());
+        reprinted = p.integer(S("AD_NEWPJH"));
+        save.commit();
+    }
+    ASSERT_GT(reprinted, 0);
+    EXPECT_EQ(text(S("SELECT CAST(PJH000 AS TEXT) || '/' || COALESCE(PJXH00, '-') || '/' || CAST(JKBID0 AS TEXT) FROM SF_BRJFB0 "
+                   "WHERE DJH000 = 6")),
+              S("601/-/") + r.sheet);
+    EXPECT_EQ(text(S("SELECT PJXH00 || '/' || CAST(JKDID0 AS TEXT) FROM SF_PJSYQK WHERE PJH000 = :p"), {{S("p"), reprinted}}),
+              S("0000009/") + r.sheet);
+    EXPECT_EQ(sheetFigures(r.sheet), before);
+}
+
 TEST_F(HandInTest, TheCutOffMustLieTheLeadMinutesBeforeTheServerTime)
 {
     EXPECT_FALSE(checkBeforeServerTime(db(), settings, Today, S("09:25:00")));

@@ -389,6 +389,30 @@ TEST_F(FPPrintMergeTest, TwoInvoicesOfThePatientBecomeOneUnderOneNumber)
     EXPECT_FALSE(MergeInvoices(db(), ask, cashier(), {done->invoiceId, 9953}, S("00100")));
 }
 
+// The merged invoice is printed from the merge's preview and listed for a reprint under the first
+// invoice's settlement with its own total; a reprint then takes it with every merged item.
+TEST_F(FPPrintMergeTest, TheMergedInvoiceIsListedAndPrintedAgain)
+{
+    const auto done = MergeInvoices(db(), ask, cashier(), {9951, 9952}, S("00099"));
+    ASSERT_TRUE(done);
+    InvoiceSearch search;
+    search.recordNo = S("BL751");
+    search.from = search.to = QDate(2026, 12, 14);
+    const db::ResultSet rows = SearchInvoices(db(), search);
+    ASSERT_EQ(rows.size(), 1u) << "the merged invoice is listed";
+    const db::Row& row = rows.first();
+    EXPECT_EQ(row.integer(u"PJH000"), done->invoiceId);
+    EXPECT_EQ(row.integer(u"JZDH00"), 8851);
+    EXPECT_EQ(row.str(u"DYBZ00").trimmed() + u'/' + row.money(u"BRZJE0").toString(2), S("Y/120.01"));
+    ask.answer(Answer::Yes);
+    const auto again = reprint(cashier());
+    ASSERT_TRUE(again) << ask.last().text.toStdString();
+    EXPECT_EQ(again->serial, S("00100"));
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(XMJE00) FROM SF_PJSYMX WHERE PJH000 = :id"), {{S("id"), again->invoiceId}}).toMoney(),
+              *Money::parse(S("120.01")));
+    EXPECT_EQ(listed().integer(u"PJH000"), again->invoiceId);
+}
+
 TEST_F(FPPrintMergeTest, RefusedMergesLeaveNothing)
 {
     struct Case {

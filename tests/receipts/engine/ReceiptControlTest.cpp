@@ -237,6 +237,40 @@ TEST_F(ReceiptControlTest, AUsedUpBookGivesZeroAndCannotBeEnabledOrChanged)
     EXPECT_EQ(edit("3", id, "挂号单", 61, "", "", "", ""), S("该票据已停止使用,不能进行删除操作!"));
 }
 
+// The keeper's edit never moves a book back past a number it handed out; forward, or back over
+// numbers never used, it may.
+TEST_F(ReceiptControlTest, TheKeepersEditNeverMovesABookBackPastAUsedNumber)
+{
+    const qint64 id = issue("门诊发票", 61, "00000001", "00000100");
+    for (const char* n : {"00000001", "00000002", "00000003"}) {
+        db::SaveScope save(db());
+        const auto take = ReceiptBooks::take(db(), ReceiptBooks::Invoices, 61, S("用完"));
+        ASSERT_TRUE(take.taken);
+        EXPECT_EQ(take.taken->number, S(n));
+        save.exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, PJLYID) VALUES (:id, :id, :xh, '0', '1', 'Y', :book)"),
+                  {{S("id"), db().nextValue(S("SQ_SF_PJSYQK_PJH000"))}, {S("xh"), S(n)}, {S("book"), id}});
+        save.commit();
+    }
+    const struct {
+        const char* current;
+        const char* refusal;
+        const char* stored;   // PJDQH0 after it
+    } cases[] = {
+        {"00000001", "票据号[00000003]已被使用,当前号[00000001]不能回退!", "00000004"},
+        {"00000003", "票据号[00000003]已被使用,当前号[00000003]不能回退!", "00000004"},
+        {"00000004", "", "00000004"},
+        {"00000010", "", "00000010"},
+        {"00000004", "", "00000004"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current);
+        EXPECT_EQ(edit("2", id, "门诊发票", 61, "", "00000001", "00000100", c.current), S(c.refusal));
+        EXPECT_EQ(one(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = :id"), {{S("id"), id}}), S(c.stored));
+    }
+    db::SaveScope save(db());
+    EXPECT_EQ(ReceiptBooks::take(db(), ReceiptBooks::Invoices, 61, S("用完")).taken->number, S("00000004"));
+}
+
 TEST_F(ReceiptControlTest, TheDialogSaveRollsBackAProcedureRefusalAndWritesTheBranch)
 {
     BookIssue books(db(), ask, op(70));
