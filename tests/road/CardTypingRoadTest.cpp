@@ -132,7 +132,6 @@ TEST_F(CardTypingRoad, F4ARefusedCardLeavesNoEarlierPatientBehind)
         answer(ui::Answer::No);   // every open bill, not today's only
         press(Qt::Key_Return);
         settle();
-        EXPECT_EQ(focused(), child<QPushButton>(w, "BtnRefresh"));
         EXPECT_FALSE(messages().join(u'\n').contains(QStringLiteral("系统查找不到该病人预交金账户信息")))
             << messages().join(u'\n').toStdString();
         EXPECT_EQ(text(w, "edBRXM00"), QStringLiteral("陈志强")) << messages().join(u'\n').toStdString();

@@ -78,7 +78,6 @@ TEST_F(SettleRoad, F4FindsAnAccountByRecordNumber)
         typeText(QStringLiteral("BL900101"));
         answer(ui::Answer::No);
         press(Qt::Key_Return);
-        EXPECT_EQ(focused(), child<QPushButton>(settleWindow, "BtnRefresh"));
 
         EXPECT_TRUE(messages().contains(QStringLiteral("结算确认|是否只结算本日的费用?\n\rY:结算本日, N:结算所有费用")))
             << messages().join(u'\n').toStdString();

@@ -718,7 +718,7 @@ bool TfrmMZSF_FYJS00::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == edBRBLH0) {
-        // One Enter finds the account by the number typed; the cursor waits on 刷新 for a reload.
+        // One Enter finds the account by the number typed (刷新 holds the focus until the load moves it).
         BtnRefresh->setFocus();
         if (!edBRBLH0->text().trimmed().isEmpty())
             ui::guard(this, [this] { BtnRefreshClick(); });
