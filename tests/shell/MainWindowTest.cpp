@@ -719,7 +719,10 @@ TEST_F(OperatorChange, WindowsWithUnsavedWorkAskBeforeTheyCloseForTheNextOperato
     settle();
     EXPECT_EQ(session::gOperatorId, 8);
     EXPECT_EQ(questions(), 1);
-    EXPECT_EQ(dialogs.shown()[size_t(dialogs.shown().size() - 2)].caption, QStringLiteral("退出确认"));
+    // The question comes last but for the resolution warning of a small screen.
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const size_t fromEnd = screen.width() < 800 || screen.height() < 600 ? 2 : 1;
+    EXPECT_EQ(dialogs.shown()[dialogs.shown().size() - fromEnd].caption, QStringLiteral("退出确认"));
     ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(w.mdiArea()->subWindowList().first()->widget(), work);
 
