@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
@@ -113,6 +114,38 @@ int DeviceIni::getInt(const std::string& section, const std::string& key, int de
     char* end = nullptr;
     const long n = std::strtol(v.c_str(), &end, 10);
     return (end && *end == '\0') ? int(n) : def;
+}
+
+long long fenOf(const std::string& text)
+{
+    long long whole = 0, part = 0;
+    int digits = 0;
+    bool negative = false, dot = false;
+    for (char c : text) {
+        if (c == '-' && whole == 0 && !dot)
+            negative = true;
+        else if (c == '.')
+            dot = true;
+        else if (c >= '0' && c <= '9') {
+            if (!dot)
+                whole = whole * 10 + (c - '0');
+            else if (digits < 2)
+                part = part * 10 + (c - '0'), ++digits;
+        } else if (c != ' ')
+            return 0;
+    }
+    if (digits == 1)
+        part *= 10;
+    const long long v = whole * 100 + part;
+    return negative ? -v : v;
+}
+
+std::string yuanOf(long long fen)
+{
+    char buf[40];
+    const long long a = fen < 0 ? -fen : fen;
+    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", fen < 0 ? "-" : "", a / 100, a % 100);
+    return buf;
 }
 
 } // namespace ickdll

@@ -23,4 +23,9 @@ std::string utf8ToGbk(const std::string& text);
 // The folder this library was loaded from, with a trailing "/"; the current folder when unknown.
 std::string libraryFolder();
 
+// An amount in fen: "12.5" 1250, "-3" -300, places after the second dropped; anything
+// unreadable counts 0. And back: 1250 "12.50".
+long long fenOf(const std::string& text);
+std::string yuanOf(long long fen);
+
 } // namespace ickdll

@@ -10,7 +10,10 @@
 // [2018]             Mode= settle (default), refuse (the run answers 2), late (settled at the
 //                    centre, the run answers 0), kill (settled, then the calling process ends)
 //                    Offset= added to the items' sum for ZYZJE; Fund= SBZFJE (default 60% of it)
-// [2005]             Mode= accept (default), refuse (answers 2), timeout (answers 0, nothing done)
+// [2005]             Mode= accept (default), refuse (answers 2), timeout (answers 0, nothing done);
+//                    accepts only a settlement of the ledger (2018, 5001, 2004) not yet reversed:
+//                    empty, unknown or repeated numbers are refused (answers 2); After= late or
+//                    kill loses the answer of a reversal the centre made
 // [FN:<number>]      the special-outpatient functions 2001, 2006, 2004 (its YBJS rows kept), 2010
 //                    and 2003 (and 2005 when scripted here): Mode= ok, refuse, late, kill;
 //                    Return1=NAME=value ...; 2004 settles FYZE (+Offset=) with Fund= or 60%
@@ -18,8 +21,11 @@
 // [FN:5002], [FN:5001] the examination visit's upload (its CFXMDR rows kept) and settlement, which
 //                    settles what the visit's last upload came to (+Offset=) with Fund= or 60%:
 //                    Mode= ok, refuse, late, kill; Return1=NAME=value ... over the centre's answers
-// [FN:4006]          the state of a settlement: one row of the numbers asked with JSBZ= (default 2),
-//                    QSRQ=, ZZRQ=, JSRQ=, or Count=, Row1=NAME=value|... as scripted; Mode= as 4002
+// [FN:4006]          the state of settlements: Count=, Row1=NAME=value|... as scripted; else the
+//                    ledger's settlements of the JZJLH asked (without one, those made under the
+//                    hospital serial asked as YWLSH), JSBZ 2 settled or 3 reversed; an unknown
+//                    JZJLH answers one row of the numbers asked with JSBZ= (default 2), QSRQ=,
+//                    ZZRQ=, JSRQ=; Mode= as 4002
 // [QUOTA:<number>]   the quota-item handover: 2201 (a new summary; answers JJYWH= of the section
 //                    or QX000001..), 2204 (its cancel), 2205 (BBLB "1" the declaration rows into
 //                    dataset XEXMHZ, "2" the detail rows into XEXMMX): Mode= ok, refuse, late, kill;
@@ -34,8 +40,9 @@
 // The ledger "HNHISBridge.ledger" beside the library (or Path= of [LEDGER], for stations that
 // share one centre) keeps what the centre did, one line each:
 //   2018|<params by name>|rows=<n>|JZJLH=..|JSYWH=..|ZYZJE=..|SBZFJE=..      (a settlement)
-//   CFXMLR|<row>|<fields>                                                 (each item row of it)
-//   2005|JZJLH=..|JSYWH=..|accepted / refused / timeout
+//   CFXMLR|<row>|<fields>           (each item row of it by the index it was put with; a row
+//                                   index given twice or differing within a row is refused)
+//   2005|JZJLH=..|JSYWH=..|accepted / refused / timeout / unknown / repeated
 //   <fn>|<params by name>|rows=<n>                                        (2001, 2006, 2004, 2010, 2003)
 //   YBJS|<fields>                                                         (each row of such a call)
 //   5002|<params by name>|rows=<n>, then CFXMDR|<row>|<fields>             (an examination upload)
@@ -73,7 +80,7 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 
 struct Instance {
     Fields params;
-    std::map<std::string, std::vector<Fields>> rowsIn;
+    std::map<std::string, std::map<int, Fields>> rowsIn; // by the row index the client gave
     std::map<std::string, std::string> returns;
     std::vector<std::map<std::string, std::string>> rowsOut;
     std::string outDataset; // the only dataset the rows belong to; any when empty
@@ -104,6 +111,15 @@ void append(const char* file, const std::string& line)
     out.flush();
 }
 
+// A dataset's rows in the order of their indexes.
+std::vector<Fields> rowsOf(Instance& in, const std::string& dataset)
+{
+    std::vector<Fields> out;
+    for (const auto& [index, row] : in.rowsIn[dataset])
+        out.push_back(row);
+    return out;
+}
+
 std::string param(const Instance& in, const std::string& name)
 {
     for (const auto& [n, v] : in.params)
@@ -121,38 +137,8 @@ void copyOut(const std::string& text, char* buffer, int size = 1024)
     buffer[n] = '\0';
 }
 
-// Amounts in fen: "12.5" 1250, "-3" -300; anything unreadable counts 0.
-long long fen(const std::string& text)
-{
-    long long whole = 0, part = 0;
-    int digits = 0;
-    bool negative = false, dot = false;
-    for (char c : text) {
-        if (c == '-' && whole == 0 && !dot)
-            negative = true;
-        else if (c == '.')
-            dot = true;
-        else if (c >= '0' && c <= '9') {
-            if (!dot)
-                whole = whole * 10 + (c - '0');
-            else if (digits < 2)
-                part = part * 10 + (c - '0'), ++digits;
-        } else if (c != ' ')
-            return 0;
-    }
-    if (digits == 1)
-        part *= 10;
-    const long long v = whole * 100 + part;
-    return negative ? -v : v;
-}
-
-std::string yuan(long long f)
-{
-    char buf[40];
-    const long long a = f < 0 ? -f : f;
-    std::snprintf(buf, sizeof buf, "%s%lld.%02lld", f < 0 ? "-" : "", a / 100, a % 100);
-    return buf;
-}
+long long fen(const std::string& text) { return ickdll::fenOf(text); }
+std::string yuan(long long f) { return ickdll::yuanOf(f); }
 
 int countLedger(const char* prefix)
 {
@@ -243,7 +229,7 @@ int runSettle(Instance& in)
     }
     long long total = 0;
     const auto rows = in.rowsIn["CFXMLR"];
-    for (const Fields& row : rows)
+    for (const auto& [index, row] : rows)
         for (const auto& [n, v] : row)
             if (n == "JE")
                 total += fen(v);
@@ -264,9 +250,9 @@ int runSettle(Instance& in)
     line += "|rows=" + std::to_string(rows.size()) + "|JZJLH=" + visit + "|JSYWH=" + business + "|ZYZJE=" + yuan(total) +
             "|SBZFJE=" + yuan(fund);
     append("HNHISBridge.ledger", line);
-    for (size_t r = 0; r < rows.size(); ++r) {
-        std::string item = "CFXMLR|" + std::to_string(r);
-        for (const auto& [name, value] : rows[r])
+    for (const auto& [index, row] : rows) {
+        std::string item = "CFXMLR|" + std::to_string(index);
+        for (const auto& [name, value] : row)
             item += "|" + name + "=" + value;
         append("HNHISBridge.ledger", item);
     }
@@ -274,10 +260,49 @@ int runSettle(Instance& in)
     return answerBy(in, mode);
 }
 
+// The settlements the centre holds, as its ledger has them: each 2018 and 5001 with its numbers,
+// each special-outpatient 2004 with the number it was given, and whether a 2005 reversed it.
+struct Settled {
+    std::string visit, business, hospitalSerial;
+    bool reversed = false;
+};
+
+std::string fieldOf(const std::string& line, const std::string& name)
+{
+    for (const std::string& pair : split(line, '|'))
+        if (pair.rfind(name + "=", 0) == 0)
+            return pair.substr(name.size() + 1);
+    return {};
+}
+
+std::vector<Settled> settlements()
+{
+    std::vector<Settled> out;
+    std::ifstream in(pathOf("HNHISBridge.ledger"), std::ios::binary);
+    int specials = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("2018|", 0) == 0 || (line.rfind("5001|", 0) == 0 && line.find("|refused") == std::string::npos)) {
+            out.push_back({fieldOf(line, "JZJLH"), fieldOf(line, "JSYWH"), fieldOf(line, "YYLSH")});
+        } else if (line.rfind("2004|", 0) == 0) {
+            char number[32];
+            std::snprintf(number, sizeof number, "MS%06d", ++specials);
+            out.push_back({fieldOf(line, "JZJLH"), number, {}});
+        } else if (line.rfind("2005|", 0) == 0 && line.size() > 9 && line.compare(line.size() - 9, 9, "|accepted") == 0) {
+            for (Settled& s : out)
+                if (s.visit == fieldOf(line, "JZJLH") && s.business == fieldOf(line, "JSYWH"))
+                    s.reversed = true;
+        }
+    }
+    return out;
+}
+
+// 2005: only a settlement the centre holds and has not reversed; empty, unknown and repeated
+// numbers are refused as the centre refuses them.
 int runWithdraw(Instance& in)
 {
     const std::string mode = settings().get("2005", "Mode", "accept");
-    const std::string what = "2005|JZJLH=" + param(in, "JZJLH") + "|JSYWH=" + param(in, "JSYWH") + "|";
+    const std::string visit = param(in, "JZJLH"), business = param(in, "JSYWH");
+    const std::string what = "2005|JZJLH=" + visit + "|JSYWH=" + business + "|";
     if (mode == "timeout") {
         append("HNHISBridge.ledger", what + "timeout");
         in.message = ickdll::utf8ToGbk("连接超时");
@@ -288,8 +313,19 @@ int runWithdraw(Instance& in)
         in.message = ickdll::utf8ToGbk("中心拒绝撤消");
         return 2;
     }
+    const Settled* found = nullptr;
+    const std::vector<Settled> held = settlements();
+    for (const Settled& s : held)
+        if (!visit.empty() && !business.empty() && s.visit == visit && s.business == business)
+            found = &s;
+    if (!found || found->reversed) {
+        append("HNHISBridge.ledger", what + (found ? "repeated" : "unknown"));
+        in.message = ickdll::utf8ToGbk(found ? "该结算已撤消" : "无此结算记录");
+        return 2;
+    }
+    const std::string late = settings().get("2005", "After");
     append("HNHISBridge.ledger", what + "accepted");
-    return 1;
+    return answerBy(in, late.empty() ? "ok" : late);
 }
 
 // A scripted mode's answer for a caller that goes on with ok: -1 for ok, else as answerBy.
@@ -328,7 +364,7 @@ int runSpecial(Instance& in, const std::string& fn)
 {
     const ickdll::DeviceIni ini = settings();
     const std::string section = "FN:" + fn;
-    const std::vector<Fields>& rows = in.rowsIn["YBJS"];
+    const std::vector<Fields> rows = rowsOf(in, "YBJS");
     std::string line = fn;
     for (const auto& [name, value] : in.params)
         if (name != "FUNCNO")
@@ -372,7 +408,7 @@ int runExamination(Instance& in, const std::string& fn)
         if (name != "FUNCNO")
             line += "|" + name + "=" + value;
     if (fn == "5002") {
-        const std::vector<Fields>& rows = in.rowsIn["CFXMDR"];
+        const std::vector<Fields> rows = rowsOf(in, "CFXMDR");
         append("HNHISBridge.ledger", line + "|rows=" + std::to_string(rows.size()));
         for (size_t r = 0; r < rows.size(); ++r) {
             std::string item = "CFXMDR|" + std::to_string(r);
@@ -426,9 +462,19 @@ int runSettlementState(Instance& in)
         }
         in.rowsOut.push_back(row);
     }
-    if (count == 0)
-        in.rowsOut.push_back({{"JZJLH", param(in, "JZJLH")},
-                              {"JSYWH", param(in, "YWLSH")},
+    if (count > 0)
+        return 1;
+    // The ledger's settlements of the visit asked, or (without a visit) those made under the
+    // hospital serial asked as YWLSH: JSBZ 2 settled, 3 reversed.
+    const std::string visit = param(in, "JZJLH"), serial = param(in, "YWLSH");
+    for (const Settled& s : settlements())
+        if (visit.empty() ? (!serial.empty() && s.hospitalSerial == serial) : s.visit == visit)
+            in.rowsOut.push_back({{"JZJLH", s.visit}, {"JSYWH", s.business}, {"JSBZ", s.reversed ? "3" : "2"},
+                                  {"QSRQ", ini.get(section, "QSRQ")}, {"ZZRQ", ini.get(section, "ZZRQ")},
+                                  {"JSRQ", ini.get(section, "JSRQ")}});
+    if (in.rowsOut.empty() && !visit.empty())
+        in.rowsOut.push_back({{"JZJLH", visit},
+                              {"JSYWH", serial},
                               {"JSBZ", ini.get(section, "JSBZ", "2")},
                               {"QSRQ", ini.get(section, "QSRQ")},
                               {"ZZRQ", ini.get(section, "ZZRQ")},
@@ -599,12 +645,25 @@ HNHIS_EXPORT int PutParam(int instance, const HNHISParameter* params, int highes
 HNHIS_EXPORT int PutRow(int instance, const char* dataset, const HNHISFieldData* fields, int highest, int count)
 {
     auto it = gInstances.find(instance);
-    if (it == gInstances.end() || !fields || !dataset)
+    if (it == gInstances.end() || !fields || !dataset || count <= 0)
         return 0;
+    // Every field of a row carries its row index; a row given twice or fields of two rows in
+    // one call are refused, as the library refuses them.
+    const int index = fields[0].row;
     Fields row;
-    for (int i = 0; i < count && i <= highest; ++i)
+    for (int i = 0; i < count && i <= highest; ++i) {
+        if (fields[i].row != index || index < 0) {
+            it->second.message = ickdll::utf8ToGbk("数据行序号错误");
+            return 0;
+        }
         row.emplace_back(fields[i].name ? fields[i].name : "", fields[i].value ? fields[i].value : "");
-    it->second.rowsIn[dataset].push_back(row);
+    }
+    auto& rows = it->second.rowsIn[dataset];
+    if (rows.count(index)) {
+        it->second.message = ickdll::utf8ToGbk("数据行序号重复");
+        return 0;
+    }
+    rows[index] = row;
     return 1;
 }
 

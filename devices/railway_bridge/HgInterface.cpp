@@ -12,8 +12,13 @@
 //             Rows=    n, Row1= ... Rown=  name=value|...   the dataset's rows
 //             <dataset>.Rows=, <dataset>.Row1= ...  rows read under that dataset name instead
 //             Start=   start's answer (default 0)
-//             Mode=    late (kept in the ledger, then the run answers -1) or kill (kept, then the
-//                      calling process ends)
+//             Mode=    refuse (the run answers -1, nothing done), late (done, then the run
+//                      answers -2: the answer is lost) or kill (done, then the calling process ends)
+// A settlement (function 4: a run with settle_flag) works out its fund split from the rows sent
+// unless its section scripts fundinfo rows (see hgSettle); with settle_flag 1 the centre keeps it
+// in "HG_interface.centre". The reversal of an ordinary settlement (function 7: a run with
+// cancel_flag) is refused (-1) for a serial the centre does not hold or holds reversed already.
+// [SPLIT]   FundPercent= (default 60), AccountPercent= (default 30) of a worked-out split
 //
 // The ledger "HG_interface.ledger" beside the library keeps what the centre was asked to do, one
 // line per business run and one per row sent:
@@ -24,6 +29,7 @@
 #include "DeviceIni.h"
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -44,6 +50,7 @@ struct HgObject {
     std::map<int, Pairs> rowsIn;
     std::map<std::string, std::string> values;
     std::vector<std::map<std::string, std::string>> rowsOut;
+    std::map<std::string, std::vector<std::map<std::string, std::string>>> worked; // datasets the centre worked out
     size_t cursor = 0;
     std::string message, section;
 };
@@ -124,6 +131,78 @@ int hgCard(HgObject& o)
     return answer;
 }
 
+std::string hgCol(const HgObject& o, const std::string& name)
+{
+    for (const auto& [n, v] : o.cols)
+        if (n == name)
+            return v;
+    return {};
+}
+
+// The centre's own book "HG_interface.centre" beside the library, one line each:
+//   SETTLED|<serial>|<busi_type>|<total>      a settlement (function 4 with settle_flag 1)
+//   REVERSED|<serial>                         its reversal (function 7)
+std::vector<std::vector<std::string>> hgCentre()
+{
+    std::vector<std::vector<std::string>> out;
+    std::ifstream in(hgFolder() + "HG_interface.centre", std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            out.push_back(hgSplit(line, '|'));
+    return out;
+}
+
+// The latest state of a serial in the centre's book ("SETTLED", "REVERSED"; empty when unknown).
+std::string hgState(const std::string& serial)
+{
+    std::string state;
+    for (const auto& l : hgCentre())
+        if (l.size() >= 2 && l[1] == serial)
+            state = l[0];
+    return state;
+}
+
+// Function 4: the split of what the rows sent come to (unless the section scripts fundinfo):
+// FundPercent= (default 60) from the pooled fund 001, AccountPercent= (default 30, at most the
+// balance sent) from the personal account 003, the rest in cash 999; the serial GT000001...
+// A real settlement (settle_flag 1) is kept in the centre's book.
+void hgSettle(HgObject& o, const ickdll::DeviceIni& ini, const std::string& section)
+{
+    std::string serial;
+    if (ini.getInt(section, "fundinfo.Rows", -1) >= 0) {
+        for (int i = 1; i <= ini.getInt(section, "fundinfo.Rows", 0) && serial.empty(); ++i)
+            serial = hgPairs(ini.get(section, "fundinfo.Row" + std::to_string(i)))["serial_no"];
+    } else {
+        long long total = 0;
+        for (const auto& [r, cols] : o.rowsIn)
+            for (const auto& [n, v] : cols)
+                if (n == "money")
+                    total += ickdll::fenOf(v);
+        const long long balance = ickdll::fenOf(hgCol(o, "last_balance"));
+        const long long fund = total * ini.getInt("SPLIT", "FundPercent", 60) / 100;
+        long long account = total * ini.getInt("SPLIT", "AccountPercent", 30) / 100;
+        if (account > balance)
+            account = balance < 0 ? 0 : balance;
+        const long long cash = total - fund - account;
+        char made[32];
+        int settled = 0;
+        for (const auto& l : hgCentre())
+            settled += l.size() >= 1 && l[0] == "SETTLED";
+        std::snprintf(made, sizeof made, "GT%06d", settled + 1);
+        serial = made;
+        o.worked["fundinfo"] = {{{"fund_id", "001"}, {"fund_name", "统筹"}, {"real_pay", ickdll::yuanOf(fund)}, {"serial_no", serial}},
+                                {{"fund_id", "003"}, {"fund_name", "个人帐户"}, {"real_pay", ickdll::yuanOf(account)}, {"serial_no", ""}},
+                                {{"fund_id", "999"}, {"fund_name", "现金"}, {"real_pay", ickdll::yuanOf(cash)}, {"serial_no", ""}}};
+        o.worked["acctinfo"] = {{{"last_balance", ickdll::yuanOf(balance - account)},
+                                 {"acct_pay", ickdll::yuanOf(account)},
+                                 {"cash_pay", ickdll::yuanOf(cash)},
+                                 {"total_pay", ickdll::yuanOf(total)}}};
+        o.rowsOut = o.worked["fundinfo"];
+    }
+    if (hgCol(o, "settle_flag") == "1")
+        hgAppend("HG_interface.centre", "SETTLED|" + serial + "|" + hgCol(o, "busi_type"));
+}
+
 int hgBusiness(HgObject& o)
 {
     const ickdll::DeviceIni ini = hgSettings();
@@ -155,16 +234,33 @@ int hgBusiness(HgObject& o)
     for (int i = 1; i <= rows; ++i)
         o.rowsOut.push_back(hgPairs(ini.get(section, "Row" + std::to_string(i))));
     const std::string mode = ini.get(section, "Mode");
+    const int answer = ini.getInt(section, "Answer", 1);
+    if (mode == "refuse" || answer < 0) {
+        // The centre's refusal: nothing done.
+        if (o.message.empty())
+            o.message = ickdll::utf8ToGbk("中心处理失败");
+        return answer < 0 ? answer : -1;
+    }
+    // Function 7 reverses only an ordinary settlement the centre holds, once.
+    const bool reversal = !hgCol(o, "cancel_flag").empty() && !hgCol(o, "serial_no").empty();
+    if (!hgCol(o, "cancel_flag").empty()) {
+        const std::string state = hgState(hgCol(o, "serial_no"));
+        if (state != "SETTLED") {
+            o.message = ickdll::utf8ToGbk(state.empty() ? "无此结算" : "该结算已撤消");
+            return -1;
+        }
+    }
+    // The centre acts; then its answer may be lost (late) or its caller end (kill).
+    if (!hgCol(o, "settle_flag").empty())
+        hgSettle(o, ini, section);
+    else if (reversal)
+        hgAppend("HG_interface.centre", "REVERSED|" + hgCol(o, "serial_no"));
     if (mode == "kill")
         std::raise(SIGKILL);
     if (mode == "late") {
-        if (o.message.empty())
-            o.message = ickdll::utf8ToGbk("网络超时");
-        return -1;
+        o.message = ickdll::utf8ToGbk("网络超时");
+        return -2;
     }
-    const int answer = ini.getInt(section, "Answer", 1);
-    if (answer < 0 && o.message.empty())
-        o.message = ickdll::utf8ToGbk("中心处理失败");
     return answer;
 }
 
@@ -218,6 +314,7 @@ HG_EXPORT int start(void* handle, int funcNo)
     o->rowsIn.clear();
     o->values.clear();
     o->rowsOut.clear();
+    o->worked.clear();
     o->cursor = 0;
     o->message.clear();
     o->section.clear();
@@ -245,6 +342,10 @@ HG_EXPORT int setresultset(void* handle, const char* name)
     o->cursor = 0;
     // After a run, a dataset scripted under its own name answers in place of the plain rows.
     const std::string dataset = name ? name : "";
+    if (o->ran && o->worked.count(dataset)) {
+        o->rowsOut = o->worked[dataset];
+        return 0;
+    }
     if (o->ran && !o->section.empty() && !dataset.empty()) {
         const ickdll::DeviceIni ini = hgSettings();
         const int rows = ini.getInt(o->section, dataset + ".Rows", -1);

@@ -10,17 +10,22 @@
 //                    fields of RowK= ("NAME=value|..."); a 4002 without identity number finds the
 //                    person by its card number through [CARD:<ZKBH>] GMSFHM=
 // [DISEASES:<id no>] Count=, Row1= ...: the approvals 1001 returns, "NAME=value|NAME=value|..."
-// [SETTLEMENTS:<JZJLH>] Count=, Row1= ...: the settlement records 4006 returns, likewise
+// [SETTLEMENTS:<JZJLH>] Count=, Row1= ...: the settlement records 4006 returns, likewise (else
+//                    the centre's own settlements of the visit)
 // [SUMMARY:<JJYWH>]  (else [SUMMARY]) Count=, Row1= ...: the declaration rows 2202 and 2302
 //                    return; Details=, Detail1= ...: the detail rows of 2203 and 2303; 2201
 //                    answers the summary number JJYWH= of [FN:2201] (default JJ100001..)
 // [FN:<number>]      any function: Mode= ok (default), refuse (FHZ "0" with MSG=), late (the run
-//                    answers 0 after the centre recorded it), kill (recorded, then the calling
-//                    process ends); Return1=NAME=value ... the values it returns, over the
+//                    answers 0 after the centre acted), kill (acted, then the calling process
+//                    ends); Return1=NAME=value ... the values it returns, over the
 //                    centre's own: 2040 and 2001 a visit number JZ1001.. (2001 with ZYBZ and
 //                    ECFYSPBZ "0"), 2004 a business number JS1001..,
 //                    YLFYZE the sum of the visit's 3001 rows' JE and SBZFJE FundPercent= (default
 //                    70) of it
+//
+// 2005 (a settlement 2004 made), 2010 and 2003 (a visit 2040 or 2001 registered) are refused
+// (FHZ "0") for empty, unknown or repeated numbers; what the centre holds is kept in
+// "HNBridge.centre" beside the library (see centreLines); 4006 answers from it when not scripted.
 //
 // The ledger "HNBridge.ledger" beside the library keeps what the centre received, one line each:
 //   <FN>|<header and parameters by name>|rows=<n>|<dataset name>
@@ -157,6 +162,104 @@ void runPerson(Instance& in)
     }
 }
 
+// The centre's own book "HNBridge.centre" beside the library: what it holds, one line each:
+//   VISIT|<JZJLH>                         a visit registered (2040, 2001)
+//   SETTLED|<JZJLH>|<JSYWH>|<YLFYZE>|<SBZFJE>   a settlement (2004)
+//   REVERSED|<JZJLH>|<JSYWH>              a settlement reversed (2005)
+//   UNDONE|<JZJLH>                        a visit's second reversal step (2010)
+//   CANCELLED|<JZJLH>                     a visit's registration cancelled (2003)
+std::vector<std::vector<std::string>> centreLines()
+{
+    std::vector<std::vector<std::string>> out;
+    std::ifstream in(folder() + "HNBridge.centre", std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            out.push_back(split(line, '|'));
+    return out;
+}
+
+// The centre's latest word on a visit and on a settlement of it: a number given again later
+// starts afresh.
+struct VisitState {
+    bool known = false, undone = false, cancelled = false;
+};
+VisitState visitState(const std::string& visit)
+{
+    VisitState v;
+    for (const auto& l : centreLines()) {
+        if (l.size() < 2 || l[1] != visit)
+            continue;
+        if (l[0] == "VISIT")
+            v = VisitState{true, false, false};
+        else if (l[0] == "UNDONE")
+            v.undone = true;
+        else if (l[0] == "CANCELLED")
+            v.cancelled = true;
+    }
+    return v;
+}
+
+// "SETTLED", "REVERSED" or empty when the centre never settled it.
+std::string settlementState(const std::string& visit, const std::string& business)
+{
+    std::string state;
+    for (const auto& l : centreLines())
+        if (l.size() >= 3 && l[1] == visit && l[2] == business && (l[0] == "SETTLED" || l[0] == "REVERSED"))
+            state = l[0];
+    return state;
+}
+
+// 2005's settlement number: the last named parameter (the table may repeat it).
+std::string settledNumberOf(const Instance& in)
+{
+    std::string business;
+    for (const auto& [name, value] : in.params)
+        if (name != "FN" && name != "JZJLH" && name != "YYBH" && name != "JBR" && name != "JBRQ" && name != "CLIENTTYPE")
+            business = value;
+    return business;
+}
+
+// Why the centre refuses a reversal: empty, unknown or repeated numbers; nothing when it takes it.
+std::string reversalRefused(const std::string& fn, const Instance& in)
+{
+    const std::string visit = param(in, "JZJLH");
+    if (fn == "2005") {
+        const std::string state = visit.empty() ? std::string() : settlementState(visit, settledNumberOf(in));
+        if (state.empty())
+            return "无此结算记录";
+        return state == "REVERSED" ? "该结算已撤消" : std::string();
+    }
+    const VisitState v = visit.empty() ? VisitState{} : visitState(visit);
+    if (!v.known)
+        return "无此就医登记";
+    if (fn == "2010" ? v.undone : v.cancelled)
+        return fn == "2010" ? "该就医登记已撤消" : "该就医登记已取消";
+    return {};
+}
+
+// What the centre records of a call it acts on (before its answer may be lost).
+void centreActs(const Instance& in, const std::string& fn)
+{
+    const std::string visit = param(in, "JZJLH");
+    std::string line;
+    if (fn == "2040" || fn == "2001") {
+        const auto v = in.returns.find("JZJLH");
+        line = "VISIT|" + (v == in.returns.end() ? std::string() : v->second);
+    } else if (fn == "2004") {
+        line = "SETTLED|" + visit + "|" + in.returns.at("JSYWH") + "|" + in.returns.at("YLFYZE") + "|" + in.returns.at("SBZFJE");
+    } else if (fn == "2005") {
+        line = "REVERSED|" + visit + "|" + settledNumberOf(in);
+    } else if (fn == "2010") {
+        line = "UNDONE|" + visit;
+    } else if (fn == "2003") {
+        line = "CANCELLED|" + visit;
+    }
+    if (!line.empty())
+        append("HNBridge.centre", line);
+}
+
+// 4006: the rows scripted for the visit ([SETTLEMENTS:<JZJLH>]), else the centre's settlements
+// of it, JSBZ 2 settled or 3 reversed.
 void runSettlements(Instance& in)
 {
     const std::string visit = param(in, "JZJLH");
@@ -164,6 +267,16 @@ void runSettlements(Instance& in)
     const int count = ini.getInt("SETTLEMENTS:" + visit, "Count", 0);
     for (int i = 1; i <= count; ++i)
         in.rowsOut.push_back(pairsOf(ini.get("SETTLEMENTS:" + visit, "Row" + std::to_string(i))));
+    if (count > 0 || visit.empty())
+        return;
+    for (const auto& l : centreLines())
+        if (l.size() >= 5 && l[0] == "SETTLED" && l[1] == visit)
+            in.rowsOut.push_back({{"JZJLH", visit},
+                                  {"JSYWH", l[2]},
+                                  {"JSBZ", settlementState(visit, l[2]) == "REVERSED" ? "3" : "2"},
+                                  {"QSRQ", ""},
+                                  {"ZZRQ", ""},
+                                  {"JSRQ", ""}});
 }
 
 // The rows of a fee summary by its number: the declaration rows, or the detail rows.
@@ -388,16 +501,24 @@ HNB_EXPORT int Run(int instance)
         refuse(*in, ini.get(section, "MSG", ickdll::utf8ToGbk("中心拒绝")));
         return 1;
     }
+    // A reversal of what the centre does not hold, or holds reversed already, is refused.
+    if (fn == "2005" || fn == "2010" || fn == "2003")
+        if (const std::string why = reversalRefused(fn, *in); !why.empty()) {
+            refuse(*in, ickdll::utf8ToGbk(why));
+            return 1;
+        }
+    // The centre acts, then its answer may be lost (late) or its caller end (kill).
+    centreDefaults(*in, fn, ini);
+    for (int k = 1; k <= 40; ++k)
+        for (const auto& [name, value] : pairsOf(ini.get(section, "Return" + std::to_string(k))))
+            in->returns[name] = value;
+    centreActs(*in, fn);
     if (mode == "kill")
         std::raise(SIGKILL);
     if (mode == "late") {
         in->message = ickdll::utf8ToGbk("网络超时");
         return 0;
     }
-    centreDefaults(*in, fn, ini);
-    for (int k = 1; k <= 40; ++k)
-        for (const auto& [name, value] : pairsOf(ini.get(section, "Return" + std::to_string(k))))
-            in->returns[name] = value;
     if (fn == "4002")
         runPerson(*in);
     else if (fn == "1001")

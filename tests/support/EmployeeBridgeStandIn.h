@@ -37,6 +37,16 @@ inline void scriptEmployeeBridge(const QString& script)
         f.write(script.toUtf8());
 }
 
+// A settlement the centre holds already (made before the test's own calls), as its ledger keeps it.
+inline void employeeCentreHolds(const QString& visit, const QString& business)
+{
+    QFile f(workstation::filePath(QStringLiteral("HNHISBridge.ledger")));
+    if (f.open(QIODevice::Append))
+        f.write((QStringLiteral("2018|FUNCNO=2018|YYLSH=|rows=0|JZJLH=") + visit + QStringLiteral("|JSYWH=") + business +
+                 QStringLiteral("|ZYZJE=0.00|SBZFJE=0.00\n"))
+                    .toUtf8());
+}
+
 // The ledger's lines, oldest first (the stand-in writes GBK).
 inline QStringList employeeBridgeLedger(const QString& prefix = {})
 {

@@ -27,11 +27,20 @@ inline bool installRailwayBridge(const QString& script = {})
     const QString ini = workstation::filePath(QStringLiteral("gtyb.ini"));
     QFile::remove(lib);
     QFile::remove(ini);
+    QFile::remove(workstation::filePath(QStringLiteral("HG_interface.centre")));
     if (!QFile::copy(QStringLiteral(HIS_HG_LIB), lib) || !QFile::copy(QStringLiteral(HIS_GTYB_INI), ini))
         return false;
     QFile(ini).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     scriptRailwayBridge(script);
     return true;
+}
+
+// A settlement the centre holds already (made before the test's own calls).
+inline void railwayCentreHolds(const QString& serial, const QString& type)
+{
+    QFile f(workstation::filePath(QStringLiteral("HG_interface.centre")));
+    if (f.open(QIODevice::Append))
+        f.write((QStringLiteral("SETTLED|") + serial + QLatin1Char('|') + type + QLatin1Char('\n')).toUtf8());
 }
 
 // A key of gtyb.ini changed in place (the stand-in's table is the installation's).

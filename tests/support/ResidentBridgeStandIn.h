@@ -54,13 +54,23 @@ inline bool installResidentBridge(const QString& script = {})
     const QString si = workstation::filePath(QStringLiteral("si_jm.ini"));
     QFile::remove(lib);
     QFile::remove(si);
-    for (const char* file : {"HNBridge.ledger", "HNBridge.log"})
+    for (const char* file : {"HNBridge.ledger", "HNBridge.log", "HNBridge.centre"})
         QFile::remove(workstation::filePath(QString::fromLatin1(file)));
     if (!QFile::copy(QStringLiteral(HIS_HNB_LIB), lib) || !QFile::copy(QStringLiteral(HIS_SI_JM_INI), si))
         return false;
     QFile(si).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     scriptResidentBridge(script);
     return true;
+}
+
+// A visit and its settlement the centre holds already (made before the test's own calls).
+inline void residentCentreHolds(const QString& visit, const QString& business)
+{
+    QFile f(workstation::filePath(QStringLiteral("HNBridge.centre")));
+    if (f.open(QIODevice::Append))
+        f.write((QStringLiteral("VISIT|") + visit + QStringLiteral("\nSETTLED|") + visit + QLatin1Char('|') + business +
+                 QStringLiteral("|0|0\n"))
+                    .toUtf8());
 }
 
 // The lines of the stand-in's ledger or call log that start with `prefix`, oldest first.

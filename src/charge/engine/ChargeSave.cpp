@@ -360,7 +360,8 @@ bool ChargeSave::settlementAsked(bool& asked)
 {
     asked = false;
     const FeeVisit& v = m_entry.visit();
-    if (v.AccountClassId == 0)
+    // A scheme that settles every class leaves no account bill for the settlement window.
+    if (v.AccountClassId == 0 || m_scheme.settlesEveryClass)
         return true;
     if (m_form.deptHospitalId == u"970391" && v.FeeClassNo == 11) {
         asked = true;
@@ -830,7 +831,8 @@ bool ChargeSave::writeSettlement(SaveRun& run)
         if (!runProc(p))
             return refused(run.scope, run.out);
     }
-    const bool noInvoice = session::gPrintSettlementMode != u"N"
+    // An account bill's settlement takes no invoice number: none is printed for it.
+    const bool noInvoice = session::gPrintSettlementMode != u"N" || v.AccountClassId != 0
                            || (session::gHospitalId.trimmed() == u"970263" && v.FeeClassNo == 22);
     const QString unknown = u"未知"_s;
     ProcRun d(db, u"SP_SF_JZMX00_REG000"_s);
@@ -941,6 +943,18 @@ bool ChargeSave::settleCash(SaveRun& run)
 bool ChargeSave::settleAccount(SaveRun& run, bool settlementAgreed)
 {
     QString record;
+    if (m_scheme.settlesEveryClass) {
+        run.totals = m_entry.bill().totals();
+        if (!writeSettlement(run))
+            return false;
+        db::Connection& db = m_entry.db();
+        if (m_scheme.record && !m_scheme.record(db, SettlementNo, run.docs.tjdjh, run.paymentDoc, LastUserMessage, LastSystemMessage))
+            return refused(run.scope, run.out);
+        if (m_scheme.recordWithAccount && !m_scheme.recordWithAccount(db, SettlementNo, run.docs.tjdjh, run.docs.gzdjh,
+                                                                      run.paymentDoc, LastUserMessage, LastSystemMessage))
+            return refused(run.scope, run.out);
+        run.out.settlementNo = SettlementNo;
+    }
     if (m_scheme.recordAccount && !m_scheme.recordAccount(m_entry.db(), LastUserMessage, LastSystemMessage))
         return refused(run.scope, run.out);
     if (!walletHandedOver(settlementAgreed) && !payWalletShare(run.scope, run.out, record))

@@ -199,6 +199,9 @@ struct SchemeSaveStep {
     // The scheme's insurer settled the visit apart (its own client): no exchange with the
     // insurance client in the save and none before the insurer's invoice.
     bool insurerApart = false;
+    // The scheme settles every account class: an account bill gets its settlement and the
+    // scheme's record too (without payment dialog or invoice), so a refund can reverse it.
+    bool settlesEveryClass = false;
 };
 
 class ChargeSave {

@@ -200,8 +200,11 @@ BridgeReply CallHnHisBridge(Ask& ask, int position, const QStringList& values, c
     }
 
     auto run = lib->entry<RunFn>("RunInstance");
+    reply.sent = run != nullptr;
     const int ran = run ? run(instance) : 0;
     reply.result = QString::number(ran);
+    // A run answering 0 lost its answer; any other answer is the centre's.
+    reply.answered = ran != 0;
     if (ran != 1) {
         ask.tell(QStringLiteral("错误"), QStringLiteral("操作失败!,运行实例时错误,详细信息:") + sysMessage(*lib, instance), Icon::Critical);
         destroy(ask, *lib, instance);

@@ -37,7 +37,11 @@ struct BridgeReply {
     std::vector<BridgeRow> rows;          // the last dataset's rows, columns in PARAM order
     int firstDatasetColumns = 0;          // PARAMCOUNT of the function's first dataset
     std::vector<int> datasetColumns;      // PARAMCOUNT of each of its datasets, the first at 0
+    bool sent = false;     // the run was started: the centre may have acted
+    bool answered = false; // the run came back with the centre's answer
     bool ok() const { return result == u"1"; }
+    // Sent and no answer came back: whether the centre acted is not known.
+    bool lost() const { return sent && !answered; }
     QString value(const QString& name) const { return bridgeFieldValue(values, name); }
     // A return value as an amount: blank is 0; nothing for text that is no plain decimal (nan,
     // inf, "1e3") or beyond a yuan amount's range.

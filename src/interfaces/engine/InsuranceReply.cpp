@@ -97,10 +97,12 @@ void checkCount(InsuranceReply& r, const QString& key, const QString& value)
 
 ReplyNumber ReadReplyNumber(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d+))?$"));
+    // Plain decimals only, to the four places an amount holds: a number with an exponent ("1e1")
+    // or a fifth place ("19.00001") is refused like one out of range, never rounded into one.
+    static const QRegularExpression number(QStringLiteral("^[+-]?(\\d*)(?:\\.(\\d*))?([eE][+-]?\\d+)?$"));
     const QString t = text.trimmed();
     const QRegularExpressionMatch m = number.match(t);
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) {
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty())) {
         // What the old readers took for a number though it is none.
         QString word = t.toLower();
         if (word.startsWith(u'+') || word.startsWith(u'-'))
@@ -108,29 +110,13 @@ ReplyNumber ReadReplyNumber(const QString& text)
         const bool infinite = word == u"inf" || word == u"infinity" || word == u"nan";
         return {infinite ? ReplyNumber::OutOfRange : ReplyNumber::NotANumber, {}};
     }
-    // The digits with the point moved by the exponent, as plain text the money parser reads.
-    QString digits = m.captured(2) + m.captured(3);
-    qsizetype point = m.captured(2).size();
-    const QString exponent = m.captured(4);
-    if (!exponent.isEmpty()) {
-        bool ok = false;
-        const qint64 e = exponent.toLongLong(&ok);
-        const bool zero = !digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
-        // Far beyond an amount either way: too large, or nothing left at four decimals.
-        if (!ok || e > 40 || e < -40) {
-            if (zero || e < 0)
-                return {ReplyNumber::Amount, {}};
-            return {ReplyNumber::OutOfRange, {}};
-        }
-        point += qsizetype(e);
-        if (point < 0) {
-            digits.prepend(QString(-point, u'0'));
-            point = 0;
-        }
-        if (point > digits.size())
-            digits.append(QString(point - digits.size(), u'0'));
-    }
-    const QString plain = m.captured(1) + (point == 0 ? QStringLiteral("0") : digits.left(point)) + u'.' + digits.mid(point) + u'0';
+    QString places = m.captured(2);
+    while (places.size() > 4 && places.endsWith(u'0'))
+        places.chop(1);
+    if (!m.captured(3).isEmpty() || places.size() > 4)
+        return {ReplyNumber::OutOfRange, {}};
+    const QString digits = m.captured(1).isEmpty() ? QStringLiteral("0") : m.captured(1);
+    const QString plain = (t.startsWith(u'-') ? QStringLiteral("-") : QString()) + digits + u'.' + places + u'0';
     const std::optional<Money> amount = Money::parse(plain);
     if (!amount || *amount > MaxReplyAmount || *amount < -MaxReplyAmount)
         return {ReplyNumber::OutOfRange, {}};

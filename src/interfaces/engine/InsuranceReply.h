@@ -130,8 +130,8 @@ struct InsuranceReply {
 // The largest amount a reply may carry, either sign: what an amount column holds.
 inline constexpr Money MaxReplyAmount = Money::fromUnits(9999999999999900);
 
-// An amount text of a reply read exactly: plain decimals, or with an exponent ("1.5E+02") as some
-// clients write them; beyond four decimals rounded half away from zero, below that 0.
+// An amount text of a reply read exactly: plain decimals to four places; a number with an
+// exponent ("1e1") or a further place that is not 0 ("19.00001") is out of range.
 struct ReplyNumber {
     enum Kind { Amount, NotANumber, OutOfRange } kind = NotANumber;
     Money amount;   // 0 unless an amount within MaxReplyAmount

@@ -279,6 +279,7 @@ RailwayCall CallHgInterface(Ask& ask, int position, const QStringList& values, c
     const int answer = run ? run(railState().handle) : -1;
     call.result = QString::number(answer);
     call.ran = answer >= 0;
+    call.lost = answer == -2;
     if (answer < 0)
         failed(ask, QStringLiteral("操作失败!,运行实例时错误,详细信息:"));
     return call;

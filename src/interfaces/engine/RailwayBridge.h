@@ -67,6 +67,9 @@ struct RailwayParamNames {
 struct RailwayCall {
     QString result = QStringLiteral("0");
     bool ran = false;
+    // The run answered -2: sent, and the centre's answer never came back (it may have acted);
+    // any other failure is the centre's refusal or a call that never left.
+    bool lost = false;
 };
 
 // FetchHgInterfaceResults: the plain results by name, the dataset's rows (columns in DSET_PARAM

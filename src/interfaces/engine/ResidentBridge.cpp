@@ -210,8 +210,11 @@ BridgeReply CallHnBridge(Ask& ask, int position, const QStringList& values, cons
     }
 
     auto run = lib->entry<ResInstanceFn>("Run");
+    reply.sent = run != nullptr;
     if (!run || run(instance) != 1)
         return fail(QStringLiteral("操作失败!,运行实例时错误,详细信息:"));
+    // The run came back: FHZ is the centre's answer, a refusal included.
+    reply.answered = true;
     reply.result = resGetParam(*lib, instance, "FHZ").left(1);
     if (!reply.ok()) {
         ask.tell(QStringLiteral("错误"), QStringLiteral("操作失败!,登陆运行时错误,详细信息:") + resGetParam(*lib, instance, "MSG"),

@@ -447,6 +447,24 @@ RefundResult RefundDesk::btnOKClick(RefundHooks& hooks)
     return result;
 }
 
+std::optional<QString> RefundDesk::settlementAlreadyRefunded()
+{
+    // A short save of its own: a desk in the middle of refunding it holds the lock, so this waits
+    // for that refund to end and then sees it.
+    db::SaveScope check(m_db);
+    const bool held = !m_db.query(S("SELECT JZDH00 FROM SF_JZB000 WHERE JZDH00 = :jz") + m_db.dialect().forUpdate(),
+                                  {{S("jz"), ChosenSettlementNo}})
+                           .empty();
+    const bool refunded =
+        !m_db.query(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :jz LIMIT 1"), {{S("jz"), ChosenSettlementNo}}).empty();
+    check.rollback();
+    if (!held)
+        return S("退款操作失败,原因:没有被冲销的单据号!");
+    if (refunded)
+        return S("该结算单已经退款,不能重复退款!");
+    return std::nullopt;
+}
+
 RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
 {
     QString auditor;
@@ -493,6 +511,12 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
     // The exchange-database installation refunds in the insurer's client first: nothing is sent
     // to the insurer from here, its refund batch is taken over instead.
     const bool exchangeInstallation = parameter("SF_GHDLX0", "") == u"9";
+    // The settlement is locked and checked before any outside party hears of the refund: a
+    // window opened before another desk refunded it stops here, and nothing is reversed twice.
+    if (const std::optional<QString> refused = settlementAlreadyRefunded()) {
+        hooks.showForm(S("操作失败"), *refused, S("JZDH00=%1").arg(ChosenSettlementNo));
+        return RefundResult::Failed;
+    }
     if (insured && !exchangeInstallation && !reverseAtInsurer(hooks, visit, reversalDoc))
         return RefundResult::Failed;
     // A bridge scheme cancels its settlement before the save too, recorded the same way.

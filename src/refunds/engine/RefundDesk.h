@@ -188,6 +188,9 @@ private:
     bool insuredVisit() const;
     // Step 5: the whole insured settlement reversed before any write; false stops the refund.
     bool reverseAtInsurer(RefundHooks& hooks, InsuredVisit& visit, QString& reversalDoc);
+    // Under the settlement's row lock: why it can no longer be refunded (gone, or refunded by
+    // another desk meanwhile); nothing when it still can.
+    std::optional<QString> settlementAlreadyRefunded();
     // Step 15 inside the open save; false after its message (the caller rolls back).
     bool resettle(RefundHooks& hooks, InsuredVisit& visit, const db::StoredProc& docs, QString& settledDoc);
     bool registerToday(RefundHooks& hooks, InsuredVisit& visit);

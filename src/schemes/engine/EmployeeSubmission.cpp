@@ -1,5 +1,6 @@
 #include "EmployeeSubmission.h"
 
+#include "EmployeeTherapy.h"
 #include "EmployeeVisit.h"
 #include "SchemeSubmission.h"
 #include "charge/engine/FeeBill.h"
@@ -50,7 +51,10 @@ bool takeEmployeeSettlement(const interfaces::BridgeReply& reply, EmployeeSettle
         readable = readable && m.has_value();
         s.*member = m.value_or(Money());
     }
-    return readable;
+    // A settled total's parts are each within it (a zero total is refused on its own).
+    return readable && (s.ZYZJE <= Money() ||
+                        schemePartsWithin(s.ZYZJE, {s.SBZFJE, s.ZDZFJE, s.ZHZFJE, s.QFJE, s.GRZFJE1, s.GRZFJE2, s.GRZFJE3,
+                                                    s.CXZFJE, s.BCZFJE, s.BCYLZF}));
 }
 
 std::optional<PanyuSettledSums> employeeSums(const std::optional<EmployeeSettlement>& s)
@@ -151,7 +155,15 @@ SubmitOutcome EmployeeSubmission::submit(const SubmissionInput& in)
                         {QStringLiteral("SYYL"), {}}});
     }
     const interfaces::BridgeReply reply = interfaces::CallHnHisBridge(m_ask, EmpFnSettle, params, rows);
+    if (reply.lost()) {
+        // The centre may have settled: its state decides, and the mark stays until it is known.
+        const LostSubmission found = checkLostEmployeeSubmission(m_ask, m_db, m_visit.idCardNo, ChargeBillNo);
+        m_ask.tell(QStringLiteral("错误"), QStringLiteral("番禺医保中心未答复,") + lostSubmissionText(found, QString::number(ChargeBillNo)),
+                   found.state == LostState::NothingSettled || found.state == LostState::Reversed ? Icon::Warning : Icon::Critical);
+        return SubmitOutcome::BridgeFailed;
+    }
     if (!reply.ok()) {
+        // A refusal: the centre settled nothing.
         dropMark();
         return SubmitOutcome::BridgeFailed;
     }
@@ -159,6 +171,13 @@ SubmitOutcome EmployeeSubmission::submit(const SubmissionInput& in)
     EmployeeSettlement s;
     s.visitRecordNo = reply.value(QStringLiteral("JZJLH"));
     const bool readable = takeEmployeeSettlement(reply, s);
+    if (!readable) {
+        // Only the numbers to withdraw it by are kept of a reply not believed.
+        EmployeeSettlement numbers;
+        numbers.visitRecordNo = s.visitRecordNo;
+        numbers.settleBusinessNo = s.settleBusinessNo;
+        s = numbers;
+    }
     m_settlement = s;
 
     // The reply is taken: the submission row in its own short save, whatever follows.
@@ -223,15 +242,71 @@ void EmployeeSubmission::dropMark()
     dropSchemeMark(m_db, employeeBook(), ChargeBillNo);
 }
 
+QStringList employeeWithdrawalParams(const QString& visitRecordNo, const QString& settleBusinessNo)
+{
+    QStringList params{QStringLiteral("2005"), visitRecordNo};
+    const int more = int(interfaces::LoadHnHisBridgeParamNames(EmpFnWithdraw).names.size()) - 2;
+    for (int i = 0; i < more; ++i)
+        params << settleBusinessNo;
+    return params;
+}
+
+LostSubmission checkLostEmployeeSubmission(Ask& ask, db::Connection& db, const QString& idCardNo, qint64 billNo)
+{
+    LostSubmission out;
+    const QString bill = QString::number(billNo);
+    const interfaces::BridgeReply state =
+        interfaces::CallHnHisBridge(ask, EmpFnSettlementState, {QStringLiteral("4006"), idCardNo, QString(), bill});
+    if (!state.ok()) {
+        out.state = LostState::Unknown;
+        return out;
+    }
+    bool all = true;
+    for (const interfaces::BridgeRow& row : state.rows) {
+        if (interfaces::bridgeFieldValue(row, QStringLiteral("JSBZ")).trimmed() != u"2")
+            continue;
+        const QString visit = interfaces::bridgeFieldValue(row, QStringLiteral("JZJLH")).trimmed();
+        const QString business = interfaces::bridgeFieldValue(row, QStringLiteral("JSYWH")).trimmed();
+        out.visitRecordNos << visit;
+        // The centre's numbers go on the mark before the reversal is sent.
+        db::SaveScope keep(db);
+        keep.exec(QStringLiteral("UPDATE SF_PYYBDJ SET PJZJLH = :visit, PJSYWH = :business WHERE PYWLSH = :bill AND CXZT00 = '9'"),
+                  {{QStringLiteral("visit"), visit}, {QStringLiteral("business"), business}, {QStringLiteral("bill"), bill}});
+        keep.commit();
+        all = interfaces::CallHnHisBridge(ask, EmpFnWithdraw, employeeWithdrawalParams(visit, business)).ok() && all;
+    }
+    if (!all) {
+        out.state = LostState::ReversalFailed;
+        return out;
+    }
+    dropSchemeMark(db, employeeBook(), billNo);
+    out.state = out.visitRecordNos.isEmpty() ? LostState::NothingSettled : LostState::Reversed;
+    return out;
+}
+
+QString lostSubmissionText(const LostSubmission& found, const QString& bill)
+{
+    const QString visits = found.visitRecordNos.join(QLatin1Char(','));
+    switch (found.state) {
+    case LostState::NothingSettled:
+        return QStringLiteral("经核对单据%1未在医保中心结算,可重新提交。").arg(bill);
+    case LostState::Reversed:
+        return QStringLiteral("经核对单据%1已在医保中心结算(就医登记号%2),已撤消该结算,请重新提交。").arg(bill, visits);
+    case LostState::ReversalFailed:
+        return QStringLiteral("经核对单据%1已在医保中心结算(就医登记号%2),撤消未成功,结算标记已保留,下次登录时将再次撤消!")
+            .arg(bill, visits);
+    case LostState::Unknown:
+        break;
+    }
+    return QStringLiteral("单据%1是否已在医保中心结算未能核对,结算标记已保留,下次登录时将再次核对!").arg(bill);
+}
+
 bool EmployeeSubmission::withdraw()
 {
     if (!m_settlement)
         return false;
     const EmployeeSettlement& s = *m_settlement;
-    QStringList params{QStringLiteral("2005"), s.visitRecordNo};
-    const int more = int(interfaces::LoadHnHisBridgeParamNames(EmpFnWithdraw).names.size()) - 2;
-    for (int i = 0; i < more; ++i)
-        params << s.settleBusinessNo;
+    const QStringList params = employeeWithdrawalParams(s.visitRecordNo, s.settleBusinessNo);
     const interfaces::BridgeReply reply = interfaces::CallHnHisBridge(m_ask, EmpFnWithdraw, params);
     if (!reply.ok()) {
         m_ask.tell(QStringLiteral("错误"), QStringLiteral("撤消番禺医保提交未成功,提交记录已保留,请重新撤消!"), Icon::Critical);
@@ -364,7 +439,7 @@ QStringList itemsWithoutInsuranceCode(db::Connection& db, const charge::FeeBill&
 void RecoverEmployeeSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
 {
     const db::ResultSet left = db.query(
-        QStringLiteral("SELECT BRID00, BRXM00, PYWLSH, PJZJLH, PJSYWH, CXZT00 FROM SF_PYYBDJ "
+        QStringLiteral("SELECT BRID00, BRXM00, PYWLSH, PJZJLH, PJSYWH, GMSFZH, CXZT00 FROM SF_PYYBDJ "
                        "WHERE SKR000 = :op AND JZDH00 = 0 AND CXZT00 IN ('0', '9') "
                        "AND PYWLSH NOT IN (SELECT PYWLSH FROM SF_YBMTBJ WHERE PYWLSH IS NOT NULL) ORDER BY PYWLSH"),
         {{QStringLiteral("op"), operatorId}});
@@ -374,11 +449,13 @@ void RecoverEmployeeSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
     for (const db::Row& r : left) {
         const QString bill = r.str(u"PYWLSH");
         if (r.str(u"CXZT00") == u"9") {
-            db::SaveScope save(db);
-            save.exec(QStringLiteral("UPDATE SF_PYYBDJ SET CXZT00 = '-9' WHERE PYWLSH = :bill AND CXZT00 = '9'"),
-                      {{QStringLiteral("bill"), bill}});
-            save.commit();
-            told << QStringLiteral("病人%1的单据%2已提交番禺医保但未取得答复,请与医保中心核对!").arg(r.str(u"BRXM00"), bill);
+            // The reply was never taken: the centre is asked what it holds under the bill.
+            const QString lead = QStringLiteral("病人%1的单据已提交番禺医保但未取得答复,").arg(r.str(u"BRXM00"));
+            if (!interfaces::PrepareHnHisBridge(ask, db)) {
+                told << lead + lostSubmissionText({LostState::Unknown, {}}, bill);
+                continue;
+            }
+            told << lead + lostSubmissionText(checkLostEmployeeSubmission(ask, db, r.str(u"GMSFZH").trimmed(), bill.toLongLong()), bill);
             continue;
         }
         if (billStored(db, bill.toLongLong()))

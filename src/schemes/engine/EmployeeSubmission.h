@@ -47,7 +47,8 @@ struct EmployeeSettlement {
     his::Money selfPaid() const { return ZYZJE - SBZFJE; }
 };
 
-// JSYWH and the amounts of a settling reply; false when an amount is no plain decimal (it reads 0).
+// JSYWH and the amounts of a settling reply; false when an amount is no plain decimal (it reads 0)
+// or a part lies outside 0..ZYZJE.
 bool takeEmployeeSettlement(const interfaces::BridgeReply& reply, EmployeeSettlement& s);
 // A settlement as the fee window shows it.
 std::optional<PanyuSettledSums> employeeSums(const std::optional<EmployeeSettlement>& s);
@@ -144,8 +145,24 @@ private:
 // Whether the bill submitted under that number was stored (its submission must then stand).
 bool billStored(db::Connection& db, qint64 billNo);
 
-// At login: the submissions this operator left behind are withdrawn ('0' rows not charged) or
-// reported ('9' marks, whose reply was never taken); the cashier is told what was found and done.
+// 2005's values: the visit record, then the settlement's business number in every further place.
+QStringList employeeWithdrawalParams(const QString& visitRecordNo, const QString& settleBusinessNo);
+
+// A 2018 whose answer was lost: the centre is asked (4006) what it settled under the bill's
+// hospital serial, each settlement found is withdrawn with the numbers the centre gave (kept on
+// the mark first), and the mark goes once nothing of it stands.
+enum class LostState { NothingSettled, Reversed, ReversalFailed, Unknown };
+struct LostSubmission {
+    LostState state = LostState::Unknown;
+    QStringList visitRecordNos; // of the settlements found
+};
+LostSubmission checkLostEmployeeSubmission(Ask& ask, db::Connection& db, const QString& idCardNo, qint64 billNo);
+// What the cashier is told of it.
+QString lostSubmissionText(const LostSubmission& found, const QString& bill);
+
+// At login: the submissions this operator left behind are withdrawn ('0' rows not charged, and
+// '9' marks whose reply was never taken by what the centre holds, else kept); the cashier is told
+// what was found and done.
 void RecoverEmployeeSubmissions(Ask& ask, db::Connection& db, qint64 operatorId);
 
 } // namespace his::schemes

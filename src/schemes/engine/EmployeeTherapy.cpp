@@ -215,6 +215,19 @@ bool EmployeeTherapySubmission::reverse()
 {
     if (m_undo.isEmpty())
         return false;
+    // A settlement sent whose number was never taken is reversed by the number the centre gives.
+    if (m_undo.contains(LegReverseSettle) && SettleBusinessNo.trimmed().isEmpty()) {
+        const std::optional<QString> found = standingSettlementIn(interfaces::CallHnHisBridge(
+            m_ask, EmpFnSettlementState, {QStringLiteral("4006"), m_visit.idCardNo, VisitRecordNo, QString()}));
+        if (!found) {
+            journal(m_undo);
+            m_ask.tell(QStringLiteral("错误"), QStringLiteral("撤消番禺医保提交未成功,提交记录已保留,请重新撤消!"), Icon::Critical);
+            return false;
+        }
+        if (found->isEmpty())
+            m_undo.removeAll(LegReverseSettle);
+        SettleBusinessNo = *found;
+    }
     const bool all = m_firstReversal;
     m_firstReversal = false;
     // A settlement the centre was asked to reverse is no longer one to charge.
@@ -223,6 +236,9 @@ bool EmployeeTherapySubmission::reverse()
     for (const QString& leg : {LegReverseVisit, LegReverseSettle, LegCancelVisit}) {
         const bool needed = m_undo.contains(leg);
         if (!needed && !all)
+            continue;
+        // No settlement was made or found: there is none to reverse.
+        if (leg == LegReverseSettle && !needed && SettleBusinessNo.trimmed().isEmpty())
             continue;
         bool ok = false;
         if (leg == LegReverseVisit)

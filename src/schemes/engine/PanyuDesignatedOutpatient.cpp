@@ -540,7 +540,16 @@ bool PanyuDesignatedSubmission::reverse()
     while (!m_undo.isEmpty()) {
         const QString leg = m_undo.first();
         bool ok = false;
-        if (leg == u"2005")
+        if (leg == u"2005" && SettleBusinessNo.trimmed().isEmpty()) {
+            // A settlement whose number was never taken: the centre gives it, or holds none.
+            const QStringList asked{QStringLiteral("4006"), m_insured.idCardNo, VisitRecordNo, QString()};
+            const std::optional<QString> found = standingSettlementIn(
+                residents ? interfaces::CallHnBridge(m_ask, m_legs.settlementState, asked)
+                          : interfaces::CallHnHisBridge(m_ask, m_legs.settlementState, asked));
+            if (found)
+                SettleBusinessNo = *found;
+            ok = found && (found->isEmpty() || send(m_legs.reverseSettle, {leg, VisitRecordNo, SettleBusinessNo, QString()}));
+        } else if (leg == u"2005")
             ok = send(m_legs.reverseSettle, {leg, VisitRecordNo, SettleBusinessNo, QString()});
         else if (leg == u"2010")
             ok = send(m_legs.reverseVisit, {leg, VisitRecordNo, QString()});

@@ -37,6 +37,7 @@ struct PanyuDesignatedInsured {
 // Function positions of the special-outpatient legs in the two bridges' tables.
 struct PanyuDesignatedLegs {
     int registerVisit = 8, upload = 11, prepare = 14, settle = 12, reverseSettle = 13, cancelVisit = 10;
+    int settlementState = 3; // 4006
     int reverseVisit = 15; // 2010: 15 in the residents' table, 18 in the employees'
 };
 PanyuDesignatedLegs specialLegs(PanyuDesignatedScheme scheme);

@@ -154,20 +154,33 @@ RailwayOutcome RailwaySettlement::exchange(const RailwayExchangeInput& in, bool 
     }
     const interfaces::RailwayCall call = interfaces::CallHgInterface(m_ask, RailFnSettle, params, in.rows, funcNo);
     if (!call.ran || railAnswerNumber(call.result) < 0) {
-        if (settle)
+        // A refusal settled nothing; a lost answer may have: its mark stays for the next login.
+        if (settle && call.lost)
+            m_ask.tell(QStringLiteral("错误"),
+                       QStringLiteral("广铁医保中心未答复,单据%1是否已结算未明,结算标记已保留,请与医保中心核对!").arg(ChargeBillNo),
+                       Icon::Critical);
+        else if (settle)
             dropMark();
         return RailwayOutcome::BridgeFailed;
     }
 
     const interfaces::RailwayReply funds = interfaces::FetchHgInterfaceResults(m_ask, RailFnFunds);
     RailwaySettled s;
+    bool readable = true;
     for (const interfaces::BridgeRow& row : funds.rows) {
         if (s.serial.isEmpty())
             s.serial = row.size() > 3 ? row[3].value.trimmed() : QString();
         if (row.size() > 2)
-            if (his::Money* m = s.funds.slot(row[0].value))
-                *m = his::Money::parse(row[2].value.trimmed()).value_or(his::Money());
+            if (his::Money* m = s.funds.slot(row[0].value)) {
+                const std::optional<his::Money> amount = interfaces::bridgeAmount(row[2].value);
+                readable = readable && amount.has_value();
+                *m = amount.value_or(his::Money());
+            }
     }
+    // Each fund's part lies within the total it makes up, or the reply is not believed.
+    const RailwayFunds& f = s.funds;
+    readable = readable && (f.total() <= his::Money() ||
+                            schemePartsWithin(f.total(), {f.f001, f.f003, f.f201, f.f202, f.f301, f.f302, f.f304, f.f701, f.f999}));
     if (funds.rows.empty() || !interfaces::railwayAnswered(funds.result)) {
         // The centre settled and the serial to reverse it was not given: the mark stays for the
         // next login to report.
@@ -190,6 +203,18 @@ RailwayOutcome RailwaySettlement::exchange(const RailwayExchangeInput& in, bool 
     const interfaces::BridgeRow& last = account.rows.back();
     m_settled->balance = his::Money::parse(last.empty() ? QString() : last[0].value.trimmed()).value_or(his::Money());
 
+    if (!readable) {
+        m_ask.tell(QStringLiteral("错误"), QStringLiteral("广铁医保返回的金额无法识别,系统操作终止！并撤消所提交的医保费用。"),
+                   Icon::Critical);
+        if (!settle) {
+            m_settled.reset();
+            return RailwayOutcome::Refused;
+        }
+        // Only the serial to reverse it by is kept of a reply not believed.
+        m_settled->funds = RailwayFunds{};
+        m_recorded = record();
+        return withdraw() ? RailwayOutcome::Withdrawn : RailwayOutcome::Stranded;
+    }
     const bool recorded = settle && record();
     m_recorded = recorded;
     const his::Money total = m_settled->funds.total();

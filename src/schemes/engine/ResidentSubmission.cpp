@@ -1,5 +1,7 @@
 #include "ResidentSubmission.h"
 
+#include "PanyuQueries.h"
+
 #include "SchemeSubmission.h"
 
 #include "charge/engine/FeeBill.h"
@@ -76,6 +78,7 @@ ResidentOutcome ResidentSubmission::submit(const ResidentSubmissionInput& in)
     m_registered = false;
     m_visitRecordNo.clear();
     m_settleBusinessNo.clear();
+    m_settleSent = false;
     m_patientId = in.patientId;
 
     // The pending mark, committed before the centre hears of the visit.
@@ -105,7 +108,16 @@ ResidentOutcome ResidentSubmission::submit(const ResidentSubmissionInput& in)
                             in.registrationNo.trimmed(), in.today, in.today, diseaseName, QString(), QString(), QString(),
                             in.doctorLicenceNo, m_visit.diseaseApprovalNo};
     const interfaces::BridgeReply registered = interfaces::CallHnBridge(m_ask, ResFnRegisterVisit, visit);
+    if (registered.lost()) {
+        // The centre may have registered a visit whose number never came: the mark stays for the
+        // next login, and the cashier is told.
+        m_ask.tell(QStringLiteral("错误"),
+                   QStringLiteral("番禺居民医保中心未答复,单据%1的就医登记情况未明,提交标记已保留,请与医保中心核对!").arg(ChargeBillNo),
+                   Icon::Critical);
+        return ResidentOutcome::NotRegistered;
+    }
     if (!registered.ok()) {
+        // A refusal: no visit was registered.
         dropMark();
         return ResidentOutcome::NotRegistered;
     }
@@ -139,7 +151,8 @@ ResidentOutcome ResidentSubmission::submit(const ResidentSubmissionInput& in)
     if (!interfaces::CallHnBridge(m_ask, ResFnUpload, {QStringLiteral("3001")}, rows).ok())
         return reverseAfterFailure();
 
-    // 2004: the settlement.
+    // 2004: the settlement. From here on the centre may hold one whose number was not taken.
+    m_settleSent = true;
     const interfaces::BridgeReply reply = interfaces::CallHnBridge(
         m_ask, ResFnSettle, {QStringLiteral("2004"), m_visitRecordNo, QStringLiteral("1"), QString()});
     if (!reply.ok())
@@ -160,9 +173,17 @@ ResidentOutcome ResidentSubmission::submit(const ResidentSubmissionInput& in)
     take("GRZFJE1", s.GRZFJE1);
     take("GRZFJE2", s.GRZFJE2);
     take("CXZFJE", s.CXZFJE);
+    readable = readable && (s.YLFYZE <= Money() || schemePartsWithin(s.YLFYZE, {s.SBZFJE, s.QFJE, s.GRZFJE1, s.GRZFJE2, s.CXZFJE}));
     for (const auto& [name, bytes] : ResidentReplyTexts)
         s.texts.emplace_back(QString::fromLatin1(name),
                              text::leftGbkBytes(reply.value(QString::fromLatin1(name)), bytes).trimmed());
+    if (!readable) {
+        // Only the numbers to reverse it by are kept of a reply not believed.
+        ResidentSettlement numbers;
+        numbers.visitRecordNo = s.visitRecordNo;
+        numbers.settleBusinessNo = s.settleBusinessNo;
+        s = numbers;
+    }
     m_settlement = s;
 
     // The reply is taken: the submission row in its own short save, whatever follows.
@@ -228,12 +249,34 @@ bool ResidentSubmission::reverse()
 {
     if (!m_registered)
         return false;
-    // All three are sent whatever each answers; the row goes only when the centre cancelled all.
-    QStringList first{QStringLiteral("2005"), m_visitRecordNo};
-    const int more = int(interfaces::LoadHnBridgeParamNames(ResFnReverseSettle).names.size()) - 2;
-    for (int i = 0; i < more; ++i)
-        first << m_settleBusinessNo;
-    bool all = interfaces::CallHnBridge(m_ask, ResFnReverseSettle, first).ok();
+    // A settlement sent whose number was never taken is reversed by the number the centre gives
+    // for the visit; while the centre cannot be asked nothing is reversed and the row stays.
+    if (m_settleSent && m_settleBusinessNo.trimmed().isEmpty()) {
+        const std::optional<QString> found = standingSettlementIn(interfaces::CallHnBridge(
+            m_ask, ResFnSettlement, {QStringLiteral("4006"), m_visit.idCardNo, m_visitRecordNo, QString()}));
+        if (!found) {
+            m_ask.tell(QStringLiteral("错误"), QStringLiteral("番禺居民医保中心的结算情况未能核对,提交记录已保留,下次登录时将再次撤消!"),
+                       Icon::Critical);
+            return false;
+        }
+        m_settleBusinessNo = *found;
+        if (!m_settleBusinessNo.isEmpty()) {
+            db::SaveScope keep(m_db);
+            keep.exec(QStringLiteral("UPDATE SF_PYJMYB SET PJSYWH = :business WHERE PYWLSH = :bill AND CXZT00 IN ('0', '9')"),
+                      {{QStringLiteral("business"), m_settleBusinessNo}, {QStringLiteral("bill"), QString::number(ChargeBillNo)}});
+            keep.commit();
+        }
+    }
+    // 2005 only for a settlement the centre holds; 2010 and 2003 are sent whatever each answers,
+    // and the row goes only when the centre cancelled all.
+    bool all = true;
+    if (!m_settleBusinessNo.trimmed().isEmpty()) {
+        QStringList first{QStringLiteral("2005"), m_visitRecordNo};
+        const int more = int(interfaces::LoadHnBridgeParamNames(ResFnReverseSettle).names.size()) - 2;
+        for (int i = 0; i < more; ++i)
+            first << m_settleBusinessNo;
+        all = interfaces::CallHnBridge(m_ask, ResFnReverseSettle, first).ok();
+    }
     all = interfaces::CallHnBridge(m_ask, ResFnReverseVisit, {QStringLiteral("2010"), m_visitRecordNo, QString()}).ok() && all;
     all = interfaces::CallHnBridge(m_ask, ResFnCancelVisit, {QStringLiteral("2003"), m_visitRecordNo, QString()}).ok() && all;
     if (!all) {
@@ -262,6 +305,8 @@ bool ResidentSubmission::reverseLeft(qint64 billNo, qint64 patientId, const QStr
     m_visitRecordNo = visitRecordNo;
     m_settleBusinessNo = settleBusinessNo;
     m_registered = true;
+    // What the workstation left may have been settled without its number taken.
+    m_settleSent = true;
     return reverse();
 }
 

@@ -110,6 +110,7 @@ private:
     session::Operator m_cashier;
     std::optional<ResidentSettlement> m_settlement;
     bool m_registered = false; // 2040 answered and not yet reversed
+    bool m_settleSent = false; // 2004 sent: the centre may hold a settlement of the visit
     QString m_visitRecordNo, m_settleBusinessNo;
     qint64 m_patientId = 0;
 };

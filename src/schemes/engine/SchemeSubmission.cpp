@@ -1,5 +1,7 @@
 #include "SchemeSubmission.h"
 
+#include "interfaces/engine/EmployeeBridge.h"
+
 #include "platform/db/DbError.h"
 
 #include "charge/engine/ChargeSave.h"
@@ -27,6 +29,25 @@ const SchemeBook& railwayBook()
     static const SchemeBook book{QStringLiteral("SF_GTYBDJ"), QStringLiteral("SP_SF_GTYBSF00_BCREG0"),
                                  QStringLiteral("广铁医保结算记录不存在或已撤消,不能收费!")};
     return book;
+}
+
+std::optional<QString> standingSettlementIn(const interfaces::BridgeReply& state)
+{
+    if (!state.ok())
+        return std::nullopt;
+    QString business;
+    for (const interfaces::BridgeRow& row : state.rows)
+        if (interfaces::bridgeFieldValue(row, QStringLiteral("JSBZ")).trimmed() == u"2")
+            business = interfaces::bridgeFieldValue(row, QStringLiteral("JSYWH")).trimmed();
+    return business;
+}
+
+bool schemePartsWithin(his::Money total, std::initializer_list<his::Money> parts)
+{
+    for (const his::Money part : parts)
+        if (part < his::Money() || part > total)
+            return false;
+    return true;
 }
 
 bool schemeSameTotal(Money a, Money b)

@@ -6,10 +6,14 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace his::db {
 class Connection;
+}
+namespace his::interfaces {
+struct BridgeReply;
 }
 namespace his::charge {
 struct SchemeSaveStep;
@@ -33,6 +37,13 @@ const SchemeBook& railwayBook();
 
 // A centre's total and the bill's are the same under five fen apart.
 bool schemeSameTotal(his::Money a, his::Money b);
+// A settlement of a visit whose answer was never taken, by the centre's 4006 reply: the business
+// number of the one it holds standing (JSBZ "2"), empty when it holds none, nothing when the
+// centre could not be asked.
+std::optional<QString> standingSettlementIn(const interfaces::BridgeReply& state);
+
+// A centre's parts of its total are believed only when each lies between 0 and that total.
+bool schemePartsWithin(his::Money total, std::initializer_list<his::Money> parts);
 
 // Whether the bill submitted under that number was stored: a cash charge joined its row, an
 // account charge stored the bill under the submitted number.

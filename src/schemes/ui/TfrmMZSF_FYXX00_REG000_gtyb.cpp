@@ -172,6 +172,7 @@ void TfrmMZSF_FYXX00_REG000_gtyb::btnOKClick()
     const charge::ChargeOutcome outcome = runChargeSave([railway](charge::ChargeSave& save) {
         charge::SchemeSaveStep step;
         step.billNo = railway->ChargeBillNo;
+        step.settlesEveryClass = true;
         step.recordWithAccount = [railway](db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 accountDocNo,
                                            qint64 paymentDocNo, QString& message, QString& detail) {
             return railway->joinSettlement(db, settlementNo, fundDocNo, accountDocNo, paymentDocNo, message, detail);

@@ -42,41 +42,42 @@ TEST_F(InsuranceReplyTest, LinesFillTheirValues)
     }
 }
 
-// Amounts are kept exactly as the client wrote them, to four decimals, an exponent included; what
-// is no number reads as 0.
-TEST_F(InsuranceReplyTest, AmountsAreReadAsMoney)
+// Amounts are kept exactly as the client wrote them, to four decimals; a number with an exponent
+// or a further decimal that is not 0 reads 0 and fails the reply as out of range; a text reads 0.
+TEST_F(InsuranceReplyTest, AmountsAreReadAsExactDecimals)
 {
     struct AmountCase {
         const char* line;
         std::int64_t units;
-        bool outOfRange;
+        bool outOfRange, notANumber;
     };
     const AmountCase cases[] = {
-        {"zhzfe0=12.345", 123450, false},
-        {"zhzfe0=0.00005", 1, false},
-        {"zhzfe0=-0.00005", -1, false},
-        {"zhzfe0=0.1", 1000, false},
-        {"zhzfe0=", 0, false},
-        {"zhzfe0=12,5", 0, false},
-        {"zhzfe0=1e2", 1000000, false},
-        {"zhzfe0=1.5E+02", 1500000, false},
-        {"zhzfe0=0.00145e0", 15, false},
-        {"zhzfe0=123456.78905E-2", 12345679, false},
-        {"zhzfe0=1e-5", 0, false},
-        {"zhzfe0=1e-400", 0, false},
-        {"zhzfe0=1e400", 0, true},
-        {"zhzfe0=1e12", 0, true},
-        {"zhzfe0=999999999999.99", 9999999999999900, false},
-        {"zhzfe0=1000000000000", 0, true},
-        {"zhzfe0=99999999999999999999999", 0, true},
-        {"zhzfe0=inf", 0, true},
-        {"zhzfe0=nan", 0, true},
+        {"zhzfe0=12.345", 123450, false, false},
+        {"zhzfe0=19.0000", 190000, false, false},
+        {"zhzfe0=19.000000", 190000, false, false},
+        {"zhzfe0=-0.0005", -5, false, false},
+        {"zhzfe0=.5", 5000, false, false},
+        {"zhzfe0=0.1", 1000, false, false},
+        {"zhzfe0=", 0, false, false},
+        {"zhzfe0=12,5", 0, false, true},
+        {"zhzfe0=19.00001", 0, true, false},
+        {"zhzfe0=0.00005", 0, true, false},
+        {"zhzfe0=1e1", 0, true, false},
+        {"zhzfe0=1.5E+02", 0, true, false},
+        {"zhzfe0=1e-5", 0, true, false},
+        {"zhzfe0=1e400", 0, true, false},
+        {"zhzfe0=999999999999.99", 9999999999999900, false, false},
+        {"zhzfe0=1000000000000", 0, true, false},
+        {"zhzfe0=99999999999999999999999", 0, true, false},
+        {"zhzfe0=inf", 0, true, false},
+        {"zhzfe0=nan", 0, true, false},
     };
     for (const AmountCase& c : cases) {
         InsuranceReply reply;
         ParseInsuranceReplyLine(reply, QString::fromUtf8(c.line));
         EXPECT_EQ(reply.accountPaid.units(), c.units) << c.line;
         EXPECT_EQ(!InsuranceReplyRangeError(reply).isEmpty(), c.outOfRange) << c.line;
+        EXPECT_EQ(!reply.notANumber.isEmpty(), c.notANumber) << c.line;
     }
 }
 

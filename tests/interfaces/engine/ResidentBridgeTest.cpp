@@ -60,6 +60,7 @@ TEST_F(ResidentBridgeTest, ADatasetOfTwoRowsOfThreeFieldsIsNumberedAndNamed)
         {{S("XMBH"), S("A1")}, {S("SL"), S("2")}, {S("JE"), S("10.00")}, {S("EXTRA"), S("not sent")}},
         {{S("XMBH"), S("B2")}, {S("SL"), S("1")}, {S("JE"), S("3.50")}},
     };
+    test::residentCentreHolds(S("JZ01"), S("JS01")); // the visit the call cancels
     const BridgeReply r = CallHnBridge(ask, 10, {S("2003"), S("JZ01")}, rows);
     ASSERT_TRUE(r.ok());
     const QStringList call = test::residentBridgeLines("HNBridge.ledger", S("2003|"));
@@ -101,6 +102,7 @@ TEST_F(ResidentBridgeTest, AnFhzOfZeroIsToldWithTheCentresMessageAndEveryInstanc
     const BridgeReply refused = CallHnBridge(ask, 31, {S("2040"), ResidentId});
     EXPECT_EQ(refused.result, S("0"));
     EXPECT_FALSE(refused.ok());
+    EXPECT_FALSE(refused.lost()) << "a refusal is the centre's answer";
     EXPECT_EQ(ask.last().caption, S("错误"));
     EXPECT_EQ(ask.last().text, S("操作失败!,登陆运行时错误,详细信息:该人员已转出"));
 
@@ -111,10 +113,13 @@ TEST_F(ResidentBridgeTest, AnFhzOfZeroIsToldWithTheCentresMessageAndEveryInstanc
     EXPECT_TRUE(unknown.rows.empty());
     EXPECT_EQ(ask.last().text, S("操作失败!,登陆运行时错误,详细信息:无此参保人"));
 
-    // A run that does not answer.
+    // A run that does not answer: the centre acted, its answer is lost.
     test::scriptResidentBridge(S("[FN:2005]\nMode=late\n"));
+    test::residentCentreHolds(S("JZ01"), S("JS01"));
     ask.answer(Answer::Ok);
-    EXPECT_EQ(CallHnBridge(ask, 13, {S("2005"), S("JZ01"), S("JS01")}).result, S("0"));
+    const BridgeReply late = CallHnBridge(ask, 13, {S("2005"), S("JZ01"), S("JS01")});
+    EXPECT_EQ(late.result, S("0"));
+    EXPECT_TRUE(late.lost());
     EXPECT_EQ(ask.last().text, S("操作失败!,运行实例时错误,详细信息:网络超时"));
 
     // A refused login, then one whose run fails.

@@ -282,6 +282,30 @@ TEST_F(InsuredRefundTest, ALocalFailureAfterTheReversalKeepsItsRecordAndTheRetry
     EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBJS00 WHERE CZLBMC = '门诊退款_门诊收费_冲销' AND JSZT00 = '2'"), 1);
 }
 
+// A window opened before another desk refunded the settlement finds it refunded before the
+// insurer hears of it: one reversal in all, and the cashier is not told to retry.
+TEST_F(InsuredRefundTest, AWindowOpenedBeforeAnotherDeskRefundedSendsNoSecondReversal)
+{
+    auto late = open();
+    ASSERT_TRUE(late->ApproveRefundLines(RefundPage::FeeLines, {line(*late, "化验费")}));
+    InsurerHooks first(workstationDir.path());
+    {
+        auto d = open();
+        ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
+        ask.answer(Answer::Ok);
+        ASSERT_EQ(d->btnOKClick(first), RefundResult::Refunded) << first.calls.join(u'\n').toStdString();
+    }
+    const qint64 settlements = count("SELECT COUNT(*) FROM SF_JZB000");
+    const size_t shown = ask.shown().size();
+    InsurerHooks second(workstationDir.path());
+    EXPECT_EQ(late->btnOKClick(second), RefundResult::Failed);
+    EXPECT_EQ(second.calls, QStringList{S("form:操作失败|该结算单已经退款,不能重复退款!")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBJS00 WHERE CZLBMC = '门诊退款_门诊收费_冲销'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000"), settlements);
+    for (size_t i = shown; i < ask.shown().size(); ++i)
+        EXPECT_FALSE(ask.shown()[i].text.contains(S("重新退款"))) << ask.shown()[i].text.toStdString();
+}
+
 TEST_F(InsuredRefundTest, AVisitWithoutTodaysRegistrationRegistersFirst)
 {
     run("UPDATE SF_BRXXB0 SET GHRQ00 = '20261213' WHERE GHID00 = 72");

@@ -870,7 +870,7 @@ protected:
         session::resetEmployeeInsurance();
         session::resetResidentInsurance();
         session::resetRailwayInsurance();
-        for (const char* f : {"HNHISBridge.ledger", "HNBridge.ledger", "HG_interface.ledger"})
+        for (const char* f : {"HNHISBridge.ledger", "HNBridge.ledger", "HG_interface.ledger", "HNBridge.centre", "HG_interface.centre"})
             QFile::remove(workstation::filePath(QString::fromLatin1(f)));
     }
     // The scheme's record of the settlement.
@@ -879,6 +879,13 @@ protected:
         db::SaveScope save(db());
         const QString s = QString::fromLatin1(scheme);
         const db::Params p{{S("jz"), settlement}, {S("st"), S(state)}, {S("cls"), S(visitClass)}};
+        // The centre holds the settlement the record names.
+        if (s == u"employee")
+            test::employeeCentreHolds(S("JZ01"), S("JS01"));
+        else if (s == u"resident")
+            test::residentCentreHolds(S("JZ01"), S("JS01"));
+        else
+            test::railwayCentreHolds(S("GT-SER-1"), S(visitClass));
         if (s == u"employee")
             db().exec(S("INSERT INTO SF_PYYBDJ (JZDH00, CXZT00, BRID00, BRXM00, PYWLSH, PJZJLH, PJSYWH, PZJE00, SBZFJE, ZFJE00, JZLB00, "
                         "TJRQ00, TJSJ00) VALUES (:jz, :st, 7001, '陈退款', '9001', 'JZ01', 'JS01', 100, 60, 40, :cls, '20261214', "
@@ -898,8 +905,10 @@ protected:
     static QString calls()
     {
         QStringList out;
+        // The settlement the centre held before the refund is no call of it.
         for (const QString& line : test::employeeBridgeLedger())
-            out << S("E") + line.section(u'|', 0, 0);
+            if (!line.startsWith(u"2018|"))
+                out << S("E") + line.section(u'|', 0, 0);
         for (const QString& line : test::residentBridgeLines("HNBridge.ledger"))
             if (!line.startsWith(u"ROW"))
                 out << S("R") + line.section(u'|', 0, 0);

@@ -169,8 +169,9 @@ TEST_F(EmployeeKillTest, AWorkstationKilledAfterTheSettlementHasItWithdrawnAtThe
 }
 
 // The bridge ends the process inside the settling call: the reply was never taken, so its numbers
-// are unknown; the next login tells the cashier to check that bill with the centre.
-TEST_F(EmployeeKillTest, AWorkstationEndedInsideTheCallLeavesAMarkTheNextLoginReports)
+// are unknown; the next login asks the centre what it settled under the bill and withdraws that
+// with the numbers the centre gives; the ledger and the hospital then agree: nothing stands.
+TEST_F(EmployeeKillTest, AWorkstationEndedInsideTheCallHasTheSettlementWithdrawnAtTheNextLogin)
 {
     test::commitRows(db(), S("DELETE FROM SF_PYYBDJ"));
     const QString ledger = workstationDir.filePath(S("centre-bridge.ledger"));
@@ -186,12 +187,13 @@ TEST_F(EmployeeKillTest, AWorkstationEndedInsideTheCallLeavesAMarkTheNextLoginRe
 
     ASSERT_TRUE(test::installEmployeeBridge(sharedScript(ledger)));
     interfaces::resetEmployeeBridge();
+    session::resetEmployeeInsurance();
     interfaces::LoadHnHisBridgeFunctions();
     ask.answer(Answer::Ok);
     RecoverEmployeeSubmissions(ask, db(), KillOperator);
-    EXPECT_TRUE(ask.last().text.endsWith(S("已提交番禺医保但未取得答复,请与医保中心核对!"))) << ask.last().text.toStdString();
-    EXPECT_TRUE(ledgerLines(ledger).filter(S("2005|")).isEmpty());
-    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '-9'")).toInt(), 1);
+    EXPECT_TRUE(ask.last().text.contains(S("已在医保中心结算(就医登记号JZ000001),已撤消该结算"))) << ask.last().text.toStdString();
+    EXPECT_EQ(ledgerLines(ledger).filter(S("2005|")), QStringList{S("2005|JZJLH=JZ000001|JSYWH=JS000001|accepted")});
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ")).toInt(), 0);
 }
 
 } // namespace
@@ -257,9 +259,8 @@ TEST_F(EmployeeKillTest, AnExaminationKilledAfterItsSettlementIsReversedAtTheNex
         const QStringList lines = ledgerLines(ledger);
         ASSERT_GE(lines.size(), 3);
         EXPECT_TRUE(lines[lines.size() - 3].startsWith(S("2010|JZJLH=MT000001"))) << lines.join(u'\n').toStdString();
-        // The reply's settlement number was taken only when the child lived to read it.
-        EXPECT_EQ(lines[lines.size() - 2],
-                  QString::fromLatin1(mode) == u"dialog" ? S("2005|JZJLH=MT000001|JSYWH=FH000001|accepted") : S("2005|JZJLH=MT000001|JSYWH=|accepted"));
+        // Where the child never read the reply, the centre gives the settlement's number (4006).
+        EXPECT_EQ(lines[lines.size() - 2], S("2005|JZJLH=MT000001|JSYWH=FH000001|accepted"));
         EXPECT_TRUE(lines.last().startsWith(S("2003|JZJLH=MT000001"))) << lines.last().toStdString();
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ")).toInt(), 0);
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_YBMTBJ")).toInt(), 0);

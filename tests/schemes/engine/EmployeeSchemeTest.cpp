@@ -161,6 +161,40 @@ TEST_F(EmployeeSchemeTest, TheCentresTotalDecidesBetweenTheRowAndAWithdrawal)
     EXPECT_EQ(test::employeeBridgeLedger(S("2005|")).size(), 3);
 }
 
+// The fund's part of the centre's total is believed between 0 and the total, both included;
+// beyond either edge the settlement is withdrawn and no share is stored.
+TEST_F(EmployeeSchemeTest, AFundOutsideTheTotalIsWithdrawnAndNothingIsStored)
+{
+    ASSERT_TRUE(prepare());
+    struct Case {
+        const char* fund;
+        SubmitOutcome outcome;
+        const char* selfPaid; // of the row left; nullptr: none
+    } const cases[] = {{"150.00", SubmitOutcome::Withdrawn, nullptr},
+                       {"-10.00", SubmitOutcome::Withdrawn, nullptr},
+                       {"100.00", SubmitOutcome::Settled, "0.00"},
+                       {"0.00", SubmitOutcome::Settled, "100.00"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fund);
+        test::scriptEmployeeBridge(test::employeeBridgePersonScript(PersonId) + S("[2018]\nFund=%1\n").arg(QString::fromLatin1(c.fund)));
+        test::commitRows(db(), S("DELETE FROM SF_PYYBDJ"));
+        ask.clear();
+        EmployeeSubmission s(db(), ask, visitCopy(), {7, S("收费员"), 0, {}});
+        if (c.outcome != SubmitOutcome::Settled)
+            ask.answer(Answer::Ok).answer(Answer::Ok);
+        EXPECT_EQ(s.submit(input({{"60.00", "4"}, {"40.00", "4"}}, "100.00")), c.outcome);
+        if (c.selfPaid) {
+            EXPECT_EQ(db().queryValue(S("SELECT ZFJE00 FROM SF_PYYBDJ WHERE CXZT00 = '0'")).toMoney().toString(2), S(c.selfPaid));
+        } else {
+            EXPECT_EQ(rows("CXZT00 IN ('0', '9')"), 0);
+            ASSERT_FALSE(ask.shown().empty());
+            EXPECT_EQ(ask.shown().front().text, S("医保返回的金额无法识别,系统操作终止！并撤消所提交的医保费用。"));
+            EXPECT_EQ(ask.shown().back().text, S("撤消提交成功！"));
+        }
+    }
+    EXPECT_EQ(test::employeeBridgeLedger(S("2005|")).size(), 2);
+}
+
 // The golden list: what 2018 carried and the row the submission wrote.
 TEST_F(EmployeeSchemeTest, ASubmissionSendsTheWindowsCopyAndRecordsTheSettlement)
 {
@@ -243,8 +277,9 @@ TEST_F(EmployeeSchemeTest, AWithdrawalDeletesTheRowOnlyWhenTheCentreConfirmed)
     EXPECT_EQ(test::employeeBridgeLedger(S("2005|")).last(), S("2005|JZJLH=JZ000002|JSYWH=JS000002|timeout"));
 }
 
-// A refused run leaves no mark; a mark whose reply was never taken is reported at the next
-// login, a row never charged is withdrawn there.
+// A refused run leaves no mark; a mark whose reply was never taken is checked with the centre at
+// the next login (here it holds nothing under the bill: the mark goes), a row never charged is
+// withdrawn there.
 TEST_F(EmployeeSchemeTest, TheNextLoginWithdrawsWhatWasLeftAndReportsWhatIsUnknown)
 {
     ASSERT_TRUE(prepare());
@@ -268,12 +303,99 @@ TEST_F(EmployeeSchemeTest, TheNextLoginWithdrawsWhatWasLeftAndReportsWhatIsUnkno
     RecoverEmployeeSubmissions(ask, db(), 7);
     EXPECT_EQ(ask.last().caption, S("提示"));
     EXPECT_EQ(ask.last().text, S("上次未完成的番禺医保收费:\n病人张三的单据%1(就医登记号JZ000001)未完成收费,已撤消番禺医保提交。\n"
-                                 "病人李四的单据4242已提交番禺医保但未取得答复,请与医保中心核对!")
+                                 "病人李四的单据已提交番禺医保但未取得答复,经核对单据4242未在医保中心结算,可重新提交。")
                                    .arg(left.ChargeBillNo));
     EXPECT_EQ(test::employeeBridgeLedger(S("2005|")), QStringList{S("2005|JZJLH=JZ000001|JSYWH=JS000001|accepted")});
     EXPECT_EQ(rows("SKR000 = 7 AND CXZT00 IN ('0', '9')"), 0);
     EXPECT_EQ(rows("SKR000 = 8 AND CXZT00 = '0'"), 1); // another operator's is left to him
     RecoverEmployeeSubmissions(ask, db(), 7);        // nothing left: nothing said
+}
+
+// The centre settles and the answer is lost: a lost answer is no refusal. The centre is asked
+// what it holds under the bill and that settlement is withdrawn with its numbers at once; when
+// the centre cannot be asked either, the mark stays and the next login withdraws it. Afterwards
+// the centre's ledger and the hospital's rows agree: nothing stands.
+TEST_F(EmployeeSchemeTest, ASettlementWhoseAnswerWasLostIsWithdrawnByTheCentresNumbers)
+{
+    ASSERT_TRUE(prepare());
+    const auto standing = [this] {
+        // What the ledger holds settled and not reversed, against the hospital's rows.
+        QStringList settled;
+        for (const QString& l : test::employeeBridgeLedger(S("2018|")))
+            settled << l.section(S("|JSYWH="), 1).section(u'|', 0, 0);
+        for (const QString& l : test::employeeBridgeLedger(S("2005|")))
+            if (l.endsWith(S("|accepted")))
+                settled.removeAll(l.section(S("|JSYWH="), 1).section(u'|', 0, 0));
+        return settled;
+    };
+    test::scriptEmployeeBridge(test::employeeBridgePersonScript(PersonId) + S("[2018]\nMode=late\n"));
+    EmployeeSubmission s(db(), ask, visitCopy(), {7, S("收费员"), 0, {}});
+    ask.answer(Answer::Ok).answer(Answer::Ok);
+    EXPECT_EQ(s.submit(input({{"12.00", "4"}}, "12.00")), SubmitOutcome::BridgeFailed);
+    EXPECT_EQ(ask.last().text, S("番禺医保中心未答复,经核对单据%1已在医保中心结算(就医登记号JZ000001),已撤消该结算,请重新提交。")
+                                   .arg(s.ChargeBillNo));
+    EXPECT_EQ(test::employeeBridgeLedger(S("2005|")), QStringList{S("2005|JZJLH=JZ000001|JSYWH=JS000001|accepted")});
+    EXPECT_TRUE(standing().isEmpty());
+    EXPECT_EQ(rows("1 = 1"), 0);
+
+    // Neither answer comes back: the mark stays with nothing sent, the next login withdraws it.
+    test::scriptEmployeeBridge(test::employeeBridgePersonScript(PersonId) + S("[2018]\nMode=late\n[FN:4006]\nMode=late\n"));
+    ask.clear();
+    ask.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
+    EXPECT_EQ(s.submit(input({{"12.00", "4"}}, "12.00")), SubmitOutcome::BridgeFailed);
+    const qint64 bill = s.ChargeBillNo;
+    EXPECT_EQ(ask.last().text,
+              S("番禺医保中心未答复,单据%1是否已在医保中心结算未能核对,结算标记已保留,下次登录时将再次核对!").arg(bill));
+    EXPECT_EQ(rows("CXZT00 = '9'"), 1);
+    EXPECT_EQ(standing(), QStringList{S("JS000002")});
+
+    test::scriptEmployeeBridge(test::employeeBridgePersonScript(PersonId));
+    interfaces::resetEmployeeBridge();
+    session::resetEmployeeInsurance();
+    interfaces::LoadHnHisBridgeFunctions();
+    ask.clear();
+    ask.answer(Answer::Ok);
+    RecoverEmployeeSubmissions(ask, db(), 7);
+    EXPECT_TRUE(ask.last().text.contains(S("经核对单据%1已在医保中心结算(就医登记号JZ000002),已撤消该结算").arg(bill)))
+        << ask.last().text.toStdString();
+    EXPECT_TRUE(standing().isEmpty());
+    EXPECT_EQ(rows("1 = 1"), 0);
+}
+
+// The centre refuses what it does not hold: a withdrawal with empty, unknown or repeated numbers
+// is refused and its row kept.
+TEST_F(EmployeeSchemeTest, TheCentreRefusesAWithdrawalOfWhatItDoesNotHold)
+{
+    ASSERT_TRUE(prepare());
+    EmployeeSubmission s(db(), ask, visitCopy(), {7, S("收费员"), 0, {}});
+    ASSERT_EQ(s.submit(input({{"20.00", "4"}}, "20.00")), SubmitOutcome::Settled);
+    ask.answer(Answer::Ok);
+    ASSERT_TRUE(s.withdraw());
+    struct Case {
+        const char *visit, *business, *ledger;
+    } const cases[] = {{"JZ000001", "JS000001", "repeated"}, {"JZ000001", "", "unknown"}, {"", "JS000001", "unknown"},
+                       {"JZ000001", "JS999999", "unknown"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ledger);
+        {
+            db::SaveScope save(db());
+            save.exec(S("INSERT INTO SF_PYYBDJ (JZDH00, CXZT00, PYWLSH, BRID00, BRXM00, SKR000, PJZJLH, PJSYWH) "
+                        "VALUES (0, '0', '5151', 801, '张三', 7, :v, :b)"),
+                      {{S("v"), S(c.visit)}, {S("b"), S(c.business)}});
+            save.commit();
+        }
+        EmployeeSettlement left;
+        left.visitRecordNo = S(c.visit);
+        left.settleBusinessNo = S(c.business);
+        EmployeeSubmission again(db(), ask, visitCopy(), {7, S("收费员"), 0, {}});
+        ask.clear();
+        ask.answer(Answer::Ok).answer(Answer::Ok);
+        EXPECT_FALSE(again.withdrawLeft(left, 801));
+        EXPECT_EQ(test::employeeBridgeLedger(S("2005|")).last(),
+                  S("2005|JZJLH=%1|JSYWH=%2|%3").arg(S(c.visit), S(c.business), S(c.ledger)));
+        EXPECT_EQ(rows("PYWLSH = '5151'"), 1);
+        test::commitRows(db(), S("DELETE FROM SF_PYYBDJ WHERE PYWLSH = '5151'"));
+    }
 }
 
 } // namespace

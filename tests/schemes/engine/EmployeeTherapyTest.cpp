@@ -213,7 +213,8 @@ TEST_F(EmployeeTherapyTest, TheReversalDeletesTheRowOnlyWhenTheCentreCancelled)
     EXPECT_EQ(journals(), 0);
 }
 
-// A leg refused half-way: the reversal sends its three steps; 2001 refused leaves nothing.
+// A leg refused half-way: the reversal cancels the visit (2010, 2003), with no 2005 where the
+// centre settled nothing; 2001 refused leaves nothing.
 TEST_F(EmployeeTherapyTest, ALegRefusedHalfWayIsReversed)
 {
     for (const char* leg : {"5002", "2006", "5001"}) {
@@ -224,7 +225,7 @@ TEST_F(EmployeeTherapyTest, ALegRefusedHalfWayIsReversed)
         ask.answer(Answer::Ok);
         EXPECT_EQ(s.submit(input({"30.00"}, "30.00")), TherapyOutcome::Reversed);
         const QStringList run = calls().mid(sent);
-        EXPECT_EQ(run.mid(run.indexOf(QString::fromLatin1(leg)) + 1), (QStringList{S("2010"), S("2005"), S("2003")}));
+        EXPECT_EQ(run.mid(run.indexOf(QString::fromLatin1(leg)) + 1), (QStringList{S("2010"), S("2003")}));
         EXPECT_EQ(rows("1 = 1"), 0);
         EXPECT_EQ(journals(), 0);
         EXPECT_FALSE(s.standing());

@@ -401,6 +401,7 @@ TEST_F(PanyuDesignatedOutpatientTest, AnEmployeesPreEstimateIsReversedAtOnce)
 const char* PanyuDesignatedKillReadyEnv = "HIS_SPECIAL_KILL_READY";
 const char* PanyuDesignatedKillDatabaseEnv = "HIS_SPECIAL_KILL_DATABASE";
 const char* PanyuDesignatedKillModeEnv = "HIS_SPECIAL_KILL_MODE";
+const char* PanyuDesignatedKillFolderEnv = "HIS_SPECIAL_KILL_FOLDER";
 
 // The child workstation (run only by the test below), by its mode "<scheme>-<run>": a pre-estimate
 // ("estimate") ends inside its settling call, a charge ("charge") settles and waits at the dialog.
@@ -409,8 +410,8 @@ TEST(PanyuDesignatedKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
     const QString readyFile = qEnvironmentVariable(PanyuDesignatedKillReadyEnv);
     if (readyFile.isEmpty())
         GTEST_SKIP() << "run by PanyuDesignatedOutpatientTest only";
-    QTemporaryDir folder;
-    workstation::setFolder(folder.path());
+    // The parent's station folder: both reach the same centre.
+    workstation::setFolder(qEnvironmentVariable(PanyuDesignatedKillFolderEnv));
     const QString mode = qEnvironmentVariable(PanyuDesignatedKillModeEnv);
     const bool residentsRun = mode.startsWith(u"residents");
     const bool estimate = mode.endsWith(u"estimate");
@@ -465,7 +466,10 @@ TEST_F(PanyuDesignatedOutpatientTest, AKilledWorkstationIsReversedAtTheNextLogin
         const QString mode = QString::fromLatin1(c.mode);
         const bool residentsRun = mode.startsWith(u"residents");
         const bool estimate = mode.endsWith(u"estimate");
+        for (const char* f : {"HNBridge.ledger", "HNBridge.centre", "HNHISBridge.ledger"})
+            QFile::remove(workstation::filePath(QString::fromLatin1(f)));
         qputenv(PanyuDesignatedKillModeEnv, c.mode);
+        qputenv(PanyuDesignatedKillFolderEnv, workstation::folder().toUtf8());
         test::ChildStation child("PanyuDesignatedKillChild.*", PanyuDesignatedKillReadyEnv, PanyuDesignatedKillDatabaseEnv);
         ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
         if (estimate) {
@@ -483,13 +487,22 @@ TEST_F(PanyuDesignatedOutpatientTest, AKilledWorkstationIsReversedAtTheNextLogin
             << c.mode;
         EXPECT_EQ(count(residentsRun ? "SF_PYJMYB" : "SF_PYYBDJ", "CXZT00 = '0'"), estimate ? 0 : 1) << c.mode;
 
-        // The cashier's next login on this station, whose bridge reaches the same centre.
-        QFile::remove(workstation::filePath(S("HNBridge.ledger")));
-        QFile::remove(workstation::filePath(S("HNHISBridge.ledger")));
-        ASSERT_TRUE(residentsRun ? residents() : employees());
+        // The cashier's next login on this station, whose bridge reaches the same centre: the
+        // library loaded afresh, the centre's book kept; only the calls of the login count.
+        interfaces::resetResidentBridge();
+        interfaces::resetEmployeeBridge();
+        session::resetResidentInsurance();
+        session::resetEmployeeInsurance();
+        if (residentsRun)
+            test::scriptResidentBridge(test::residentPersonScript(PanyuDesignatedId));
+        else
+            test::scriptEmployeeBridge(test::employeeBridgePersonScript(PanyuDesignatedId));
+        const qsizetype before = (residentsRun ? residentCalls() : employeeCalls()).size();
         ask.answer(Answer::Ok);
         RecoverSpecialSubmissions(ask, db(), PanyuDesignatedCashier);
-        EXPECT_EQ(residentsRun ? residentCalls() : employeeCalls(), c.legs) << c.mode;
+        QStringList legs = (residentsRun ? residentCalls() : employeeCalls()).mid(before);
+        legs.removeAll(S("4006")); // the centre asked for a settlement's number
+        EXPECT_EQ(legs, c.legs) << c.mode;
         EXPECT_EQ(ask.last().text, S("上次未完成的医保门特收费:\n病人Wang Wu的%1(就医登记号%2)未完成,已撤消%3门特提交。")
                                        .arg(what, QString::fromLatin1(c.visit), QString::fromUtf8(c.scheme)))
             << c.mode;

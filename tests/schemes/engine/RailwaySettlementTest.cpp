@@ -168,6 +168,13 @@ TEST_F(RailwaySettlementTest, TheOutcomesByTheCentresAnswer)
          RailwayOutcome::BridgeFailed, "9", "130201", "结算标记已保留"},
         {"a reversal refused keeps the row", railSettleScript(usual, S("1"), S("-1")), "11", "100.00", true,
          RailwayOutcome::Stranded, "0", "130201,130204", "结算记录已保留"},
+        {"a fund beyond the total is not believed: reversed, nothing kept", railSettleScript({S("001:200.00"), S("003:36.00"),
+                                                                                             S("999:-116.00")}),
+         "11", "120.00", true, RailwayOutcome::Withdrawn, "", "130201,130204", "撤消提交成功！"},
+        {"an amount that is no plain decimal is not believed", railSettleScript({S("001:1e1"), S("003:36.00"), S("999:74.00")}),
+         "11", "120.00", true, RailwayOutcome::Withdrawn, "", "130201,130204", "撤消提交成功！"},
+        {"a trial beyond the total is refused", railSettleScript({S("001:200.00"), S("003:36.00"), S("999:-116.00")}), "13",
+         "120.00", false, RailwayOutcome::Refused, "", "130504", "金额无法识别"},
     };
     qint64 bill = 9100;
     for (const Case& c : cases) {
@@ -235,6 +242,74 @@ TEST_F(RailwaySettlementTest, WhatAWorkstationLeftIsReversedOrReportedAtTheNextL
     test::ScriptedAnswers again;
     RecoverRailwaySettlements(again, db(), RailCashier);
     EXPECT_TRUE(again.shown().empty());
+}
+
+// Unscripted, the centre works its split out from the rows sent (60 % fund, 30 % account at most
+// the balance sent, the rest cash) and keeps the settlement in its book; function 7 reverses only
+// what the book holds, once; the book and the hospital's rows agree after every step.
+TEST_F(RailwaySettlementTest, TheCentreSplitsWhatTheRowsComeToAndReversesOnlyWhatItHolds)
+{
+    const auto book = [] { return test::railwayBridgeLines(S("HG_interface.centre")); };
+    struct Case {
+        const char* balance;
+        const char *fund, *account, *cash;
+    } const cases[] = {{"856.40", "10.80", "5.40", "1.80"}, {"3.00", "10.80", "3.00", "4.20"}, {"0", "10.80", "0.00", "7.20"}};
+    qint64 bill = 9400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.balance);
+        test::scriptRailwayBridge(QString());
+        test::ScriptedAnswers a;
+        RailwaySettlement s(db(), a, RailCashier);
+        s.ChargeBillNo = ++bill;
+        RailwayExchangeInput in = input("11", "18.00");
+        in.balanceText = S(c.balance);
+        ASSERT_EQ(s.exchange(in, true), RailwayOutcome::Settled);
+        const RailwayFunds& f = s.settled()->funds;
+        EXPECT_EQ(f.f001.toString(2), S(c.fund));
+        EXPECT_EQ(f.f003.toString(2), S(c.account));
+        EXPECT_EQ(f.f999.toString(2), S(c.cash));
+        EXPECT_EQ(book().last(), S("SETTLED|") + s.settled()->serial + S("|11"));
+        EXPECT_EQ(db().queryValue(S("SELECT PWYXLH FROM SF_GTYBDJ WHERE PYWLSH = :b"), {{S("b"), QString::number(bill)}}).toString(),
+                  s.settled()->serial);
+        const QString serial = s.settled()->serial;
+        a.answer(Answer::Ok);
+        ASSERT_TRUE(s.withdraw());
+        EXPECT_EQ(book().last(), S("REVERSED|") + serial);
+        EXPECT_EQ(rowStates(bill), QString());
+    }
+    // Function 7 of a serial the centre never settled, and of one it reversed already.
+    for (const char* serial : {"GT-NONE", "GT000001"}) {
+        SCOPED_TRACE(serial);
+        test::ScriptedAnswers a;
+        a.answer(Answer::Ok);
+        EXPECT_FALSE(interfaces::CancelHgInterfaceOrdinary(a, S(serial), S("11"), S("8800123"), S("SF7001"), S("收费员甲")));
+    }
+    EXPECT_EQ(book().filter(S("REVERSED|")).size(), 3);
+}
+
+// The settlement's answer is lost: no refusal, so the mark stays and the cashier is told; the
+// centre's book holds the settlement. A refusal leaves no mark and nothing in the book.
+TEST_F(RailwaySettlementTest, ALostAnswerKeepsTheMarkAndARefusalDropsIt)
+{
+    const auto book = [] { return test::railwayBridgeLines(S("HG_interface.centre"), S("SETTLED|")); };
+    test::scriptRailwayBridge(S("[FUNC:130201]\nMode=refuse\n"));
+    test::ScriptedAnswers a;
+    a.answer(Answer::Ok).answer(Answer::Ok);
+    RailwaySettlement refused(db(), a, RailCashier);
+    refused.ChargeBillNo = 9501;
+    EXPECT_EQ(refused.exchange(input("11", "18.00"), true), RailwayOutcome::BridgeFailed);
+    EXPECT_EQ(rowStates(9501), QString());
+    EXPECT_TRUE(book().isEmpty());
+
+    test::scriptRailwayBridge(S("[FUNC:130201]\nMode=late\n"));
+    RailwaySettlement lost(db(), a, RailCashier);
+    lost.ChargeBillNo = 9502;
+    a.clear();
+    a.answer(Answer::Ok).answer(Answer::Ok);
+    EXPECT_EQ(lost.exchange(input("11", "18.00"), true), RailwayOutcome::BridgeFailed);
+    EXPECT_EQ(rowStates(9502), S("9"));
+    EXPECT_EQ(a.last().text, S("广铁医保中心未答复,单据9502是否已结算未明,结算标记已保留,请与医保中心核对!"));
+    EXPECT_EQ(book().size(), 1);
 }
 
 // The item classes by drug class, an unknown class keeping the one before.

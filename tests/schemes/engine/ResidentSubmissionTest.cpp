@@ -77,6 +77,19 @@ protected:
         return db().queryValue(S("SELECT COUNT(*) FROM SF_PYJMYB WHERE ") + S(where)).toInt();
     }
     static QStringList ledger(const char* prefix) { return test::residentBridgeLines("HNBridge.ledger", QString::fromLatin1(prefix)); }
+    // The settlements the centre's book holds not reversed.
+    static QStringList centreStanding()
+    {
+        QStringList settled;
+        for (const QString& l : test::residentBridgeLines("HNBridge.centre")) {
+            const QStringList f = l.split(u'|');
+            if (f.value(0) == u"SETTLED")
+                settled << f.value(1) + u'/' + f.value(2);
+            else if (f.value(0) == u"REVERSED")
+                settled.removeAll(f.value(1) + u'/' + f.value(2));
+        }
+        return settled;
+    }
     static QStringList reversals()
     {
         QStringList out;
@@ -179,14 +192,26 @@ TEST_F(ResidentSubmissionTest, EachFailingLegReversesAtTheCentre)
          {S("医保返回总金额为0,操作终止！具体情况请与系统管理员联系"), reversed}, {S("2005"), S("2010"), S("2003")}},
         {"an amount that is no number reverses", "[FN:2004]\nReturn1=SBZFJE=7O.00\n", ResidentOutcome::Reversed, 0,
          {S("医保返回的金额无法识别,系统操作终止！并撤消所提交的医保费用。"), reversed}, {S("2005"), S("2010"), S("2003")}},
+        {"a fund beyond the total reverses", "[FN:2004]\nReturn1=SBZFJE=150.00\n", ResidentOutcome::Reversed, 0,
+         {S("医保返回的金额无法识别,系统操作终止！并撤消所提交的医保费用。"), reversed}, {S("2005"), S("2010"), S("2003")}},
+        {"a fund below 0 reverses", "[FN:2004]\nReturn1=SBZFJE=-10.00\n", ResidentOutcome::Reversed, 0,
+         {S("医保返回的金额无法识别,系统操作终止！并撤消所提交的医保费用。"), reversed}, {S("2005"), S("2010"), S("2003")}},
+        {"a fund of the whole total passes", "[FN:2004]\nReturn1=SBZFJE=100.00\nReturn2=GRZFJE1=0\n", ResidentOutcome::Settled, 1,
+         {}, {}},
         {"the visit refused sends nothing back", "[FN:2040]\nMode=refuse\nMSG=该人员已转出\n", ResidentOutcome::NotRegistered, 0,
          {S("操作失败!,登陆运行时错误,详细信息:该人员已转出")}, {}},
+        // A lost answer is no refusal: the visit may stand at the centre, so the mark stays.
+        {"the visit late keeps its mark", "[FN:2040]\nMode=late\n", ResidentOutcome::NotRegistered, 1,
+         {S("操作失败!,运行实例时错误,详细信息:网络超时"),
+          S("番禺居民医保中心未答复,单据%1的就医登记情况未明,提交标记已保留,请与医保中心核对!")},
+         {}},
+        // Before a settlement the centre holds none: the visit alone is reversed.
         {"the upload refused", "[FN:3001]\nMode=refuse\nMSG=项目未对应\n", ResidentOutcome::Reversed, 0,
-         {S("操作失败!,登陆运行时错误,详细信息:项目未对应"), reversed}, {S("2005"), S("2010"), S("2003")}},
+         {S("操作失败!,登陆运行时错误,详细信息:项目未对应"), reversed}, {S("2010"), S("2003")}},
         {"the upload late", "[FN:3001]\nMode=late\n", ResidentOutcome::Reversed, 0,
-         {S("操作失败!,运行实例时错误,详细信息:网络超时"), reversed}, {S("2005"), S("2010"), S("2003")}},
+         {S("操作失败!,运行实例时错误,详细信息:网络超时"), reversed}, {S("2010"), S("2003")}},
         {"the settlement refused", "[FN:2004]\nMode=refuse\nMSG=超限\n", ResidentOutcome::Reversed, 0,
-         {S("操作失败!,登陆运行时错误,详细信息:超限"), reversed}, {S("2005"), S("2010"), S("2003")}},
+         {S("操作失败!,登陆运行时错误,详细信息:超限"), reversed}, {S("2010"), S("2003")}},
         {"the settlement late", "[FN:2004]\nMode=late\n", ResidentOutcome::Reversed, 0,
          {S("操作失败!,运行实例时错误,详细信息:网络超时"), reversed}, {S("2005"), S("2010"), S("2003")}},
         {"2010 refused keeps the row", "[FN:2004]\nReturn1=YLFYZE=100.05\n[FN:2010]\nMode=refuse\nMSG=已结算\n",
@@ -206,10 +231,21 @@ TEST_F(ResidentSubmissionTest, EachFailingLegReversesAtTheCentre)
         std::vector<QString> told;
         for (const auto& shown : ask.shown())
             told.push_back(shown.text);
-        EXPECT_EQ(told, c.told) << c.what;
+        std::vector<QString> expected = c.told;
+        for (QString& t : expected)
+            if (t.contains(u"%1"))
+                t = t.arg(s.ChargeBillNo);
+        EXPECT_EQ(told, expected) << c.what;
         EXPECT_EQ(reversals(), c.sent) << c.what;
         EXPECT_EQ(rows("CXZT00 IN ('0', '9')"), c.rowsAfter) << c.what;
         EXPECT_EQ(s.submitted(), c.outcome == ResidentOutcome::Settled || c.outcome == ResidentOutcome::Stranded) << c.what;
+        // A settlement whose answer was lost is reversed by the number the centre gives for it.
+        if (QByteArray(c.what) == "the settlement late") {
+            EXPECT_TRUE(ledger("2005|").value(0).contains(S("JSYWH=JS1001"))) << ledger("2005|").join(u'\n').toStdString();
+        }
+        // The centre's book and the hospital agree: no settlement stands that the hospital does not keep.
+        for (const QString& l : ledger("2005|"))
+            EXPECT_FALSE(l.contains(S("|JSYWH=|"))) << c.what;
     }
 }
 
@@ -251,10 +287,12 @@ TEST_F(ResidentSubmissionTest, ADeclinedSettlementIsReversedAndItsRowDeleted)
     EXPECT_EQ(rows("1 = 1"), 0);
     EXPECT_FALSE(s.standing());
 
+    // Before any settlement the centre holds none: the visit alone is reversed, no 2005 is sent.
     test::scriptResidentBridge(test::residentPersonScript(SubmitterId) + S("[FN:3001]\nMode=refuse\nMSG=x\n"));
     ask.answer(Answer::Ok).answer(Answer::Ok);
     EXPECT_EQ(s.submit(residentInput({test::residentUploadLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Reversed);
-    EXPECT_EQ(ledger("2005|").last().section(u'|', -4, -3), S("JZJLH=JZ1002|JSYWH="));
+    EXPECT_EQ(ledger("2005|").size(), 1);
+    EXPECT_TRUE(ledger("2003|").last().contains(S("JZJLH=JZ1002"))) << ledger("2003|").last().toStdString();
 }
 
 // An error raised inside the reversal has its own box; the submission stays standing and the
@@ -303,6 +341,9 @@ TEST_F(ResidentSubmissionTest, TheNextLoginReversesWhatWasLeftAndReportsWhatIsUn
                                 "(802, 'A', 0, '501', 'JZ501', 'JS501', '0', 7), (802, 'B', 0, '502', 'JZ502', NULL, '9', 7), "
                                 "(802, 'C', 0, '503', NULL, NULL, '9', 7), (802, 'D', 9301, '504', 'JZ504', 'JS504', '1', 7), "
                                 "(802, 'E', 0, '505', 'JZ505', 'JS505', '0', 8)"));
+    // The centre holds the settlements the rows name; B's number it gives when asked.
+    test::residentCentreHolds(S("JZ501"), S("JS501"));
+    test::residentCentreHolds(S("JZ502"), S("JS502"));
     // Three cancellation boxes, then the summary.
     ask.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
     RecoverResidentSubmissions(ask, db(), SubmitCashier);
@@ -311,6 +352,8 @@ TEST_F(ResidentSubmissionTest, TheNextLoginReversesWhatWasLeftAndReportsWhatIsUn
                                  "病人B的单据502(就医登记号JZ502)未完成收费,已撤消番禺居民医保提交。\n"
                                  "病人C的单据503已提交番禺居民医保但未取得答复,请与医保中心核对!"));
     EXPECT_EQ(reversals(), (QStringList{S("2005"), S("2010"), S("2003"), S("2005"), S("2010"), S("2003")}));
+    EXPECT_TRUE(ledger("2005|").value(1).contains(S("JZJLH=JZ502|JSYWH=JS502|"))) << ledger("2005|").value(1).toStdString();
+    EXPECT_EQ(centreStanding(), QStringList());
     EXPECT_EQ(rows("PYWLSH IN ('501', '502')"), 0);
     EXPECT_EQ(rows("PYWLSH = '503' AND CXZT00 = '-9'"), 1);
     EXPECT_EQ(rows("PYWLSH = '504' AND CXZT00 = '1'"), 1);
@@ -479,7 +522,41 @@ TEST_F(ResidentSubmissionTest, AWorkstationKilledAfterTheSettlementHasItReversed
         RecoverResidentSubmissions(ask, db(), SubmitCashier);
         EXPECT_TRUE(ask.last().text.contains(S("未完成收费,已撤消番禺居民医保提交"))) << ask.last().text.toStdString();
         EXPECT_EQ(reversals(), (QStringList{S("2005"), S("2010"), S("2003")})) << mode;
+        EXPECT_EQ(ledger("2005|").value(0).section(S("|JSYWH="), 1).section(u'|', 0, 0), S("JS1001")) << mode;
         EXPECT_EQ(rows("1 = 1"), 0) << mode;
+        EXPECT_EQ(centreStanding(), QStringList()) << mode;
+    }
+}
+
+// The centre refuses a reversal of what it does not hold (an unknown or empty visit or settlement)
+// and one it made already; the row stays.
+TEST_F(ResidentSubmissionTest, TheCentreRefusesAReversalOfWhatItDoesNotHold)
+{
+    ResidentSubmission s(db(), ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
+    ASSERT_EQ(s.submit(residentInput({test::residentUploadLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Settled);
+    const qint64 bill = s.ChargeBillNo;
+    ask.answer(Answer::Ok);
+    ASSERT_TRUE(s.cancel());
+    EXPECT_EQ(centreStanding(), QStringList());
+    // The boxes: each refused call's, then the reversal's own (an empty number asks the centre,
+    // which holds nothing standing: no 2005 is sent).
+    const std::tuple<const char*, const char*, int> cases[] = {{"JZ1001", "JS1001", 4}, {"JZ9999", "JS9999", 4}, {"JZ1001", "", 3}};
+    for (const auto& [visit, business, boxes] : cases) {
+        SCOPED_TRACE(visit);
+        test::commitRows(db(), S("DELETE FROM SF_PYJMYB"));
+        test::commitRows(db(), S("INSERT INTO SF_PYJMYB (BRID00, BRXM00, JZDH00, PYWLSH, CXZT00, SKR000) VALUES (%1, '李四', 0, '%2', '0', %3)")
+                                   .arg(SubmitPatient)
+                                   .arg(bill)
+                                   .arg(SubmitCashier));
+        const int before = int(ledger("2003|").size());
+        ResidentSubmission again(db(), ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
+        ask.clear();
+        for (int i = 0; i < boxes; ++i)
+            ask.answer(Answer::Ok);
+        EXPECT_FALSE(again.reverseLeft(bill, SubmitPatient, S(visit), S(business)));
+        EXPECT_EQ(int(ledger("2003|").size()), before + 1);
+        EXPECT_TRUE(ask.last().text.contains(S("撤消番禺居民医保提交未成功"))) << ask.last().text.toStdString();
+        EXPECT_EQ(rows("1 = 1"), 1);
     }
 }
 
