@@ -6,6 +6,7 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/Preview.h"
 #include "platform/report/Printing.h"
+#include "platform/report/TextLayout.h"
 #include "support/Fixtures.h"
 #include "support/PageAssert.h"
 #include "support/PdfTools.h"
@@ -127,6 +128,28 @@ TEST_F(GridReport, ScalesColumnsToTheBandOrPrintsThemAsOnScreen)
         FillGridReport(form, param(test::feeGrid(2)));
         const Document doc = form.prepare();
         EXPECT_NEAR(rightmostBox(doc.pages[0]), c.expectedRight, 0.01) << c.printScale.toStdString();
+    }
+}
+
+// Printed as on screen, a cell narrower than its text grows to it: a long department name and
+// a long total never run into the next cell.
+TEST_F(GridReport, AnUnscaledCellIsNeverNarrowerThanItsText)
+{
+    printSettings().printScale = QStringLiteral("N");
+    GridData grid = test::feeGrid(2);
+    grid.rows[0][0] = QStringLiteral("特殊人群示例内科门诊部");
+    grid.rows[1][2] = QStringLiteral("1234567.50");
+    TfrmMZSF_PreviewSFRBB form;
+    FillGridReport(form, param(grid));
+    const Document doc = form.prepare();
+    ASSERT_GE(doc.pageCount(), 1);
+    for (const QString& text : {grid.rows[0][0], grid.rows[1][2]}) {
+        const report::TextItem* item = nullptr;
+        for (const report::Item& i : doc.pages[0].items)
+            if (const auto* t = std::get_if<report::TextItem>(&i); t && t->text == text)
+                item = t;
+        ASSERT_TRUE(item) << text.toStdString();
+        EXPECT_GE(item->rect.width(), report::textWidthMm(item->font, text)) << text.toStdString();
     }
 }
 

@@ -33,6 +33,35 @@ protected:
     }
 };
 
+// The deposit takes only an amount, and the grey 确定(&Q) says what it still waits for.
+TEST_F(CardIssueRoad, TheDepositTakesAnAmountAndTheGreyConfirmNamesWhatIsMissing)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* w = openWithF10();
+        ASSERT_TRUE(w);
+        typeText(S("孙小明"));
+        auto* confirm = child<QPushButton>(w, "BtnConfirm");
+        auto* record = child<QLineEdit>(w, "edBRBLH0");
+        EXPECT_FALSE(confirm->isEnabled());
+        EXPECT_TRUE(confirm->toolTip().contains(S("病历号"))) << confirm->toolTip().toStdString();
+        EXPECT_TRUE(record->placeholderText().contains(u'*')) << record->placeholderText().toStdString();
+
+        auto* deposit = child<QLineEdit>(w, "edYJJE00");
+        QTest::mouseClick(deposit, Qt::LeftButton);
+        deposit->selectAll();
+        typeText(S("100q.5x07"));
+        EXPECT_EQ(deposit->text(), S("100.50"));
+
+        QTest::mouseClick(record, Qt::LeftButton);
+        typeText(S("*"));
+        press(Qt::Key_Return);
+        EXPECT_TRUE(confirm->isEnabled());
+        EXPECT_TRUE(confirm->toolTip().isEmpty()) << confirm->toolTip().toStdString();
+        press(Qt::Key_C, Qt::AltModifier);
+        settle();
+    });
+}
+
 // F10 opens the card desk; the name, the age, "*" for a new record number and 100.50 in cash are
 // typed; Enter leads to 确定(&Q), whose press asks for the card; a blank card of the stock is swiped
 // and bought; the patient, his card, account and deposit are saved and the window closes.

@@ -25,19 +25,16 @@ protected:
     {
         return db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = :b AND JFLBID = 1"), {{S("b"), id}}).toMoney();
     }
-    // "(&Q)" of the operations window: shared with "健康卡更换(&Q)" when that is shown, so Alt+Q
-    // then moves the focus between the two and Space presses the one focused.
+    // "(&Q)" of the operations window: one press of Alt+Q runs it, "健康卡更换" shown beside it or not.
     void confirm(QWidget* w)
     {
-        auto* ok = child<QPushButton>(w, "btnOK");
-        if (!child<QPushButton>(w, "BtnXMJKK")->isVisible()) {
-            press(Qt::Key_Q, Qt::AltModifier);
-            return;
+        EXPECT_TRUE(child<QPushButton>(w, "BtnXMJKK")->isVisible()) << "the health card change shares the window";
+        const qsizetype before = messages().size();
+        press(Qt::Key_Q, Qt::AltModifier);
+        EXPECT_GT(messages().size(), before) << "Alt+Q asked nothing";
+        if (messages().size() > before) {
+            EXPECT_TRUE(messages()[before].startsWith(S("确认|确定对就诊卡进行 -"))) << messages()[before].toStdString();
         }
-        for (int i = 0; i < 3 && focused() != ok; ++i)
-            press(Qt::Key_Q, Qt::AltModifier);
-        ASSERT_EQ(focused(), ok);
-        press(Qt::Key_Space);
     }
     // The operations window of the command, its list filled by the record number and Enter.
     QWidget* cardsOf(const char* action, const char* recordNo)

@@ -129,8 +129,6 @@ TEST_F(CardTypingRoad, F4ARefusedCardLeavesNoEarlierPatientBehind)
         settle();
         ASSERT_EQ(focused(), record);
         typeText(QStringLiteral("BL900101"));
-        press(Qt::Key_Return);
-        ASSERT_EQ(focused(), child<QPushButton>(w, "BtnRefresh"));
         answer(ui::Answer::No);   // every open bill, not today's only
         press(Qt::Key_Return);
         settle();

@@ -118,6 +118,13 @@ TEST_F(DepositRoad, ADepositIsTakenAndPaidBackFromTheMainWindowsKeys)
         ASSERT_EQ(list->model()->rowCount(), 2);
         EXPECT_EQ(list->model()->index(0, 1).data().toString(), S("退款"));
         EXPECT_EQ(list->model()->index(1, 6).data().toString(), S("100.50"));
+        // The legend shows each colour beside its text.
+        for (const auto& [name, colour] : {std::pair{"shpVoid", QColor(Qt::red)}, std::pair{"shpRefund", QColor(Qt::blue)}}) {
+            auto* swatch = child<QWidget>(query, name);
+            ASSERT_TRUE(swatch);
+            EXPECT_TRUE(swatch->isVisible()) << name;
+            EXPECT_EQ(swatch->palette().color(QPalette::Window), colour) << name;
+        }
         QTest::mouseClick(child<QCheckBox>(query, "ckYJJTK"), Qt::LeftButton);
         settle();
         ASSERT_EQ(list->model()->rowCount(), 1);

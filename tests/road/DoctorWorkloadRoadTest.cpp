@@ -186,7 +186,7 @@ TEST_F(DoctorWorkloadRoad, TheDoctorsWorkIsCountedByStationByHerbalShareBySpecia
         press(Qt::Key_Space);
         settle();
         grid = child<QTableView>(w, "DBGridEh1");
-        const RegistrationMonth::Registration& v0 = RegistrationMonth::registrations().front();
+        const RegistrationMonth::Registration v0 = RegistrationMonth::registrations().front();
         const QString dept = RegistrationMonth::deptName(v0.dept), doctor = RegistrationMonth::doctorName(v0.doctor);
         std::map<QString, QString> booked = rowWhere(grid, S("预约类别名称"), S("电话预约"));
         EXPECT_EQ(booked[S("科室")], dept);

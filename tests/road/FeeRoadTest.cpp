@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -173,6 +174,43 @@ TEST_F(FeeRoad, TwoItemsKeyedByPinyinWithQuantityDepartmentAndDoctor)
         EXPECT_EQ(cell(fee, 0, FeeGridModel::Quantity), QStringLiteral("2"));
         EXPECT_EQ(cell(fee, 0, FeeGridModel::Doctor), QStringLiteral("郑强"));
         EXPECT_EQ(money(fee, "edHJJE00"), QStringLiteral("52.50"));
+    });
+}
+
+// Letters typed on while the item picker still loads reach its search (the grid underneath is
+// blocked by then), and Esc in the picker leaves the cursor on the item name of the empty line.
+TEST_F(FeeRoad, TheItemPickerKeepsTheLettersTypedWhileItLoadsAndEscKeepsTheItemColumn)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        QWidget* fee = openVisit(visitNo(5));
+        ASSERT_TRUE(fee);
+        QTableView* g = grid(fee);
+        ASSERT_EQ(cursor(fee), QPoint(0, FeeGridModel::Name));
+
+        // Esc: no item, the cursor stays on the name, and the next letter opens the item picker again.
+        nextModal([](QDialog& picker) {
+            EXPECT_EQ(picker.objectName(), QStringLiteral("frmMZSF_ShowAllSFXMMC"));
+            press(Qt::Key_Escape);
+        });
+        press(Qt::Key_X);
+        EXPECT_TRUE(cell(fee, 0, FeeGridModel::Name).isEmpty());
+        EXPECT_EQ(cursor(fee), QPoint(0, FeeGridModel::Name));
+        EXPECT_EQ(focused(), g);
+
+        // "d" and "t" arrive at the main window while the picker opened by "x" reads its list.
+        QTimer::singleShot(0, mainWindow(), [this] {
+            QTest::keyClick(mainWindow()->windowHandle(), 'd');
+            QTest::keyClick(mainWindow()->windowHandle(), 't');
+        });
+        QString searched;
+        nextModal([&searched](QDialog& picker) {
+            EXPECT_EQ(picker.objectName(), QStringLiteral("frmMZSF_ShowAllSFXMMC"));
+            searched = child<QLineEdit>(&picker, "edSRM")->text();
+            press(Qt::Key_Return);
+        });
+        press(Qt::Key_X);
+        EXPECT_EQ(searched, QStringLiteral("xdt"));
+        EXPECT_EQ(cell(fee, 0, FeeGridModel::Name), QStringLiteral("心电图"));
     });
 }
 

@@ -71,9 +71,8 @@ TEST_F(InsuredSettleRoad, F4SettlesAnInsuredAccountWithTheInsurer)
         QTest::mouseClick(child<QLineEdit>(w, "edBRBLH0"), Qt::LeftButton);
         settle();
         typeText(S("BL900701"));
-        press(Qt::Key_Return);
         answer(ui::Answer::Yes);
-        press(Qt::Key_Space);
+        press(Qt::Key_Return);
         ASSERT_EQ(child<QLineEdit>(w, "edBRXM00")->text(), S("李保民")) << messages().join(u'\n').toStdString();
         ASSERT_EQ(money(w, "edHJJE00"), S("38.00"));
         ASSERT_EQ(money(w, "edXJYE00"), S("500.00"));

@@ -3,6 +3,7 @@
 #include "platform/core/Workstation.h"
 #include "session/LoginValues.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -23,6 +24,11 @@ TEST_F(Login, AWrongPasswordIsAnsweredAndTheRetryGetsIn)
     QStringList menus;
     const int rc = start(
         [](QDialog& login) {
+            // The title shows once: its shadow lies under it, not on a line of its own.
+            auto* title = child<QLabel>(&login, "Label6");
+            auto* shadow = child<QLabel>(&login, "Label5");
+            ASSERT_TRUE(title && shadow);
+            EXPECT_EQ(shadow->geometry(), title->geometry());
             loginAs(QStringLiteral("1001"), QStringLiteral("9999"))(login);
             ASSERT_TRUE(login.isVisible());
             auto* label = child<QLabel>(&login, "Label8");
@@ -35,6 +41,9 @@ TEST_F(Login, AWrongPasswordIsAnsweredAndTheRetryGetsIn)
             auto* main = qobject_cast<QMainWindow*>(mainWindow());
             ASSERT_TRUE(main);
             EXPECT_TRUE(main->isMaximized());
+            // The program's own icon on its title bars, not the toolkit's.
+            EXPECT_FALSE(main->windowIcon().isNull());
+            EXPECT_EQ(main->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
             for (QAction* a : main->menuBar()->actions())
                 menus << a->text();
         });
@@ -75,9 +84,16 @@ TEST_F(Login, LockAndUnlockByKeys)
             press(Qt::Key_Return);
             EXPECT_TRUE(lock.isVisible()) << "a wrong password unlocked";
             EXPECT_EQ(messages().last(), QStringLiteral("岚舟门诊收费管理台|密码错误！"));
-            // Back in the badge field, its text selected: Enter keeps it and selects the password.
-            press(Qt::Key_Return);
+            // The badge stays fixed and the retry goes into the masked password field.
+            auto* user = child<QLineEdit>(&lock, "edtUser");
+            ASSERT_TRUE(user);
+            EXPECT_TRUE(user->isReadOnly());
+            EXPECT_EQ(user->text(), QStringLiteral("1001"));
+            EXPECT_EQ(focused(), password);
+            EXPECT_EQ(password->echoMode(), QLineEdit::Password);
             typeText(QStringLiteral("1234"));
+            EXPECT_EQ(user->text(), QStringLiteral("1001"));
+            EXPECT_EQ(password->text(), QStringLiteral("1234")) << "the wrong password was not replaced";
             press(Qt::Key_Return);
             if (QWidget* f = focused(); f && f->objectName() == QLatin1String("cmbDept"))
                 press(Qt::Key_Return);

@@ -115,6 +115,8 @@ TEST_F(PanyuTherapyRoad, AnExaminationIsSettledAtTheBridgeConfirmedAndPaid)
         auto* submit = child<QPushButton>(fee, "btnPYYB");
         ASSERT_TRUE(submit);
         EXPECT_EQ(submit->text(), S("提交番禺医保"));
+        EXPECT_EQ(child<QPushButton>(fee, "SpeedButton1")->text(), S("添加处方单(End)"));
+        EXPECT_EQ(child<QPushButton>(fee, "SpeedButton2")->text(), S("添加医技单(Home)"));
         EXPECT_FALSE(child<QLabel>(fee, "Label20")->isVisible()) << "no prescription count";
         keyItem(S("dt"), Qt::Key_X);
         ASSERT_EQ(child<QLineEdit>(fee, "edHJJE00")->text().toDouble(), 20.0) << messages().join(u'\n').toStdString();
@@ -184,6 +186,29 @@ TEST_F(PanyuTherapyRoad, AnExaminationIsSettledAtTheBridgeConfirmedAndPaid)
         settle();
         EXPECT_EQ(child<QTextEdit>(query, "redt1")->toPlainText(),
                   S("|就医登记号=MT000001|结算业务号=FH000001|结算标志=已结算|起始日期=|终止日期=|结算日期="));
+    });
+}
+
+// Alt+P shows the page of the registration number with the cursor in it: the typed number finds the visit.
+TEST_F(PanyuTherapyRoad, AltPPutsTheCursorInTheRegistrationNumber)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QDialog* search = openSearch();
+        ASSERT_TRUE(search) << messages().join(u'\n').toStdString();
+        search->activateWindow();
+        settle();
+        press(Qt::Key_I, Qt::AltModifier);
+        press(Qt::Key_P, Qt::AltModifier);
+        settle();
+        EXPECT_EQ(focused(), child<QLineEdit>(search, "edGHH000"));
+        typeText(db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = :id"), {{S("id"), schemes::DemoPanyuEmployeeVisit}})
+                     .toString());
+        press(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(child<QTableWidget>(search, "DBGrid1")->rowCount(), 1) << messages().join(u'\n').toStdString();
+        press(Qt::Key_X, Qt::AltModifier);
+        settle();
+        EXPECT_FALSE(search->isVisible());
     });
 }
 

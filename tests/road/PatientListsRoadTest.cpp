@@ -114,9 +114,8 @@ TEST_F(PatientListsRoad, ASettlementPrintsThePrescriptionList)
         QTest::mouseClick(child<QLineEdit>(w, "edBRBLH0"), Qt::LeftButton);
         settle();
         typeText(S("BL900101"));
-        press(Qt::Key_Return);
         answer(ui::Answer::No);
-        press(Qt::Key_Space);
+        press(Qt::Key_Return);
         answer(ui::Answer::Yes);   // 结算确认
         answer(ui::Answer::Ok);    // the invoice paper
         answer(ui::Answer::Yes);   // 清单打印

@@ -47,13 +47,13 @@ protected:
                 return true;
         return false;
     }
-    // The session's start asks for 800*600 on any other screen before the check shows; the road's
+    // The session's start asks for 800*600 on a smaller screen before the check shows; the road's
     // own answer to it is queued after the check and is dropped once the check is done.
     bool m_otherScreen = false;
     void answerResolutionNotice()
     {
         const QScreen* screen = QGuiApplication::primaryScreen();
-        m_otherScreen = screen && screen->size() != QSize(800, 600);
+        m_otherScreen = screen && (screen->size().width() < 800 || screen->size().height() < 600);
         if (m_otherScreen)
             answer(ui::Answer::Ok);
     }

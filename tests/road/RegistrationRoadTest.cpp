@@ -48,6 +48,17 @@ TEST_F(RegistrationRoad, AClassTheNumberTablesAndThePicker)
         settle();
         ASSERT_EQ(classGrid->model()->rowCount(), before + 1);
         EXPECT_EQ(column(classGrid, 0).last(), QStringLiteral("专家门诊二"));
+
+        // Saved straight after the name, without its Enter: the codes still come from the name.
+        QTest::mouseClick(child<QPushButton>(classes, "btnAdd"), Qt::LeftButton);
+        settle();
+        typeText(QStringLiteral("专家门诊三"));
+        QTest::mouseClick(child<QPushButton>(classes, "btnSave"), Qt::LeftButton);
+        settle();
+        const db::ResultSet saved = db().query(QStringLiteral("SELECT PY0000, WB0000 FROM BM_GHLBB0 WHERE LBMC00 = '专家门诊三'"));
+        ASSERT_EQ(saved.size(), 1);
+        EXPECT_EQ(saved.first().str(u"PY0000").trimmed(), QStringLiteral("ZJMZS"));
+        EXPECT_FALSE(saved.first().str(u"WB0000").trimmed().isEmpty());
         classes->close();
         settle();
 

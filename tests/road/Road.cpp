@@ -118,9 +118,10 @@ int Road::start(std::function<void(QDialog&)> login, std::function<void()> walk)
     shell::StartupSteps steps = app::setUpProgram();
     nextModal([this, login = std::move(login)](QDialog& d) {
         login(d);
-        // The first showing asks for 800*600 on any other screen.
+        // The first showing asks for 800*600 on a smaller screen.
         const QScreen* screen = QGuiApplication::primaryScreen();
-        if (!d.isVisible() && shell::gLoginSucceeded && screen && screen->size() != QSize(800, 600))
+        if (!d.isVisible() && shell::gLoginSucceeded && screen
+            && (screen->size().width() < 800 || screen->size().height() < 600))
             answer(ui::Answer::Ok);
         for (const ui::Answer a : atSessionStart)
             answer(a);

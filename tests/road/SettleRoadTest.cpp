@@ -50,15 +50,14 @@ protected:
         QTest::mouseClick(child<QLineEdit>(w, "edBRBLH0"), Qt::LeftButton);
         settle();
         typeText(recordNo);
-        press(Qt::Key_Return);
         answer(ui::Answer::No);
-        press(Qt::Key_Space);
+        press(Qt::Key_Return);
         return w;
     }
 };
 
-// F4 opens the settlement window; the cashier types the record number, Enter and Space on 刷新
-// find the deposit account, No to the today-only question keeps every open bill since the
+// F4 opens the settlement window; the cashier types the record number and one Enter finds the
+// deposit account, No to the today-only question keeps every open bill since the
 // account was opened: the bills of several days, two registrations and the placeholder-dated one.
 TEST_F(SettleRoad, F4FindsAnAccountByRecordNumber)
 {
@@ -77,10 +76,8 @@ TEST_F(SettleRoad, F4FindsAnAccountByRecordNumber)
         settle();
         ASSERT_EQ(focused(), record);
         typeText(QStringLiteral("BL900101"));
-        press(Qt::Key_Return);
-        ASSERT_EQ(focused(), child<QPushButton>(settleWindow, "BtnRefresh"));
         answer(ui::Answer::No);
-        press(Qt::Key_Space);
+        press(Qt::Key_Return);
 
         EXPECT_TRUE(messages().contains(QStringLiteral("结算确认|是否只结算本日的费用?\n\rY:结算本日, N:结算所有费用")))
             << messages().join(u'\n').toStdString();

@@ -95,10 +95,10 @@ protected:
         if (!db::findProcedure(QStringLiteral("SF_SF_GETYYID00")))
             dialogs.answer(ui::Answer::Ok);
     }
-    // Every preparation of the session warns about a screen other than 800 by 600.
+    // Every preparation of the session warns about a screen smaller than 800 by 600.
     void answerResolutionWarning()
     {
-        if (QGuiApplication::primaryScreen()->size() != QSize(800, 600))
+        if ((QGuiApplication::primaryScreen()->size().width() < 800 || QGuiApplication::primaryScreen()->size().height() < 600))
             dialogs.answer(ui::Answer::Ok);
     }
     TfrmMain& open()

@@ -64,11 +64,11 @@ protected:
         window.reset();
         ConnectedWorkstation::TearDown();
     }
-    // The preparation warns about any screen but 800 by 600 (the offscreen one is 800 by 800).
+    // The preparation warns about a screen smaller than 800 by 600 (the offscreen one is 800 by 800).
     void answerResolutionWarning()
     {
         const QSize size = QGuiApplication::primaryScreen()->size();
-        if (size != QSize(800, 600))
+        if ((size.width() < 800 || size.height() < 600))
             dialogs.answer(ui::Answer::Ok);
     }
     TfrmMain& open()
@@ -105,6 +105,10 @@ TEST_F(MainWindow, TheMenuFollowsTheOperatorsModules)
     EXPECT_EQ(w.keyHint()->text(), QStringLiteral("F2:挂号、"));
     EXPECT_EQ(w.statusPanel(0)->text(), QStringLiteral("张敏"));
     EXPECT_EQ(w.statusPanel(1)->text(), QStringLiteral("门诊收费处"));
+    // A screen as large as 800 by 600 or larger is not asked to shrink.
+    ASSERT_GE(QGuiApplication::primaryScreen()->size().width(), 800);
+    for (const test::ShownDialog& d : dialogs.shown())
+        EXPECT_NE(d.caption, QStringLiteral("分辨率设置不合适"));
 }
 
 TEST_F(MainWindow, OperatorZeroHoldsEveryModuleEvenFlaggedOnes)
@@ -715,7 +719,10 @@ TEST_F(OperatorChange, WindowsWithUnsavedWorkAskBeforeTheyCloseForTheNextOperato
     settle();
     EXPECT_EQ(session::gOperatorId, 8);
     EXPECT_EQ(questions(), 1);
-    EXPECT_EQ(dialogs.shown()[size_t(dialogs.shown().size() - 2)].caption, QStringLiteral("退出确认"));
+    // The question comes last but for the resolution warning of a small screen.
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const size_t fromEnd = screen.width() < 800 || screen.height() < 600 ? 2 : 1;
+    EXPECT_EQ(dialogs.shown()[dialogs.shown().size() - fromEnd].caption, QStringLiteral("退出确认"));
     ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(w.mdiArea()->subWindowList().first()->widget(), work);
 

@@ -324,7 +324,7 @@ protected:
     }
     TfrmMain& openMain()
     {
-        if (QGuiApplication::primaryScreen()->size() != QSize(800, 600))
+        if ((QGuiApplication::primaryScreen()->size().width() < 800 || QGuiApplication::primaryScreen()->size().height() < 600))
             dialogs.answer(ui::Answer::Ok);
         window = std::make_unique<TfrmMain>();
         window->setWindowTabs(InstallWindowTabBar(*window, *window->mdiArea()));

@@ -119,7 +119,7 @@ TEST_F(Startup, ARefusedFirstShowingOfTheMainWindowEndsTheProgramWithoutItsLoop)
     };
     s.mainWindow = [] { return std::make_unique<TfrmMain>(); };
     s.runLoop = [this] { return runLoop(); };
-    if (QGuiApplication::primaryScreen()->size() != QSize(800, 600))
+    if ((QGuiApplication::primaryScreen()->size().width() < 800 || QGuiApplication::primaryScreen()->size().height() < 600))
         dialogs.answer(ui::Answer::Ok);   // the resolution warning
     QString caption;
     dialogs.drive([&](QDialog& d) {

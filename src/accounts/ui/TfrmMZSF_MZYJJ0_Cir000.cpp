@@ -25,6 +25,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -164,7 +165,21 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QWidget* parent) : QWidget(parent
     bottom->addWidget(btnRefundNo);
     bottom->addWidget(edYJJPJH_TK);
     bottom->addStretch();
+    // Each legend text follows a swatch of the colour its rows are drawn in.
+    const auto swatch = [this](const char* name, const QColor& colour) {
+        auto* box = new QFrame(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setFixedSize(14, 14);
+        box->setFrameShape(QFrame::Box);
+        box->setAutoFillBackground(true);
+        QPalette p = box->palette();
+        p.setColor(QPalette::Window, colour);
+        box->setPalette(p);
+        return box;
+    };
+    bottom->addWidget(swatch("shpVoid", Qt::red));
     bottom->addWidget(legendVoid);
+    bottom->addWidget(swatch("shpRefund", Qt::blue));
     bottom->addWidget(legendRefund);
     // Column filters by double-click, the column chooser and the operator's saved layout.
     DBGridEh1Filter = new printing::TDbGridEhFilter(*DBGridEh1);

@@ -318,8 +318,9 @@ TfrmMZSF_LostCardInfo::TfrmMZSF_LostCardInfo(QWidget* parent) : QWidget(parent)
     DBGrid1 = printing::rowList(this, "DBGrid1", m_model);
     btnOK = printing::namedButton(this, "btnOK", "确定(&Q)");
     BitBtn2 = printing::namedButton(this, "BitBtn2", "退出(&X)");
-    btnHK = printing::namedButton(this, "btnHK", "医保卡更换(&R)");
-    BtnXMJKK = printing::namedButton(this, "BtnXMJKK", "健康卡更换(&Q)");
+    // Alt+Q is the operation's own button and Alt+R the card read: the card changes take their own keys.
+    btnHK = printing::namedButton(this, "btnHK", "医保卡更换(&H)");
+    BtnXMJKK = printing::namedButton(this, "BtnXMJKK", "健康卡更换(&J)");
     BtnXMJKK->hide();
     btnOK->setEnabled(false);
     auto* buttons = new QHBoxLayout;

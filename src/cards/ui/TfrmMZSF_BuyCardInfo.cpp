@@ -41,6 +41,8 @@
 #include "shell/ui/TInputEditBDE.h"
 #include "shell/ui/TfrmMain.h"
 #include "shell/ui/TfrmdisplayinputBDE.h"
+
+#include <QRegularExpressionValidator>
 #include "slips/ui/FirstPagePrinting.h"
 #include "slips/ui/PatientSlipPrinting.h"
 
@@ -278,6 +280,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     ageRow->addWidget(lbTT);
     put(S("年龄"), age, &lbBRLL00);
     edBRBLH0 = line(patient, "edBRBLH0");
+    edBRBLH0->setPlaceholderText(S("输入*回车自动生成"));
     put(S("病 历 号"), edBRBLH0);
     edBRFBMC = valueList(patient, "edBRFBMC");
     put(S("费    别"), edBRFBMC);
@@ -391,6 +394,8 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     a->addWidget(new QLabel(S("账户类别"), account), 0, 0);
     a->addWidget(edJFLBMC, 0, 1);
     edYJJE00 = line(account, "edYJJE00");
+    // An amount in yuan: digits with at most two decimals, nothing else typed.
+    edYJJE00->setValidator(new QRegularExpressionValidator(QRegularExpression(S("\\d{0,9}(\\.\\d{0,2})?")), edYJJE00));
     a->addWidget(new QLabel(S("预交金额"), account), 0, 2);
     a->addWidget(edYJJE00, 0, 3);
     auto* kinds = new QHBoxLayout;
@@ -1186,9 +1191,18 @@ void TfrmMZSF_BuyCardInfo::pickUnit()
 
 void TfrmMZSF_BuyCardInfo::updateConfirm()
 {
-    BtnConfirm->setEnabled(!edBRXM00->text().trimmed().isEmpty() && !edBRXB00->currentText().trimmed().isEmpty()
-                           && !edBRBLH0->text().trimmed().isEmpty() && !edBRFBMC->currentText().trimmed().isEmpty()
-                           && !edYJJPJH->text().trimmed().isEmpty());
+    // The grey button names what it still waits for.
+    QStringList missing;
+    for (const auto& [text, caption] : std::initializer_list<std::pair<QString, const char*>>{
+             {edBRXM00->text(), "姓名"},
+             {edBRXB00->currentText(), "性别"},
+             {edBRBLH0->text(), "病历号(输入*回车自动生成)"},
+             {edBRFBMC->currentText(), "费别"},
+             {edYJJPJH->text(), "票据序号"}})
+        if (text.trimmed().isEmpty())
+            missing << S(caption);
+    BtnConfirm->setEnabled(missing.isEmpty());
+    BtnConfirm->setToolTip(missing.isEmpty() ? QString() : S("请先填写: ") + missing.join(S("、")));
 }
 
 void TfrmMZSF_BuyCardInfo::PlaceSpecialDiseaseBox()

@@ -41,6 +41,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
+#include "platform/ui/TypeAhead.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -87,8 +88,11 @@ FeeWindowPickers defaultPickers()
         picker.GridRows = visit.rows;
         picker.SetInsuredCategory(classes.patientClass);
         picker.LoadItems(classes.centreClass);
-        picker.SetSearchText(text);
+        // Letters typed on while the list loaded belong to the search, not to the blocked grid.
+        ui::TypeAhead typed = ui::TypeAhead::take();
+        picker.SetSearchText(text + typed.text());
         picker.RefreshItems();
+        typed.replay(picker.edSRM);
         if (ui::runModal(picker) != QDialog::Accepted || !picker.currentRow())
             return std::nullopt;
         const QString itemId = picker.currentRow()->str(u"SFXMID");
@@ -99,8 +103,10 @@ FeeWindowPickers defaultPickers()
     p.department = [](QWidget* parent, const QString& text) -> std::optional<IdName> {
         TfrmMZSF_ShowBMMC picker(parent);
         picker.LoadDepartments(QStringLiteral("执行科室"));
-        picker.SetSearchText(text);
+        ui::TypeAhead typed = ui::TypeAhead::take();
+        picker.SetSearchText(text + typed.text());
         picker.RefreshDepartments();
+        typed.replay(picker.edSRM);
         if (ui::runModal(picker) != QDialog::Accepted || !picker.currentRow())
             return std::nullopt;
         return IdName{picker.currentRow()->str(u"BMBH00"), picker.currentRow()->str(u"BMMC00")};
@@ -108,8 +114,10 @@ FeeWindowPickers defaultPickers()
     p.doctor = [](QWidget* parent, const QString& text, const QString& deptFilter) -> std::optional<FeeWindowPickers::Doctor> {
         TfrmMZSF_ShowInput picker(parent);
         picker.DeptFilter = deptFilter;
-        picker.SetSearchText(text);
+        ui::TypeAhead typed = ui::TypeAhead::take();
+        picker.SetSearchText(text + typed.text());
         picker.RefreshDoctors();
+        typed.replay(picker.edSRM);
         if (ui::runModal(picker) != QDialog::Accepted || !picker.currentRow())
             return std::nullopt;
         const db::Row& r = *picker.currentRow();
@@ -1539,8 +1547,8 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyPress(QChar c)
             m_bill.applyLineDefaults(m_currentRow, lineDefaults());
             PriceCurrentRow();
             RecalcGridTotals();
-            const bool hasDept = !m_bill.line(m_currentRow).execDeptName.trimmed().isEmpty();
-            moveToLastRow(hasDept ? FeeGridModel::Doctor : FeeGridModel::Dept);
+            // Cancelled: the cursor stays on the item name, so the next letters open the item picker again.
+            setCurrentCell(m_currentRow, FeeGridModel::Name);
         }
         return;
     }

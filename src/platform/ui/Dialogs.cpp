@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,6 +44,12 @@ public:
             button->setText(b.text);
             if (b.answer == defaultAnswer)
                 box.setDefaultButton(button);
+        }
+        // The box is at least as wide as its caption, which the title bar would otherwise cut.
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+            const int captionWidth = box.fontMetrics().horizontalAdvance(caption) + 120;
+            grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                          grid->columnCount());
         }
         const auto clicked = QMessageBox::StandardButton(box.exec());
         for (const B& b : list)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <algorithm>
 
 namespace his::printing {
 
@@ -84,6 +85,18 @@ QString footerCaption(const GridFooter& footer)
     return {};
 }
 
+// The widest text column `i` prints: its title, its cells and, with sums, its footer.
+double widestText(const GridData& grid, size_t i, const TextFont& headerFont, const TextFont& detailFont, bool sums)
+{
+    double widest = report::textWidthMm(headerFont, grid.columns[i].title);
+    for (const QStringList& texts : grid.rows)
+        if (int(i) < texts.size())
+            widest = std::max(widest, report::textWidthMm(detailFont, texts[int(i)]));
+    if (sums)
+        widest = std::max(widest, report::textWidthMm(detailFont, footerCaption(grid.columns[i].footer)));
+    return widest;
+}
+
 void layOut(const GridData& grid, TfrmMZSF_PreviewSFRBB& form, const QString& titleText, const QString& titleLabel,
             const TextFont& headerFont, const TextFont& detailFont, bool withSums)
 {
@@ -115,8 +128,9 @@ void layOut(const GridData& grid, TfrmMZSF_PreviewSFRBB& form, const QString& ti
         if (!column.visible)
             continue;
         const double ratio = totalPx > 0 ? column.widthPx / totalPx : 0;
-        // One pixel wider than its share: neighbouring cells share one border line.
-        const double width = scale ? bandWidth * ratio + Px : column.widthPx * Px;
+        // One pixel wider than its share: neighbouring cells share one border line. Unscaled, a
+        // cell is never narrower than the longest text it prints, so no text runs into its neighbour.
+        const double width = scale ? bandWidth * ratio + Px : std::max(column.widthPx * Px, widestText(grid, i, headerFont, detailFont, sums) + 5 * Px);
 
         const QRectF headCell(x, 0, width, header.heightMm + Px);
         header.addBox(headCell);

@@ -119,7 +119,18 @@ void TfrmMZSF_GHLB00::SaveClick()
         edLBMC00->setFocus();
         return;
     }
+    fillMissingCodes();
     save();
+}
+
+void TfrmMZSF_GHLB00::fillMissingCodes()
+{
+    // The search codes come from the name whether the name was left by Enter or not.
+    if (edLBMC00->text().trimmed().isEmpty() || (!edPY0000->text().isEmpty() && !edWB0000->text().isEmpty()))
+        return;
+    const auto [py, wb] = searchCodes(hisDb(), edLBMC00->text().trimmed());
+    edPY0000->setText(py);
+    edWB0000->setText(wb);
 }
 
 void TfrmMZSF_GHLB00::ModifyClick()
@@ -172,11 +183,7 @@ bool TfrmMZSF_GHLB00::eventFilter(QObject* watched, QEvent* event)
     if (watched == edLBMC00) {
         if (edLBMC00->text().trimmed().isEmpty())
             return true;
-        if (edPY0000->text().isEmpty() || edWB0000->text().isEmpty()) {
-            const auto [py, wb] = searchCodes(hisDb(), edLBMC00->text().trimmed());
-            edPY0000->setText(py);
-            edWB0000->setText(wb);
-        }
+        fillMissingCodes();
         edPY0000->setFocus();
         return true;
     }

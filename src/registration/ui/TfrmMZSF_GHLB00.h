@@ -29,6 +29,8 @@ public:
     void OpenList(int row = 0);
     void AddClick();
     void SaveClick();
+    // The pinyin and wubi codes from the name when either is empty.
+    void fillMissingCodes();
     void ModifyClick();
     void DeleteClick();
 

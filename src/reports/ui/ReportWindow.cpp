@@ -32,6 +32,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -39,6 +41,31 @@
 #include <map>
 
 namespace his::reports {
+
+namespace {
+
+// A row of controls that scrolls sideways when the window is narrower than the row: the window
+// fits a small screen and the row's left end (the period) stays in sight.
+class SidewaysRow : public QScrollArea {
+public:
+    SidewaysRow(QWidget* row, QWidget* parent) : QScrollArea(parent)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setWidgetResizable(true);
+        setWidget(row);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {widget()->sizeHint().width(), height(widget()->sizeHint().height())}; }
+    QSize minimumSizeHint() const override { return {120, height(widget()->minimumSizeHint().height())}; }
+
+private:
+    // Room for the row and for the scroll bar it may need.
+    int height(int row) const { return row + horizontalScrollBar()->sizeHint().height(); }
+};
+
+} // namespace
 
 // ---- the result's model -------------------------------------------------------------------
 
@@ -216,8 +243,8 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
     }
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
-    layout->addWidget(resultPanel);
+    layout->addWidget(new SidewaysRow(GroupBox1, this));
+    layout->addWidget(new SidewaysRow(resultPanel, this));
     layout->addWidget(DBGridEh1, 1);
     if (!m_d.footerSums.isEmpty()) {
         DBGridEh1Footer = new printing::GridFooterRow(*DBGridEh1, this);

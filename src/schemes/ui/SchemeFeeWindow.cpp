@@ -76,6 +76,9 @@ void SchemeFeeWindow::addSubmitButtons(const QString& submitCaption, const std::
         bottom->insertWidget(bottom->indexOf(btnOK), btnPYYB);
         bottom->insertWidget(bottom->indexOf(btnOK), btnCXTJ);
     }
+    // The scheme windows name the keys of their two slip buttons.
+    SpeedButton1->setText(QStringLiteral("添加处方单(End)"));
+    SpeedButton2->setText(QStringLiteral("添加医技单(Home)"));
     btnOK->setText(QStringLiteral("费用登记"));
     btnOK->setEnabled(false);
     btnOK->hide();

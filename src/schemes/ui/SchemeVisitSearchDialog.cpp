@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -161,6 +162,7 @@ void SchemeVisitSearchDialog::buildControls()
         connect(e, &QLineEdit::textChanged, this, [this] { updateSearchButtons(); });
     }
     DBGrid1->installEventFilter(this);
+    PageControl->tabBar()->installEventFilter(this);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BitBtn1Click(); }); });
     connect(btnFindByICKH, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { SearchRegistrations(); }); });
     connect(btnFidnByTwo, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { SearchRegistrations(); }); });
@@ -441,6 +443,11 @@ bool SchemeVisitSearchDialog::eventFilter(QObject* watched, QEvent* event)
             throw;
         }
     };
+    if (event->type() == QEvent::Shortcut && watched == PageControl->tabBar()) {
+        // A page chosen by its Alt key takes the typing in its search field, once the page shows.
+        QMetaObject::invokeMethod(this, [this] { focusPageEdit(); }, Qt::QueuedConnection);
+        return false;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
@@ -481,6 +488,13 @@ bool SchemeVisitSearchDialog::eventFilter(QObject* watched, QEvent* event)
         ui::guard(this, [&] { checkCard(Qt::Key_Return); });
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void SchemeVisitSearchDialog::focusPageEdit()
+{
+    QLineEdit* edit = PageControl->currentWidget() == TabSheetICKH ? edICKH00 : edGHH000;
+    edit->setFocus(Qt::ShortcutFocusReason);
+    edit->selectAll();
 }
 
 void SchemeVisitSearchDialog::btnYBDYClick() {}

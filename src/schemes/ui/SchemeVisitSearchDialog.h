@@ -79,6 +79,7 @@ private:
     void checkCardHolder();
     void updateSearchButtons();
     void followCurrentRow();
+    void focusPageEdit();
     bool searchInvoice(SchemeSearchKey& key);
 
     const SchemeListColours m_colours;

@@ -56,7 +56,7 @@ QPushButton* button(const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption);
     b->setObjectName(QString::fromLatin1(name));
-    // Enter on a focused button presses it, as Space does (the record number's Enter leads to 刷新).
+    // Enter on a focused button presses it, as Space does.
     b->setAutoDefault(true);
     return b;
 }
@@ -718,7 +718,10 @@ bool TfrmMZSF_FYJS00::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == edBRBLH0) {
+        // One Enter finds the account by the number typed (刷新 holds the focus until the load moves it).
         BtnRefresh->setFocus();
+        if (!edBRBLH0->text().trimmed().isEmpty())
+            ui::guard(this, [this] { BtnRefreshClick(); });
         return true;
     }
     if (watched == DBGrid2) {

@@ -24,6 +24,9 @@
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -50,8 +53,35 @@ void InitSystemIdentity()
     session::ReadChargeIniKeys();
 }
 
+QIcon ProgramIcon()
+{
+    // The workstation's own mark: a white "收" on the hospital's green, drawn at the sizes a
+    // title bar and a task bar ask for.
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(0x1B, 0x7F, 0x5C));
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+        QFont font = painter.font();
+        font.setPixelSize(size * 3 / 4);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("收"));
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 int RunApplication(const StartupSteps& steps)
 {
+    // Every window, the MDI children's title bars included, shows the program's icon.
+    QApplication::setWindowIcon(ProgramIcon());
     InitSystemIdentity();
     const QString folder = workstation::folder();
     try {

@@ -8,6 +8,8 @@
 
 class QWidget;
 
+class QIcon;
+
 namespace his::shell {
 
 extern bool gLoginSucceeded;  // the login window let an operator in
@@ -28,6 +30,8 @@ struct StartupSteps {
 
 // The identity, then the settings, what the subsystems put into the workstation folder, data module, one instance per workstation, login,
 // main window and the message loop. Returns the process's exit code.
+// The program's icon, drawn in code (no image file to ship).
+QIcon ProgramIcon();
 int RunApplication(const StartupSteps& steps);
 
 // Shows the login window modally; gLoginSucceeded tells how it ended.

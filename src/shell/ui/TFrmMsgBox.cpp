@@ -17,7 +17,9 @@ namespace {
 const QString Caption = QStringLiteral("友情提示");
 }
 
-TFrmMsgBox::TFrmMsgBox(QWidget* parent) : QWidget(parent, Qt::Window)
+// Kept above the maximised main window: a question asked right after it (a charge's "是否继续…")
+// would otherwise bring the main window up over it.
+TFrmMsgBox::TFrmMsgBox(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("FrmMsgBox"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -93,8 +93,13 @@ TfrmLogin::TfrmLogin(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint)
     buttons->addWidget(btnOK);
     buttons->addWidget(btnExit);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Label5);
-    layout->addWidget(Label6);
+    // One title: Label5 is the grey shadow under the coloured Label6, two pixels down and right.
+    auto* title = new QGridLayout;
+    Label5->setContentsMargins(2, 2, 0, 0);
+    Label5->setStyleSheet(QStringLiteral("color: gray"));
+    title->addWidget(Label5, 0, 0);
+    title->addWidget(Label6, 0, 0);
+    layout->addLayout(title);
     layout->addWidget(Label1);
     layout->addLayout(form);
     layout->addWidget(Label7);

@@ -344,9 +344,15 @@ void TfrmLogout::edtPasswdExit()
     auto refuse = [&](const char* loginType, const char* text, bool locked, int polling) {
         session::gLoginType = QString::fromLatin1(loginType);
         ShowErrorBox(QString::fromUtf8(text));
-        setLook(edtUser, !locked, locked ? QPalette::Window : QPalette::Base);
-        QLineEdit* field = locked ? edtPasswd : edtUser;
-        EnterLoginField(field);
+        if (m_mode == Lock) {
+            // Only the operator who locked may unlock: the badge stays fixed and the retry goes
+            // into the masked password field, never into the badge in clear text.
+            setLook(edtUser, false, locked ? QPalette::Window : QPalette::Button);
+            EnterLoginField(edtPasswd);
+        } else {
+            setLook(edtUser, !locked, locked ? QPalette::Window : QPalette::Base);
+            EnterLoginField(locked ? edtPasswd : edtUser);
+        }
         if (polling > 0)
             TimerCheckIC->start(polling);
         else

@@ -29,6 +29,7 @@
 #include "platform/ui/Guard.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -382,7 +383,8 @@ bool TfrmMain::PrepareSession()
     setWindowTitle(session::gHospitalShortName + QStringLiteral("--") + session::appTitle());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize size = screen->size();
-        if (size.width() != 800 || size.height() != 600)
+        // Only a screen too small for the windows is worth the question; a larger one fits them.
+        if (size.width() < 800 || size.height() < 600)
             ui::message(this, QStringLiteral("分辨率设置不合适"),
                         QStringLiteral("请调整您的电脑的显示的分辨率为800*600,以得到最佳的显示效果!"), ui::Icon::None);
     }
@@ -784,6 +786,21 @@ void TfrmMain::showChild(QWidget* window)
     window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = m_mdi->addSubWindow(new ChildFrame(window));
     sub->show();
+    fitIntoArea(sub);
+}
+
+void TfrmMain::fitIntoArea(QMdiSubWindow* sub)
+{
+    // A window larger than the work area is cut to it (as far as its controls allow) and moved
+    // back into it, so its left and top edges stay in sight.
+    const QSize area = m_mdi->viewport()->size();
+    if (area.isEmpty() || sub->isMaximized())
+        return;
+    sub->resize(sub->size().boundedTo(area).expandedTo(sub->minimumSizeHint().boundedTo(area)));
+    QPoint at = sub->pos();
+    at.setX(std::max(0, std::min(at.x(), area.width() - sub->width())));
+    at.setY(std::max(0, std::min(at.y(), area.height() - sub->height())));
+    sub->move(at);
 }
 
 void TfrmMain::bringForward(QWidget* window)

@@ -17,6 +17,7 @@ class QAction;
 class QCloseEvent;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
@@ -100,6 +101,8 @@ public:
     // ChildHost
     QWidget* findChildWindow(const QString& componentName) override;
     void showChild(QWidget* window) override;
+    // Keeps a child window inside the work area.
+    void fitIntoArea(QMdiSubWindow* sub);
     void bringForward(QWidget* window) override;
     QWidget* hostWidget() override { return this; }
     void runSpecial(const CommandDef& command) override;
