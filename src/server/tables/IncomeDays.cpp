@@ -40,7 +40,9 @@ QString forgotten(const QString& day) { return QStringLiteral("IncomeDays.forget
 
 void forgetDays(db::Connection& db, const QStringList& days)
 {
-    for (const QString& day : days) {
+    QStringList distinct = days;
+    distinct.removeDuplicates();
+    for (const QString& day : distinct) {
         if (day.isEmpty() || !db.firstInSave(forgotten(day)))
             continue;
         if (db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 = :rq"), {{QStringLiteral("rq"), day}}) > 0)
@@ -58,12 +60,12 @@ QStringList daysOf(db::Connection& db, const QString& sql, const db::Params& par
 
 } // namespace
 
-// Each a probe of an index by the bill or the settlement: one statement joining them let a
-// planner scan the month's settlements for the reversals.
+// Each a probe of an index by the bill or the settlement (the reversals' through the index of
+// reversals alone): one statement joining them let a planner scan the month's settlements.
 void IncomeDays::forgetBill(db::Connection& db, qint64 bill)
 {
     const db::Params b{{QStringLiteral("djh"), bill}};
-    QStringList days = daysOf(db, QStringLiteral("SELECT DISTINCT CZRQ00 FROM SF_FYMX00 WHERE DJH000 = :djh"), b);
+    QStringList days = daysOf(db, QStringLiteral("SELECT CZRQ00 FROM SF_FYMX00 WHERE DJH000 = :djh"), b);
     if (const qint64 settlement = db.queryValue(QStringLiteral("SELECT JZDH00 FROM SF_BRFY00 WHERE DJH000 = :djh"), b).toInt())
         days += daysOf(db, SettlementDays::daysOfSettlement(), {{QStringLiteral("jz"), settlement}});
     forgetDays(db, days);
