@@ -89,6 +89,28 @@ protected:
     }
     qint64 summedDays() { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(); }
 
+    // Reduces by `amount` the last line of `item` stamped on `day` through the reduction save,
+    // approved by finance on December 1st.
+    void reduce(const QString& day, qint64 item, const QString& amount)
+    {
+        const qint64 line = db().queryValue(S("SELECT MAX(MXID00) FROM SF_FYMX00 WHERE CZRQ00 = :rq AND XMBH00 = :item"),
+                                            {{S("rq"), day}, {S("item"), item}})
+                                .toInt();
+        db::SaveScope save(db());
+        db::StoredProc sp(db(), S("SP_SF_FYMX00_JM0000"));
+        sp.set(S("AD_CZY000"), ReportMonth::CashierA);
+        sp.set(S("AS_CZYXM0"), ReportMonth::cashierName(ReportMonth::CashierA));
+        sp.set(S("AD_MXID00"), line);
+        sp.set(S("AD_JMJE00"), amount);
+        sp.set(S("AS_JMYY00"), S("困难"));
+        sp.set(S("AS_JMRQ00"), S("20261201"));
+        sp.set(S("AS_CZBZ00"), S("1"));
+        sp.set(S("AD_PZRID0"), ReportMonth::Finance);
+        sp.execProc();
+        ASSERT_EQ(sp.str(S("AS_YHMSG0")).trimmed(), QString()) << sp.str(S("AS_SYSMSG")).toStdString();
+        save.commit();
+    }
+
     Cells expected(const std::function<bool(const Line&)>& keep, const std::function<QString(const Line&)>& key,
                    const std::function<Money(const Line&)>& value)
     {
@@ -511,22 +533,7 @@ TEST_F(IncomeStatisticsTest, ALateReductionOfASummedDayIsCountedOnThatDay)
     ASSERT_EQ(sumDays(Month), 30);
     const auto reducedOn20th = [](const Line& l) { return l.date == u"20261120"; };
     const Money before = ReportMonth::sum(ReportMonth::lines(db()), reducedOn20th, [](const Line& l) { return l.reduced; });
-    const qint64 line = db().queryValue(S("SELECT MAX(MXID00) FROM SF_FYMX00 WHERE CZRQ00 = '20261120' AND XMBH00 = 3")).toInt();
-    {
-        db::SaveScope save(db());
-        db::StoredProc sp(db(), S("SP_SF_FYMX00_JM0000"));
-        sp.set(S("AD_CZY000"), ReportMonth::CashierA);
-        sp.set(S("AS_CZYXM0"), ReportMonth::cashierName(ReportMonth::CashierA));
-        sp.set(S("AD_MXID00"), line);
-        sp.set(S("AD_JMJE00"), S("1.50"));
-        sp.set(S("AS_JMYY00"), S("困难"));
-        sp.set(S("AS_JMRQ00"), S("20261201"));
-        sp.set(S("AS_CZBZ00"), S("1"));
-        sp.set(S("AD_PZRID0"), ReportMonth::Finance);
-        sp.execProc();
-        ASSERT_EQ(sp.str(S("AS_YHMSG0")).trimmed(), QString()) << sp.str(S("AS_SYSMSG")).toStdString();
-        save.commit();
-    }
+    reduce(S("20261120"), 3, S("1.50"));
     EXPECT_EQ(summedDays(), 29);
     lines = ReportMonth::lines(db());
     for (const char* kind : {"0", "1", "3"}) {
@@ -555,24 +562,6 @@ TEST_F(IncomeStatisticsTest, ASaveDropsTheSumsOfTheClosedDayItChangesAndNoOther)
 {
     // The month summed on December 1st; then, each on its own, today's cash charge (lines of the
     // 1st, never summed) and a reduction of a line of the 20th's unsettled deposit bill.
-    const auto reduce = [&](const QString& day, qint64 item) {
-        const qint64 line = db().queryValue(S("SELECT MAX(MXID00) FROM SF_FYMX00 WHERE CZRQ00 = :rq AND XMBH00 = :item"),
-                                            {{S("rq"), day}, {S("item"), item}})
-                                .toInt();
-        db::SaveScope save(db());
-        db::StoredProc sp(db(), S("SP_SF_FYMX00_JM0000"));
-        sp.set(S("AD_CZY000"), ReportMonth::CashierA);
-        sp.set(S("AS_CZYXM0"), ReportMonth::cashierName(ReportMonth::CashierA));
-        sp.set(S("AD_MXID00"), line);
-        sp.set(S("AD_JMJE00"), S("0.70"));
-        sp.set(S("AS_JMYY00"), S("困难"));
-        sp.set(S("AS_JMRQ00"), S("20261201"));
-        sp.set(S("AS_CZBZ00"), S("1"));
-        sp.set(S("AD_PZRID0"), ReportMonth::Finance);
-        sp.execProc();
-        ASSERT_EQ(sp.str(S("AS_YHMSG0")).trimmed(), QString()) << sp.str(S("AS_SYSMSG")).toStdString();
-        save.commit();
-    };
     struct Case {
         const char* what;
         std::function<void()> save;
@@ -586,7 +575,7 @@ TEST_F(IncomeStatisticsTest, ASaveDropsTheSumsOfTheClosedDayItChangesAndNoOther)
                                .lines = {{3, 2, ReportMonth::DeptSurgery}, {9, 1, ReportMonth::DeptLab}}});
          },
          ""},
-        {"a reduction of a line of the 20th", [&] { reduce(S("20261120"), 9); }, "20261120"},
+        {"a reduction of a line of the 20th", [&] { reduce(S("20261120"), 9, S("0.70")); }, "20261120"},
     };
     // Each summed day's totals as held, and the months held.
     const auto held = [&] {
