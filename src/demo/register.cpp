@@ -114,6 +114,8 @@ void registerSubsystem(Registry& r)
         reports::seedDoctorWorkDemoData(c);
         reports::seedFeeAuditDemoData(c);
     });
+    // Last: it reads the insured classes the seeders above added.
+    r.demoSeeder(QStringLiteral("insured work states"), refunds::seedInsuredWorkStates);
 }
 
 } // namespace his::demo

@@ -69,7 +69,7 @@ TEST_F(CommandWindows, ProceduresAndDemoRowsComeFromTheSubsystems)
                                                        QStringLiteral("receipts"), QStringLiteral("schemes"),
                                                        QStringLiteral("settings"),
                                                        QStringLiteral("closing"),
-                                                       QStringLiteral("reports")}));
+                                                       QStringLiteral("reports"), QStringLiteral("insured work states")}));
 }
 
 } // namespace

@@ -256,11 +256,9 @@ protected:
         save.commit();
         ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_BANK_POS_LIB), workstationDir.filePath(libs::libraryFileName(S("BankPos.dll")))));
     }
-};
-
-TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
-{
-    start(loginAs(S("1001"), S("1234")), [&] {
+    // F9, her card, 100 typed and F2: the sale at the terminal carried on into the booking.
+    void payInByCard()
+    {
         nextModal([&](QDialog& window) {
             EXPECT_TRUE(child<QWidget>(&window, "plPOS")->isVisible());
             findByCard(window);
@@ -278,15 +276,82 @@ TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
         });
         press(Qt::Key_F9);
         settle();
-        EXPECT_TRUE(messages().contains(S("pos交易成功|pos消费交易成功,请继续做院内交款操作！"))) << messages().join(u'\n').toStdString();
-        const db::ResultSet sale = db().query(S("SELECT ZT0000, DJH000 FROM SF_POSLSZ WHERE BRID00 = 910002"));
-        ASSERT_EQ(sale.size(), 1);
-        EXPECT_EQ(sale[0].str(u"ZT0000"), S("1"));
-        const db::ResultSet paid = db().query(S("SELECT DJH000, ZFFS00, JFJE00, ZPH000 FROM SF_BRJFB0 WHERE BRID00 = 910002"));
+    }
+    // Her one journal row of the transaction, booked on her one payment row of `amount` by card.
+    void expectBookedByCard(const char* transaction, Money amount)
+    {
+        const db::ResultSet journal =
+            db().query(S("SELECT ZT0000, DJH000 FROM SF_POSLSZ WHERE BRID00 = 910002 AND JYLX00 = :t"), {{S("t"), S(transaction)}});
+        ASSERT_EQ(journal.size(), 1);
+        EXPECT_EQ(journal[0].str(u"ZT0000"), S("1"));
+        const db::ResultSet paid =
+            db().query(S("SELECT DJH000, ZFFS00 FROM SF_BRJFB0 WHERE BRID00 = 910002 AND JFJE00 = :je"), {{S("je"), amount}});
         ASSERT_EQ(paid.size(), 1);
-        EXPECT_EQ(paid[0].integer(u"DJH000"), sale[0].integer(u"DJH000"));
+        EXPECT_EQ(paid[0].integer(u"DJH000"), journal[0].integer(u"DJH000"));
         EXPECT_EQ(paid[0].integer(u"ZFFS00"), 8);
-        EXPECT_EQ(paid[0].money(u"JFJE00"), Money::fromYuan(100));
+    }
+};
+
+TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        payInByCard();
+        EXPECT_TRUE(messages().contains(S("pos交易成功|pos消费交易成功,请继续做院内交款操作！"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_POSLSZ WHERE BRID00 = 910002")).toInt(), 1);
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE BRID00 = 910002")).toInt(), 1);
+        expectBookedByCard("00", Money::fromYuan(100));
+    });
+}
+
+// The card deposit paid back to her card: her account holds only the 100.00 she paid by card
+// (on the transfer balance); F11, her card, 100 and F2 asks the sale's numbers; the refund is
+// booked and the terminal refunds it inside that booking.
+TEST_F(DepositPosRoad, F2RefundsACardDepositToTheCardWithinTheBooking)
+{
+    {
+        db::SaveScope save(db());
+        grantModules(save, "1001", {"4POS03"});
+        save.exec(S("UPDATE SF_BRZHXX SET XJYE00 = 0, ZYE000 = ZZYE00 WHERE BRID00 = 910002 AND JFLBID = 1"));
+        save.commit();
+    }
+    start(loginAs(S("1001"), S("1234")), [&] {
+        payInByCard();
+        const db::ResultSet sale = db().query(S("SELECT MISLSH, JYRQ00, XTCKH0 FROM SF_POSLSZ WHERE BRID00 = 910002 AND JYLX00 = '00'"));
+        ASSERT_EQ(sale.size(), 1);
+        EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 910002 AND JFLBID = 1")).toMoney(), Money::fromYuan(100));
+
+        nextModal([&](QDialog& window) {
+            EXPECT_EQ(window.windowTitle(), S("门诊预交金退款处理"));
+            EXPECT_EQ(child<QPushButton>(&window, "bt_pos_xf")->text(), S("刷卡退款(F2)"));
+            findByCard(window);
+            typeText(S("100"));
+            nextModal([&](QDialog& amount) {
+                EXPECT_EQ(amount.objectName(), S("FrmMZSF_POS"));
+                EXPECT_EQ(child<QLineEdit>(&amount, "Edit01")->text(), S("100"));
+                press(Qt::Key_Return);
+                typeText(sale[0].str(u"MISLSH").trimmed());
+                press(Qt::Key_Return);
+                typeText(sale[0].str(u"JYRQ00").trimmed());
+                press(Qt::Key_Return);
+                typeText(sale[0].str(u"XTCKH0").trimmed());
+                press(Qt::Key_Return);
+            });
+            answer(ui::Answer::Ok);   // pos退款交易成功
+            answer(ui::Answer::Ok);   // 病人预交金处理成功
+            press(Qt::Key_F2);
+            settle();
+        });
+        press(Qt::Key_F11);
+        settle();
+        EXPECT_TRUE(messages().contains(S("pos交易成功|pos退款交易成功,请继续做院内退款操作！"))) << messages().join(u'\n').toStdString();
+        expectBookedByCard("02", -Money::fromYuan(100));
+        EXPECT_EQ(db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 910002 AND JFLBID = 1")).toMoney(), Money());
+        // The terminal was called once for the sale and once for the refund.
+        QFile calls(workstationDir.filePath(S("BankPos.calls")));
+        ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(calls.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[1].startsWith(S("02|000000010000|"))) << lines[1].toStdString();
     });
 }
 

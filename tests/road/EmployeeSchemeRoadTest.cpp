@@ -92,6 +92,35 @@ TEST_F(EmployeeSchemeRoad, AChargeGoesThroughTheBridgeToThePaymentAndTheInvoice)
     });
 }
 
+// The cashier accepts the centre's settlement but leaves the payment: the settlement stands, its
+// items cannot be changed in the grid, and closing the window unsaved withdraws it at the centre.
+TEST_F(EmployeeSchemeRoad, AStandingSettlementKeepsItsItemsAndIsWithdrawnWhenTheWindowClosesUnsaved)
+{
+    offerPaymentCancel();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = openEmployeeVisit();
+        ASSERT_TRUE(fee);
+        pickFirst(S("dt"));
+        press(Qt::Key_X);
+        ASSERT_EQ(money(fee, "edHJJE00"), S("20.00"));
+        submitAndLeavePayment("frmMZSF_PYYBSFXX");
+        ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '0' AND JZDH00 = 0")).toInt(), 1)
+            << messages().join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE MZH000 = :v"), {{S("v"), employeeVisitNo()}}).toInt(), 0);
+
+        deleteFirstFeeLine(fee);
+        EXPECT_EQ(money(fee, "edHJJE00"), S("20.00")) << "the settled items stay on the bill";
+
+        answer(ui::Answer::Yes); // leave the window
+        answer(ui::Answer::Ok);  // 撤消提交成功！
+        press(Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(messages().contains(S("提示|撤消提交成功！"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(employeeBridgeLedger(S("2005|")), QStringList{S("2005|JZJLH=JZ000001|JSYWH=JS000001|accepted")});
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ")).toInt(), 0);
+    });
+}
+
 // The doctor's prescription comes with the visit; the cashier takes it off, adds it again with End
 // and submits it; the settlement refused is withdrawn at the centre.
 TEST_F(EmployeeSchemeRoad, APrescriptionAddedByEndIsSubmittedAndItsRefusedSettlementWithdrawn)

@@ -78,6 +78,31 @@ protected:
         const auto m = his::Money::parse(text(fee, name).trimmed());
         return m ? m->toString(2) : QStringLiteral("(not a number)");
     }
+    // The fifth visit with one item of 20.00 keyed in, ready for F12.
+    QWidget* billOfTwenty()
+    {
+        QWidget* fee = openVisit(visitNo(5));
+        if (!fee)
+            return nullptr;
+        pickFirst(QStringLiteral("dt"));
+        press(Qt::Key_X);
+        pickFirst(QStringLiteral("q"));
+        press(Qt::Key_Z);
+        EXPECT_EQ(money(fee, "edHJJE00"), QStringLiteral("20.00"));
+        return fee;
+    }
+    // In the payment-modes dialog: a click on the first row's amount, then `typed` and Enter.
+    void typeFirstAmount(QDialog& pay, const QString& typed)
+    {
+        auto* rows = child<QTableWidget>(&pay, "SGrid");
+        ASSERT_TRUE(rows);
+        settle();
+        const QRect amount = rows->visualItemRect(rows->item(0, 3));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, amount.center());
+        settle();
+        typeText(typed);
+        press(Qt::Key_Return);
+    }
     // Picks the first row the picker offers for `search` (typed after the key that opened it).
     void pickFirst(const QString& more)
     {
@@ -405,24 +430,10 @@ TEST_F(FeeRoad, F12TypedAmountReceivedGivesTheChange)
             captured->append(text);
     });
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
-        QWidget* fee = openVisit(visitNo(5));
-        ASSERT_TRUE(fee);
-        pickFirst(QStringLiteral("dt"));
-        press(Qt::Key_X);
-        pickFirst(QStringLiteral("q"));
-        press(Qt::Key_Z);
-        ASSERT_EQ(money(fee, "edHJJE00"), QStringLiteral("20.00"));
-
+        ASSERT_TRUE(billOfTwenty());
         nextModal([&](QDialog& pay) {
-            auto* rows = child<QTableWidget>(&pay, "SGrid");
-            ASSERT_TRUE(rows);
-            settle();
-            const QRect amount = rows->visualItemRect(rows->item(0, 3));
-            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, amount.center());
-            settle();
-            typeText(QStringLiteral("100"));
-            press(Qt::Key_Return);
-            EXPECT_EQ(rows->item(0, 3)->text(), QStringLiteral("100"));
+            typeFirstAmount(pay, QStringLiteral("100"));
+            EXPECT_EQ(child<QTableWidget>(&pay, "SGrid")->item(0, 3)->text(), QStringLiteral("100"));
             EXPECT_EQ(child<QLineEdit>(&pay, "edHJSSJE")->text(), QStringLiteral("100.00"));
             EXPECT_EQ(child<QLineEdit>(&pay, "edZHJE00")->text(), QStringLiteral("80.00"));
             confirmPayment(pay);
@@ -442,6 +453,37 @@ TEST_F(FeeRoad, F12TypedAmountReceivedGivesTheChange)
     captured = nullptr;
     for (const QString& w : warnings)
         EXPECT_FALSE(w.contains(QStringLiteral("commitData"))) << w.toStdString();
+}
+
+// An amount with a third decimal typed in the payment-modes dialog is no amount: the dialog says
+// so, empties the cell and books nothing of it; the amount typed again in fen is booked.
+TEST_F(FeeRoad, F12AnAmountWithAThirdDecimalIsRefused)
+{
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        ASSERT_TRUE(billOfTwenty());
+        nextModal([&](QDialog& pay) {
+            typeFirstAmount(pay, QStringLiteral("48.50100"));
+            EXPECT_EQ(messages().count(QStringLiteral("提示|系统要求输入的是数值,请重新输入!")), 1) << messages().join(u'\n').toStdString();
+            EXPECT_EQ(child<QTableWidget>(&pay, "SGrid")->item(0, 3)->text(), QString());
+            EXPECT_EQ(child<QLineEdit>(&pay, "edHJSSJE")->text(), QStringLiteral("0.00"));
+            typeFirstAmount(pay, QStringLiteral("48.50"));
+            EXPECT_EQ(child<QLineEdit>(&pay, "edHJSSJE")->text(), QStringLiteral("48.50"));
+            EXPECT_EQ(child<QLineEdit>(&pay, "edZHJE00")->text(), QStringLiteral("28.50"));
+            confirmPayment(pay);
+        });
+        // The refusal read, the received total confirmed, the invoice paper readied, No to the next patient.
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::No);
+        press(Qt::Key_F12);
+        settle();
+        const db::ResultSet paid =
+            db().query(QStringLiteral("SELECT ZFJE00, WBJE00 FROM SF_BRZFMX WHERE COALESCE(YHKH00, '') <> 'DM9320070001'"));
+        ASSERT_EQ(paid.size(), 1);
+        EXPECT_EQ(paid.first().money(u"ZFJE00").toString(4), QStringLiteral("48.5000"));
+        EXPECT_EQ(paid.first().money(u"WBJE00").toString(4), QStringLiteral("48.5000"));
+    });
 }
 
 } // namespace

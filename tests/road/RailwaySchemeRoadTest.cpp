@@ -423,6 +423,33 @@ TEST_F(RailwaySchemeRoad, ARefusedSettlementIsWithdrawnAtTheCentre)
 }
 
 
+// The cashier confirms the centre's settlement but leaves the payment: the settlement stands, the
+// grid keeps its settled items, and closing the window unsaved withdraws it at the centre.
+TEST_F(RailwaySchemeRoad, AStandingSettlementKeepsItsItemsAndIsWithdrawnWhenTheWindowClosesUnsaved)
+{
+    offerPaymentCancel();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = openOrdinaryWithItem();
+        ASSERT_TRUE(fee) << messages().join(u'\n').toStdString();
+        const QString total = money(fee, "edHJJE00");
+        scriptSettlementOf(*his::Money::parse(total));
+        submitAndLeavePayment("frmMZSF_GTYBSFXX");
+        ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_GTYBDJ WHERE CXZT00 = '0' AND JZDH00 = 0")).toInt(), 1)
+            << messages().join(u'\n').toStdString();
+
+        deleteFirstFeeLine(fee);
+        EXPECT_EQ(money(fee, "edHJJE00"), total) << "the settled items stay on the bill";
+
+        answer(ui::Answer::Yes); // leave the window
+        answer(ui::Answer::Ok);  // 撤消提交成功！
+        press(Qt::Key_Escape);
+        settle();
+        EXPECT_TRUE(messages().contains(S("岚舟门诊收费管理台|撤消提交成功！"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(railwayBridgeLedger(S("130204|")).size(), 1);
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_GTYBDJ")).toInt(), 0);
+    });
+}
+
 // The chronic kind: the submission only tries the settlement (flag "0") and records nothing; the
 // confirmation settles (flag "1") with the chosen disease, and the save joins it.
 TEST_F(RailwaySchemeRoad, AChronicChargeIsTriedThenSettledOnceAtTheConfirmation)

@@ -43,6 +43,18 @@ protected:
         }
         return w;
     }
+    // The card fee taken in cash is invoiced on the operator's next number, and its invoice
+    // window opens; the cashier closes it.
+    void expectCardFeeInvoice()
+    {
+        const QString next =
+            db().queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1' AND SYBZ00 = 'Y'")).toString().trimmed();
+        nextModal([next](QDialog& invoice) {
+            EXPECT_EQ(invoice.objectName(), S("frmMZSF_FP0000_CF0000"));
+            EXPECT_EQ(child<QLineEdit>(&invoice, "edFPXH")->text().trimmed(), next);
+            invoice.reject();
+        });
+    }
     void typeInto(QWidget* w, const char* field, const QString& text)
     {
         QTest::mouseClick(child<QWidget>(w, field), Qt::LeftButton);
@@ -87,6 +99,7 @@ TEST_F(RegionalCardRoad, ATypedPatientPaysTheCardFee)
 
         answer(ui::Answer::Yes);   // 请确认您所输入的信息是否正确?
         answer(ui::Answer::Ok);    // 请向病人收取现金: 5.00 元
+        expectCardFeeInvoice();
         QTest::mouseClick(child<QPushButton>(w, "BtnConfirm"), Qt::LeftButton);
         settle();
         const QStringList shown = messages();
@@ -148,6 +161,7 @@ TEST_F(RegionalCardRoad, FromRegistrationWithAnIdentityCard)
 
         answer(ui::Answer::Yes);
         answer(ui::Answer::Ok);
+        expectCardFeeInvoice();
         QTest::mouseClick(child<QPushButton>(w, "BtnConfirm"), Qt::LeftButton);
         settle();
         const db::ResultSet p = db().query(S("SELECT BRXB00, BRMZ00, BRJTDZ, BRZJBH FROM BM_BRXXB0 WHERE BRXM00 = '王晓红'"));

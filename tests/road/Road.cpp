@@ -10,10 +10,12 @@
 #include <cstring>
 #include <QTabWidget>
 #include <QTabBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QLineEdit>
 
 #include "app/Program.h"
+#include "charge/ui/FeeGridModel.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "shell/ui/DataModule.h"
@@ -419,6 +421,46 @@ void Road::confirmPayment(QDialog& pay)
     auto* ok = child<QPushButton>(&pay, "BtnConfirm");
     ASSERT_TRUE(ok && ok->isEnabled());
     QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+void Road::offerPaymentCancel()
+{
+    db::SaveScope save(db());
+    save.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('MZSF_FYBXJJZYXQC', 'G', '999')"));
+    save.commit();
+}
+
+void Road::cancelPayment(QDialog& pay)
+{
+    settle();
+    auto* cancel = child<QPushButton>(&pay, "BtnCancel");
+    ASSERT_TRUE(cancel && cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+}
+
+void Road::submitAndLeavePayment(const char* settlementDialog)
+{
+    nextModal([&](QDialog& settled) {
+        EXPECT_EQ(settled.objectName(), QString::fromLatin1(settlementDialog));
+        press(Qt::Key_Q, Qt::AltModifier);
+    });
+    nextModal([&](QDialog& pay) {
+        EXPECT_EQ(pay.objectName(), QStringLiteral("frmMZSF_CASHZF"));
+        cancelPayment(pay);
+    });
+    press(Qt::Key_W, Qt::AltModifier);
+    settle();
+}
+
+void Road::deleteFirstFeeLine(QWidget* feeWindow)
+{
+    auto* grid = child<QTableView>(feeWindow, "SGridSFXM00");
+    ASSERT_TRUE(grid);
+    const QModelIndex first = grid->model()->index(0, charge::FeeGridModel::Name);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(first).center());
+    settle();
+    press(Qt::Key_Delete);
+    settle();
 }
 
 void Road::pickByKeys(QComboBox* list, const QString& text)

@@ -71,6 +71,15 @@ protected:
     std::shared_ptr<QStringList> sheetCellsOfNextModal();
     // The payment dialog's 确定 clicked once its rows stand as the cashier wants them.
     static void confirmPayment(QDialog& pay);
+    // Before the login: the charge's payment dialog offers its cancel (MZSF_FYBXJJZYXQC "G"),
+    // which takes the charge back; cancelPayment clicks it.
+    void offerPaymentCancel();
+    static void cancelPayment(QDialog& pay);
+    // A scheme window's submission by Alt+W: the centre's settlement (its dialog by object name)
+    // accepted by Alt+Q, then the payment left by its cancel, so the settlement stands unsaved.
+    void submitAndLeavePayment(const char* settlementDialog);
+    // Delete pressed on the first line of a fee window's grid, clicked into first.
+    static void deleteFirstFeeLine(QWidget* feeWindow);
     // A list's entry chosen by the arrow keys, as an operator walks a drop-down.
     static void pickByKeys(QComboBox* list, const QString& text);
     // Lets queued events (deferred deletes, focus changes) run.

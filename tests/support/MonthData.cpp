@@ -38,7 +38,7 @@ void seedCatalogue(db::Connection& c)
         "INSERT INTO BM_BMBM00 (BMBH00, BMMC00) VALUES (30, '收费处')",
         "INSERT INTO BM_BMBM00 (BMBH00, BMMC00) VALUES (41, '西药房')",
         "INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC) VALUES (1, '现金')",
-        "INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC) VALUES (2, '银行卡')",
+        "INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC) VALUES (8, '银行卡')",
         "INSERT INTO BM_WBHLB0 (WBHLID, WBHLMC, WBHLBL) VALUES (1, '人民币', 1)",
     };
     for (const char* sql : rows)

@@ -16,6 +16,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace his::accounts {
 
 namespace {
@@ -154,12 +156,11 @@ RefundPlan PlanBalanceRefunds(AccountOperation op, Money cash, Money transfer, M
         hold = Money();
     if (op == AccountOperation::Edit)
         return plan;
-    const Money cashHeld = cash > Money() ? std::min(cash, hold) : Money();
-    if (cash > Money())
-        plan.cash = cash - cashHeld;
-    const Money rest = hold - cashHeld;
-    if (transfer > rest)
-        plan.transfer = transfer - rest;
+    const Money owed = cash + transfer - hold;
+    if (owed <= Money())
+        return plan;
+    plan.cash = std::min(std::max(cash - hold, Money()), owed);
+    plan.transfer = owed - plan.cash;
     return plan;
 }
 

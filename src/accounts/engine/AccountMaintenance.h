@@ -111,8 +111,9 @@ AccountOpenItems FindAccountOpenItems(db::Connection& db, qint64 patientId, qint
 // True when the badge number is one of the rights list's entries (any separator), or the list is "0".
 bool MayMaintainLimits(const QString& rights, const QString& badgeNo);
 
-// How much of each balance a clearing or card return pays back: a clearing holds `hold` back once,
-// from the cash first and the rest from the transfer, never below 0; a card return pays all.
+// How much of each balance a clearing or card return pays back: what the account holds in all
+// (cash and transfer together, a debt in one part taken from the other), less `hold` for a
+// clearing, paid from the cash first and the rest from the transfer; never below 0.
 struct RefundPlan {
     Money cash, transfer;
 };

@@ -2,6 +2,7 @@
 
 #include "interfaces/engine/Evaluation.h"
 #include "platform/core/Host.h"
+#include "platform/core/TypedAmount.h"
 
 #include "DepositQuery.h"
 #include "platform/core/Text.h"
@@ -461,11 +462,11 @@ DepositClick DepositDesk::confirm(DepositEntry& entry, DepositHooks& hooks)
         return refuse("程序入口不对", S("该病人的账户的状态不是有效的状态,操作失败"), "");
     if (entry.amount.trimmed().isEmpty())
         return click;
-    if (!Money::parse(entry.amount.trimmed()))
+    if (!typedAmount(entry.amount.trimmed()))
         return refuse("系统提示", S("您所输入的金额不是有效的数值型数据，请重新输入！!"), "");
     if (typed.isZero())
         return refuse("信息提示", S("病人的预交金额不能为零!"), "edYJJE00");
-    if (m_settings.posInterface && refund() && (kind == S(Cash) || kind == S(BankCard))) {
+    if (m_settings.posInterface && refund() && !entry.terminalRefund && (kind == S(Cash) || kind == S(BankCard))) {
         const db::ResultSet sales = m_db.query(S("SELECT * FROM VW_SF_POSLSZ WHERE JYLX00 = '00' AND ZT0000 = '1' "
                                                  "AND BRID00 = :brid AND CZRQ00 = :rq"),
                                                {{S("brid"), m_patientId}, {S("rq"), m_db.serverNow().toString(S("yyyyMMdd"))}});
@@ -580,17 +581,28 @@ bool DepositDesk::CheckBankCardRefund(const DepositEntry& entry, Money amount)
         m_ask.message(S("提示"), text, Icon::Information);
         return false;
     };
-    const Money cash = absolute(amountOf(entry.cash));
-    if (cash - absolute(amount) - absolute(amountOf(entry.stop)) < Money())
-        return no(S("银行卡缴款金额显示在 现金余额 上,如今要退的金额大于 现金余额-停用金额 ,请核对退款操作!"));
+    // A card deposit is booked to the transfer balance: card money goes back from what the
+    // account holds in all less the amount held back, as the account itself checks a card refund.
+    const db::Value accountClass =
+        m_db.queryValue(S("SELECT JFLBID FROM BM_BRJFLB WHERE TRIM(JFLBMC) = :mc"), {{S("mc"), entry.accountClass.trimmed()}});
+    const std::optional<tables::Accounts::Row> stored =
+        accountClass.isNull() ? std::nullopt : tables::Accounts::find(m_db, m_patientId, accountClass.toInt());
+    if (!stored)
+        return no(S("病人账户不存在,不能退款!"));
+    tables::Accounts::Refund back;
+    back.from = tables::Accounts::RefundFrom::CardPayments;
+    back.amount = absolute(amount);
+    const QString refusal = tables::Accounts::refundRefusal(*stored, back);
+    if (!refusal.isEmpty())
+        return no(refusal);
+    const Money cash = stored->cash;
     const db::ResultSet paid = m_db.query(S("SELECT COALESCE(SUM(JFJE00), 0) AS YHKZJE, COUNT(*) AS JKSL00 FROM SF_BRJFB0 "
                                             "WHERE ZFFS00 = 8 AND BRID00 = :id"),
                                           {{S("id"), m_patientId}});
     if (paid.empty() || paid[0].integer(u"JKSL00") == 0)
         return no(S("病人未使用银行卡缴款过，退款时不能选择银行卡退款方式！"));
     const Money byCard = paid[0].money(u"YHKZJE");
-    const QStringList split =
-        SplitBalanceByBankCard(m_db, cash + absolute(amountOf(entry.transfer)), m_patientId).split(u'|');
+    const QStringList split = SplitBalanceByBankCard(m_db, cash + stored->transfer, m_patientId).split(u'|');
     if (absolute(amount) > byCard)
         return no(S("病人历史银行卡缴款仅: ") + byCard.plainText() + S(" 元") + S("\r") + S(" 请核对退款操作!"));
     if (amountOf(split.value(1)) < absolute(amount))
@@ -666,8 +678,10 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
     QString walletRecord;
     // A card payment books the terminal's approved transaction of that reference, once.
     const bool posCard = m_settings.posInterface && kind == S(BankCard);
+    // A refund asked at the panel has no reference yet: the terminal gives it inside the booking.
+    const bool atTerminal = posCard && refund() && entry.terminalRefund;
     int posRows = 0;
-    if (posCard) {
+    if (posCard && !atTerminal) {
         const interfaces::PosReferenceCheck check = interfaces::CheckPosReference(m_db, m_patientId, entry.chequeNo, refund());
         posRows = check.rows;
         if (posRows > 0 && !check.refusal.isEmpty()) {
@@ -765,6 +779,26 @@ DepositClick DepositDesk::SaveDeposit(DepositEntry& entry, DepositHooks& hooks)
             return click;
         }
         m_documentNo = p.integer(S("AD_PJH000"));
+        // Every check of the booking has passed, the account's under its lock: only now does the
+        // bank pay, and what it approved is booked in this save or the cashier is told.
+        if (atTerminal) {
+            const std::optional<TerminalRefund> paid = hooks.refundAtTerminal(scope, absolute(amount));
+            if (!paid) {
+                scope.rollback();
+                click.enableOk = true;
+                return click;
+            }
+            if (paid->amount != absolute(amount)
+                || interfaces::BookPosTransaction(m_db, m_patientId, paid->reference, S("02"), m_documentNo, amount) != 1) {
+                scope.rollback();
+                hooks.showForm(S("POS刷卡退款门诊预交金操作失败"),
+                               S("银行已退款") + paid->amount.toString(2) + S("元,院内退款") + absolute(amount).toString(2)
+                                   + S("元未能入账,该笔银行退款已记入POS流水账,请核对后用[POS补退]入账!"),
+                               S("参考号:") + paid->reference);
+                click.enableOk = true;
+                return click;
+            }
+        }
         // Exactly the one unbooked journal row is taken; another desk that booked it first wins.
         if (posCard && posRows > 0
             && interfaces::BookPosTransaction(m_db, m_patientId, entry.chequeNo, refund() ? S("02") : S("00"), m_documentNo, amount) != 1) {

@@ -12,6 +12,7 @@
 namespace his::db {
 class Connection;
 class Row;
+class SaveScope;
 }
 
 // The outpatient deposit desk: finding the patient and his deposit account, the pending charges
@@ -80,6 +81,15 @@ struct DepositEntry {
     QString receiptNo = QStringLiteral("0");
     QString pendingPrescriptions = QStringLiteral("0.00");
     QString name, recordNo, certNo, homePhone, contactPhone;
+    // A bank-card refund asked at the panel ("刷卡退款"): the terminal refunds inside the booking,
+    // once every check of it has passed.
+    bool terminalRefund = false;
+};
+
+// What the bank's terminal approved for a refund: its reference number and amount.
+struct TerminalRefund {
+    QString reference;
+    his::Money amount;
 };
 
 // What the save asks of the window and the devices around it.
@@ -107,6 +117,14 @@ public:
     virtual qint64 refundApprover() = 0;
     // The last card sale of the POS panel cancelled at the terminal (a booking refused after it).
     virtual void posCancelLastSale() = 0;
+    // The refund asked at the panel sent to the terminal, journalled in `save`; nothing when the
+    // bank did not approve it (the panel has told the cashier).
+    virtual std::optional<TerminalRefund> refundAtTerminal(db::SaveScope& save, his::Money amount)
+    {
+        (void)save;
+        (void)amount;
+        return std::nullopt;
+    }
     // A part of the desk that this workstation does not have yet.
     virtual void notBuilt(const QString& what) = 0;
 };

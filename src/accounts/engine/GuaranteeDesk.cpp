@@ -1,6 +1,7 @@
 #include "GuaranteeDesk.h"
 
 #include "platform/core/Text.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 
@@ -142,7 +143,7 @@ GrantOutcome RegisterGrant(db::Connection& db, GrantKind kind, const GrantEntry&
     const QString amountText = e.amountText.trimmed();
     if (amountText.isEmpty())
         return refuse("提示", S("请输入金额!"), "edDBJE00");
-    const std::optional<Money> amount = Money::parse(amountText);
+    const std::optional<Money> amount = typedAmount(amountText);
     if (!amount)
         return refuse("提示", S("请输入正确的担保金额!"), "edDBJE00");
     if (*amount < Money())

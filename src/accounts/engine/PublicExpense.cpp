@@ -3,6 +3,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
+#include "server/tables/IncomeDays.h"
 #include "server/tables/ReceiptBooks.h"
 
 #include <map>
@@ -72,6 +73,38 @@ std::vector<ItemSum> itemSums(const db::ResultSet& lines)
     return out;
 }
 
+// The bill's sums from its lines.
+void sumBill(db::Connection& db, qint64 bill)
+{
+    db.exec(S("UPDATE SF_BRFY00 SET HJJE00 = (SELECT COALESCE(SUM(HJJE00), 0) FROM SF_FYMX00 WHERE DJH000 = :djh), "
+              "ZFJE00 = (SELECT COALESCE(SUM(ZFJE00), 0) FROM SF_FYMX00 WHERE DJH000 = :djh), "
+              "JZJE00 = (SELECT COALESCE(SUM(JZJE00), 0) FROM SF_FYMX00 WHERE DJH000 = :djh), "
+              "GFJE00 = (SELECT COALESCE(SUM(GFJE00), 0) FROM SF_FYMX00 WHERE DJH000 = :djh) WHERE DJH000 = :djh"),
+            {{S("djh"), bill}});
+}
+
+// The card-fee lines the unit's settlement leaves out move to a bill of their own that stays
+// open, so settling the rest of their bill does not settle them too.
+void keepCardFeesOpen(db::Connection& db, qint64 bill, qint64 cardFeeItem)
+{
+    if (db.queryValue(S("SELECT COUNT(*) FROM SF_FYMX00 WHERE DJH000 = :djh AND XMBH00 = :card"),
+                      {{S("djh"), bill}, {S("card"), cardFeeItem}})
+            .toInt()
+        == 0)
+        return;
+    const qint64 open = db.nextValue(S("SQ_SF_BRJFB0_DJH000"));
+    db.exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, JZJE00, "
+              "GFJE00, YBDJH0, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00) SELECT :open, 0, JFLBID, MZH000, MZID00, BRID00, XM0000, "
+              "BRFB00, 0, 0, 0, 0, YBDJH0, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00 FROM SF_BRFY00 WHERE DJH000 = :djh"),
+            {{S("open"), open}, {S("djh"), bill}});
+    db.exec(S("UPDATE SF_FYMX00 SET DJH000 = :open WHERE DJH000 = :djh AND XMBH00 = :card"),
+            {{S("open"), open}, {S("djh"), bill}, {S("card"), cardFeeItem}});
+    for (const qint64 b : {bill, open}) {
+        sumBill(db, b);
+        tables::IncomeDays::forgetBill(db, b);
+    }
+}
+
 } // namespace
 
 db::ResultSet UnitItemSummary(db::Connection& db, const UnitFeeRange& r, Money total)
@@ -100,6 +133,8 @@ UnitSettlement SettleUnitFees(db::Connection& db, const UnitFeeRange& r, qint64 
                     {{S("no"), -out.number}, {S("djh"), bill}})
             != 1)
             throw std::runtime_error(S("费用已被其他操作员结算,请重新查询!").toStdString());
+    for (qint64 bill : bills)
+        keepCardFeesOpen(db, bill, r.cardFeeItem);
     out.totals = SumUnitFees(lines);
     const QDateTime now = db.serverNow();
     db.exec(S("INSERT INTO SF_TYBRJZ (TYJZDH, TYDWID, HJJE00, ZFJE00, JZJE00, GFJE00, TYJZRQ, TYJZSJ, TYJZCZ, FYQSRQ, FYZZRQ) "

@@ -2,20 +2,23 @@
 
 #include "RefundApprover.h"
 #include "platform/core/Text.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
+
+#include <algorithm>
 
 namespace his::accounts {
 
 namespace {
 
-// SP_SF_BRZHXX for one member, in a save of its own: a transfer from the unit.
+// SP_SF_BRZHXX for one member inside the run's save: a transfer from the unit.
 MemberBooking bookMember(db::Connection& db, const TopUpMember& m, Money amount, bool refund, const QString& transferFlag,
                          const TopUpContext& ctx)
 {
     MemberBooking out{m.patientId, m.name, false, {}, {}, {}};
-    db::SaveScope save(db);
     db::StoredProc p(db, S("SP_SF_BRZHXX"));
     p.set(S("AD_BRID00"), m.patientId);
     p.set(S("AD_CZY000"), ctx.operatorId);
@@ -39,9 +42,41 @@ MemberBooking bookMember(db::Connection& db, const TopUpMember& m, Money amount,
         out.detail = p.str(S("AS_SYSMSG"));
         return out;
     }
-    save.commit();
     out.booked = true;
     out.receipt = p.str(S("AS_PJXH00")).trimmed();
+    return out;
+}
+
+// The members' bookings as one save: a member the procedure refuses is undone alone (the others
+// still booked, as the desk reports each refusal), while a failure of the database undoes the
+// whole run, so a retry never books a member twice. `amountOf` gives each member's amount inside
+// the save, or nothing to leave him out.
+std::vector<MemberBooking> bookMembers(db::Connection& db, const std::vector<TopUpMember>& members, const QString& transferFlag,
+                                       const TopUpContext& ctx, const std::function<std::optional<Money>(const TopUpMember&)>& amountOf)
+{
+    std::vector<MemberBooking> out;
+    db::SaveScope save(db);
+    for (const TopUpMember& m : members) {
+        const std::optional<Money> amount = amountOf(m);
+        if (!amount)
+            continue;
+        MemberBooking booking;
+        std::optional<db::DbError> failure;
+        db.attempt([&] {
+            try {
+                booking = bookMember(db, m, *amount, *amount < Money(), transferFlag, ctx);
+            } catch (const db::DbError& e) {
+                failure = e;
+                throw;
+            }
+            if (!booking.booked)
+                throw db::DbError::refusal(booking.message);
+        });
+        if (failure)
+            throw *failure;
+        out.push_back(booking);
+    }
+    save.commit();
     return out;
 }
 
@@ -101,7 +136,7 @@ TopUpRun TopUpMembers(db::Connection& db, const std::vector<TopUpMember>& ticked
         run.refusal = S("请选中要充值的病人！");
         return run;
     }
-    const std::optional<Money> amount = Money::parse(amountText.trimmed());
+    const std::optional<Money> amount = typedAmount(amountText.trimmed());
     // Nothing to book: a zero or missing amount would only write empty transfer rows.
     if (!amount || amount->isZero()) {
         run.refusal = S("充值额不能为零！");
@@ -111,9 +146,7 @@ TopUpRun TopUpMembers(db::Connection& db, const std::vector<TopUpMember>& ticked
         run.refusal = S("充值额只能为负数！");
         return run;
     }
-    const QString flag = ctx.site970218 ? S("2") : S("0");
-    for (const TopUpMember& m : ticked)
-        run.bookings.push_back(bookMember(db, m, *amount, *amount < Money(), flag, ctx));
+    run.bookings = bookMembers(db, ticked, ctx.site970218 ? S("2") : S("0"), ctx, [&](const TopUpMember&) { return amount; });
     return run;
 }
 
@@ -124,15 +157,21 @@ TopUpRun VoidMemberBalances(db::Connection& db, const std::vector<TopUpMember>& 
         run.refusal = S("请选中要充值的病人！");
         return run;
     }
-    for (const TopUpMember& m : ticked) {
-        // The stored balance, not the listed one: another desk may have booked since.
-        const Money balance =
-            db.queryValue(S("SELECT COALESCE(ZZYE00, 0) FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"), {{S("id"), m.patientId}})
-                .toMoney();
+    run.bookings = bookMembers(db, ticked, S("1"), ctx, [&](const TopUpMember& m) -> std::optional<Money> {
+        // The stored balances under the account's lock, not the listed one: another desk may have booked
+        // since. A cash debt is paid from the transfer first: only what the account holds in all is voided.
+        const db::ResultSet stored = db.query(S("SELECT COALESCE(XJYE00, 0) AS XJYE00, COALESCE(ZZYE00, 0) AS ZZYE00 FROM SF_BRZHXX "
+                                                "WHERE BRID00 = :id AND JFLBID = 1")
+                                                  + db.dialect().forUpdate(),
+                                              {{S("id"), m.patientId}});
+        if (stored.empty())
+            return std::nullopt;
+        const Money transfer = stored.first().money(u"ZZYE00");
+        const Money balance = std::min(transfer, transfer + std::min(stored.first().money(u"XJYE00"), Money()));
         if (balance <= Money())
-            continue;
-        run.bookings.push_back(bookMember(db, m, -balance, true, S("1"), ctx));
-    }
+            return std::nullopt;
+        return -balance;
+    });
     return run;
 }
 

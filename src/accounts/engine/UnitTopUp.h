@@ -60,8 +60,9 @@ struct TopUpContext {
     bool restricted = false;    // site 970218 without "5" in the operator's kind: negative amounts only
 };
 
-// Each ticked member booked in a save of his own, committed, whatever happened to the others.
-// An amount of 0 is refused.
+// Every ticked member booked in one save: a member the procedure refuses is reported and left
+// out, the others booked; a database failure books nobody (a retry books each member once).
+// An amount of 0, or one below a fen, is refused.
 TopUpRun TopUpMembers(db::Connection& db, const std::vector<TopUpMember>& ticked, const QString& amountText,
                       const TopUpContext& ctx);
 // Minus the stored transfer balance of each ticked member above 0; the others are passed over.

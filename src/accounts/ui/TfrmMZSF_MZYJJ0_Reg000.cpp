@@ -642,6 +642,7 @@ void TfrmMZSF_MZYJJ0_Reg000::btnOKClick()
     entry.certNo = edBRZJBH->text();
     entry.homePhone = edBRDH00->text();
     entry.contactPhone = edBRLXDH->text();
+    entry.terminalRefund = m_pendingRefund != nullptr;
     btnOK->setEnabled(false);
     const DepositClick click = m_desk->confirm(entry, *this);
     if (!click.amountShown.isEmpty()) {
@@ -765,6 +766,10 @@ void TfrmMZSF_MZYJJ0_Reg000::RunPosTransaction(const QString& code)
 {
     if (!m_pos)
         return;
+    if (code == u"02") {
+        refundByCard();
+        return;
+    }
     m_pos->setPatient(m_desk->patientId(), edBRXM00->text().trimmed());
     settle::PosEntry entry;
     if (code == u"00" || code == u"01" || code == u"02" || code == u"04") {
@@ -795,6 +800,42 @@ void TfrmMZSF_MZYJJ0_Reg000::RunPosTransaction(const QString& code)
         edYJJE00->clear();
     if (carryOn)
         btnOKClick();
+}
+
+void TfrmMZSF_MZYJJ0_Reg000::refundByCard()
+{
+    m_pos->setPatient(m_desk->patientId(), edBRXM00->text().trimmed());
+    const std::optional<settle::PosEntry> asked =
+        settle::AskPosEntry(this, m_desk->modeText(), m_desk->patientId(), edYJJE00->text(), S("02"));
+    if (!asked)
+        return;
+    // The refund of the sale typed in the dialog; the bank is called by the booking, last.
+    takeCardPayment(interfaces::ParsePosAmount(asked->amount).value_or(Money()), edKHYH00->currentText(), asked->referenceNo);
+    m_pendingRefund = std::make_unique<settle::PosEntry>(*asked);
+    btnOKClick();
+    m_pendingRefund.reset();
+    if (btnOK->isEnabled())
+        edBRZFFS->setEnabled(true);
+}
+
+std::optional<TerminalRefund> TfrmMZSF_MZYJJ0_Reg000::refundAtTerminal(db::SaveScope& save, his::Money amount)
+{
+    if (!m_pos || !m_pendingRefund)
+        return std::nullopt;
+    settle::PosEntry entry = *m_pendingRefund;
+    if (const auto digits = interfaces::FormatPosAmount(amount.toString(2)))
+        entry.amount = *digits;
+    ui::DialogAsk ask(this);
+    std::optional<TerminalRefund> paid;
+    const settle::PosOutcome outcome =
+        m_pos->RunPosTransaction(ask, save, S("02"), entry, [&](Money approved, const interfaces::PosReply& reply) {
+            paid = TerminalRefund{reply.XTCKH0.trimmed(), approved};
+        });
+    if (outcome.saveRolledBack) {
+        shell::ShowMessageForm(outcome.formCaption, outcome.formText, outcome.formDetail);
+        return std::nullopt;
+    }
+    return paid;
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::takeCardPayment(Money amount, const QString& bank, const QString& reference)

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace his::settle {
 class PosPanel;
+struct PosEntry;
 }
 
 namespace his::accounts {
@@ -95,11 +96,15 @@ private:
     qint64 refundApprover() override;
     void notBuilt(const QString& what) override;
     void posCancelLastSale() override;
+    std::optional<TerminalRefund> refundAtTerminal(db::SaveScope& save, his::Money amount) override;
+    // "刷卡退款": the amounts asked, the refund booked and sent to the terminal inside the booking.
+    void refundByCard();
     void payInFromJournal();
     void takeCardPayment(Money amount, const QString& bank, const QString& reference);
 
     std::unique_ptr<DepositDesk> m_desk;
     std::unique_ptr<settle::PosPanel> m_pos;
+    std::unique_ptr<settle::PosEntry> m_pendingRefund;   // the refund asked at the panel, until it is booked
     bool m_shown = false;
     bool m_unusable = false;
 };

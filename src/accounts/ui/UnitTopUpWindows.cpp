@@ -2,6 +2,7 @@
 #include "printing/ui/Widgets.h"
 
 #include "platform/core/Text.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
@@ -280,7 +281,7 @@ TFRMMZSF_DWJK00::TFRMMZSF_DWJK00(QWidget* parent) : QWidget(parent)
             }));
     connect(Edit_nf, &QLineEdit::textChanged, this, [this] { yearChanged(); });
     connect(Edit_je, &QLineEdit::textChanged, this, [this] {
-        const std::optional<Money> amount = Money::parse(Edit_je->text().trimmed());
+        const std::optional<Money> amount = typedAmount(Edit_je->text().trimmed());
         if (!amount)
             Bitn_ok->setEnabled(false);
         else if (!amount->isZero())
@@ -445,7 +446,7 @@ void TFRMMZSF_DWJK00::Bitn_okClick()
         ui::message(this, QString(), S("请选中要充值的病人！"), ui::Icon::Information);
         return;
     }
-    const std::optional<Money> amount = Money::parse(Edit_je->text().trimmed());
+    const std::optional<Money> amount = typedAmount(Edit_je->text().trimmed());
     // Refusals that book nothing come before the second person is asked.
     if (!amount || amount->isZero() || (context().restricted && *amount >= Money())) {
         report(TopUpMembers(hisDb(), members, Edit_je->text(), context()));

@@ -476,6 +476,18 @@ RxSaveResult RxDesk::save(const RxForm& form)
     }
     try {
         db::SaveScope save(m_db);
+        // The header as it is stored now, under its lock: another desk may have charged or deleted
+        // the prescription since it was loaded; then nothing of it is touched.
+        const db::ResultSet header = m_db.query(rxText("SELECT CFZT00, CFSRBZ FROM YF_MZCF00 WHERE CFLSH0 = :no")
+                                                    + m_db.dialect().forUpdate(),
+                                                {{QStringLiteral("no"), no}});
+        const bool open = !header.empty() && header.first().str(u"CFZT00").trimmed() == u"0"
+                          && header.first().str(u"CFSRBZ").trimmed() == u"2";
+        if (EditMode == 2 ? !open : !header.empty() && !open) {
+            save.rollback();
+            out.refusal = RxRefusal{rxText("该处方单不存在！"), RxField::None, -1, true};
+            return out;
+        }
         if (rows.empty()) {
             m_db.exec(rxText("DELETE FROM YF_MZCFMX WHERE CFLSH0 = :no"), {{QStringLiteral("no"), no}});
             if (EditMode == 2)

@@ -94,4 +94,10 @@ void seedRefundDemoData(db::Connection& c)
     seedReductionDemoData(c);
 }
 
+void seedInsuredWorkStates(db::Connection& c)
+{
+    c.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_YBGHZTQKMC', '在职', '999')"));
+    c.exec(S("INSERT INTO BM_BRZTQK (YBZXLB, YBBRLB, FBBH00) SELECT DISTINCT YBLB00, '在职', FBBH00 FROM IC_YBBRLB"));
+}
+
 } // namespace his::demo::refunds

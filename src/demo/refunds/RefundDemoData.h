@@ -10,4 +10,9 @@ namespace his::demo::refunds {
 // handed in, for the refund window.
 void seedRefundDemoData(db::Connection& c);
 
+// The work state "在职" (SF_YBGHZTQKMC) of every insured class the demo knows: the refund window
+// opens an insured patient's uninsured visit only for a class kept under it. Runs after every
+// seeder that adds a class.
+void seedInsuredWorkStates(db::Connection& c);
+
 } // namespace his::demo::refunds

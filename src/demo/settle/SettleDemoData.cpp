@@ -2,15 +2,16 @@
 
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
+#include "server/tables/PaymentModes.h"
 
 namespace his::settle {
 
 void seedSettleDemoData(db::Connection& c)
 {
-    // "现金" is a required row the shell seeds; the others follow it, the wallet as mode 18.
-    const std::pair<int, const char*> modes[] = {{1, "现金"}, {2, "银行卡"}, {7, "转账"}, {9, "支票"}, {18, "电子钱包"}};
-    for (const auto& [id, name] : modes) {
-        const db::Params p{{QStringLiteral("id"), id}, {QStringLiteral("name"), QString::fromUtf8(name)}};
+    // "现金" is a required row the shell seeds; the others follow it, each under the one coding.
+    namespace PayMode = tables::PayMode;
+    for (const int id : {PayMode::Cash, PayMode::BankCard, PayMode::Transfer, PayMode::Wallet}) {
+        const db::Params p{{QStringLiteral("id"), id}, {QStringLiteral("name"), PayMode::name(id)}};
         if (c.query(QStringLiteral("SELECT ZFFSBH FROM BM_BRZFFS WHERE ZFFSMC = :name"), p).empty())
             c.exec(QStringLiteral("INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC, SFDYFP) VALUES (:id, :name, 'Y')"), p);
     }

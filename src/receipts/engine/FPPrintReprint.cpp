@@ -10,11 +10,14 @@
 #include "server/tables/ReceiptBooks.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QSet>
 
 namespace his::receipts {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcReprint, "his.receipts.reprint")
 
 struct ListSource {
     InvoiceList list;
@@ -26,6 +29,81 @@ constexpr ListSource ListSources[] = {
     {InvoiceList::SelfService, "SELECT * FROM VW_SF_FP0000 WHERE PJZT00 <> '1'"},
     {InvoiceList::Cancelled, "SELECT * FROM VW_SF_QXJSFP WHERE 1 = 1"},
     {InvoiceList::Certificate, "SELECT * FROM VW_SF_FP0000 WHERE PJZT00 <> '1' AND BRZJE0 > 0"},
+};
+
+// Where a reprint's void goes.
+enum class VoidAt { EBill, Invoicing };
+QString voidKind(VoidAt at) { return at == VoidAt::EBill ? S("E") : S("K"); }
+QString voidPartyName(VoidAt at) { return at == VoidAt::EBill ? S("财政电子票据平台") : S("开票系统"); }
+
+bool voidRecorded(db::Connection& db, qint64 invoiceId, VoidAt at)
+{
+    return !db.query(S("SELECT 1 FROM SF_FPZFJL WHERE PJH000 = :pj AND ZFLX00 = :kind AND ZT0000 = '1'"),
+                     {{S("pj"), invoiceId}, {S("kind"), voidKind(at)}})
+                .empty();
+}
+
+// The reprint's outside voids of the old invoice: each recorded and committed before its call, so
+// a void made is never forgotten, whatever the reprint's save does after it. Once the save has ended
+// a void the party accepted is kept as done (a retry does not send it again), a refused or unsent one
+// is withdrawn, and one whose answer never came stays for the next reprint of the invoice to show.
+class ReprintVoids {
+public:
+    ReprintVoids(db::Connection& db, qint64 operatorId, const db::Row& row) : m_db(db), m_operator(operatorId), m_row(row) {}
+    ReprintVoids(const ReprintVoids&) = delete;
+    ReprintVoids& operator=(const ReprintVoids&) = delete;
+    ~ReprintVoids()
+    {
+        try {
+            finish();
+        } catch (const std::exception& e) {
+            qCWarning(lcReprint) << "void record not closed:" << e.what();
+        }
+    }
+    // Before the save: the record of a void about to be sent. Throws when it cannot be written.
+    void before(VoidAt at)
+    {
+        Record& r = m_records[int(at)];
+        db::SaveScope save(m_db);
+        const QDateTime now = m_db.serverNow();
+        r.id = m_db.nextValue(S("SQ_SF_FPZFJL_JLID00"));
+        m_db.exec(S("INSERT INTO SF_FPZFJL (JLID00, PJH000, PJXH00, JZDH00, BRID00, ZFLX00, ZT0000, CZY000, CZRQ00, CZSJ00) "
+                    "VALUES (:id, :pj, :xh, :jz, :br, :kind, '0', :czy, :rq, :sj)"),
+                  {{S("id"), r.id}, {S("pj"), m_row.integer(u"PJH000")}, {S("xh"), m_row.str(u"FPBH00").trimmed()},
+                   {S("jz"), m_row.integer(u"JZDH00")}, {S("br"), m_row.integer(u"BRID00")}, {S("kind"), voidKind(at)},
+                   {S("czy"), m_operator}, {S("rq"), now.toString(S("yyyyMMdd"))}, {S("sj"), now.toString(S("HH:mm:ss"))}});
+        save.commit();
+    }
+    // Around the call: sending, then its answer.
+    void sending(VoidAt at) { m_records[int(at)].state = State::Sending; }
+    void answered(VoidAt at, bool voided) { m_records[int(at)].state = voided ? State::Voided : State::Refused; }
+    bool voided(VoidAt at) const { return m_records[int(at)].state == State::Voided; }
+    // After the save has ended (the destructor does it when the caller did not).
+    void finish()
+    {
+        for (Record& r : m_records) {
+            if (r.id == 0 || r.state == State::Sending)
+                continue;
+            db::SaveScope save(m_db);
+            if (r.state == State::Voided)
+                m_db.exec(S("UPDATE SF_FPZFJL SET ZT0000 = '1' WHERE JLID00 = :id"), {{S("id"), r.id}});
+            else
+                m_db.exec(S("DELETE FROM SF_FPZFJL WHERE JLID00 = :id"), {{S("id"), r.id}});
+            save.commit();
+            r.id = 0;
+        }
+    }
+
+private:
+    enum class State { NotSent, Sending, Voided, Refused };
+    struct Record {
+        qint64 id = 0;
+        State state = State::NotSent;
+    };
+    db::Connection& m_db;
+    qint64 m_operator;
+    const db::Row& m_row;
+    Record m_records[2];
 };
 
 } // namespace
@@ -177,6 +255,29 @@ std::optional<int> InvoiceReprint::checked(const db::Row& row, bool selfService,
     return mode;
 }
 
+void InvoiceReprint::recoverVoids(const db::Row& row)
+{
+    const db::ResultSet left = m_db.query(S("SELECT JLID00, ZFLX00, CZRQ00, CZSJ00 FROM SF_FPZFJL WHERE PJH000 = :pj AND ZT0000 = '0' "
+                                            "ORDER BY JLID00"),
+                                          {{S("pj"), row.integer(u"PJH000")}});
+    for (const db::Row& r : left) {
+        const VoidAt at = r.str(u"ZFLX00").trimmed() == u"E" ? VoidAt::EBill : VoidAt::Invoicing;
+        const QString party = voidPartyName(at);
+        // The answer never came: only the party knows whether the invoice is void; the cashier checks.
+        const bool voided = m_ask.yes(
+            S("发票补打"), S("发票[") + row.str(u"FPBH00").trimmed() + S("]的作废请求已于") + r.str(u"CZRQ00").trimmed() + u' ' +
+                               r.str(u"CZSJ00").trimmed() + S("发往") + party + S(",补打中断,未收到结果。\n请在") + party +
+                               S("中核对该发票是否已作废:已作废选“是”(不再发送作废),未作废选“否”(本次补打重新作废)。"),
+            Answer::No);
+        db::SaveScope save(m_db);
+        if (voided)
+            m_db.exec(S("UPDATE SF_FPZFJL SET ZT0000 = '1' WHERE JLID00 = :id"), {{S("id"), r.integer(u"JLID00")}});
+        else
+            m_db.exec(S("DELETE FROM SF_FPZFJL WHERE JLID00 = :id"), {{S("id"), r.integer(u"JLID00")}});
+        save.commit();
+    }
+}
+
 std::optional<ReprintDone> InvoiceReprint::reprint(const db::Row& row, const QString& serial, const ReprintSettings& settings)
 {
     const QString oldSerial = row.str(u"FPBH00").trimmed();
@@ -191,6 +292,7 @@ std::optional<ReprintDone> InvoiceReprint::reprint(const db::Row& row, const QSt
     const qint64 patient = row.integer(u"BRID00");
     const qint64 settlement = row.integer(u"JZDH00");
     const qint64 oldId = row.integer(u"PJH000");
+    recoverVoids(row);
     const int voidCode = mode == 0 ? 2 : 12;
     // The first print issues the bill once; the reprint voids the old bill (unless the platform
     // has already voided it for an earlier try) and reissues.
@@ -199,39 +301,53 @@ std::optional<ReprintDone> InvoiceReprint::reprint(const db::Row& row, const QSt
     // Paper follows unless the platform issues the bill itself.
     const bool paper = mode != 0;
     // The old invoice is voided in the invoicing system before anything is kept here: refused,
-    // nothing is registered and nothing is transferred.
-    const bool voidInInvoicing = settings.invoicingSystem && paper && (settings.firstPrint || !settings.voidFiscalBill);
+    // nothing is registered and nothing is transferred. Voided by an earlier try, it is not again.
+    const bool voidInInvoicing = settings.invoicingSystem && paper && (settings.firstPrint || !settings.voidFiscalBill)
+        && !voidRecorded(m_db, oldId, VoidAt::Invoicing);
     ReprintDone done;
-    bool voidSent = false;
+    // Declared before the save: its records are closed after the save has ended.
+    ReprintVoids voids(m_db, m_operator.id, row);
+    if (voidInInvoicing)
+        voids.before(VoidAt::Invoicing);
+    if (sendVoid)
+        voids.before(VoidAt::EBill);
     {
         db::SaveScope save(m_db);
         const std::optional<qint64> id = registerReprint(row, selfService, serial, done.serial);
         if (!id)
             return std::nullopt;
         done.invoiceId = *id;
-        if (voidInInvoicing && !invoicing.VoidInvoiceInInvoicingSystem(settings.invoicingTypeCode, oldSerial, settlement)) {
-            save.rollback();
-            m_ask.tell(S("提示"), S("开票系统作废票据失败！"));
-            return std::nullopt;
+        if (voidInInvoicing) {
+            voids.sending(VoidAt::Invoicing);
+            voids.answered(VoidAt::Invoicing, invoicing.VoidInvoiceInInvoicingSystem(settings.invoicingTypeCode, oldSerial, settlement));
+            if (!voids.voided(VoidAt::Invoicing)) {
+                save.rollback();
+                m_ask.tell(S("提示"), S("开票系统作废票据失败！"));
+                return std::nullopt;
+            }
         }
         if (mode == 0 || mode == 1) {
             if (sendVoid) {
-                if (bill.CallBillService(oldSerial, voidCode, patient, settlement, oldId, 0) != 0) {
+                voids.sending(VoidAt::EBill);
+                voids.answered(VoidAt::EBill, bill.CallBillService(oldSerial, voidCode, patient, settlement, oldId, 0) == 0);
+                if (!voids.voided(VoidAt::EBill)) {
                     save.rollback();
                     return std::nullopt;
                 }
-                voidSent = true;
             }
             const int code = mode == 1 ? 1 : settings.firstPrint ? 0 : 10;
             const qint64 billInvoice = settings.firstPrint ? done.invoiceId : bill.GetSettlementInvoiceId(patient, settlement);
             if (bill.CallBillService(done.serial, code, patient, settlement, billInvoice, 0) != 0) {
                 save.rollback();
-                if (voidSent) {
+                voids.finish();
+                if (voids.voided(VoidAt::EBill)) {
                     // The platform keeps the old bill voided: that is recorded in a save of its own,
                     // the invoice here stays as it was and a retry sends only the reissue.
                     bill.UpdateBillServiceFlags(oldSerial, voidCode, patient, settlement, oldId, 0);
                     m_ask.tell(S("提示"), S("财政电子票据已作废,重新开具失败,发票未补打;请稍后重新补打(不会再次作废电子票据)!"),
                                Icon::Warning);
+                } else if (voids.voided(VoidAt::Invoicing)) {
+                    m_ask.tell(S("提示"), S("开票系统已作废原发票,重新开具失败,发票未补打;请稍后重新补打(不会再次作废)!"), Icon::Warning);
                 } else {
                     m_ask.tell(S("提示"), S("打印发票操作失败，请稍侯再试!"));
                 }
@@ -240,8 +356,9 @@ std::optional<ReprintDone> InvoiceReprint::reprint(const db::Row& row, const QSt
         }
         save.commit();
     }
+    voids.finish();
     done.printPaper = paper;
-    if (voidSent)
+    if (voids.voided(VoidAt::EBill))
         bill.UpdateBillServiceFlags(oldSerial, voidCode, patient, settlement, oldId, 0);
     if (mode == 0 || mode == 1) {
         const int code = mode == 1 ? 1 : settings.firstPrint ? 0 : 10;
@@ -267,7 +384,8 @@ std::optional<qint64> InvoiceReprint::registerOnly(const db::Row& row, const QSt
 
 bool FiscalBillVoided(db::Connection& db, qint64 invoiceId)
 {
-    return !db.query(S("SELECT 1 FROM SF_PJFSXX WHERE PJH000 = :pj AND JKLXBH IN (2, 12) AND FSZT00 = '1'"), {{S("pj"), invoiceId}})
+    return voidRecorded(db, invoiceId, VoidAt::EBill)
+        || !db.query(S("SELECT 1 FROM SF_PJFSXX WHERE PJH000 = :pj AND JKLXBH IN (2, 12) AND FSZT00 = '1'"), {{S("pj"), invoiceId}})
                 .empty();
 }
 

@@ -78,6 +78,10 @@ public:
 
 private:
     std::optional<qint64> registerReprint(const db::Row& row, bool selfService, const QString& serial, QString& taken);
+    // The voids of the invoice an earlier reprint sent without an answer (interrupted), shown to the
+    // cashier, who says from the party's records whether the invoice is void: kept as voided, or
+    // withdrawn so that this reprint voids again.
+    void recoverVoids(const db::Row& row);
 
     db::Connection& m_db;
     Ask& m_ask;

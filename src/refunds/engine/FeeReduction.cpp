@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
@@ -149,7 +150,7 @@ bool FeeReduction::checkLineEntry(const LineReductionSetup& setup, const QString
         m_ask.tell(S("提示"), S("请输入减免金额!"));
         return false;
     }
-    const std::optional<Money> amount = Money::parse(amountText.trimmed());
+    const std::optional<Money> amount = typedAmount(amountText.trimmed());
     if (!amount) {
         m_ask.tell(S("提示"), InvalidReductionText);
         return false;
@@ -250,7 +251,7 @@ bool FeeReduction::confirmTotalReduction(const TotalReductionSetup& setup, const
         m_ask.tell(S("提示"), S("非法操作,系统无法得到要减免的费用对应的信息,请稍候再试!"));
         return false;
     }
-    const std::optional<Money> amount = Money::parse(amountText.trimmed());
+    const std::optional<Money> amount = typedAmount(amountText.trimmed());
     if (!amount) {
         m_ask.tell(S("提示"), InvalidReductionText);
         return false;

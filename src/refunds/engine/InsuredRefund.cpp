@@ -93,7 +93,7 @@ bool RefundDesk::reverseAtInsurer(RefundHooks& hooks, InsuredVisit& visit, QStri
                                             {{S("jz"), ChosenSettlementNo}, {S("brid"), PatientId}})
                                 .toString()
                                 .trimmed();
-    if (interfaces::MaternityInsuranceApplies(PatientId) && interfaces::IsMaternityDisease(visit.diseaseCode))
+    if (MaternityInsApplies && interfaces::IsMaternityDisease(visit.diseaseCode))
         session::gInsInterfaceKind = S("sy");
     visit.skipReversal = reversalDoc == u"0";
     if (visit.skipReversal || noInsuranceReversal)
@@ -279,7 +279,7 @@ bool RefundDesk::resettle(RefundHooks& hooks, InsuredVisit& visit, const db::Sto
     const QString disease = hooks.specialDisease(registrationNo.trimmed(), visit.insClass, visit.diseaseCode).trimmed();
     if (!disease.isEmpty()) {
         visit.diseaseCode = disease;
-        if (interfaces::MaternityInsuranceApplies(PatientId) && interfaces::IsMaternityDisease(visit.diseaseCode))
+        if (MaternityInsApplies && interfaces::IsMaternityDisease(visit.diseaseCode))
             session::gInsInterfaceKind = S("sy");
     }
     const qint64 accountClass =

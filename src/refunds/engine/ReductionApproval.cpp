@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
@@ -192,12 +193,12 @@ bool ReductionApproval::grant(GrantBasis basis, int itemRow, ApprovalHooks& hook
         amount = m_items[size_t(itemRow)].money(u"JE0000").timesRatio(ratio->units()).rounded(2);
         itemId = m_items[size_t(itemRow)].integer(u"FPXMID");
     } else {
-        const std::optional<Money> typedAmount = typedMoney(*typed);
-        if (!typedAmount) {
+        const std::optional<Money> entered = typedAmount(typed->trimmed());
+        if (!entered) {
             warn(S("您输入的金额有误,请重新操作!"));
             return false;
         }
-        amount = *typedAmount;
+        amount = *entered;
         const Money limit = onItem ? m_items[size_t(itemRow)].money(u"JE0000") : m_visitTotal;
         const QString over = onItem ? (charged ? S("项目减免金额不能大于该病人该项目的总费用,请重新操作!")
                                                : S("项目减免金额不能大于该病人该项目的总金额,请重新操作!"))
@@ -255,7 +256,7 @@ bool ReductionApproval::cancelReduction(int reducedRow, ApprovalHooks& hooks)
     const db::Row row = m_reduced[size_t(reducedRow)];
     const bool charged = m_kind == ApprovalKind::Charged;
     const std::optional<QString> typed = m_ask.input(caption(), S("请输入要撤消") + row.str(u"XMMC00").trimmed() + S("的金额!"));
-    const std::optional<Money> amount = typed ? typedMoney(*typed) : std::nullopt;
+    const std::optional<Money> amount = typed ? typedAmount(typed->trimmed()) : std::nullopt;
     if (!amount) {
         warn(S("您输入的取消减免金额有误,请重新操作!"));
         return false;
@@ -315,7 +316,7 @@ bool ReductionApproval::adjustReduction(int reducedRow, ApprovalHooks& hooks)
     const Money old = row.money(u"JE0000");
     const std::optional<QString> typed =
         m_ask.input(caption(), row.str(u"XMMC00").trimmed().left(12) + S("_新减免金额(旧") + old.plainText() + S(")!"));
-    const std::optional<Money> fresh = typed ? typedMoney(*typed) : std::nullopt;
+    const std::optional<Money> fresh = typed ? typedAmount(typed->trimmed()) : std::nullopt;
     if (!fresh) {
         warn(S("您输入的新减免金额有误,请重新操作!"));
         return false;

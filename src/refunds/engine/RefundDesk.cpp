@@ -92,6 +92,35 @@ bool RefundDesk::LoadSettledFees(qint64 patientId)
         m_ask.tell(S("操作失败"), S("该病人数据不完整,请与系统管理员联系！"), Icon::Warning);
         return false;
     }
+    const db::Row& p = patient.first();
+    // An insured patient's uninsured visit needs his class kept under the configured work state.
+    if (InsuranceRegNo.trimmed() == u"0" && p.str(u"YBID00").trimmed() != u"0" && parameter("SF_MZJSSFXSBFSYB", "N") != u"Y") {
+        const QString state = parameter("SF_YBGHZTQKMC", "");
+        if (state.isEmpty()
+            || m_db.query(S("SELECT 1 FROM BM_BRZTQK WHERE YBZXLB = :lvYBZXLB AND YBBRLB = :LvYBBRLB AND FBBH00 = :lvFBBH00"),
+                          {{S("lvYBZXLB"), p.str(u"YBLB00")}, {S("LvYBBRLB"), state}, {S("lvFBBH00"), p.integer(u"FBBH00")}})
+                   .empty()) {
+            m_ask.tell(S("操作失败"), S("该病人是医保病人，但系统查找不到该病人对应的医保挂号号信息，请与系统管理员联系！"), Icon::Warning);
+            return false;
+        }
+    }
+    Insured = LoadedInsurance{};
+    Insured.cardNo = p.str(u"YBKH00").trimmed();
+    Insured.personId = p.str(u"YBID00").trimmed();
+    Insured.insClass = p.str(u"YBLB00").trimmed();
+    Insured.centreClass = p.str(u"YBZXLB").trimmed();
+    session::gInsInterfaceKind.clear();
+    MaternityInsApplies = interfaces::MaternityInsuranceApplies(PatientId);
+    if (insuredVisit()) {
+        const db::ResultSet centre =
+            m_db.query(S("SELECT YBMC00, SFXNH0 FROM IC_YBBRLB WHERE TRIM(YBLB00) = :yblb"), {{S("yblb"), Insured.insClass}});
+        if (centre.empty()) {
+            m_ask.tell(S("操作失败"), S("系统表数据不完整,在IC_YBBRLB表中查找不到该医保病人对应的医保中心名称！"), Icon::Warning);
+            return false;
+        }
+        Insured.centreName = centre.first().str(u"YBMC00");
+        Insured.ruralFlag = centre.first().str(u"SFXNH0").trimmed();
+    }
     ReloadPendingLists();
     if (parameter("SF_SFTKZDSP", "N") == u"Y")
         AutoApprovePending();

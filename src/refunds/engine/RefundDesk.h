@@ -145,6 +145,14 @@ public:
     qint64 SettleFeeClass = -1, SettleRegId = 0;
     QString SettleInsClass = QStringLiteral("0"), SettleInsPersonClass = QStringLiteral("0");
 
+    // The patient's insurance as the loading read it: card, person id and class start "0".
+    struct LoadedInsurance {
+        QString cardNo = QStringLiteral("0"), personId = QStringLiteral("0"), insClass = QStringLiteral("0");
+        QString centreClass, centreName, ruralFlag;
+    };
+    LoadedInsurance Insured;
+    bool MaternityInsApplies = false;
+
     // LoadSettledFees: false after its box (the window then closes).
     bool LoadSettledFees(qint64 patientId);
     // The invoice serial and its book when the window shows.

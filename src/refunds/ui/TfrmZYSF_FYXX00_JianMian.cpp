@@ -7,6 +7,7 @@
 #include "common/ui/DbErrorDisplay.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
@@ -159,7 +160,7 @@ void TfrmZYSF_JianMian_REG000::amountChanged()
 {
     if (edJMJE00->text().isEmpty())
         edJMJE00->setText(S("0"));
-    const std::optional<Money> amount = Money::parse(edJMJE00->text().trimmed());
+    const std::optional<Money> amount = typedAmount(edJMJE00->text().trimmed());
     if (!amount) {
         ui::message(this, S("提示"), S("您所输入的减免金额不是有效的数值,请重新输入!"), Icon::Information);
         return;
@@ -187,7 +188,7 @@ LineReductionEntry TfrmZYSF_JianMian_REG000::entry() const
 {
     LineReductionEntry e;
     e.byRatio = rbBL->isChecked();
-    e.amount = Money::parse(edJMJE00->text().trimmed()).value_or(Money());
+    e.amount = typedAmount(edJMJE00->text().trimmed()).value_or(Money());
     e.percent = edBL->value();
     e.approver = m_approver;
     e.reason = edJMYY00->text();

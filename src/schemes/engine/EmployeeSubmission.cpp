@@ -315,14 +315,13 @@ bool EmployeeSubmission::withdraw()
     m_ask.tell(QStringLiteral("提示"), QStringLiteral("撤消提交成功！"));
     m_settlement.reset();
     try {
-        db::SaveScope save(m_db);
-        save.exec(QStringLiteral("DELETE FROM SF_PYYBDJ WHERE BRID00 = :BRID00 AND PJZJLH = :PJZJLH AND PJSYWH = :PJSYWH AND CXZT00 = '0'"),
-                  {{QStringLiteral("BRID00"), m_patientId},
-                   {QStringLiteral("PJZJLH"), s.visitRecordNo},
-                   {QStringLiteral("PJSYWH"), s.settleBusinessNo}});
-        save.exec(QStringLiteral("DELETE FROM SF_PYYBDJ WHERE PYWLSH = :bill AND CXZT00 = '9'"),
-                  {{QStringLiteral("bill"), QString::number(ChargeBillNo)}});
-        save.commit();
+        forgetWithdrawnSettlement(m_db, employeeBook(),
+                                  QStringLiteral("(BRID00 = :BRID00 AND PJZJLH = :PJZJLH AND PJSYWH = :PJSYWH AND CXZT00 = '0') "
+                                                 "OR (PYWLSH = :bill AND CXZT00 = '9')"),
+                                  {{QStringLiteral("BRID00"), m_patientId},
+                                   {QStringLiteral("PJZJLH"), s.visitRecordNo},
+                                   {QStringLiteral("PJSYWH"), s.settleBusinessNo},
+                                   {QStringLiteral("bill"), QString::number(ChargeBillNo)}});
     } catch (const db::DbError& e) {
         m_ask.tell(QStringLiteral("错误!"), QStringLiteral("记录撤消番禺医保信息时发生错误:") + e.text(), Icon::Critical);
     }

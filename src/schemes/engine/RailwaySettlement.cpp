@@ -288,15 +288,13 @@ void RailwaySettlement::dropMark()
 bool RailwaySettlement::deleteRow()
 {
     try {
-        db::SaveScope save(m_db);
-        save.exec(QStringLiteral("DELETE FROM SF_GTYBDJ WHERE PWYXLH = :PWYXLH AND BRID00 = :BRID00 AND CXZT00 = '0' "
-                                 "AND PWYLX0 = :PWYLX0"),
-                  {{QStringLiteral("PWYXLH"), m_settled ? m_settled->serial : QString()},
-                   {QStringLiteral("BRID00"), m_in.patientId},
-                   {QStringLiteral("PWYLX0"), m_in.medicalType}});
-        save.exec(QStringLiteral("DELETE FROM SF_GTYBDJ WHERE PYWLSH = :bill AND BRID00 = :patient AND CXZT00 = '9'"),
-                  {{QStringLiteral("bill"), QString::number(ChargeBillNo)}, {QStringLiteral("patient"), m_in.patientId}});
-        save.commit();
+        forgetWithdrawnSettlement(m_db, railwayBook(),
+                                  QStringLiteral("(PWYXLH = :PWYXLH AND BRID00 = :BRID00 AND CXZT00 = '0' AND PWYLX0 = :PWYLX0) "
+                                                 "OR (PYWLSH = :bill AND BRID00 = :BRID00 AND CXZT00 = '9')"),
+                                  {{QStringLiteral("PWYXLH"), m_settled ? m_settled->serial : QString()},
+                                   {QStringLiteral("BRID00"), m_in.patientId},
+                                   {QStringLiteral("PWYLX0"), m_in.medicalType},
+                                   {QStringLiteral("bill"), QString::number(ChargeBillNo)}});
         return true;
     } catch (const db::DbError& e) {
         m_ask.tell(QStringLiteral("错误!"), QStringLiteral("记录撤消广铁医保信息时发生错误:") + e.text(), Icon::Critical);

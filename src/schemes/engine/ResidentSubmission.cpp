@@ -287,10 +287,8 @@ bool ResidentSubmission::reverse()
     m_registered = false;
     m_settlement.reset();
     try {
-        db::SaveScope save(m_db);
-        save.exec(QStringLiteral("DELETE FROM SF_PYJMYB WHERE BRID00 = :patient AND PYWLSH = :bill AND CXZT00 IN ('0', '9')"),
-                  {{QStringLiteral("patient"), m_patientId}, {QStringLiteral("bill"), QString::number(ChargeBillNo)}});
-        save.commit();
+        forgetWithdrawnSettlement(m_db, residentBook(), QStringLiteral("BRID00 = :patient AND PYWLSH = :bill AND CXZT00 IN ('0', '9')"),
+                                  {{QStringLiteral("patient"), m_patientId}, {QStringLiteral("bill"), QString::number(ChargeBillNo)}});
     } catch (const db::DbError& e) {
         m_ask.tell(QStringLiteral("错误!"), QStringLiteral("记录撤消番禺居民医保信息时发生错误:") + e.text(), Icon::Critical);
     }

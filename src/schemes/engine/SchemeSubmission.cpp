@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 
 #include "charge/engine/ChargeSave.h"
+#include "charge/engine/FeeBill.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 
@@ -108,6 +109,18 @@ charge::SchemeSaveStep panyuSaveStep(PanyuSubmission& submission)
     return step;
 }
 
+QStringList schemeSubmittedItems(const charge::FeeBill& bill)
+{
+    using Columns = charge::FeeColumns;
+    QStringList items;
+    for (const charge::FeeLine& l : bill.lines())
+        if (l.hasItem())
+            items << QStringList{l.itemId.trimmed(), l.rowKind, l.docNo.trimmed(), Columns::cellText(l, Columns::Price),
+                                 Columns::cellText(l, Columns::Quantity), Columns::cellText(l, Columns::Amount)}
+                         .join(u'|');
+    return items;
+}
+
 void recordSchemeSettlement(db::Connection& db, const SchemeBook& book, qint64 billNo, const db::Params& values,
                             std::optional<qint64> patientId)
 {
@@ -133,6 +146,24 @@ void dropSchemeMark(db::Connection& db, const SchemeBook& book, qint64 billNo)
     save.exec(QStringLiteral("DELETE FROM ") + book.table + QStringLiteral(" WHERE PYWLSH = :bill AND CXZT00 = '9'"),
               {{QStringLiteral("bill"), QString::number(billNo)}});
     save.commit();
+}
+
+void forgetWithdrawnSettlement(db::Connection& db, const SchemeBook& book, const QString& where, const db::Params& params)
+{
+    try {
+        db::SaveScope save(db);
+        save.exec(QStringLiteral("DELETE FROM ") + book.table + QStringLiteral(" WHERE ") + where, params);
+        save.commit();
+        return;
+    } catch (const db::DbError& failed) {
+        try {
+            db::SaveScope save(db);
+            save.exec(QStringLiteral("UPDATE ") + book.table + QStringLiteral(" SET CXZT00 = '-0' WHERE ") + where, params);
+            save.commit();
+        } catch (const db::DbError&) {
+            throw failed;
+        }
+    }
 }
 
 bool reverseTellingErrors(Ask& ask, const std::function<bool()>& reverse)

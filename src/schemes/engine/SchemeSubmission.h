@@ -5,6 +5,7 @@
 #include "platform/db/Value.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -17,6 +18,7 @@ struct BridgeReply;
 }
 namespace his::charge {
 struct SchemeSaveStep;
+class FeeBill;
 }
 
 // What the schemes that settle at their centre before the charge is stored (the Panyu residents',
@@ -34,6 +36,10 @@ struct SchemeBook {
 const SchemeBook& residentBook();
 const SchemeBook& employeeBook();
 const SchemeBook& railwayBook();
+
+// The items of a bill as the centre is sent them (item, kind, document, price, quantity, amount per
+// line): a bill saved under a settlement must still hold the items submitted for it.
+QStringList schemeSubmittedItems(const charge::FeeBill& bill);
 
 // A centre's total and the bill's are the same under five fen apart.
 bool schemeSameTotal(his::Money a, his::Money b);
@@ -68,6 +74,11 @@ void recordSchemeSettlement(db::Connection& db, const SchemeBook& book, qint64 b
 
 // The pending mark of a bill whose submission the centre refused.
 void dropSchemeMark(db::Connection& db, const SchemeBook& book, qint64 billNo);
+
+// A settlement the centre withdrew: the rows `where` names go. When they cannot, they are marked
+// withdrawn ('-0'), which no recovery sends to the centre again. Throws the delete's error only when
+// neither could be written.
+void forgetWithdrawnSettlement(db::Connection& db, const SchemeBook& book, const QString& where, const db::Params& params);
 
 // btnCXTJClick's reversal: an error raised inside it has its own box ("取消结算时出错" and the
 // error's text) and leaves the submission standing, to be reversed again when the window closes

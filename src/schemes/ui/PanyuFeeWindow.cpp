@@ -41,6 +41,7 @@ void PanyuFeeWindow::totalsChanged()
 {
     // One standing settlement at a time: a second one would settle the bill twice at the centre.
     const bool submitted = m_submission && m_submission->submitted();
+    holdSubmittedItems(submitted);
     btnPYYB->setEnabled(!submitted && !edHJJE00->text().isEmpty() && !edFPXH00->text().isEmpty());
     btnOK->setEnabled(submitted);
     btnCXTJ->setEnabled(m_submission && m_submission->standing());
@@ -82,6 +83,8 @@ void PanyuFeeWindow::btnOKClick()
                     Icon::Critical);
         return;
     }
+    if (!BillHoldsTheSubmittedItems(*m_ask))
+        return;
     PanyuSubmission* submission = m_submission.get();
     const charge::ChargeOutcome outcome =
         runChargeSave([submission](charge::ChargeSave& save) { save.setSchemeStep(panyuSaveStep(*submission)); });

@@ -3,11 +3,14 @@
 #include "cards/ui/CardNoEntry.h"
 #include "charge/engine/ChargeSave.h"
 #include "schemes/engine/EmployeeSubmission.h"
+#include "schemes/engine/SchemeSubmission.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
 #include "session/ChargeParameters.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QTableView>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,6 +113,36 @@ bool SchemeFeeWindow::BillIsTheSettledOne(Ask& ask, his::Money settled, bool set
                                        bill().totals().amount.plainText() + QStringLiteral(" 不一致，请撤消提交后重新提交!"),
              Icon::Critical);
     return false;
+}
+
+void SchemeFeeWindow::holdSubmittedItems(bool standing)
+{
+    if (standing == m_submittedItems.has_value())
+        return;
+    if (standing) {
+        m_submittedItems = schemeSubmittedItems(bill());
+        m_gridTriggers = SGridSFXM00->editTriggers();
+        SGridSFXM00->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    } else {
+        m_submittedItems.reset();
+        SGridSFXM00->setEditTriggers(m_gridTriggers);
+    }
+}
+
+bool SchemeFeeWindow::BillHoldsTheSubmittedItems(Ask& ask)
+{
+    if (!m_submittedItems || *m_submittedItems == schemeSubmittedItems(bill()))
+        return true;
+    ask.tell(QStringLiteral("错误"), QStringLiteral("本次收费项目与提交医保的项目不一致，请撤消提交后重新提交!"), Icon::Critical);
+    return false;
+}
+
+bool SchemeFeeWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The submitted items are what the centre settled: the grid takes no keys meanwhile.
+    if (m_submittedItems && watched == SGridSFXM00 && event->type() == QEvent::KeyPress)
+        return true;
+    return charge::TfrmMZSF_FYXX00_REG000::eventFilter(watched, event);
 }
 
 } // namespace his::schemes

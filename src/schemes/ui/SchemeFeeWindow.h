@@ -2,7 +2,10 @@
 
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 
+#include <QAbstractItemView>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 class QPushButton;
 
@@ -39,6 +42,16 @@ protected:
     void readPatientContact(QString& address, QString& phone);
     // btnOKClick's guard: the bill stored must be the bill the centre settled (its message shown).
     bool BillIsTheSettledOne(Ask& ask, his::Money settled, bool settles);
+    // While the centre's settlement stands its items are held: the grid is read-only and the bill
+    // saved must still hold them. Held once when it starts standing, let go when it ends.
+    void holdSubmittedItems(bool standing);
+    // btnOKClick's guard: the bill holds the items submitted (else its message shown).
+    bool BillHoldsTheSubmittedItems(Ask& ask);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::optional<QStringList> m_submittedItems;
+    QAbstractItemView::EditTriggers m_gridTriggers;
 };
 
 } // namespace his::schemes

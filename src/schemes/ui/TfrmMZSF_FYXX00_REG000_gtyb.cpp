@@ -70,6 +70,7 @@ TfrmMZSF_FYXX00_REG000_gtyb::~TfrmMZSF_FYXX00_REG000_gtyb() = default;
 void TfrmMZSF_FYXX00_REG000_gtyb::totalsChanged()
 {
     // One standing submission at a time: a second one would settle the bill twice at the centre.
+    holdSubmittedItems(m_submitted);
     btnPYYB->setEnabled(!m_submitted && !edHJJE00->text().isEmpty() && !edFPXH00->text().isEmpty());
     btnOK->setEnabled(m_submitted);
     btnCXTJ->setEnabled(m_submitted);
@@ -147,7 +148,7 @@ void TfrmMZSF_FYXX00_REG000_gtyb::btnCXTJClick()
 
 void TfrmMZSF_FYXX00_REG000_gtyb::btnOKClick()
 {
-    if (!m_submitted)
+    if (!m_submitted || !BillHoldsTheSubmittedItems(*m_ask))
         return;
     const Money total = bill().totals().amount;
     // The chronic and special kinds settle now; a settlement a refused save left stands and is

@@ -7,6 +7,8 @@
 #include "platform/registry/Registry.h"
 #include "server/tables/Accounts.h"
 #include "server/tables/FeeLines.h"
+#include "server/tables/PaymentModes.h"
+#include "server/tables/ReceiptBooks.h"
 
 #include <optional>
 
@@ -224,6 +226,31 @@ void registerPatient(ProcCall& call)
                        {"czyxm", call.str(Utf8("AS_CZYXM0"))},
                        {"fb", feeClass}}));
         db.exec(Utf8("UPDATE SF_BRFY00 SET JZDH00 = :jz WHERE DJH000 = :djh"), Binds({{"jz", settlement}, {"djh", bill}}));
+        // The cashier takes the fees in cash: the money has its payment row, and its invoice
+        // when the desk's operator holds a book of them.
+        const qint64 op = call.integer(Utf8("AD_CZY000"));
+        db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
+                     "CZYXM0, JFBZ00, CZYKS0) VALUES (:djh, :brid, 0, :je, :rq, :sj, :zffs, :mc, :jz, :czy, :czyxm, :bz, :ks)"),
+                Binds({{"djh", db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"))},
+                       {"brid", patient},
+                       {"je", billTotal},
+                       {"rq", t.date},
+                       {"sj", t.time},
+                       {"zffs", tables::PayMode::Cash},
+                       {"mc", tables::PayMode::name(tables::PayMode::Cash)},
+                       {"jz", settlement},
+                       {"czy", op},
+                       {"czyxm", call.str(Utf8("AS_CZYXM0"))},
+                       {"bz", Utf8(tables::PayMode::TakenFlag)},
+                       {"ks", depositDepartment(db, call.integer(Utf8("AD_CZYKSH")), op)}}));
+        bookSettlementItems(db, settlement);
+        const tables::Fragment book = tables::ReceiptBooks::inUse(tables::ReceiptBooks::Invoices, op);
+        if (!db.query(Utf8("SELECT PJLYID FROM BM_PJLYQK WHERE ") + book.sql, book.params).empty()) {
+            const auto invoice = issueInvoice(call, settlement, op, call.str(Utf8("AS_BRXM00")).trimmed(), patient);
+            if (!invoice)
+                return;
+            db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :pj WHERE JZDH00 = :jz"), Binds({{"pj", *invoice}, {"jz", settlement}}));
+        }
         call.out(Utf8("AD_JZDH00"), settlement);
     }
 

@@ -156,6 +156,7 @@ void cardOperation(ProcCall& call)
         return call.refuse(Utf8(rule->refusal), Utf8("ICKH00=%1 ZT0000=%2").arg(card, locked->state));
     if (code == u"6") {
         // A patient given another card meanwhile keeps that one: his lost card stays lost.
+        tables::Patients::lock(db, locked->patientId);
         const int valid = db.queryValue(Utf8("SELECT COUNT(*) FROM IC_YHXX00 WHERE BRID00 = :b AND ZT0000 = '1'"),
                                         Binds({{"b", locked->patientId}}))
                               .toInt();
@@ -182,7 +183,9 @@ void changeCard(ProcCall& call)
     // changes that card like "1".
     const bool reissue = call.str(Utf8("AS_CARDBZ")).trimmed() == u"2" && oldCard.isEmpty();
     const qint64 op = call.integer(Utf8("AD_CZY000"));
-    if (db.queryValue(Utf8("SELECT COUNT(*) FROM BM_BRXXB0 WHERE BRID00 = :b"), Binds({{"b", patient}})).toInt() == 0)
+    // The patient's lock first: two desks giving him a card take turns, and the second sees the
+    // card the first gave.
+    if (!tables::Patients::lock(db, patient))
         return call.refuse(Utf8("病人信息不存在!"), Utf8("BRID00=%1").arg(patient));
     if (!reissue) {
         const auto old = oldCard.isEmpty() ? std::nullopt : lockCard(db, oldCard);
@@ -398,36 +401,33 @@ void issueBatch(ProcCall& call)
                    {"rq", t.date}, {"u", user}, {"czy", call.integer(Utf8("AD_CZY000"))}}));
 }
 
-// SP_IC_ICYE00: each cashier's blank cards per day of the period, worked out again from the
-// hand-outs and the journal: received (BQLICK) the cards handed to him that day, given out
+// SP_IC_ICYE00: each cashier's blank cards per day up to the end of the period, worked out again
+// from the hand-outs and the journal: received (BQLICK) the cards handed to him that day, given out
 // (BQFS00) his "1" rows, taken back (BQTC00) his "5", "C" and "D" rows; the day's balance is
 //   BQYE00 = SQYE00 + BQLICK - BQFS00 + BQTC00,
-// SQYE00 being the balance of his last day before (0 when none). Only days with a movement get a row.
+// SQYE00 being the balance of his last day before (0 when none). Every day from his first movement
+// is worked out, so a period's opening balance never depends on which periods were asked before.
+// Only days with a movement get a row.
 void cardBalances(ProcCall& call)
 {
     cardLifeNeedSave(call, "SP_IC_ICYE00");
     db::Connection& db = call.db();
-    const QString from = call.str(Utf8("AD_KSRQ00")).trimmed();
     const QString to = call.str(Utf8("AD_JSRQ00")).trimmed();
-    db.exec(Utf8("DELETE FROM IC_ICYE00 WHERE CZRQ00 >= :a AND CZRQ00 <= :b"), Binds({{"a", from}, {"b", to}}));
+    db.exec(Utf8("DELETE FROM IC_ICYE00 WHERE CZRQ00 <= :b"), Binds({{"b", to}}));
     const db::ResultSet moves = db.query(
         Utf8("SELECT YGBH00, CZRQ00, SUM(LK) AS LK, SUM(FS) AS FS, SUM(TC) AS TC FROM ("
-             " SELECT ICSYR0 AS YGBH00, ICFFRQ AS CZRQ00, ICKLYS AS LK, 0 AS FS, 0 AS TC FROM BM_ICLYQK"
-             "  WHERE ICFFRQ >= :a AND ICFFRQ <= :b"
+             " SELECT ICSYR0 AS YGBH00, ICFFRQ AS CZRQ00, ICKLYS AS LK, 0 AS FS, 0 AS TC FROM BM_ICLYQK WHERE ICFFRQ <= :b"
              " UNION ALL SELECT YGBH00, CZRQ00, 0, CASE WHEN YWCZ00 = '1' THEN 1 ELSE 0 END,"
-             "  CASE WHEN YWCZ00 IN ('5','C','D') THEN 1 ELSE 0 END FROM IC_YWLS00 WHERE CZRQ00 >= :a AND CZRQ00 <= :b"
+             "  CASE WHEN YWCZ00 IN ('5','C','D') THEN 1 ELSE 0 END FROM IC_YWLS00 WHERE CZRQ00 <= :b"
              "  AND YWCZ00 IN ('1','5','C','D')) m GROUP BY YGBH00, CZRQ00 ORDER BY YGBH00, CZRQ00"),
-        Binds({{"a", from}, {"b", to}}));
+        Binds({{"b", to}}));
     qint64 current = -1;
     qint64 balance = 0;
     for (const db::Row& m : moves) {
         const qint64 user = m.integer(u"YGBH00");
         if (user != current) {
             current = user;
-            balance = db.queryValue(Utf8("SELECT BQYE00 FROM IC_ICYE00 WHERE YGBH00 = :y AND CZRQ00 < :a "
-                                         "ORDER BY CZRQ00 DESC LIMIT 1"),
-                                    Binds({{"y", user}, {"a", from}}))
-                          .toInt();
+            balance = 0;
         }
         const qint64 received = m.integer(u"LK"), given = m.integer(u"FS"), back = m.integer(u"TC");
         const qint64 after = balance + received - given + back;

@@ -6,7 +6,9 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/HandIns.h"
+#include "server/tables/PaymentModes.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -22,7 +24,6 @@ namespace {
 
 using db::ProcCall;
 
-constexpr int CashMode = 1;
 constexpr qint64 CashAdvanceClass = 5;   // passed to the finance office already: not income
 constexpr int MaxAuditColumns = 99;
 
@@ -31,6 +32,7 @@ struct AuditCashier {
     QString name;
     std::map<QString, Money> byKind;   // cash taken, by receipt kind
     Money refunds;                     // cash paid back (negative)
+    Money advances;                    // cash passed to the finance office ahead of the hand-in
     bool hasAny = false;               // any payment in the period, cash or not
 };
 
@@ -69,8 +71,12 @@ void cashAudit(ProcCall& call)
         c.id = r.integer(u"JFCZY0");
         c.name = r.str(u"ZWXM00").trimmed();
         c.hasAny = true;
-        if (r.integer(u"ZFFS00") != CashMode || r.integer(u"JFLBID") == CashAdvanceClass)
+        if (tables::PayMode::category(int(r.integer(u"ZFFS00"))) != tables::PayMode::Category::Cash)
             continue;
+        if (r.integer(u"JFLBID") == CashAdvanceClass) {
+            c.advances += r.money(u"JFJE00");
+            continue;
+        }
         if (r.str(u"JFBZ00").trimmed() == u"1") {
             c.refunds += r.money(u"JFJE00");
             continue;
@@ -81,7 +87,7 @@ void cashAudit(ProcCall& call)
     }
     std::vector<const AuditCashier*> columns;
     for (const auto& [id, c] : cashiers) {
-        if ((withAmountsOnly && c.byKind.empty() && c.refunds.isZero()) || int(columns.size()) >= MaxAuditColumns)
+        if ((withAmountsOnly && c.byKind.empty() && c.refunds.isZero() && c.advances.isZero()) || int(columns.size()) >= MaxAuditColumns)
             continue;
         columns.push_back(&c);
     }
@@ -122,8 +128,11 @@ void cashAudit(ProcCall& call)
                  {});
     }
     writeRow(Utf8("票据退款"), [](const AuditCashier& c) { return c.refunds; }, {});
+    // The advance is cash the hand-in takes off what is still due: so does the audit.
+    if (std::any_of(columns.begin(), columns.end(), [](const AuditCashier* c) { return !c->advances.isZero(); }))
+        writeRow(Utf8("现金预交"), [](const AuditCashier& c) { return -c.advances; }, {});
     const auto handedIn = [&](const AuditCashier& c) {
-        Money cash = c.refunds;
+        Money cash = c.refunds - c.advances;
         for (const auto& [kind, amount] : c.byKind)
             if (!byFormula || !registrationKinds[kind])
                 cash += amount;

@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "server/tables/HandIns.h"
 #include "server/tables/IncomeLines.h"
+#include "server/tables/PaymentModes.h"
 
 #include <map>
 
@@ -26,7 +27,6 @@ namespace {
 using db::ProcCall;
 
 constexpr qint64 SpreadTotalKey = 9999999999LL;
-constexpr int SpreadCashMode = 1, SpreadCardMode = 2, SpreadTransferMode = 7;
 constexpr int SpreadMaxColumn = 96;
 
 struct SpreadRow {
@@ -89,9 +89,11 @@ tables::Fragment spreadCashierWhere(const SpreadChoices& c)
     return w;
 }
 
+// Left joins: a bill or payment of no staff cashier (an insurer's settlement) still counts, on a
+// row of its own and in the total.
 QString spreadCashierJoins(const QString& cashierColumn)
 {
-    return Utf8(" JOIN BM_YGBM00 e ON e.YGBH00 = ") + cashierColumn + Utf8(" LEFT JOIN BM_BMBM00 ed ON ed.BMBH00 = e.BMBH00");
+    return Utf8(" LEFT JOIN BM_YGBM00 e ON e.YGBH00 = ") + cashierColumn + Utf8(" LEFT JOIN BM_BMBM00 ed ON ed.BMBH00 = e.BMBH00");
 }
 
 // The column a line's item takes (COL) and, for the accounting spread, its join.
@@ -140,8 +142,9 @@ void addSpreadPayments(std::map<qint64, SpreadRow>& rows, const db::ResultSet& r
     for (const db::Row& r : read) {
         for (const qint64 key : {r.integer(u"CZY"), SpreadTotalKey})
             rows[key].rounding += r.money(u"SW");
-        const qint64 mode = r.integer(u"MODE");
-        const int column = mode == SpreadCashMode ? 97 : mode == SpreadCardMode ? 98 : mode == SpreadTransferMode ? 99 : 0;
+        using tables::PayMode::Category;
+        const Category mode = tables::PayMode::category(int(r.integer(u"MODE")));
+        const int column = mode == Category::Cash ? 97 : mode == Category::BankCard ? 98 : mode == Category::Transfer ? 99 : 0;
         if (column == 0)
             continue;
         for (const qint64 key : {r.integer(u"CZY"), SpreadTotalKey})

@@ -25,6 +25,9 @@ void registerGuarantee(ProcCall& call)
     const Money amount = call.money(Utf8("AD_DBJE00"));
     if (kind != u"1" && kind != u"2")
         return call.refuse(Utf8("担保类别[%1]不正确!").arg(kind), Utf8("AS_SSLB00=%1").arg(kind));
+    // A second person approves, as for refunds and reductions: never the operator himself.
+    if (approver == call.integer(Utf8("AD_CZY000")))
+        return call.refuse(Utf8("审核人不能是当前操作员本人!"), Utf8("AD_YGBH00=%1").arg(approver));
     if (db.query(Utf8("SELECT YGBH00 FROM ZY_DBQXB0 WHERE YGBH00 = :yg AND BZ0000 = :kind"), Binds({{"yg", approver}, {"kind", kind}}))
             .empty())
         return call.refuse(Utf8("该审核人没有审批权限!"), Utf8("YGBH00=%1 BZ0000=%2").arg(approver).arg(kind));
@@ -32,9 +35,13 @@ void registerGuarantee(ProcCall& call)
         return call.refuse(Utf8("系统查找不到该病人的详细信息!"), Utf8("BRID00=%1").arg(patient));
     if (amount < Money())
         return call.refuse(Utf8("金额不能为负的,请重新输入金额!"), Utf8("DBJE00=%1").arg(amount.plainText()));
+    const qint64 accountClass = call.integer(Utf8("AD_JFLBID"));
+    const tables::Accounts::Row account = tables::Accounts::lockOrOpen(db, patient, accountClass, {});
+    if (!tables::Accounts::holds(account.arrearsAllowed + amount))
+        return call.refuse(Utf8(tables::Accounts::OverflowText), Utf8("BRID00=%1 DBJE00=%2").arg(patient).arg(amount.plainText()));
     tables::Guarantees::Grant g;
     g.approverId = approver;
-    g.classId = call.integer(Utf8("AD_JFLBID"));
+    g.classId = accountClass;
     g.patientId = patient;
     g.amount = amount;
     g.operatorId = call.integer(Utf8("AD_CZY000"));

@@ -6,6 +6,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/HandIns.h"
+#include "server/tables/PaymentModes.h"
 #include "server/tables/ReceiptBooks.h"
 
 #include <map>
@@ -31,6 +32,7 @@ using tables::HandIns;
 // marked with the sheet and lowers the cash still to hand in.
 struct KindFigures {
     Money cash, transfer, card, wallet, insurance, total, cashRefunds, cardRefunds, deposits, advances;
+    Money accountTaken, accountRefunded;   // paid from and back to the deposit account
     int refunds = 0;
     Money received() const { return total - cashRefunds - cardRefunds; }
     Money cashToHandIn() const { return cash + cashRefunds - advances; }
@@ -51,12 +53,15 @@ void addPayment(KindFigures& f, int mode, Money amount, bool deposit, bool refun
         f.deposits += amount;
     if (refund)
         ++f.refunds;
-    switch (mode) {
-    case 1: (refund ? f.cashRefunds : f.cash) += amount; break;
-    case 8: (refund ? f.cardRefunds : f.card) += amount; break;
-    case 18: f.wallet += amount; break;
-    case 3: case 4: case 5: case 6: f.insurance += amount; break;
-    default: f.transfer += amount; break;
+    using tables::PayMode::Category;
+    switch (tables::PayMode::category(mode)) {
+    case Category::Cash: (refund ? f.cashRefunds : f.cash) += amount; break;
+    case Category::BankCard: (refund ? f.cardRefunds : f.card) += amount; break;
+    case Category::Wallet: f.wallet += amount; break;
+    case Category::Insurance: f.insurance += amount; break;
+    case Category::Deposit: (refund ? f.accountRefunded : f.accountTaken) += amount; break;
+    case Category::Transfer:
+    case Category::Other: f.transfer += amount; break;
     }
 }
 
@@ -168,12 +173,12 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
                      "QRBZ00, JKJE00, XJJE00, ZZJE00, YHKJE0, DZQBJE, YBZF00, ZJJE00, PJHJJE, JZJE00, GFJE00, GRZHZF, TJJJZF, HSYHK0, "
                      "TKXJ00, YJYKH0, TKJZJE, SKJZJE, PJMC00, PJQSH0, PJZZH0, PJXH00, PJZFH0, PJZFJE, HSZFH0, HSZFJE) VALUES (:jkdh, "
                      ":czy, :rq, :sj, :sfy, :sfyxm, :czyxm, '0', :pjh, :pjbh, :yyid, '0', :jkje, :xj, :zz, :yhk, :dzqb, :yb, :zj, :pjhj, "
-                     "0, 0, 0, 0, :hsyhk, :tkxj, 0, 0, 0, :pjmc, :qsh, :zzh, :xh, :zfh, :zfje, :hsh, :hsje)"),
+                     "0, 0, 0, 0, :hsyhk, :tkxj, 0, :tkjz, :skjz, :pjmc, :qsh, :zzh, :xh, :zfh, :zfje, :hsh, :hsje)"),
                 Binds({{"jkdh", sheet}, {"czy", QString::number(op)}, {"rq", date}, {"sj", *time}, {"sfy", QString::number(cashier)},
                        {"sfyxm", cashierName}, {"czyxm", opName}, {"pjh", receipt}, {"pjbh", kind}, {"yyid", hospital},
                        {"jkje", f.cashToHandIn()}, {"xj", f.cash}, {"zz", f.transfer}, {"yhk", f.card}, {"dzqb", f.wallet},
                        {"yb", f.insurance}, {"zj", f.total}, {"pjhj", f.received()},
-                       {"hsyhk", f.cardRefunds}, {"tkxj", f.cashRefunds + f.cardRefunds}, {"hsh", f.refunds},
+                       {"hsyhk", f.cardRefunds}, {"tkjz", f.accountRefunded}, {"skjz", f.accountTaken}, {"tkxj", f.cashRefunds + f.cardRefunds}, {"hsh", f.refunds},
                        {"hsje", f.cashRefunds}, {"pjmc", name.isNull() ? kind : name.toString()},
                        {"qsh", r.first}, {"zzh", r.last}, {"xh", serial}, {"zfh", r.voided}, {"zfje", r.voidedAmount}}));
     }

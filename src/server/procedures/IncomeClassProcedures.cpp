@@ -7,6 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "server/tables/HandIns.h"
 #include "server/tables/IncomeLines.h"
+#include "server/tables/PaymentModes.h"
 
 #include <map>
 
@@ -27,8 +28,6 @@ using tables::IncomeLines;
 namespace {
 
 using db::ProcCall;
-
-constexpr int IncomeClassCardMode = 2;
 
 bool readIncomeClassPeriod(ProcCall& call, HandIns::Period& p)
 {
@@ -64,7 +63,7 @@ void incomeClassSummary(ProcCall& call)
         w = w && tables::Fragment{Utf8("COALESCE(b.JFLBID, 0) <> 0"), {}};
     else if (category == u"银行卡" || category == u"现金")
         w = w && tables::Fragment{Utf8("COALESCE(b.JFLBID, 0) = 0 AND ") + (category == u"现金" ? Utf8("NOT ") : QString()) + card,
-                                  Binds({{"fl_card", IncomeClassCardMode}})};
+                                  Binds({{"fl_card", tables::PayMode::BankCard}})};
     else
         return call.refuse(Utf8("统计类别不正确!"), Utf8("AS_TJLB00=") + category);
 

@@ -1,5 +1,7 @@
 #include "InvoiceBook.h"
 
+#include "server/tables/PaymentModes.h"
+
 #include "platform/db/Connection.h"
 #include "server/tables/ReceiptBooks.h"
 
@@ -38,13 +40,14 @@ std::optional<QString> receiptAtSave(db::ProcCall& call, QLatin1String type, qin
 
 int depositKindCode(const QString& kind)
 {
-    return kind == u"现金" ? 1 : kind == u"银行卡" ? 8 : kind == u"电子钱包" ? 18 : 2;
+    const std::optional<int> mode = tables::PayMode::byName(kind);
+    return mode && *mode != tables::PayMode::Deposit ? *mode : tables::PayMode::Transfer;
 }
 
 qint64 recordDepositReceipt(db::Connection& db, const DepositReceiptUse& use)
 {
     const qint64 id = db.nextValue(u"SQ_SF_PJSYQK_PJH000"_s);
-    const bool cash = use.kindCode == 1;
+    const bool cash = use.kindCode == tables::PayMode::Cash;
     db.exec(u"INSERT INTO SF_PJSYQK (PJH000, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, XM0000, BRID00, CZY000, CZYXM0, "
             "XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0) SELECT :id, :xh, '0', :lx, 'Y', :rq, :sj, BRXM00, BRID00, :czy, :czyxm, "
             ":xj, :zz, :yhk, :qb, :ks FROM BM_BRXXB0 WHERE BRID00 = :brid"_s,
@@ -57,8 +60,8 @@ qint64 recordDepositReceipt(db::Connection& db, const DepositReceiptUse& use)
                    {"czyxm", use.operatorName},
                    {"xj", cash ? use.amount : Money()},
                    {"zz", cash ? Money() : use.amount},
-                   {"yhk", use.kindCode == 8 ? use.amount : Money()},
-                   {"qb", use.kindCode == 18 ? use.amount : Money()},
+                   {"yhk", use.kindCode == tables::PayMode::BankCard ? use.amount : Money()},
+                   {"qb", use.kindCode == tables::PayMode::Wallet ? use.amount : Money()},
                    {"ks", use.department},
                    {"brid", use.patientId}}));
     return id;

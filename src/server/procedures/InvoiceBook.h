@@ -59,8 +59,8 @@ std::optional<tables::ReceiptBooks::Taken> takeFromBook(db::ProcCall& call, QLat
 // book has moved past it. Nothing and a refusal on the call when refused.
 std::optional<QString> receiptAtSave(db::ProcCall& call, QLatin1String type, qint64 operatorId, const QString& usedUp);
 
-// ZFFS00 of a deposit payment row by its payment kind's name, as the deposit rules read it: 1 cash,
-// 8 bank card, 18 wallet, 2 any other (transfer, cheque).
+// ZFFS00 of a deposit payment row by its payment kind's name, in the one coding of modes: a name
+// it does not know is a transfer.
 int depositKindCode(const QString& kind);
 
 // The receipt-usage row (SF_PJSYQK) of a deposit receipt or refund slip, valid and printed; its id,
@@ -72,7 +72,7 @@ struct DepositReceiptUse {
     qint64 patientId = 0, operatorId = 0;
     QString operatorName;
     Money amount;
-    int kindCode = 1;   // 1 cash, 8 bank card, 18 wallet, 2 any other
+    int kindCode = 1;   // the payment mode (tables::PayMode)
     Stamp at;
     qint64 department = 0;   // where it was printed
 };

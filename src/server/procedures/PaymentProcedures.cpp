@@ -2,6 +2,8 @@
 
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/Accounts.h"
+#include "server/tables/PaymentModes.h"
 
 #include <stdexcept>
 
@@ -9,9 +11,55 @@ namespace his::server {
 
 namespace {
 
+namespace PayMode = tables::PayMode;
+
+// The payment row (SF_BRJFB0) of a dialog row that is not cash: split off the document's own row,
+// which the save wrote in cash for the whole amount due, so each mode has its row and what stays
+// on the document's row is the cash net of the change. A part paid from the deposit account is
+// taken from it here, once. A refund's rows were booked by mode already and are left alone.
+// Empty, or the refusal's words.
+QString splitPaymentRow(db::Connection& db, qint64 document, int mode, const QString& name, Money amount,
+                        const QString& bank, const QString& cardNo)
+{
+    if (PayMode::category(mode) == PayMode::Category::Cash || amount.isZero())
+        return {};
+    const db::ResultSet heads =
+        db.query(QStringLiteral("SELECT BRID00, ZFFS00, JFJE00, JKBID0 FROM SF_BRJFB0 WHERE DJH000 = :djh") + db.dialect().forUpdate(),
+                 {{QStringLiteral("djh"), document}});
+    if (heads.empty() || heads.first().integer(u"ZFFS00") != PayMode::Cash)
+        return {};
+    const db::Row& head = heads.first();
+    if (head.integer(u"JKBID0") != 0)
+        return QStringLiteral("支付单据[%1]已缴款,不能再支付!").arg(document);
+    if (mode == PayMode::Deposit) {
+        const qint64 patient = head.integer(u"BRID00");
+        if (amount < Money())
+            tables::Accounts::credit(db, patient, tables::Accounts::DepositClass, -amount, Money());
+        else if (!tables::Accounts::debit(db, patient, tables::Accounts::DepositClass, amount,
+                                          tables::Accounts::DebitRule::WithinArrears))
+            return QStringLiteral("病人预交金余额不足!");
+    }
+    const bool card = PayMode::category(mode) == PayMode::Category::BankCard;
+    db.exec(QStringLiteral("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
+                           "CZYXM0, JFBZ00, PJH000, PJXH00, ZPKHYH, ZPZH00, CZYKS0, JKBID0) SELECT :new, BRID00, JFLBID, :je, JFRQ00, "
+                           "JFSJ00, :zffs, :mc, JZDH00, JFCZY0, CZYXM0, JFBZ00, PJH000, PJXH00, :bank, :card, CZYKS0, 0 "
+                           "FROM SF_BRJFB0 WHERE DJH000 = :djh"),
+            {{QStringLiteral("new"), db.nextValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"))},
+             {QStringLiteral("je"), amount},
+             {QStringLiteral("zffs"), mode},
+             {QStringLiteral("mc"), name},
+             {QStringLiteral("bank"), card ? bank : QString()},
+             {QStringLiteral("card"), cardNo},
+             {QStringLiteral("djh"), document}});
+    db.exec(QStringLiteral("UPDATE SF_BRJFB0 SET JFJE00 = :je WHERE DJH000 = :djh"),
+            {{QStringLiteral("je"), head.money(u"JFJE00") - amount}, {QStringLiteral("djh"), document}});
+    return {};
+}
+
 // SP_SF_BRZFMX: one payment row of the payment-modes dialog under the caller's payment document,
 // written inside the caller's save (the dialog commits or rolls back the whole of it). The mode's
-// number is kept where the mode list knows it ("预交金" is offered by the dialog, not the list).
+// number is the one coding's for the names it knows ("预交金" is offered by the dialog, not the
+// list), else the site's dictionary's.
 void bookPaymentRow(db::ProcCall& call)
 {
     db::Connection& db = call.db();
@@ -31,8 +79,10 @@ void bookPaymentRow(db::ProcCall& call)
         return call.refuse(QStringLiteral("支付明细已存在!"),
                            QStringLiteral("DJH000=%1 DYCS00=%2").arg(document).arg(ordinal));
 
-    const db::Value modeNo = db.queryValue(QStringLiteral("SELECT ZFFSBH FROM VW_BM_BRZFFS WHERE ZFFSMC = :mode"),
-                                           {{QStringLiteral("mode"), mode}});
+    const std::optional<int> known = PayMode::byName(mode);
+    const db::Value modeNo = known ? db::Value(*known)
+                                   : db.queryValue(QStringLiteral("SELECT ZFFSBH FROM VW_BM_BRZFFS WHERE ZFFSMC = :mode"),
+                                                   {{QStringLiteral("mode"), mode}});
     const QDateTime now = db.serverNow();
     db.exec(QStringLiteral("INSERT INTO SF_BRZFMX (DJH000, DYCS00, ZFFSBH, ZFFSMC, WBHLMC, WBJE00, ZFJE00, JFLBID, "
                            "ZHHBMC, ZHHBJE, SSWRJE, ZPDWMC, YHKH00, TKBZ00, CZY000, CZYXM0, CZRQ00, CZSJ00) VALUES "
@@ -56,6 +106,12 @@ void bookPaymentRow(db::ProcCall& call)
              {QStringLiteral("czyxm"), call.str(QStringLiteral("AS_CZYXM0"))},
              {QStringLiteral("czrq"), now.toString(QStringLiteral("yyyyMMdd"))},
              {QStringLiteral("czsj"), now.toString(QStringLiteral("HH:mm:ss"))}});
+    if (call.integer(QStringLiteral("AD_TKBZ00")) != 0 || modeNo.isNull())
+        return;
+    const QString refusal = splitPaymentRow(db, document, int(modeNo.toInt()), mode, call.money(QStringLiteral("AD_ZFJE00")),
+                                            call.str(QStringLiteral("AS_WBHLMC")).trimmed(), call.str(QStringLiteral("AS_YHKH00")).trimmed());
+    if (!refusal.isEmpty())
+        call.refuse(refusal, QStringLiteral("DJH000=%1 DYCS00=%2 ZFFSMC=%3").arg(document).arg(ordinal).arg(mode));
 }
 
 } // namespace

@@ -31,6 +31,28 @@ std::optional<QString> approverName(db::Connection& db, qint64 approver, qint64 
 
 const char* const ApproverRefusal = "批准人必须是系统中的职工,且不能是操作员本人!";
 
+// Every reduction of a patient's open fees locks all his unsettled bills first, in one order for
+// every desk, so each reads the self-paid amounts as the one before it left them.
+void lockOpenBills(db::Connection& db, qint64 patient)
+{
+    db.query(Utf8("SELECT DJH000 FROM SF_BRFY00 WHERE BRID00 = :brid AND JZDH00 = 0 ORDER BY DJH000") + db.dialect().forUpdate(),
+             Binds({{"brid", patient}}));
+}
+
+// What a visit's unsettled bills leave the patient to pay, of one invoice item (0: all), every
+// line counted as the settlement counts it (reduction lines included).
+Money visitSelfPaid(db::Connection& db, qint64 patient, qint64 visit, qint64 invoiceItem = 0)
+{
+    return db
+        .queryValue(Utf8("SELECT COALESCE(SUM(m.ZFJE00), 0) FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
+                         "LEFT JOIN BM_YYSFXM i ON i.SFXMID = m.XMBH00 WHERE b.BRID00 = :brid AND COALESCE(b.MZID00, 0) = :gh "
+                         "AND b.JZDH00 = 0 AND (:fp = 0 OR COALESCE(i.MZFPID, 0) = :fp)"),
+                    Binds({{"brid", patient}, {"gh", visit}, {"fp", invoiceItem}}))
+        .toMoney();
+}
+
+const char* const VisitLimitRefusal = "减免金额不能大于该病人本次就诊的自付金额!";
+
 // What both reductions are called with, checked: the kind, an amount above zero and an approver
 // who is another employee. Nothing when the call was refused.
 struct ReductionInputs {
@@ -76,7 +98,13 @@ void reduceLine(db::ProcCall& call)
     const QString& flag = in->flag;
     const qint64 approver = in->approver;
     const std::optional<QString> name = in->approverName;
-    const db::ResultSet rows = db.query(Utf8("SELECT m.DJH000, m.HJJE00, m.ZFJE00, m.JMJE00, m.ZFBL00, m.CXBZ00, b.JZDH00 FROM SF_FYMX00 m "
+    const db::Value owner = db.queryValue(Utf8("SELECT b.BRID00 FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 "
+                                               "WHERE m.MXID00 = :id"),
+                                          Binds({{"id", lineId}}));
+    if (!owner.isNull())
+        lockOpenBills(db, owner.toInt());
+    const db::ResultSet rows = db.query(Utf8("SELECT m.DJH000, m.HJJE00, m.ZFJE00, m.JMJE00, m.ZFBL00, m.CXBZ00, b.JZDH00, b.BRID00, "
+                                             "COALESCE(b.MZID00, 0) AS MZID00 FROM SF_FYMX00 m "
                                              "JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE m.MXID00 = :id") +
                                             db.dialect().forUpdate(),
                                         Binds({{"id", lineId}}));
@@ -95,6 +123,11 @@ void reduceLine(db::ProcCall& call)
     if (cut > selfPaid)
         return call.refuse(Utf8("减免金额超过可减免数值,请重新输入!"),
                            Utf8("MXID00=%1 自付=%2").arg(lineId).arg(selfPaid.toString(2)));
+    // A reduction of the whole visit may have taken its self-paid amount already.
+    const Money visitLeft = visitSelfPaid(db, line.integer(u"BRID00"), line.integer(u"MZID00"));
+    if (cut > visitLeft)
+        return call.refuse(Utf8("减免金额超过可减免数值,请重新输入!"),
+                           Utf8("MXID00=%1 本次就诊自付=%2").arg(lineId).arg(visitLeft.toString(2)));
     db.exec(Utf8("UPDATE SF_FYMX00 SET JMJE00 = :jm, ZFJE00 = :zf, JMBZ00 = :flag, JMSHR0 = :name, JMSHID = :approver, "
                  "JMYY00 = :reason, JMRQ00 = :day WHERE MXID00 = :id"),
             Binds({{"jm", prior + amount},
@@ -152,22 +185,54 @@ void reduceTotal(db::ProcCall& call)
     if (items.empty())
         return call.refuse(Utf8("系统查找不到收费项目名称为:<项目总额减免费>的收费项目,请与系统维护人员联系,添加该收费项目!"),
                            Utf8("收费项目不完整,请与系统维护人员联系!"));
-    const db::ResultSet bills = db.query(Utf8("SELECT b.DJH000, b.BRID00 FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 "
-                                              "WHERE m.MXID00 = :id AND b.JZDH00 = 0") +
-                                             db.dialect().forUpdate(),
+    const db::Value owner = db.queryValue(Utf8("SELECT b.BRID00 FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 "
+                                               "WHERE m.MXID00 = :id AND b.JZDH00 = 0"),
+                                          Binds({{"id", lineId}}));
+    if (owner.isNull())
+        return call.refuse(Utf8("非法操作,系统无法得到要减免的费用对应的信息,请稍候再试!"), Utf8("MXID00=%1").arg(lineId));
+    const qint64 patient = owner.toInt();
+    lockOpenBills(db, patient);
+    const db::ResultSet bills = db.query(Utf8("SELECT b.DJH000, COALESCE(b.MZID00, 0) AS MZID00 FROM SF_FYMX00 m "
+                                              "JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE m.MXID00 = :id AND b.JZDH00 = 0"),
                                          Binds({{"id", lineId}}));
     if (bills.empty())
         return call.refuse(Utf8("非法操作,系统无法得到要减免的费用对应的信息,请稍候再试!"), Utf8("MXID00=%1").arg(lineId));
-    // What the patient still pays on his unsettled bills, read under the save.
-    const Money available = db.queryValue(Utf8("SELECT COALESCE(SUM(m.ZFJE00), 0) FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 "
-                                               "WHERE b.BRID00 = :brid AND b.JZDH00 = 0 AND m.CXBZ00 = 'Z'"),
-                                          Binds({{"brid", bills.first().integer(u"BRID00")}}))
-                                .toMoney();
+    // What the patient still pays, visit by visit, read under the lock: the current line's visit
+    // first, each visit's share on its first open bill. No visit is reduced below zero.
+    struct Share {
+        qint64 bill;
+        Money left;
+    };
+    std::vector<Share> visits;
+    Money available;
+    const qint64 currentVisit = bills.first().integer(u"MZID00");
+    for (const db::Row& v : db.query(Utf8("SELECT COALESCE(b.MZID00, 0) AS MZID00, MIN(b.DJH000) AS DJH000 FROM SF_BRFY00 b "
+                                          "WHERE b.BRID00 = :brid AND b.JZDH00 = 0 GROUP BY COALESCE(b.MZID00, 0) "
+                                          "ORDER BY MIN(b.DJH000)"),
+                                     Binds({{"brid", patient}}))) {
+        const bool current = v.integer(u"MZID00") == currentVisit;
+        const Money left = visitSelfPaid(db, patient, v.integer(u"MZID00"));
+        if (left <= Money())
+            continue;
+        available += left;
+        const Share share{current ? bills.first().integer(u"DJH000") : v.integer(u"DJH000"), left};
+        if (current)
+            visits.insert(visits.begin(), share);
+        else
+            visits.push_back(share);
+    }
     if (amount > available || amount > call.money(Utf8("AD_KJMJE0")))
         return call.refuse(Utf8("您所输入的减免金额不能大于可减免的总额,请重新输入!"),
                            Utf8("可减免=%1").arg(available.toString(2)));
-    addAmountLine(db, bills.first().integer(u"DJH000"), items.first().integer(u"SFXMID"), items.first().str(u"XMMC00"), -amount, *name,
-                  approver, call.str(Utf8("AS_JMYY00")).trimmed(), call.str(Utf8("AS_JMRQ00")).trimmed());
+    Money rest = amount;
+    for (const Share& v : visits) {
+        const Money cut = rest < v.left ? rest : v.left;
+        addAmountLine(db, v.bill, items.first().integer(u"SFXMID"), items.first().str(u"XMMC00"), -cut, *name, approver,
+                      call.str(Utf8("AS_JMYY00")).trimmed(), call.str(Utf8("AS_JMRQ00")).trimmed());
+        rest -= cut;
+        if (rest.isZero())
+            break;
+    }
 }
 
 // The reduction item of an invoice item (0: the whole visit).
@@ -207,17 +272,6 @@ qint64 reductionBill(db::Connection& db, qint64 patient, qint64 visit, qint64 op
     return bill;
 }
 
-// The self-paid amount of the visit's unsettled lines, of one invoice item (0: all).
-Money visitSelfPaid(db::Connection& db, qint64 patient, qint64 visit, qint64 invoiceItem)
-{
-    return db
-        .queryValue(Utf8("SELECT COALESCE(SUM(m.ZFJE00), 0) FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
-                         "LEFT JOIN BM_YYSFXM i ON i.SFXMID = m.XMBH00 WHERE b.BRID00 = :brid AND b.MZID00 = :gh AND b.JZDH00 = 0 "
-                         "AND (:fp = 0 OR COALESCE(i.MZFPID, 0) = :fp)"),
-                    Binds({{"brid", patient}, {"gh", visit}, {"fp", invoiceItem}}))
-        .toMoney();
-}
-
 void grantCharged(db::ProcCall& call)
 {
     db::Connection& db = call.db();
@@ -235,11 +289,14 @@ void grantCharged(db::ProcCall& call)
     if (!item)
         return call.refuse(Utf8("系统查找不到该发票项目对应的减免项目,请与系统维护人员联系!"), Utf8("FPXMID=%1").arg(invoiceItem));
     // The bills are locked before their self-paid amount is read.
-    db.query(Utf8("SELECT DJH000 FROM SF_BRFY00 WHERE BRID00 = :brid AND MZID00 = :gh AND JZDH00 = 0") + db.dialect().forUpdate(),
-             Binds({{"brid", patient}, {"gh", visit}}));
+    lockOpenBills(db, patient);
     const Money available = visitSelfPaid(db, patient, visit, invoiceItem);
     if (amount > available)
         return call.refuse(Utf8("减免金额不能大于该病人该项目的自付金额!"), Utf8("可减免=%1").arg(available.toString(2)));
+    // An item's reduction is bounded by the whole visit too: a reduction of the total may have taken it.
+    const Money visitLeft = visitSelfPaid(db, patient, visit);
+    if (amount > visitLeft)
+        return call.refuse(Utf8(VisitLimitRefusal), Utf8("可减免=%1").arg(visitLeft.toString(2)));
     const qint64 bill = reductionBill(db, patient, visit, call.integer(Utf8("AD_CZY000")), call.str(Utf8("AS_CZYXM0")),
                                       call.integer(Utf8("AD_CZYKS0")));
     addAmountLine(db, bill, item->integer(u"SFXMID"), item->str(u"XMMC00"), -amount, *name, approver, Utf8("减免审批"),
@@ -260,8 +317,7 @@ void cancelCharged(db::ProcCall& call)
                                          Binds({{"item", item}}));
     if (items.empty())
         return call.refuse(Utf8("该项目不是减免项目,不能撤消!"), Utf8("XMBH00=%1").arg(item));
-    db.query(Utf8("SELECT DJH000 FROM SF_BRFY00 WHERE BRID00 = :brid AND MZID00 = :gh AND JZDH00 = 0") + db.dialect().forUpdate(),
-             Binds({{"brid", patient}, {"gh", visit}}));
+    lockOpenBills(db, patient);
     const Money reduced = -db.queryValue(Utf8("SELECT COALESCE(SUM(m.HJJE00), 0) FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
                                               "WHERE b.BRID00 = :brid AND b.MZID00 = :gh AND b.JZDH00 = 0 AND m.XMBH00 = :item"),
                                          Binds({{"brid", patient}, {"gh", visit}, {"item", item}}))

@@ -7,6 +7,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/Accounts.h"
+#include "server/tables/PaymentModes.h"
 
 // The refund of settled fees: each approved item is reversed into one new bill (the refund's
 // document NEWDJH), then the settlement it belonged to is negated and what remains is settled
@@ -17,6 +18,7 @@ namespace his::server {
 namespace {
 
 using db::ProcCall;
+namespace PayMode = tables::PayMode;
 
 const char* const RefundDocumentOutputs[] = {"AD_NEWJZH", "AD_ZFDJH0", "AD_GRDJH0", "AD_TJDJH0", "AD_JJDJH0",
                                              "AD_SYDJH0", "AD_SBZHDH", "AD_SBTJDH", "AD_SBDJH0", "AD_BJDJH0",
@@ -28,17 +30,31 @@ QString openLine(const char* alias) { return Utf8("COALESCE(%1.CXBZ00, 'Z') = 'Z
 QString alreadyRefunded() { return Utf8("您所选择的退款的项目含有已被退款的,请重新选择项目进行退款!!"); }
 QString otherSettlement() { return Utf8("退款只能是同一次结算的费用,不同次结算将不进行退款!"); }
 
+// Who makes the refund: its bills are his, as its payment rows are, so his income and his
+// hand-in agree whoever charged the fees.
+struct RefundingCashier {
+    qint64 id = 0, department = 0;
+    QString name;
+    static RefundingCashier of(ProcCall& call)
+    {
+        return {call.integer(Utf8("AD_CZY000")), call.integer(Utf8("AD_CZYKS0")), call.str(Utf8("AS_CZYXM0"))};
+    }
+};
+
 // The refund's bill, made on its first reversed line from that line's bill.
-void ensureRefundBill(db::Connection& db, qint64 refundBill, qint64 fromBill, const QString& approver)
+void ensureRefundBill(ProcCall& call, qint64 refundBill, qint64 fromBill)
 {
+    db::Connection& db = call.db();
     if (!db.query(Utf8("SELECT DJH000 FROM SF_BRFY00 WHERE DJH000 = :djh"), Binds({{"djh", refundBill}})).empty())
         return;
     const Stamp t = stampNow(db);
+    const RefundingCashier who = RefundingCashier::of(call);
     db.exec(Utf8("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, "
                  "JZJE00, GFJE00, YBDJH0, CXDJH0, CXPJR0, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00) SELECT :djh, 0, JFLBID, "
-                 "MZH000, MZID00, BRID00, XM0000, BRFB00, 0, 0, 0, 0, YBDJH0, DJH000, :shr, CZYXM0, CZY000, CZYKS0, :rq, :sj "
+                 "MZH000, MZID00, BRID00, XM0000, BRFB00, 0, 0, 0, 0, YBDJH0, DJH000, :shr, :czyxm, :czy, :ks, :rq, :sj "
                  "FROM SF_BRFY00 WHERE DJH000 = :from"),
-            Binds({{"djh", refundBill}, {"shr", approver}, {"rq", t.date}, {"sj", t.time}, {"from", fromBill}}));
+            Binds({{"djh", refundBill}, {"shr", call.str(Utf8("AS_SHRXM0"))}, {"czyxm", who.name}, {"czy", who.id},
+                   {"ks", who.department}, {"rq", t.date}, {"sj", t.time}, {"from", fromBill}}));
 }
 
 // The negated copy of one line under `intoBill`; the line itself is marked `mark` ("T" refunded,
@@ -93,7 +109,7 @@ bool reverseBill(ProcCall& call, qint64 bill, qint64 settlement, const QString& 
     for (const db::Row& l : db.query(Utf8("SELECT MXID00 FROM SF_FYMX00 m WHERE DJH000 = :djh AND ") + openLine("m") +
                                          Utf8(" ORDER BY MXID00"),
                                      Binds({{"djh", bill}}))) {
-        ensureRefundBill(db, refundBill, bill, call.str(Utf8("AS_SHRXM0")));
+        ensureRefundBill(call, refundBill, bill);
         reversed += negateLine(db, bill, l.integer(u"MXID00"), refundBill, "T") ? 1 : 0;
     }
     if (reversed == 0) {
@@ -153,7 +169,7 @@ void reverseFeeLine(ProcCall& call)
         return call.refuse(otherSettlement(), Utf8("MXID00=%1 JZDH00=%2").arg(line).arg(settlement));
     const qint64 bill = rows.first().integer(u"DJH000");
     const qint64 refundBill = call.integer(Utf8("AD_NEWDJH"));
-    ensureRefundBill(db, refundBill, bill, call.str(Utf8("AS_SHRXM0")));
+    ensureRefundBill(call, refundBill, bill);
     if (!negateLine(db, bill, line, refundBill, "T"))
         return call.refuse(alreadyRefunded(), Utf8("MXID00=%1").arg(line));
 }
@@ -218,11 +234,13 @@ void reverseSettlement(ProcCall& call)
         if (rest.empty())
             continue;
         const qint64 carried = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
+        const RefundingCashier who = RefundingCashier::of(call);
         db.exec(Utf8("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, "
                      "JZJE00, GFJE00, YBDJH0, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00) SELECT :djh, :jz, JFLBID, MZH000, MZID00, "
-                     "BRID00, XM0000, BRFB00, 0, 0, 0, 0, YBDJH0, CZYXM0, CZY000, CZYKS0, :rq, :sj FROM SF_BRFY00 "
+                     "BRID00, XM0000, BRFB00, 0, 0, 0, 0, YBDJH0, :czyxm, :czy, :ks, :rq, :sj FROM SF_BRFY00 "
                      "WHERE DJH000 = :from"),
-                Binds({{"djh", carried}, {"jz", fresh}, {"rq", t.date}, {"sj", t.time}, {"from", bill}}));
+                Binds({{"djh", carried}, {"jz", fresh}, {"czyxm", who.name}, {"czy", who.id}, {"ks", who.department},
+                       {"rq", t.date}, {"sj", t.time}, {"from", bill}}));
         for (const db::Row& l : rest) {
             const qint64 id = l.integer(u"MXID00");
             db.exec(Utf8("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, "
@@ -290,9 +308,9 @@ void reverseSettlement(ProcCall& call)
     std::vector<PayoutRow> payout;
     if (systemParameter(db, "SF_TKAZFFS", Utf8("N")) == u"Y") {
         std::vector<CardPayment> cards;
-        for (const db::Row& c : db.query(Utf8("SELECT JFJE00, ZPKHYH, ZPZH00 FROM SF_BRJFB0 WHERE ZFFS00 = 8 AND JFJE00 > 0 "
+        for (const db::Row& c : db.query(Utf8("SELECT JFJE00, ZPKHYH, ZPZH00 FROM SF_BRJFB0 WHERE ZFFS00 = :card AND JFJE00 > 0 "
                                               "AND JZDH00 = :jz ORDER BY DJH000"),
-                                         Binds({{"jz", old}})))
+                                         Binds({{"jz", old}, {"card", PayMode::BankCard}})))
             cards.push_back({c.money(u"JFJE00"), c.str(u"ZPKHYH"), c.str(u"ZPZH00")});
         Money depositUsed, depositBalance;
         if (systemParameter(db, "SF_XJJZSFSYYJJ", Utf8("N")) == u"Y") {
@@ -308,14 +326,14 @@ void reverseSettlement(ProcCall& call)
         }
         payout = planRefundPayout(difference, cards, depositUsed, depositBalance);
     } else if (difference != Money()) {
-        payout.push_back({1, Utf8("现金"), Utf8("人民币"), difference, {}});
+        payout.push_back({PayMode::Cash, PayMode::name(PayMode::Cash), Utf8("人民币"), difference, {}});
     }
     qint64 document = 0;
     for (const PayoutRow& p : payout) {
         const qint64 djh = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
         if (document == 0)
             document = djh;
-        if (p.mode == 19) {
+        if (p.mode == PayMode::Deposit) {
             // The deposit account moves here, once, with the refund.
             if (p.amount < Money())
                 tables::Accounts::lockOrOpen(db, patient, tables::Accounts::DepositClass, {});
@@ -327,10 +345,11 @@ void reverseSettlement(ProcCall& call)
         }
         db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
                      "CZYXM0, JFBZ00, ZPKHYH, ZPZH00, CZYKS0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :mc, :jz, :czy, "
-                     ":czyxm, '0', :khyh, :zpzh, :ks)"),
-                Binds({{"djh", djh}, {"brid", patient}, {"lb", p.mode == 19 ? 1 : 0}, {"je", p.amount}, {"rq", t.date},
+                     ":czyxm, :bz, :khyh, :zpzh, :ks)"),
+                Binds({{"djh", djh}, {"brid", patient}, {"lb", p.mode == PayMode::Deposit ? 1 : 0}, {"je", p.amount},
+                       {"bz", Utf8(PayMode::flagOf(p.amount < Money()))}, {"rq", t.date},
                        {"sj", t.time}, {"zffs", p.mode}, {"mc", p.name}, {"jz", fresh}, {"czy", op},
-                       {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"khyh", p.mode == 8 ? p.category : QString()},
+                       {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"khyh", p.mode == PayMode::BankCard ? p.category : QString()},
                        {"zpzh", p.cardNo}, {"ks", call.integer(Utf8("AD_CZYKS0"))}}));
     }
 

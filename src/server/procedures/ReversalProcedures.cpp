@@ -7,6 +7,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/Accounts.h"
+#include "server/tables/PaymentModes.h"
 
 // Reversals of charged orders and their corrections before settlement, the cancel of a whole
 // settlement and the record of an insurer's operation. Each runs inside the caller's save, locks
@@ -325,6 +326,20 @@ void correctFeeLine(ProcCall& call)
     totalBill(db, into);
 }
 
+// Whether a settlement that names another (CXJZDH) reverses it: the negation of a cancel or a
+// refund. The re-settlement of what a partial refund left names the refunded settlement too, but
+// is a settlement of its own.
+bool reversesAnother(db::Connection& db, const db::Row& s)
+{
+    const qint64 source = s.integer(u"CXJZDH");
+    if (source == 0)
+        return false;
+    if (s.money(u"HJJE00") < Money())
+        return true;
+    const db::ResultSet src = db.query(Utf8("SELECT HJJE00, ZFJE00 FROM SF_JZB000 WHERE JZDH00 = :jz"), Binds({{"jz", source}}));
+    return src.empty() || (src.first().money(u"HJJE00") == -s.money(u"HJJE00") && src.first().money(u"ZFJE00") == -s.money(u"ZFJE00"));
+}
+
 // SP_SF_CANCEL_JS0000: the whole settlement reversed: a negated settlement naming it (CXJZDH), its
 // bills negated and opened again unsettled, its payments paid back and its invoice voided.
 void cancelSettlement(ProcCall& call)
@@ -337,7 +352,7 @@ void cancelSettlement(ProcCall& call)
     if (heads.empty())
         return call.refuse(Utf8("结算单[%1]不存在!").arg(old), Utf8("JZDH00=%1").arg(old));
     const db::Row o = heads.first();
-    if (o.integer(u"CXJZDH") != 0 || o.money(u"HJJE00") < Money())
+    if (o.money(u"HJJE00") < Money() || reversesAnother(db, o))
         return call.refuse(Utf8("结算单[%1]是冲销结算,不能取消!").arg(old), Utf8("JZDH00=%1").arg(old));
     if (!db.query(Utf8("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :jz LIMIT 1"), Binds({{"jz", old}})).empty())
         return call.refuse(Utf8("结算单[%1]已经取消或退款,不能重复取消!").arg(old), Utf8("JZDH00=%1").arg(old));
@@ -374,9 +389,23 @@ void cancelSettlement(ProcCall& call)
     }
 
     // What the patient paid is paid back under the negation; the deposit goes back to his account.
-    for (const db::Row& p : db.query(Utf8("SELECT * FROM SF_BRJFB0 WHERE JZDH00 = :jz ORDER BY DJH000"), Binds({{"jz", old}}))) {
+    // A re-settlement was paid by the settlement it came from, less what its refund paid out:
+    // the payments along that chain are paid back.
+    std::vector<qint64> paidBy{old};
+    for (db::Row s = o; s.integer(u"CXJZDH") != 0 && !reversesAnother(db, s);) {
+        const db::ResultSet prior = db.query(Utf8("SELECT * FROM SF_JZB000 WHERE JZDH00 = :jz"), Binds({{"jz", s.integer(u"CXJZDH")}}));
+        if (prior.empty())
+            break;
+        s = prior.first();
+        paidBy.push_back(s.integer(u"JZDH00"));
+    }
+    std::vector<db::Row> payments;
+    for (const qint64 jz : paidBy)
+        for (const db::Row& p : db.query(Utf8("SELECT * FROM SF_BRJFB0 WHERE JZDH00 = :jz ORDER BY DJH000"), Binds({{"jz", jz}})))
+            payments.push_back(p);
+    for (const db::Row& p : payments) {
         const Money amount = p.money(u"JFJE00");
-        if (p.integer(u"ZFFS00") == 19 && amount != Money()) {
+        if (p.integer(u"ZFFS00") == tables::PayMode::Deposit && amount != Money()) {
             if (amount > Money())
                 tables::Accounts::credit(db, patient, tables::Accounts::DepositClass, amount, Money());
             else if (!tables::Accounts::debit(db, patient, tables::Accounts::DepositClass, -amount,
@@ -385,9 +414,10 @@ void cancelSettlement(ProcCall& call)
         }
         db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
                      "JFBZ00, ZPKHYH, ZPZH00, CZYKS0) SELECT :djh, BRID00, JFLBID, -JFJE00, :rq, :sj, ZFFS00, ZFFSMC, :jz, :czy, "
-                     ":czyxm, JFBZ00, ZPKHYH, ZPZH00, CZYKS0 FROM SF_BRJFB0 WHERE DJH000 = :from"),
+                     ":czyxm, :bz, ZPKHYH, ZPZH00, CZYKS0 FROM SF_BRJFB0 WHERE DJH000 = :from"),
                 Binds({{"djh", db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"))}, {"rq", t.date}, {"sj", t.time}, {"jz", negation},
-                       {"czy", op}, {"czyxm", opName}, {"from", p.integer(u"DJH000")}}));
+                       {"czy", op}, {"czyxm", opName}, {"bz", Utf8(tables::PayMode::flagOf(amount > Money()))},
+                       {"from", p.integer(u"DJH000")}}));
     }
 
     qint64 voidRow = 0;
@@ -454,9 +484,9 @@ void bookInsuredRefundPayout(ProcCall& call)
     // never more than it paid; the rest is cash.
     Money wallet;
     if (difference < Money()) {
-        const Money walletPaid = db.queryValue(Utf8("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE ZFFS00 = 18 AND JFJE00 > 0 "
+        const Money walletPaid = db.queryValue(Utf8("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE ZFFS00 = :wallet AND JFJE00 > 0 "
                                                     "AND JZDH00 = :jz"),
-                                               Binds({{"jz", old}}))
+                                               Binds({{"jz", old}, {"wallet", tables::PayMode::Wallet}}))
                                      .toMoney();
         wallet = -difference < walletPaid ? difference : -walletPaid;
     }
@@ -468,14 +498,15 @@ void bookInsuredRefundPayout(ProcCall& call)
         if (document == 0)
             document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
         db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
-                     "JFBZ00, CZYKS0) VALUES (:djh, :brid, 0, :je, :rq, :sj, :zffs, :mc, :jz, :czy, :czyxm, '0', :ks)"),
+                     "JFBZ00, CZYKS0) VALUES (:djh, :brid, 0, :je, :rq, :sj, :zffs, :mc, :jz, :czy, :czyxm, :bz, :ks)"),
                 Binds({{"djh", document}, {"brid", patient}, {"je", amount}, {"rq", t.date}, {"sj", t.time}, {"zffs", mode},
+                       {"bz", Utf8(tables::PayMode::flagOf(amount < Money()))},
                        {"mc", name}, {"jz", fresh}, {"czy", call.integer(Utf8("AD_CZY000"))},
                        {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"ks", call.integer(Utf8("AD_CZYKS0"))}}));
         document = 0;
     };
-    book(1, Utf8("现金"), difference - wallet);
-    book(18, Utf8("电子钱包"), wallet);
+    book(tables::PayMode::Cash, tables::PayMode::name(tables::PayMode::Cash), difference - wallet);
+    book(tables::PayMode::Wallet, tables::PayMode::name(tables::PayMode::Wallet), wallet);
 }
 
 std::vector<db::ProcParam> correctionParams(std::vector<db::ProcParam> own)

@@ -97,6 +97,10 @@ void settleOpenBills(ProcCall& call)
                                   Binds({{"jz", settlement}}))
                              .first();
     const Money cash = sums.money(u"ZF");
+    // Reductions or corrections may leave the chosen bills below zero: that is never paid out.
+    if (cash < Money())
+        return call.refuse(Utf8("该病人所选费用的自付金额为负数[%1],不能结算!").arg(cash.toString(2)),
+                           Utf8("BRID00=%1 JZDH00=%2").arg(patient).arg(settlement));
     // The bills were charged to the account already: their settlement is booked whatever the balance.
     const tables::Accounts::Row account =
         *tables::Accounts::debit(db, patient, accountType, cash, tables::Accounts::DebitRule::Unchecked);
@@ -173,10 +177,16 @@ void bookAccount(ProcCall& call)
             return call.refuse(refusal, Utf8("BRID00=%1 JFLBID=%2 JE=%3").arg(patient).arg(classId.toInt()).arg(amount.plainText()));
     } else {
         // The limits are those of a new account; an existing account keeps its own.
-        tables::Accounts::lockOrOpen(db, patient, classId.toInt(),
-                                     {call.money(Utf8("AD_YXQFJE")), call.money(Utf8("AD_TYJE00")),
-                                      call.money(Utf8("AD_BJJE00")), std::nullopt, QString()});
-        tables::Accounts::credit(db, patient, classId.toInt(), transfer ? Money() : cashPart, transfer ? amount : transferPart);
+        const tables::Accounts::Row stored =
+            tables::Accounts::lockOrOpen(db, patient, classId.toInt(),
+                                         {call.money(Utf8("AD_YXQFJE")), call.money(Utf8("AD_TYJE00")),
+                                          call.money(Utf8("AD_BJJE00")), std::nullopt, QString()});
+        const Money toCash = transfer ? Money() : cashPart;
+        const Money toTransfer = transfer ? amount : transferPart;
+        if (!tables::Accounts::creditFits(stored, toCash, toTransfer))
+            return call.refuse(Utf8(tables::Accounts::OverflowText),
+                               Utf8("BRID00=%1 JFLBID=%2 JE=%3").arg(patient).arg(classId.toInt()).arg(amount.plainText()));
+        tables::Accounts::credit(db, patient, classId.toInt(), toCash, toTransfer);
     }
     // The account's row is locked before the book's, as every save takes them.
     const QLatin1String book =

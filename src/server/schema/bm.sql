@@ -143,6 +143,14 @@ CREATE TABLE BM_HZLB00 (
   HZLBMC TEXT
 );
 
+-- The work states an insured patient class is kept under, per fee class: the refund window finds
+-- the state named by SF_YBGHZTQKMC here before it opens an insured patient's uninsured visit.
+CREATE TABLE BM_BRZTQK (
+  YBZXLB TEXT,
+  YBBRLB TEXT,
+  FBBH00 INT
+);
+
 -- Addresses and units offered by the registration's address look-ups.
 CREATE TABLE BM_BRXXZD (
   XXZDID BIGINT PRIMARY KEY,

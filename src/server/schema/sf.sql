@@ -662,6 +662,24 @@ CREATE TABLE SF_ZRKPQK (
 );
 CREATE SEQUENCE SQ_SF_ZRKPQK_ZRKPID;
 
+-- The outside voids of an invoice reprint, each written and committed before its call: ZT0000 '0'
+-- sent without an answer yet, '1' voided (a retry of the reprint sends it no more). ZFLX00 'E' the
+-- e-bill platform, 'K' the invoicing system. A void refused or never sent leaves no row.
+CREATE TABLE SF_FPZFJL (
+  JLID00 BIGINT PRIMARY KEY,
+  PJH000 BIGINT,
+  PJXH00 TEXT,
+  JZDH00 BIGINT,
+  BRID00 BIGINT,
+  ZFLX00 TEXT,
+  ZT0000 TEXT,
+  CZY000 BIGINT,
+  CZRQ00 TEXT,
+  CZSJ00 TEXT
+);
+CREATE SEQUENCE SQ_SF_FPZFJL_JLID00;
+CREATE INDEX IX_SF_FPZFJL_PJH000 ON SF_FPZFJL (PJH000);
+
 -- The e-bill service's sending log: one row per call (FSZT00 "1" done), with the bill number the
 -- service returned.
 CREATE TABLE SF_PJFSXX (

@@ -102,6 +102,11 @@ Accounts::Row Accounts::lockOrOpen(db::Connection& db, qint64 patientId, qint64 
     return *lock(db, patientId, classId);
 }
 
+bool Accounts::creditFits(const Row& stored, Money cash, Money transfer)
+{
+    return holds(stored.cash + cash) && holds(stored.transfer + transfer) && holds(stored.total + cash + transfer);
+}
+
 std::optional<Accounts::Row> Accounts::credit(db::Connection& db, qint64 patientId, qint64 classId, Money cash, Money transfer)
 {
     auto row = lock(db, patientId, classId);

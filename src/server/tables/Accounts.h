@@ -54,6 +54,14 @@ struct Accounts {
     // The account, opened empty with `limits` when missing, locked.
     static Row lockOrOpen(db::Connection& db, qint64 patientId, qint64 classId, const Limits& limits);
 
+    // What a balance column holds (NUMERIC(14,2)), either sign: a booking that would carry a
+    // balance past it is refused with OverflowText, never stored.
+    static constexpr Money ColumnLimit = Money::fromFen(99999999999999);
+    static constexpr const char* OverflowText = "金额溢出.";
+    static bool holds(Money amount) { return amount <= ColumnLimit && -ColumnLimit <= amount; }
+    // Whether every balance of the stored row still fits once `cash` and `transfer` are added.
+    static bool creditFits(const Row& stored, Money cash, Money transfer);
+
     // Money paid in or given back: added to the cash and transfer balances and the total.
     // Nothing when the account does not exist.
     static std::optional<Row> credit(db::Connection& db, qint64 patientId, qint64 classId, Money cash, Money transfer);

@@ -34,6 +34,13 @@ bool Patients::exists(db::Connection& db, qint64 id)
     return db.queryValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ").arg(Table) + where.sql, where.params).toInt() > 0;
 }
 
+bool Patients::lock(db::Connection& db, qint64 id)
+{
+    const Fragment where = byId(id);
+    return !db.query(QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(Id, Table) + where.sql + db.dialect().forUpdate(), where.params)
+                .empty();
+}
+
 Fragment Patients::byId(qint64 id, QStringView alias)
 {
     return {qualified(alias, Id) + QStringLiteral(" = :patient_id"), {{QStringLiteral("patient_id"), id}}};

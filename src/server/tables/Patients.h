@@ -34,6 +34,9 @@ struct Patients {
     static Row read(const db::Row& r);
     static std::optional<Row> find(db::Connection& db, qint64 id);
     static bool exists(db::Connection& db, qint64 id);
+    // The patient's row locked until the open save ends; false when there is none. Whatever must
+    // hold for the patient as a whole (one valid card) is checked after it.
+    static bool lock(db::Connection& db, qint64 id);
 
     static Fragment byId(qint64 id, QStringView alias = {});
 

@@ -1,6 +1,6 @@
 #include "CashChange.h"
 
-#include "settle/engine/PaymentSheet.h"
+#include "platform/core/TypedAmount.h"
 
 namespace his::settle {
 
@@ -8,6 +8,9 @@ namespace {
 
 QString dueNotANumber() { return QStringLiteral("应收病人现金的数值不是有效的数值，请重新输入！"); }
 QString givenNotANumber() { return QStringLiteral("实收病人现金的数值不是有效的数值，请重新输入！"); }
+
+// Both fields are amounts the cashier types: whole fen, or not a number at all.
+std::optional<his::Money> cashNumber(const QString& text) { return his::typedAmount(text.trimmed()); }
 
 } // namespace
 
@@ -17,9 +20,9 @@ std::optional<CashChange::Notice> CashChange::show()
         m_due = QStringLiteral("0");
     if (m_given.isEmpty())
         m_given = QStringLiteral("0");
-    if (!sheetNumber(m_due))
+    if (!cashNumber(m_due))
         return Notice{dueNotANumber(), Field::Due};
-    if (!sheetNumber(m_given))
+    if (!cashNumber(m_given))
         return Notice{givenNotANumber(), Field::Given};
     compute();
     return std::nullopt;
@@ -30,7 +33,7 @@ std::optional<CashChange::Notice> CashChange::givenChanged(const QString& text)
     m_given = text;
     if (m_given.isEmpty())
         return std::nullopt;
-    if (!sheetNumber(m_given))
+    if (!cashNumber(m_given))
         return Notice{givenNotANumber(), Field::Given};
     compute();
     return std::nullopt;
@@ -38,8 +41,8 @@ std::optional<CashChange::Notice> CashChange::givenChanged(const QString& text)
 
 void CashChange::compute()
 {
-    const auto due = sheetNumber(m_due);
-    const auto given = sheetNumber(m_given);
+    const auto due = cashNumber(m_due);
+    const auto given = cashNumber(m_given);
     if (due && given)
         m_change = (*given - *due).toString(2);
 }

@@ -2,6 +2,7 @@
 
 #include "interfaces/engine/PosJournal.h"
 #include "interfaces/engine/WalletPayment.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
@@ -301,7 +302,7 @@ std::optional<SheetNotice> PaymentSheet::recomputeTotals()
             continue;
         if (r[ColAmount].isEmpty())
             r[ColAmount] = QStringLiteral("0");
-        const std::optional<Money> amount = sheetNumber(r[ColAmount]);
+        const std::optional<Money> amount = typedAmount(r[ColAmount].trimmed());
         if (!amount) {
             r[ColAmount].clear();
             setReceived(received);

@@ -154,8 +154,12 @@ PosEntryCheck CheckPosEntry(db::Connection& db, const QString& code, qint64 pati
         if (rows.empty())
             return warn(S("在pos交易流水账表中(SF_POSLSZ)未找到数据,无法做退款操作!"), c);
         const db::Row& r = rows.first();
-        const Money balance =
-            db.queryValue(S("SELECT SUM(XJYE00) FROM SF_BRZHXX WHERE BRID00 = :brid"), {{S("brid"), patient}}).toMoney();
+        // Card deposits are booked to the transfer balance: the card money is what the accounts
+        // hold in all less what they hold back.
+        const Money balance = db.queryValue(S("SELECT SUM(COALESCE(XJYE00, 0) + COALESCE(ZZYE00, 0) - COALESCE(TYJE00, 0)) "
+                                              "FROM SF_BRZHXX WHERE BRID00 = :brid"),
+                                            {{S("brid"), patient}})
+                                  .toMoney();
         const Money absolute = amount < Money() ? -amount : amount;
         if (absolute > balance)
             return warn(S("病人账户余额不足,无法做退款操作!账户余额:") + shortestText(balance), c);

@@ -162,7 +162,7 @@ protected:
 };
 
 // Each clearing holds the account's stop amount back once, from the cash first; a card return
-// pays everything. Every refund takes the next receipt number and its slip carries it; the
+// pays everything; a debt in either part is taken from the other. Every refund takes the next receipt number and its slip carries it; the
 // account keeps exactly what was held back.
 TEST_F(AccountMaintenanceTest, ClearingAndCardReturnPayBackAllButTheHoldBack)
 {
@@ -181,6 +181,13 @@ TEST_F(AccountMaintenanceTest, ClearingAndCardReturnPayBackAllButTheHoldBack)
         {"exactly nothing left", AccountOperation::Clear, "0", "20", "20", {}, "0", "20", "2"},
         {"card return pays all", AccountOperation::ReturnCard, "100", "50", "20", {{"现金", "100.00"}, {"转账", "50.00"}}, "0", "0",
          "3"},
+        // A debt in one part is paid from the other: what the account holds in all goes back.
+        {"cash debt clearing", AccountOperation::Clear, "-30", "100", "0", {{"转账", "70.00"}}, "-30", "30", "2"},
+        {"cash debt card return", AccountOperation::ReturnCard, "-30", "100", "20", {{"转账", "70.00"}}, "-30", "30", "3"},
+        {"cash debt and hold", AccountOperation::Clear, "-30", "100", "20", {{"转账", "50.00"}}, "-30", "50", "2"},
+        {"transfer debt", AccountOperation::Clear, "100", "-30", "0", {{"现金", "70.00"}}, "30", "-30", "2"},
+        {"debt beyond the transfer", AccountOperation::Clear, "-30", "20", "0", {}, "-30", "20", "2"},
+        {"debt exactly the transfer", AccountOperation::ReturnCard, "-30", "30", "0", {}, "-30", "30", "3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

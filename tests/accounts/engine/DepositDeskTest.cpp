@@ -66,6 +66,18 @@ public:
     }
     void notBuilt(const QString& what) override { calls << S("notBuilt:") + what; }
     void posCancelLastSale() override { calls << S("posCancel"); }
+    // The terminal's refund: what it approves (nothing: refused), journalled in the booking's save.
+    std::optional<TerminalRefund> terminal;
+    qint64 paymentsWhenCalled = -1;
+    std::optional<TerminalRefund> refundAtTerminal(db::SaveScope& save, Money amount) override
+    {
+        calls << S("terminal:") + amount.toString(2);
+        paymentsWhenCalled = save.db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0")).toInt();
+        if (terminal)
+            save.db().exec(S("INSERT INTO SF_POSLSZ (XTGZH0, BRID00, JYLX00, XTCKH0, JYJE00, ZT0000) VALUES (99, 502, '02', :ck, :je, '0')"),
+                           {{S("ck"), terminal->reference}, {S("je"), -terminal->amount}});
+        return terminal;
+    }
 };
 
 class DepositDeskTest : public test::EngineDbTest {
@@ -141,6 +153,17 @@ protected:
         e.homePhone = f.patient.homePhone;
         e.contactPhone = f.patient.contactPhone;
         return e;
+    }
+    // A refund of `amount` to the bank card of the patient holding `cardNo`; true when booked.
+    bool refundToCard(const char* cardNo, const char* amount)
+    {
+        DepositDesk& d = desk("退预交金");
+        DepositEntry e = found(d, cardNo);
+        e.kind = S("银行卡");
+        e.chequeNo = S("T1");
+        e.amount = S(amount);
+        ask.answer(Answer::Ok);
+        return d.confirm(e, hooks).saved;
     }
     QString text(const char* sql) { return db().queryValue(S(sql)).toString(); }
     Money money(const char* sql) { return db().queryValue(S(sql)).toMoney(); }
@@ -339,6 +362,10 @@ TEST_F(DepositDeskTest, RefusalsBookNothing)
         {"beyond any amount", "收预交金", "现金", "12345678901234.56", "", "", "您所输入的金额不是有效的数值型数据，请重新输入！!", true},
         {"a fen over the bound", "收预交金", "现金", "1000000000000.00", "", "", "您所输入的金额不是有效的数值型数据，请重新输入！!", true},
         {"at the bound", "收预交金", "现金", "999999999999.99", "", "", "交入的预交金超过限额,请重新输入!", true},
+        {"a tenth of a fen", "收预交金", "现金", "0.001", "", "", "您所输入的金额不是有效的数值型数据，请重新输入！!", true},
+        {"half a fen", "收预交金", "现金", "0.005", "", "", "您所输入的金额不是有效的数值型数据，请重新输入！!", true},
+        {"a third decimal after zeros", "收预交金", "现金", "48.50100", "", "", "您所输入的金额不是有效的数值型数据，请重新输入！!", true},
+        {"a refund below a fen", "退预交金", "现金", "0.001", "", "", "您所输入的金额不是有效的数值型数据，请重新输入！!", true},
         {"over the limit", "收预交金", "现金", "5001", "", "", "交入的预交金超过限额,请重新输入!", true},
         {"non-cash without a cheque", "收预交金", "支票", "200", "", "", "请输入支票号码!", true},
         {"non-cash below the minimum", "收预交金", "支票", "50", "ZP1", "", "不能收/退金额小于100的支票金额,请重新输入!", true},
@@ -452,19 +479,61 @@ TEST_F(DepositDeskTest, ACardDepositReceiptCarriesTheDepositAndTheCardFeeIsKept)
     EXPECT_EQ(hooks.slipCardFeeAside, Money::fromYuan(5));
 }
 
+// SF_JYJJSFTSJFCG "N": the cash confirmed before the booking, for a receipt (F9) and a refund (F11).
 TEST_F(DepositDeskTest, WithoutTheSuccessMessageTheCashIsConfirmedFirst)
 {
     settings.successShown = false;
-    DepositDesk& d = desk();
-    DepositEntry e = found(d, "66910001");
-    e.amount = S("10");
-    ask.answer(Answer::No);
-    EXPECT_FALSE(d.confirm(e, hooks).saved);
-    EXPECT_EQ(ask.last().caption, S("确认"));
-    EXPECT_EQ(payments(), 0);
-    ask.answer(Answer::Yes);
-    EXPECT_TRUE(d.confirm(e, hooks).saved);
-    EXPECT_EQ(hooks.calls.last(), S("receipt")) << "no change dialog and no success box";
+    const struct {
+        const char *mode, *question, *printed;
+    } cases[] = {{"收预交金", "应收现金:10.00\n\r实收现金:10.00\n\r现金找零:0.00，是否确认", "receipt"},
+                 {"退预交金", "应收现金:-10.00\n\r实收现金:-10.00\n\r现金找零:0.00，是否确认", "refundSlip"}};
+    int booked = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        DepositDesk& d = desk(c.mode);
+        DepositEntry e = found(d, "66910001");
+        e.amount = S("10");
+        ask.answer(Answer::No);
+        EXPECT_FALSE(d.confirm(e, hooks).saved);
+        EXPECT_EQ(ask.last().caption, S("确认"));
+        EXPECT_EQ(ask.last().text, S(c.question));
+        EXPECT_EQ(payments(), booked);
+        ask.clear();
+        e.amount = S("10");
+        ask.answer(Answer::Yes);
+        EXPECT_TRUE(d.confirm(e, hooks).saved);
+        EXPECT_EQ(payments(), ++booked);
+        EXPECT_EQ(hooks.calls.last(), S(c.printed)) << "no change dialog and no success box";
+        ask.clear();
+    }
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(80));
+}
+
+// A receipt that would carry a balance past what the columns hold is refused by the booking;
+// exactly at the bound it is booked. Account 501 holds 80.00 cash and 20.00 transfer.
+TEST_F(DepositDeskTest, ABalancePastTheColumnsIsRefused)
+{
+    const struct {
+        const char* amount;
+        bool saved;
+    } cases[] = {{"999999999900.00", false}, {"999999999999.99", false}, {"999999999899.99", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        DepositDesk& d = desk();
+        DepositEntry e = found(d, "66910001");
+        e.amount = S(c.amount);
+        ask.answer(Answer::Ok);
+        EXPECT_EQ(d.confirm(e, hooks).saved, c.saved);
+        EXPECT_FALSE(db().inSave());
+        if (!c.saved) {
+            EXPECT_EQ(hooks.calls.last(), S("form:门诊预交金操作失败!|金额溢出."));
+            EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(100));
+        }
+        ask.clear();
+    }
+    EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"), *Money::parse(u"999999999999.99"));
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 501"), *Money::parse(u"999999999979.99"));
+    EXPECT_EQ(payments(), 1);
 }
 
 TEST_F(DepositDeskTest, TheBalanceIsSplitByPaymentKindNewestFirst)
@@ -497,14 +566,7 @@ TEST_F(DepositDeskTest, ABankCardRefundStaysWithinWhatTheCardPaidIn)
     };
     const auto refund = [&](const Case& c) {
         SCOPED_TRACE(c.amount);
-        DepositDesk& d = desk("退预交金");
-        DepositEntry e = found(d, "66910001");
-        e.kind = S("银行卡");
-        e.chequeNo = S("T1");
-        e.amount = S(c.amount);
-        ask.answer(Answer::Ok);
-        const bool saved = d.confirm(e, hooks).saved;
-        EXPECT_EQ(saved, *c.message == 0);
+        EXPECT_EQ(refundToCard("66910001", c.amount), *c.message == 0);
         if (*c.message) {
             EXPECT_EQ(ask.last().text, S(c.message));
         }
@@ -518,7 +580,9 @@ TEST_F(DepositDeskTest, ABankCardRefundStaysWithinWhatTheCardPaidIn)
         save.commit();
     }
     const Case cases[] = {
-        {"70.01", "银行卡缴款金额显示在 现金余额 上,如今要退的金额大于 现金余额-停用金额 ,请核对退款操作!"},
+        // Card money is what the account holds in all (80 cash, 20 transfer) less the 10 held back.
+        {"90.01", "您所输入的退款金额超过病人的转账余额与停用限额差,请重新输入!"},
+        {"70.01", "病人历史银行卡缴款仅: 50 元\r 请核对退款操作!"},
         {"70", "病人历史银行卡缴款仅: 50 元\r 请核对退款操作!"},
         {"50.01", "病人历史银行卡缴款仅: 50 元\r 请核对退款操作!"},
         {"40.01", "病人可退余额信息:\r  非银行卡可退：60元\r  银行卡可退  ：40元\r请分别进行退款操作!"},
@@ -528,6 +592,41 @@ TEST_F(DepositDeskTest, ABankCardRefundStaysWithinWhatTheCardPaidIn)
         refund(c);
     EXPECT_EQ(money("SELECT JFJE00 FROM SF_BRJFB0 WHERE JFBZ00 = '1'"), -Money::fromYuan(40));
     EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"), Money::fromYuan(60));
+}
+
+// A deposit paid by card sits on the transfer balance: 钱小红 paid 100.00 by card and nothing else.
+void cardDeposit(db::Connection& c, qint64 patient, const char* amount)
+{
+    db::SaveScope save(c);
+    c.exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00, BJJE00) "
+             "VALUES (:id, 1, :je, 0, :je, 0, '0', 0, 0)"),
+           {{S("id"), patient}, {S("je"), *Money::parse(S(amount))}});
+    c.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, ZFFS00) VALUES (95, :id, 1, :je, 8)"),
+           {{S("id"), patient}, {S("je"), *Money::parse(S(amount))}});
+    save.commit();
+}
+
+// Refunded to the card in part, then the rest in whole; a fen more is refused.
+TEST_F(DepositDeskTest, ACardDepositGoesBackToTheCardInPartAndInWhole)
+{
+    settings.nonCashMinimum = Money();
+    cardDeposit(db(), 502, "100");
+    struct Case {
+        const char* amount;
+        const char* message;   // empty: booked
+        const char* left;
+    };
+    for (const Case& c : {Case{"30", "", "70"}, Case{"70.01", "您所输入的退款金额超过病人的转账余额与停用限额差,请重新输入!", "70"},
+                          Case{"70", "", "0"}, Case{"0.01", "您所输入的退款金额超过病人的转账余额与停用限额差,请重新输入!", "0"}}) {
+        SCOPED_TRACE(c.amount);
+        EXPECT_EQ(refundToCard("66910002", c.amount), *c.message == 0);
+        if (*c.message) {
+            EXPECT_EQ(ask.last().text, S(c.message));
+        }
+        EXPECT_EQ(money("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 502"), *Money::parse(S(c.left)));
+        ask.clear();
+    }
+    EXPECT_EQ(money("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE BRID00 = 502 AND JFBZ00 = '1'"), -Money::fromYuan(100));
 }
 
 // A card payment with the POS interface books the terminal's approved sale of its reference, once.
@@ -602,6 +701,69 @@ TEST_F(DepositPosTest, ARefusedBookingOffersToCancelTheSale)
     EXPECT_EQ(hooks.calls.last(), S("posCancel"));
     EXPECT_EQ(state("RF1"), S("0")) << "the sale stays unbooked";
     EXPECT_EQ(payments(), 0);
+}
+
+// A refund asked at the panel: the terminal is called only once the booking passed every check,
+// inside its save; what the bank approved is booked there, or the cashier is told.
+TEST_F(DepositPosTest, TheTerminalRefundsOnlyWhatTheBookingTakes)
+{
+    cardDeposit(db(), 502, "100");
+    const auto refundAtTerminal = [&](const char* amount) {
+        DepositDesk& d = desk("退预交金");
+        DepositEntry e = found(d, "66910002");
+        e.kind = S("银行卡");
+        e.chequeNo = S("RF7");   // the sale refunded
+        e.amount = S(amount);
+        e.terminalRefund = true;
+        hooks.calls.clear();
+        return d.confirm(e, hooks).saved;
+    };
+    // Beyond what the account holds: refused before the bank is called.
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(refundAtTerminal("100.01"));
+    EXPECT_FALSE(hooks.calls.join(u'|').contains(S("terminal:")));
+    ask.clear();
+    // The bank refuses: nothing booked.
+    hooks.terminal.reset();
+    EXPECT_FALSE(refundAtTerminal("30"));
+    EXPECT_TRUE(hooks.calls.contains(S("terminal:30.00")));
+    EXPECT_EQ(payments(), 1);
+    // The bank approves another amount: the booking is undone and the cashier told.
+    hooks.terminal = TerminalRefund{S("RF8"), Money::fromYuan(40)};
+    EXPECT_FALSE(refundAtTerminal("30"));
+    EXPECT_EQ(hooks.calls.last(), S("form:POS刷卡退款门诊预交金操作失败|银行已退款40.00元,院内退款30.00元未能入账,该笔银行退款已记入POS流水账,请核对后用[POS补退]入账!"));
+    EXPECT_EQ(payments(), 1);
+    EXPECT_EQ(money("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 502"), Money::fromYuan(100));
+    // Approved as asked: booked with its journal row, the refund row already written when the bank was called.
+    hooks.terminal = TerminalRefund{S("RF9"), Money::fromYuan(30)};
+    ask.answer(Answer::Ok);   // 病人预交金处理成功
+    EXPECT_TRUE(refundAtTerminal("30"));
+    EXPECT_EQ(hooks.paymentsWhenCalled, 2);
+    EXPECT_EQ(state("RF9"), S("1"));
+    EXPECT_EQ(text("SELECT DJH000 FROM SF_POSLSZ WHERE XTCKH0 = 'RF9'"), QString::number(m_desk->documentNo()));
+    EXPECT_EQ(money("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 502"), Money::fromYuan(70));
+    ask.clear();
+}
+
+// "POS补退": a refund the terminal made earlier and nobody booked is booked from its journal row,
+// within the card money the account holds.
+TEST_F(DepositPosTest, AnEarlierTerminalRefundIsBookedFromItsJournalRow)
+{
+    cardDeposit(db(), 502, "100");
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO SF_POSLSZ (XTGZH0, BRID00, JYLX00, XTCKH0, JYJE00, ZT0000) VALUES (98, 502, '02', 'RB1', -100, '0')"));
+        save.commit();
+    }
+    DepositDesk& d = desk("退预交金");
+    DepositEntry e = found(d, "66910002");
+    e.kind = S("银行卡");
+    e.chequeNo = S("RB1");
+    e.amount = S("100");
+    ask.answer(Answer::Ok);   // 病人预交金处理成功
+    EXPECT_TRUE(d.confirm(e, hooks).saved);
+    EXPECT_EQ(state("RB1"), S("1"));
+    EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 502"), Money());
 }
 
 // Two stations book the same approved sale at once: one deposit is kept, the other refused.

@@ -85,6 +85,9 @@ TEST_F(GuaranteeDeskTest, TheRegistrationChecksInOrder)
          "提示", "口令不正确！", "edDBKL00"},
         {[](GrantEntry& e) { e.amountText = S("  "); }, "提示", "请输入金额!", "edDBJE00"},
         {[](GrantEntry& e) { e.amountText = S("2x"); }, "提示", "请输入正确的担保金额!", "edDBJE00"},
+        {[](GrantEntry& e) { e.amountText = S("200.001"); }, "提示", "请输入正确的担保金额!", "edDBJE00"},
+        {[](GrantEntry& e) { e.amountText = S("0.0050"); }, "提示", "请输入正确的担保金额!", "edDBJE00"},
+        {[](GrantEntry& e) { e.amountText = S("1000000000000.00"); }, "提示", "请输入正确的担保金额!", "edDBJE00"},
         {[](GrantEntry& e) { e.amountText = S("-0.01"); }, "提示", "金额不能为负的,请重新输入金额!", "edDBJE00"},
         {[](GrantEntry& e) {
              e.endDate = QDate(2026, 12, 14);
@@ -133,6 +136,32 @@ TEST_F(GuaranteeDeskTest, RegisteredRowsBecomeTheArrearsAllowed)
     EXPECT_EQ(ListGrants(db(), GrantKind::Guarantee, {true, QString(), S("BL801  ")}).size(), 2);
     EXPECT_TRUE(ListGrants(db(), GrantKind::Arrears, {true, QString(), QString()}).empty());
     EXPECT_TRUE(ListGrants(db(), GrantKind::Guarantee, {true, S("C802"), QString()}).empty());
+}
+
+// The approver is a second person: the operator approving his own guarantee is refused, as are
+// guarantees that would carry the arrears allowed past what the column holds; nothing stays.
+TEST_F(GuaranteeDeskTest, TheOperatorIsNoApproverAndTheArrearsStayWithinTheColumn)
+{
+    const GrantOutcome own = RegisterGrant(db(), GrantKind::Guarantee, entry(), Forms, 2001, S("李主任"));
+    EXPECT_FALSE(own.registered);
+    EXPECT_EQ(own.formMessage, S("审核人不能是当前操作员本人!"));
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRDB00")).toInt(), 0);
+
+    const struct {
+        const char* amount;
+        bool registered;
+    } cases[] = {{"999999999999.98", true}, {"0.02", false}, {"0.01", true}, {"0.01", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.amount);
+        GrantEntry e = entry();
+        e.amountText = S(c.amount);
+        const GrantOutcome out = RegisterGrant(db(), GrantKind::Guarantee, e, Forms, 1001, S("王收费"));
+        EXPECT_EQ(out.registered, c.registered);
+        EXPECT_EQ(out.formMessage, c.registered ? QString() : S("金额溢出."));
+        EXPECT_FALSE(db().inSave());
+    }
+    EXPECT_EQ(allowed(), *Money::parse(u"999999999999.99"));
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRDB00")).toInt(), 2);
 }
 
 // Cancel: asked first; No leaves the row; a cancelled row is refused with the list's words.

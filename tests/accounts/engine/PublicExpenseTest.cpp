@@ -37,16 +37,17 @@ protected:
                       {{S("id"), p.id}, {S("bl"), S("B%1").arg(p.id)}, {S("fb"), p.fee}, {S("dw"), p.unit}});
         save.commit();
     }
+    // Bills numbered apart from what the bill sequence hands out.
     void bill(qint64 no, qint64 patient, std::initializer_list<std::tuple<qint64, const char*, const char*, const char*, const char*>> lines,
               const char* date = "20261214")
     {
         db::SaveScope save(db());
         db().exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, BRID00, CZRQ00, CZSJ00, CZYXM0) VALUES (:no, 0, :br, :rq, '10:00:00', '张收费')"),
-                  {{S("no"), no}, {S("br"), patient}, {S("rq"), S(date)}});
+                  {{S("no"), 800000 + no}, {S("br"), patient}, {S("rq"), S(date)}});
         for (const auto& [item, total, self, account, reduction] : lines)
             db().exec(S("INSERT INTO SF_FYMX00 (DJH000, XMBH00, XMMC00, HJJE00, ZFJE00, JZJE00, GFJE00, CZRQ00, CZSJ00) "
                         "VALUES (:no, :xm, 'x', :hj, :zf, :jz, :gf, :rq, '10:00:00')"),
-                      {{S("no"), no}, {S("xm"), item}, {S("hj"), expYuan(total)}, {S("zf"), expYuan(self)}, {S("jz"), expYuan(account)},
+                      {{S("no"), 800000 + no}, {S("xm"), item}, {S("hj"), expYuan(total)}, {S("zf"), expYuan(self)}, {S("jz"), expYuan(account)},
                        {S("gf"), expYuan(reduction)}, {S("rq"), S(date)}});
         save.commit();
     }
@@ -92,8 +93,20 @@ TEST_F(PublicExpenseTest, TheSettlementEqualsTheListedLinesAndSettlesThemOnce)
     EXPECT_EQ(r.items[0].name, S("西药费"));
     EXPECT_EQ(r.items[0].amount, expYuan("7"));
     EXPECT_EQ(r.items[1].amount, expYuan("5.50"));
-    // The bills are marked; nothing is left to settle.
+    // The bills are marked with exactly what was settled: the card fee they held is left out of
+    // the settlement and stays open on a bill of its own, to be settled later.
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 = :no"), {{S("no"), -done.number}}).toInt(), 2);
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(m.HJJE00) FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE b.JZDH00 = :no"),
+                              {{S("no"), -done.number}})
+                  .toMoney(),
+              r.total);
+    const db::ResultSet card = db().query(S("SELECT b.JZDH00, b.HJJE00, b.ZFJE00, b.BRID00 FROM SF_FYMX00 m JOIN SF_BRFY00 b "
+                                            "ON b.DJH000 = m.DJH000 WHERE m.XMBH00 = 99"));
+    ASSERT_EQ(card.size(), 1);
+    EXPECT_EQ(card.first().integer(u"JZDH00"), 0);
+    EXPECT_EQ(card.first().money(u"HJJE00"), expYuan("2"));
+    EXPECT_EQ(card.first().money(u"ZFJE00"), expYuan("2"));
+    EXPECT_EQ(card.first().integer(u"BRID00"), 901);
     EXPECT_TRUE(UnitFeeLines(db(), range).empty());
     EXPECT_EQ(SettleUnitFees(db(), range, 1001).number, 0);
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_TYBRJZ")).toInt(), 1);

@@ -1,10 +1,12 @@
-// The contracted-unit top-up: every ticked member booked in his own save with a receipt of his
-// own, a refusal for one leaving the others booked, the balance void, and the second person.
+// The contracted-unit top-up: every ticked member booked in one save with a receipt of his own, a
+// refusal for one leaving the others booked, a failure booking nobody, the balance void, and the
+// second person.
 #include "accounts/engine/UnitTopUp.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
 #include "support/EngineFixtures.h"
+#include "support/FailingInserts.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +117,8 @@ TEST_F(UnitTopUpTest, NothingIsBookedForARefusedAmount)
         const char* amount;
         bool restricted;
         const char* refusal;
-    } cases[] = {{"0", false, "充值额不能为零！"}, {"abc", false, "充值额不能为零！"}, {"10", true, "充值额只能为负数！"}};
+    } cases[] = {{"0", false, "充值额不能为零！"},      {"abc", false, "充值额不能为零！"}, {"50.005", false, "充值额不能为零！"},
+                 {"0.001", false, "充值额不能为零！"}, {"10", true, "充值额只能为负数！"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.amount);
         TopUpContext restricted = ctx;
@@ -128,6 +131,30 @@ TEST_F(UnitTopUpTest, NothingIsBookedForARefusedAmount)
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0")).toInt(), 0);
 }
 
+// The database failing at the third member: nobody is booked, so the retry books each member once.
+TEST_F(UnitTopUpTest, AFailurePartWayBooksNobodyAndTheRetryBooksEachOnce)
+{
+    for (const char* amount : {"50", "-10"}) {
+        SCOPED_TRACE(amount);
+        const Money before[] = {balance(901), balance(902), balance(903)};
+        const int rows = db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0")).toInt();
+        {
+            test::FailingInserts failing("SF_BRJFB0", "INSERT", "NEW.BRID00 = 903");
+            EXPECT_THROW(TopUpMembers(db(), all(), S(amount), ctx), db::DbError);
+        }
+        EXPECT_FALSE(db().inSave());
+        EXPECT_EQ(balance(901), before[0]);
+        EXPECT_EQ(balance(902), before[1]);
+        EXPECT_EQ(balance(903), before[2]);
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0")).toInt(), rows);
+        const TopUpRun retry = TopUpMembers(db(), all(), S(amount), ctx);
+        ASSERT_EQ(retry.bookings.size(), 3u);
+        const Money moved = topUpYuan(amount);
+        EXPECT_EQ(balance(901), before[0] + moved);
+        EXPECT_EQ(balance(903), before[2] + moved);
+    }
+}
+
 // The void brings every positive balance to 0.00 and passes over the rest.
 TEST_F(UnitTopUpTest, TheVoidClearsPositiveBalancesOnly)
 {
@@ -138,6 +165,37 @@ TEST_F(UnitTopUpTest, TheVoidClearsPositiveBalancesOnly)
     for (const qint64 id : {901, 902, 903})
         EXPECT_EQ(balance(id), Money());
     EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0")).toMoney(), -topUpYuan("180"));
+}
+
+// A member whose cash went below zero keeps his debt covered: only what the account holds in all
+// is voided, from the transfer.
+TEST_F(UnitTopUpTest, TheVoidLeavesACashDebtCovered)
+{
+    struct Case {
+        const char *cash, *transfer, *voided;
+    };
+    for (const Case& c : {Case{"-30", "100", "70"}, Case{"-100", "100", "0"}, Case{"-130", "100", "0"}, Case{"25", "100", "100"}}) {
+        SCOPED_TRACE(c.cash);
+        {
+            db::SaveScope save(db());
+            db().exec(S("DELETE FROM SF_BRJFB0"));
+            db().exec(S("UPDATE SF_BRZHXX SET XJYE00 = :xj, ZZYE00 = :zz, ZYE000 = :zy WHERE BRID00 = 901"),
+                      {{S("xj"), topUpYuan(c.cash)}, {S("zz"), topUpYuan(c.transfer)}, {S("zy"), topUpYuan(c.cash) + topUpYuan(c.transfer)}});
+            save.commit();
+        }
+        std::vector<TopUpMember> one;
+        for (const TopUpMember& m : all())
+            if (m.patientId == 901)
+                one.push_back(m);
+        const TopUpRun run = VoidMemberBalances(db(), one, ctx);
+        const bool voided = topUpYuan(c.voided) > Money();
+        ASSERT_EQ(run.bookings.size(), voided ? 1u : 0u);
+        if (voided) {
+            EXPECT_TRUE(run.bookings[0].booked) << run.bookings[0].message.toStdString();
+        }
+        EXPECT_EQ(balance(901), topUpYuan(c.transfer) - topUpYuan(c.voided));
+        EXPECT_EQ(db().queryValue(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0")).toMoney(), -topUpYuan(c.voided));
+    }
 }
 
 // The second person: his badge in any case, never the operator, his password, and module 416A.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include "platform/core/Text.h"
 #include "support/ScriptedAnswers.h"
+#include "support/Stations.h"
 #include "support/TestDatabase.h"
 
 #include <algorithm>
@@ -168,6 +169,36 @@ TEST_F(CardLifeTest, OneOfTwoStationsReportingACardLostCommits)
     EXPECT_EQ(done.load(), 1);
     EXPECT_EQ(refused.load(), 1);
     EXPECT_EQ(journal(S("R1")), QStringList{S("3/0.00")});
+}
+
+// Two desks reissuing a card to the same patient at once, each with its own blank card: one
+// commits, the other finds the card the first gave; the patient never holds two valid cards.
+TEST_F(CardLifeTest, TwoStationsReissuingGiveThePatientOneCard)
+{
+    constexpr int Trials = 8;
+    for (int t = 0; t < Trials; ++t) {
+        SCOPED_TRACE(t);
+        const qint64 who = 100 + t;
+        patient(who, S("王补卡"), S("B%1").arg(who));
+        const QString blank[2] = {S("RB%1A").arg(t), S("RB%1B").arg(t)};
+        card(blank[0], "0");
+        card(blank[1], "0");
+        std::atomic<int> done{0}, refused{0};
+        std::vector<QString> messages(2);
+        const int failed = his::test::runStations(2, [&](db::Connection& conn, int station) {
+            CardChangeInput in;
+            in.patientId = who;
+            in.newCardNo = blank[station];
+            const CardProcOutcome out = SaveCardChange(conn, ask, CardChangeSettings{}, in, Clerk);
+            (out.done ? done : refused)++;
+            messages[size_t(station)] = out.message;
+        });
+        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(done.load(), 1);
+        EXPECT_EQ(refused.load(), 1);
+        EXPECT_TRUE(messages[0] == S("该病人已有有效的就诊卡,不能补卡!") || messages[1] == S("该病人已有有效的就诊卡,不能补卡!"));
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM IC_YHXX00 WHERE BRID00 = :b AND ZT0000 = '1'"), {{S("b"), who}}).toInt(), 1);
+    }
 }
 
 // The change takes the new card's price once from the account; a repeat finds the old card void.
@@ -509,6 +540,32 @@ TEST_F(CardLifeTest, TheHandOutLedgerRefusesOverlapsAndBalancesAsAFormula)
         EXPECT_EQ(b.integer(u"BQTC00"), p.back) << p.from;
         EXPECT_EQ(b.integer(u"BQLICK"), p.received) << p.from;
         EXPECT_EQ(b.integer(u"BQYE00"), p.after) << p.from;
+    }
+}
+
+// A day's opening balance follows from every earlier day, whichever periods were asked before:
+// a fresh ledger asked for one day first, then for the month, then for the day again.
+TEST_F(CardLifeTest, TheOpeningBalanceFollowsFromEveryEarlierDayWhateverWasAskedBefore)
+{
+    exec(S("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00) VALUES (7, '7', '收费员'), (8, '8', '保管员')"));
+    ASSERT_TRUE(SaveIssueBatch(db(), {0, 7, S("0001"), S("0050"), S("50")}, 8).done);
+    ASSERT_TRUE(SaveIssueBatch(db(), {0, 7, S("0051"), S("0060"), S("10")}, 8).done);
+    exec(S("UPDATE BM_ICLYQK SET ICFFRQ = '20260302' WHERE ICQSH0 = '0001'"));
+    exec(S("UPDATE BM_ICLYQK SET ICFFRQ = '20260303' WHERE ICQSH0 = '0051'"));
+    for (const char* code : {"1", "1", "1", "C"})
+        exec(S("INSERT INTO IC_YWLS00 (YWID00, ICKH00, YWCZ00, FSJE00, YGBH00, CZRQ00, CZSJ00) "
+               "VALUES ((SELECT COALESCE(MAX(YWID00),0)+1 FROM IC_YWLS00), 'X', :c, 0, 7, '20260302', '10:00:00')"),
+             {{S("c"), S(code)}});
+    struct Ask {
+        const char *from, *to;
+        qint64 before, after;
+    } asks[] = {{"20260303", "20260303", 48, 58}, {"20260301", "20260331", 0, 58}, {"20260303", "20260303", 48, 58},
+                {"20260304", "20260304", 58, 58}, {"20260302", "20260302", 0, 48}};
+    for (const Ask& a : asks) {
+        QueryIssues(db(), S(a.from), S(a.to), QString(), QString());
+        const db::Row b = IssueBalance(db(), 7, S("收费员"), S(a.from), S(a.to));
+        EXPECT_EQ(b.integer(u"SQYE00"), a.before) << a.from << "-" << a.to;
+        EXPECT_EQ(b.integer(u"BQYE00"), a.after) << a.from << "-" << a.to;
     }
 }
 

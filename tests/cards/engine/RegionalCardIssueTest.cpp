@@ -6,6 +6,7 @@
 #include "session/LoginValues.h"
 #include "support/EngineFixtures.h"
 
+#include "platform/db/StoredProc.h"
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -208,6 +209,52 @@ TEST_F(RegionalCardIssueTest, ATypedPatientWithACardFee)
     ASSERT_TRUE(second.saved);
     EXPECT_EQ(second.settlementNo, 0);
     EXPECT_FALSE(CardFeeToCollect(db(), second.settlementNo));
+}
+
+// The card fee taken in cash has its payment row and, from the operator's invoice book, its
+// invoice: the cashier's hand-in counts the 5.00 in the drawer.
+TEST_F(RegionalCardIssueTest, ACardFeeTakenInCashHasItsRowItsInvoiceAndReachesTheHandIn)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, XKH000) VALUES (1001, '王收费', 'wsf')"));
+        db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('XT_JKTQSJ', '0', '999')"));
+        db().exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
+                    "VALUES (1, '1001', 'Y', '1', '000300', '000300', '000399')"));
+        save.commit();
+    }
+    CardIssueInput in;
+    in.cardNo = S("66929001");
+    const CardIssueOutcome out = SaveRegionalCardIssue(db(), yes, typed(), in, session::loggedInOperator());
+    ASSERT_TRUE(out.saved) << out.message.toStdString();
+    ASSERT_GT(out.settlementNo, 0);
+    const db::ResultSet paid = db().query(S("SELECT ZFFS00, JFJE00, JFBZ00, JFCZY0, JFLBID FROM SF_BRJFB0 WHERE JZDH00 = :j"),
+                                          {{S("j"), out.settlementNo}});
+    ASSERT_EQ(paid.size(), 1);
+    EXPECT_EQ(paid.first().integer(u"ZFFS00"), 1);
+    EXPECT_EQ(paid.first().money(u"JFJE00"), Money::fromYuan(5));
+    EXPECT_EQ(paid.first().str(u"JFBZ00"), S("0"));
+    EXPECT_EQ(paid.first().integer(u"JFCZY0"), 1001);
+    EXPECT_EQ(db().queryValue(S("SELECT B.PJXH00 FROM SF_JZB000 A JOIN SF_PJSYQK B ON A.PJH000 = B.FZPJH0 WHERE A.JZDH00 = :j"),
+                              {{S("j"), out.settlementNo}})
+                  .toString()
+                  .trimmed(),
+              S("000300"));
+
+    db::SaveScope save(db());
+    db::StoredProc hand(db(), S("SP_SF_JKB000_REG000_YJ"));
+    hand.set(S("AS_JSRQ00"), S("20261214"));
+    hand.set(S("AS_JSSJ00"), S("09:30:00"));
+    hand.set(S("AD_CZY000"), 1001);
+    hand.set(S("AS_CZYXM0"), S("王收费"));
+    hand.set(S("AD_SFY000"), 1001);
+    hand.set(S("AS_YJJXH0"), S("J1"));
+    hand.execProc();
+    ASSERT_TRUE(hand.str(S("AS_YHMSG0")).isEmpty()) << hand.str(S("AS_YHMSG0")).toStdString();
+    save.commit();
+    const qint64 sheet = hand.str(S("AS_JKDH00")).toLongLong();
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(XJJE00) FROM BM_JKB000 WHERE JKDH00 = :d"), {{S("d"), sheet}}).toMoney(), Money::fromYuan(5));
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(JKJE00) FROM BM_JKB000 WHERE JKDH00 = :d"), {{S("d"), sheet}}).toMoney(), Money::fromYuan(5));
 }
 
 // The insurance card read at the save is the visit card: stocked with "8" and given to the

@@ -17,6 +17,7 @@
 #include "settle/engine/PaymentSheet.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -938,6 +939,247 @@ TEST_F(ChargeWalletTest, APublicExpenseBillHandsTheWalletToTheSettlement)
     ASSERT_EQ(desk.settlements.size(), 1u);
     EXPECT_EQ(desk.settlements[0].walletAmount, m("100"));
     EXPECT_EQ(desk.settlements[0].balanceBeforeCharge, m("500"));
+}
+
+
+// The day's money as the hand-in and the reports count it: a charge paid in several modes, a
+// refund by a second cashier and a cancellation, each figure read back where the finance clerk
+// reads it.
+class DayFiguresTest : public ChargeSaveTest {
+protected:
+    static constexpr qint64 CashierA = 7, CashierB = 8;
+
+    void SetUp() override
+    {
+        ChargeSaveTest::SetUp();
+        write(S("INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00) VALUES (7, '收费员甲', 'sfa', 30), (8, '收费员乙', 'sfb', 30)"));
+        write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('XT_JKTQSJ', '0', '999')"));
+        write(S("INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC) VALUES (1, '现金'), (2, '转账'), (8, '银行卡')"));
+    }
+
+    // F12 on the ultrasound and the prescription (85.00) by cashier A, paid with these sheet rows
+    // (mode, amount; a card row gets a bank and a card number).
+    qint64 charge(const std::vector<std::pair<const char*, const char*>>& rows)
+    {
+        freshBill();
+        keyItem();
+        importPrescription();
+        test::PayingDesk paying;
+        paying.cashier = test::Cashier::at(CashierA);
+        paying.beforeConfirm = [&](settle::PaymentSheet& sheet) {
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const int row = int(i) + 1;
+                if (row > sheet.rowCount())
+                    sheet.appendRow();
+                const bool card = S(rows[i].first) == u"银行卡";
+                sheet.setCell(row, settle::ColMode, S(rows[i].first));
+                sheet.setCell(row, settle::ColCategory, card ? S("工商银行卡") : S("人民币"));
+                sheet.setCell(row, settle::ColAmount, S(rows[i].second));
+                sheet.setCell(row, settle::ColRate, S("1.00"));
+                sheet.setCell(row, settle::ColYuan, S(rows[i].second));
+                sheet.setCell(row, settle::ColCardNo, card ? S("6222000011112222") : QString());
+            }
+        };
+        ChargeOutcome out;
+        {
+            ChargeSave save(*entry, form, paying.ask, paying);
+            out = save.confirm();
+        }
+        EXPECT_TRUE(out.saved);
+        EXPECT_TRUE(paying.forms.empty()) << (paying.forms.empty() ? std::string() : paying.forms[0].message.toStdString());
+        return db().queryValue(S("SELECT MAX(JZDH00) FROM SF_JZB000")).toInt();
+    }
+
+    // A procedure run in a save of its own, committed; its refusal fails the test.
+    void run(db::StoredProc& p)
+    {
+        p.execProc();
+        EXPECT_TRUE(p.str(S("AS_YHMSG0")).isEmpty()) << p.str(S("AS_YHMSG0")).toStdString() << ' ' << p.str(S("AS_SYSMSG")).toStdString();
+    }
+
+    // Cashier B refunds the 15.00 drug line of the settlement.
+    void refundDrugLine(qint64 settlement, qint64 cashier, const QString& name)
+    {
+        const db::Row line = db().query(S("SELECT MXID00, DJH000 FROM SF_FYMX00 WHERE XMBH00 = '9002'")).first();
+        db::SaveScope save(db());
+        const qint64 refundBill = db().nextValue(S("SQ_SF_BRJFB0_DJH000"));
+        db::StoredProc add(db(), S("SP_SF_TKJZ00_REG000_ADD000"));
+        add.set(S("AD_MXID00"), line.integer(u"MXID00"));
+        add.set(S("AD_DJH000"), line.integer(u"DJH000"));
+        add.set(S("AD_NEWDJH"), refundBill);
+        add.set(S("AD_CZY000"), cashier);
+        add.set(S("AS_CZYXM0"), name);
+        add.set(S("AD_CZYKS0"), 30);
+        add.set(S("AD_OLDJZD"), settlement);
+        run(add);
+        db::StoredProc refund(db(), S("SP_SF_TKJZ00_REG000"));
+        refund.set(S("AD_JZDH00"), settlement);
+        refund.set(S("AD_NEWDJH"), refundBill);
+        refund.set(S("AD_CZY000"), cashier);
+        refund.set(S("AS_CZYXM0"), name);
+        refund.set(S("AD_CZYKS0"), 30);
+        refund.set(S("AS_XM0000"), S("张三"));
+        refund.set(S("AS_YJJXH0"), S("0"));
+        run(refund);
+        save.commit();
+    }
+
+    // The cashier's hand-in at the clock's time: the sheet's figures summed over its rows.
+    struct Sheet {
+        Money cash, card, transfer, account, cashDue, total, refundedCash, refundedCard;
+        qint64 refunds = 0;
+    };
+    Sheet handIn(qint64 cashier)
+    {
+        db::SaveScope save(db());
+        db::StoredProc p(db(), S("SP_SF_JKB000_REG000_YJ"));
+        p.set(S("AS_JSRQ00"), S("20261214"));
+        p.set(S("AS_JSSJ00"), S("09:30:00"));
+        p.set(S("AD_CZY000"), 2001);
+        p.set(S("AS_CZYXM0"), S("赵财务"));
+        p.set(S("AD_SFY000"), cashier);
+        p.set(S("AS_YJJXH0"), S("J1"));
+        run(p);
+        save.commit();
+        const qint64 sheet = p.str(S("AS_JKDH00")).toLongLong();
+        Sheet s;
+        for (const db::Row& r : db().query(S("SELECT * FROM BM_JKB000 WHERE JKDH00 = :d"), {{S("d"), sheet}})) {
+            s.cash += r.money(u"XJJE00");
+            s.card += r.money(u"YHKJE0");
+            s.transfer += r.money(u"ZZJE00");
+            s.account += r.money(u"SKJZJE");
+            s.cashDue += r.money(u"JKJE00");
+            s.total += r.money(u"ZJJE00");
+            s.refundedCash += r.money(u"HSZFJE");
+            s.refundedCard += r.money(u"HSYHK0");
+            s.refunds += r.integer(u"HSZFH0");
+        }
+        return s;
+    }
+
+    // A statistic's batch, run with the day's period and these inputs.
+    qint64 statistic(const char* name, const std::vector<std::pair<const char*, db::Value>>& inputs)
+    {
+        db::SaveScope save(db());
+        db::StoredProc p(db(), S(name));
+        p.set(S("AS_KSRQ00"), S("20261214"));
+        p.set(S("AS_JSRQ00"), S("20261214"));
+        p.set(S("AS_KSSJ00"), S("00:00:00"));
+        p.set(S("AS_JSSJ00"), S("23:59:59"));
+        for (const auto& [key, value] : inputs)
+            p.set(S(key), value);
+        run(p);
+        save.commit();
+        return p.integer(S("AD_ID0000"));
+    }
+    // The income summary daily report's total for one cashier: the sum of its item subtotals.
+    Money incomeSummaryOf(const QString& cashier)
+    {
+        const qint64 batch = statistic("SP_SF_KSSRHZ_RBB000", {{"AS_CZYXM0", cashier}});
+        return db().queryValue(S("SELECT COALESCE(SUM(XMJE01), 0) FROM BM_MZSRTJ WHERE ID0000 = :b AND XMMC01 = ' 小计'"),
+                               {{S("b"), batch}})
+            .toMoney();
+    }
+};
+
+struct ModeCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> rows;
+    const char *cash, *card, *transfer, *account;
+};
+class DayFiguresByMode : public DayFiguresTest, public ::testing::WithParamInterface<ModeCase> {};
+
+// Each mode of the payment-modes dialog reaches the hand-in, the charge distribution report and
+// the income classification in its own column: card is never counted as cash, the deposit part
+// is taken from the account once, and the cash is what stayed in the drawer after the change.
+TEST_P(DayFiguresByMode, EachModeReachesTheHandInAndTheReportsInItsOwnColumn)
+{
+    const ModeCase& c = GetParam();
+    charge(c.rows);
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0")).toMoney(), m("85"));
+    EXPECT_EQ(db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 11 AND JFLBID = 1")).toMoney(), m("500") - m(c.account));
+
+    // The charge distribution report's cash, card and transfer columns of the cashier.
+    const qint64 spread = statistic("SP_SF_SFYMX0_BB0000", {});
+    const db::Row row = db().query(S("SELECT * FROM BM_YYSFTJ WHERE ID0000 = :b AND BMBH00 = 7"), {{S("b"), spread}}).first();
+    EXPECT_EQ(row.money(u"SFXM97"), m(c.cash));
+    EXPECT_EQ(row.money(u"SFXM98"), m(c.card));
+    EXPECT_EQ(row.money(u"SFXM99"), m(c.transfer));
+    // The income classification: a settlement with a card payment is a "银行卡" one.
+    const bool byCard = !m(c.card).isZero();
+    for (const char* category : {"银行卡", "现金"}) {
+        const qint64 batch = statistic("SP_SF_SFYTJ0_MXSR00", {{"AS_TJLB00", S(category)}});
+        const Money counted = db().queryValue(S("SELECT COALESCE(SUM(XMHJ00), 0) FROM BM_GHKSTJ WHERE ID0000 = :b"), {{S("b"), batch}}).toMoney();
+        EXPECT_EQ(counted, (S(category) == u"银行卡") == byCard ? m("85") : Money()) << category;
+    }
+
+    const Sheet s = handIn(CashierA);
+    EXPECT_EQ(s.cash, m(c.cash));
+    EXPECT_EQ(s.card, m(c.card));
+    EXPECT_EQ(s.transfer, m(c.transfer));
+    EXPECT_EQ(s.account, m(c.account));
+    EXPECT_EQ(s.cashDue, m(c.cash));
+    EXPECT_EQ(s.total, m("85"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DayFiguresByMode,
+                         ::testing::Values(ModeCase{"cash", {{"现金", "100"}}, "85", "0", "0", "0"},
+                                           ModeCase{"card", {{"银行卡", "85"}}, "0", "85", "0", "0"},
+                                           ModeCase{"every mode",
+                                                    {{"银行卡", "40"}, {"转账", "15"}, {"预交金", "20"}, {"现金", "20"}},
+                                                    "10", "40", "15", "20"}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             std::replace(n.begin(), n.end(), ' ', '_');
+                             return n;
+                         });
+
+// A refund by another cashier is his: his sheet counts one refund and the cash he paid back, the
+// first cashier's sheet keeps what she took, and each sheet equals the income summary of its
+// cashier.
+TEST_F(DayFiguresTest, ARefundByAnotherCashierIsOnHisSheetAndInHisIncome)
+{
+    write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_TKPAR0_CZY000', 'N', '999')"));
+    const qint64 settlement = charge({{"银行卡", "40"}, {"现金", "45"}});
+    refundDrugLine(settlement, CashierB, S("收费员乙"));
+    EXPECT_EQ(db().queryValue(S("SELECT JFBZ00 FROM SF_BRJFB0 WHERE JFJE00 < 0")).toString(), S("1"));
+
+    const Sheet a = handIn(CashierA);
+    EXPECT_EQ(a.cash, m("45"));
+    EXPECT_EQ(a.card, m("40"));
+    EXPECT_EQ(a.refunds, 0);
+    EXPECT_EQ(a.total, m("85"));
+    const Sheet b = handIn(CashierB);
+    EXPECT_EQ(b.refunds, 1);
+    EXPECT_EQ(b.refundedCash, m("-15"));
+    EXPECT_EQ(b.cashDue, m("-15"));
+    EXPECT_EQ(b.total, m("-15"));
+    EXPECT_EQ(incomeSummaryOf(S("收费员甲")), a.total);
+    EXPECT_EQ(incomeSummaryOf(S("收费员乙")), b.total);
+}
+
+// A cancelled settlement pays back each mode as a refund: the sheet shows both refunds and the
+// cash and card paid back, and what the cashier still holds is nothing.
+TEST_F(DayFiguresTest, ACancellationPaysBackEachModeAsARefund)
+{
+    const qint64 settlement = charge({{"银行卡", "40"}, {"现金", "45"}});
+    {
+        db::SaveScope save(db());
+        db::StoredProc cancel(db(), S("SP_SF_CANCEL_JS0000"));
+        cancel.set(S("AD_JZDH00"), settlement);
+        cancel.set(S("AD_CZY000"), CashierA);
+        cancel.set(S("AS_CZYXM0"), S("收费员甲"));
+        run(cancel);
+        save.commit();
+    }
+    const Sheet a = handIn(CashierA);
+    EXPECT_EQ(a.refunds, 2);
+    EXPECT_EQ(a.refundedCash, m("-45"));
+    EXPECT_EQ(a.refundedCard, m("-40"));
+    EXPECT_EQ(a.cash, m("45"));
+    EXPECT_EQ(a.card, m("40"));
+    EXPECT_EQ(a.cashDue, Money());
+    EXPECT_EQ(a.total, Money());
 }
 
 } // namespace

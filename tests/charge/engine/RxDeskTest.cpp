@@ -335,6 +335,55 @@ TEST_F(RxDeskTest, AHerbalPrescriptionOfSevenDosesIsSavedOnceAndReloaded)
     EXPECT_EQ(count("SELECT COUNT(*) FROM YF_MZCF00 WHERE CFLSH0 = :no", no), 0);
 }
 
+// A prescription charged (or deleted) by another desk since this desk loaded it: neither an edit
+// nor a cleared grid touches it; the desk is told it no longer exists.
+TEST_F(RxDeskTest, AnEditOfAPrescriptionChargedMeanwhileIsRefusedAndTouchesNothing)
+{
+    RxDesk d = desk();
+    ASSERT_TRUE(d.loadVisit(false, S("202612140003"), {}).loaded);
+    d.PharmacyId = 301;
+    ASSERT_FALSE(d.newRx(false));
+    d.rows = {priced("阿莫西林", "12", "1", 5001), priced("阿莫西林", "8", "2", 5001)};
+    RxForm f = form(d);
+    ASSERT_TRUE(d.save(f).saved);
+    const db::Params no{{S("no"), d.RxNo}};
+    ASSERT_EQ(count("SELECT COUNT(*) FROM YF_MZCFMX WHERE CFLSH0 = :no", no), 2);
+    struct Case {
+        const char* name;
+        const char* state;           // what the other desk left: charged, or deleted
+        std::function<void(RxDesk&)> edit;
+    } cases[] = {
+        {"a row removed", "1", [](RxDesk& e) { e.rows.pop_back(); }},
+        {"the grid cleared", "1", [](RxDesk& e) { e.rows.clear(); }},
+        {"a row removed of a deleted one", "gone", [](RxDesk& e) { e.rows.pop_back(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(S("UPDATE YF_MZCF00 SET CFZT00 = '0' WHERE CFLSH0 = :no"), no);
+        RxDesk e = desk();
+        ASSERT_FALSE(e.loadRx(d.RxNo));
+        ASSERT_EQ(e.rows.size(), 2u);
+        e.EditMode = 2;
+        if (S(c.state) == u"gone")
+            exec(S("UPDATE YF_MZCF00 SET CFLSH0 = 'MOVED' WHERE CFLSH0 = :no"), no);
+        else
+            exec(S("UPDATE YF_MZCF00 SET CFZT00 = :zt WHERE CFLSH0 = :no"), {{S("zt"), S(c.state)}, {S("no"), d.RxNo}});
+        c.edit(e);
+        RxForm g = f;
+        g.rxNoText = e.RxNo;
+        const RxSaveResult s = e.save(g);
+        EXPECT_FALSE(s.saved);
+        EXPECT_FALSE(s.emptied);
+        ASSERT_TRUE(s.refusal);
+        EXPECT_EQ(s.refusal->text, S("该处方单不存在！"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM YF_MZCFMX WHERE CFLSH0 = :no", no), 2) << "the lines stay";
+        EXPECT_EQ(e.EditMode, 2);
+        EXPECT_FALSE(db().inSave());
+        exec(S("UPDATE YF_MZCF00 SET CFLSH0 = :no WHERE CFLSH0 = 'MOVED'"), no);
+        EXPECT_EQ(db().queryValue(S("SELECT CFZJE0 FROM YF_MZCF00 WHERE CFLSH0 = :no"), no).toMoney().toString(2), S("28.00"));
+    }
+}
+
 TEST_F(RxDeskTest, ARowThatFailsToApplyLeavesNothing)
 {
     RxDesk d = desk();

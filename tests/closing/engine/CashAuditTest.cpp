@@ -89,20 +89,22 @@ protected:
     static Money yuan(const char* t) { return *Money::parse(QString::fromUtf8(t)); }
 };
 
-// Every cashier: cash by receipt kind, refunds apart, advances and card payments left out; a
+// Every cashier: cash by receipt kind, refunds apart, card payments left out, and the advance
+// passed to the finance office taken off the cash to hand in as the hand-in takes it off; a
 // column whose cash nets to zero is hidden while only cashiers with amounts are asked for.
 TEST_F(CashAuditTest, AllCashiersShowTheirCashByKindAndTheCashToHandIn)
 {
     const CashAuditResult r = RunCashAudit(db(), day());
     ASSERT_TRUE(r.refusal.isEmpty()) << r.refusal.toStdString();
     EXPECT_EQ(shownCaptions(r), (QStringList{S("张三"), S("赵六")})) << "王五's cash nets to zero; 李四 took none";
-    ASSERT_EQ(r.rows.size(), 4);
+    ASSERT_EQ(r.rows.size(), 5);
     EXPECT_EQ(amount(r, "(1)收费收据现金", "张三"), yuan("100"));
     EXPECT_EQ(amount(r, "(2)挂号单现金", "张三"), yuan("20"));
     EXPECT_EQ(amount(r, "票据退款", "张三"), yuan("-30"));
-    EXPECT_EQ(amount(r, "实交现金", "张三"), yuan("90"));
+    EXPECT_EQ(amount(r, "现金预交", "张三"), yuan("-40"));
+    EXPECT_EQ(amount(r, "实交现金", "张三"), yuan("50"));
     EXPECT_EQ(amount(r, "实交现金", "赵六"), yuan("5"));
-    EXPECT_EQ(amount(r, "实交现金", "合计"), yuan("95"));
+    EXPECT_EQ(amount(r, "实交现金", "合计"), yuan("55"));
     EXPECT_TRUE(column(r, "XMHJ00")->visible);
     EXPECT_EQ(column(r, "XMHJ00")->width, 13);
     EXPECT_FALSE(column(r, "BEIZHU")->visible);
@@ -128,14 +130,14 @@ TEST_F(CashAuditTest, TheChoicesChangeColumnsBranchAndFormula)
     CashAuditQuery formula = day();
     formula.byFormula = true;
     const CashAuditResult f = RunCashAudit(db(), formula);
-    EXPECT_EQ(amount(f, "实交现金", "张三"), yuan("70")) << "the registration slips' cash is left out";
+    EXPECT_EQ(amount(f, "实交现金", "张三"), yuan("30")) << "the registration slips' cash is left out";
 
     const CashAuditResult one = RunCashAudit(db(), day("张三_zs"));
     EXPECT_EQ(shownCaptions(one), (QStringList{S("金额")}));
     EXPECT_FALSE(column(one, "XMHJ00")->visible);
     EXPECT_TRUE(column(one, "BEIZHU")->visible);
     EXPECT_EQ(column(one, "BEIZHU")->caption, S("备注"));
-    EXPECT_EQ(amount(one, "实交现金", "金额"), yuan("90"));
+    EXPECT_EQ(amount(one, "实交现金", "金额"), yuan("50"));
 
     const CashAuditResult blank = RunCashAudit(db(), day(" "));
     EXPECT_EQ(shownCaptions(blank).size(), 2) << "a blank cashier counts as every cashier";
@@ -177,6 +179,12 @@ TEST_F(CashAuditTest, AHandInSlipFixesPeriodAndCashier)
         const QString item = m.str(u"KIND") == u"2" ? S("(2)挂号单现金") : S("(1)收费收据现金");
         EXPECT_EQ(amount(r, item.toUtf8().constData(), "金额"), m.money(u"JE")) << item.toStdString();
     }
+    // The cash the slip asks: its cash receipts and refunds less the advance it marked.
+    const Money asked = db().queryValue(S("SELECT SUM(CASE WHEN JFLBID = 5 THEN -JFJE00 ELSE JFJE00 END) FROM SF_BRJFB0 "
+                                          "WHERE JKBID0 = 77 AND ZFFS00 = 1"))
+                            .toMoney();
+    EXPECT_EQ(asked, yuan("50"));
+    EXPECT_EQ(amount(r, "实交现金", "金额"), asked);
 }
 
 } // namespace

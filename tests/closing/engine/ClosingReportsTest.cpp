@@ -111,27 +111,31 @@ protected:
 };
 
 // By charge date each cashier's row holds, item by item, the lines he charged in the period, and
-// the payments he took split by cash, bank card and transfer; the total row the sum of them.
+// the payments he took split by cash, bank card and transfer; the bills of no staff cashier (the
+// insurer's settlements) have a row of their own; the total row is the sum of every line.
 TEST_F(ClosingReportsTest, EachCashiersRowByChargeDateIsTheSumOfHisLinesAndPayments)
 {
-    addPayments({{990001, "12.50", "20261103", 2, ReportMonth::CashierA}, {990002, "7.00", "20261104", 7, ReportMonth::CashierB},
-                 {990003, "99.00", "20261201", 2, ReportMonth::CashierA}});
+    addPayments({{990001, "12.50", "20261103", 8, ReportMonth::CashierA}, {990002, "7.00", "20261104", 2, ReportMonth::CashierB},
+                 {990003, "99.00", "20261201", 8, ReportMonth::CashierA}, {990004, "3.00", "20261105", 3, ReportMonth::CashierB}});
+    Money noStaff;
     for (const char* display : {"0", "1"}) {
         std::map<QString, Money> want;
         std::map<QString, QString> accountingNames;
         for (const db::Row& r : db().query(S("SELECT BH0000, XMMC00 FROM BM_PARAMS")))
             accountingNames[r.str(u"BH0000").trimmed()] = r.str(u"XMMC00").trimmed();
         for (const ReportMonth::Line& l : lines) {
-            if (l.date < u"20261101" || l.date > u"20261130" || !staff.count(l.cashierName))
+            if (l.date < u"20261101" || l.date > u"20261130")
                 continue;
+            if (!staff.count(l.cashierName) && *display == '0')
+                noStaff += l.total;
             const QString item = *display == '0' ? l.invoiceName : accountingNames[l.accountingCode];
-            for (const QString& who : {l.cashierName, S("合计")}) {
+            for (const QString& who : {staff.count(l.cashierName) ? l.cashierName : QString(), S("合计")}) {
                 want[who + S("|合计")] += l.total;
                 if (!item.isEmpty())
                     want[who + u'|' + item] += l.total;
             }
         }
-        const std::map<qint64, QString> modes{{1, S("现金")}, {2, S("银行卡")}, {7, S("转帐")}};
+        const std::map<qint64, QString> modes{{1, S("现金")}, {8, S("银行卡")}, {2, S("转帐")}, {3, S("转帐")}, {4, S("转帐")}};
         for (const db::Row& r : db().query(S("SELECT e.ZWXM00, j.ZFFS00, j.JFJE00 FROM SF_BRJFB0 j JOIN BM_YGBM00 e ON e.YGBH00 = j.JFCZY0 "
                                              "WHERE j.JFRQ00 BETWEEN '20261101' AND '20261130'"))) {
             if (const auto mode = modes.find(r.integer(u"ZFFS00")); mode != modes.end())
@@ -147,6 +151,7 @@ TEST_F(ClosingReportsTest, EachCashiersRowByChargeDateIsTheSumOfHisLinesAndPayme
         ASSERT_GE(r.rows.size(), 3);
         EXPECT_EQ(r.rows[0].str(u"ZWXM00"), S(" 合计 ")) << "the total row first";
     }
+    EXPECT_GT(noStaff, Money()) << "the month has bills of no staff cashier";
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YYSFTJ")).toInt(), 0) << "the batch is scratch";
 }
 
@@ -235,7 +240,7 @@ TEST_F(ClosingReportsTest, TheRoundingColumnIsEachPaymentsDroppedChangeOnce)
     const QString total = S("合计");
     // By charge date: a card payment of two rows, a transfer, a payment of another mode, and one
     // taken in December.
-    addPayments({{990001, "12.50", "20261103", 2, ReportMonth::CashierA}, {990002, "7.00", "20261104", 7, ReportMonth::CashierB},
+    addPayments({{990001, "12.50", "20261103", 8, ReportMonth::CashierA}, {990002, "7.00", "20261104", 2, ReportMonth::CashierB},
                  {990003, "9.00", "20261105", 5, ReportMonth::CashierA}, {990004, "99.00", "20261201", 1, ReportMonth::CashierA}});
     const std::map<QString, Money> before = rounding("0");
     addRows(990001, "-0.03", 2);
@@ -396,11 +401,11 @@ TEST_F(ClosingReportsTest, TheClassificationSummaryIsTheSettledLinesPerCashierAn
     {
         db::SaveScope save(db());
         db().exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JFCZY0, JZDH00) "
-                    "VALUES (990101, 1, 0, 30.00, '20261113', '09:00:00', 2, 11, 900012)"));
+                    "VALUES (990101, 1, 0, 30.00, '20261113', '09:00:00', 8, 11, 900012)"));
         save.commit();
     }
     std::set<qint64> card;
-    for (const db::Row& r : db().query(S("SELECT JZDH00 FROM SF_BRJFB0 WHERE ZFFS00 = 2")))
+    for (const db::Row& r : db().query(S("SELECT JZDH00 FROM SF_BRJFB0 WHERE ZFFS00 = 8")))
         card.insert(r.integer(u"JZDH00"));
     for (const char* category : {"现金", "银行卡", "记账单"}) {
         std::map<QString, Money> want;

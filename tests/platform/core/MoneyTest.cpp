@@ -1,4 +1,5 @@
 #include "platform/core/Money.h"
+#include "platform/core/TypedAmount.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,26 @@ TEST(Money, ParsesPlainDecimalText)
     };
     for (const Case& c : cases) {
         const auto m = Money::parse(QString::fromLatin1(c.text));
+        ASSERT_EQ(m.has_value(), c.units.has_value()) << c.text;
+        if (m) {
+            EXPECT_EQ(m->units(), *c.units) << c.text;
+        }
+    }
+}
+
+// What a cashier types or a file gives: whole fen within the columns, or no amount at all.
+TEST(Money, AnAmountTypedIsWholeFenWithinTheColumns)
+{
+    struct Case { const char* text; std::optional<std::int64_t> units; };
+    const Case cases[] = {
+        {"48.50", 485000}, {"48.5", 485000}, {"48.50000", 485000}, {"-60.50", -605000}, {"0.01", 100}, {"7.", 70000},
+        {"48.50100", std::nullopt}, {"60.50100", std::nullopt}, {"0.001", std::nullopt}, {"0.005", std::nullopt},
+        {"50.005", std::nullopt}, {"200.0001", std::nullopt}, {"0.00001", std::nullopt}, {"-0.009", std::nullopt},
+        {"999999999999.99", 9999999999999900}, {"999999999999.990", 9999999999999900},
+        {"1000000000000.00", std::nullopt}, {"-1000000000000.00", std::nullopt}, {"", std::nullopt}, {"1,5", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto m = his::typedAmount(QString::fromLatin1(c.text));
         ASSERT_EQ(m.has_value(), c.units.has_value()) << c.text;
         if (m) {
             EXPECT_EQ(m->units(), *c.units) << c.text;

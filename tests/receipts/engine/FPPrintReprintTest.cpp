@@ -301,6 +301,7 @@ TEST_F(FPPrintReprintTest, TheEBillModesDecideThePaperAndARefusedReissueKeepsThe
         save.exec(S("DELETE FROM SF_PJSYQK WHERE PJH000 <> 9951"));
         // Each mode starts afresh: no e-bill of the invoice voided by an earlier one.
         save.exec(S("DELETE FROM SF_PJFSXX"));
+        save.exec(S("DELETE FROM SF_FPZFJL"));
         save.exec(S("UPDATE SF_PJSYQK SET PJZT00 = '0', NEWPJH = 0"));
         save.exec(S("UPDATE SF_JZB000 SET PJH000 = 9951"));
         save.exec(S("UPDATE BM_PJLYQK SET PJDQH0 = '00099'"));

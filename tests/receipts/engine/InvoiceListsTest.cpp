@@ -18,12 +18,18 @@ namespace {
 // The e-bill library refusing the operation codes of a set, recording every call.
 class ListsBillStandIn : public invoice::BillServiceLibrary {
 public:
-    ListsBillStandIn(QStringList& calls, QList<int> refused) : m_calls(calls), m_refused(std::move(refused)) {}
+    ListsBillStandIn(QStringList& calls, QList<int> refused, int connected = 0, QList<int> lost = {})
+        : m_calls(calls), m_refused(std::move(refused)), m_connected(connected), m_lost(std::move(lost))
+    {
+    }
     bool present() override { return true; }
-    int connect() override { return 0; }
+    int connect() override { return m_connected; }
     int call(const invoice::BillCall& c, QString& billNo) override
     {
         m_calls << QStringLiteral("%1/%2").arg(c.operationCode).arg(c.key.trimmed());
+        // The platform acted, but its answer never reaches the program.
+        if (m_lost.contains(c.operationCode))
+            throw std::runtime_error("the station went down during the call");
         billNo = QStringLiteral("EB%1").arg(c.settlementNo);
         return m_refused.contains(c.operationCode) ? 7 : 0;
     }
@@ -32,6 +38,8 @@ public:
 private:
     QStringList& m_calls;
     QList<int> m_refused;
+    int m_connected;
+    QList<int> m_lost;
 };
 
 // The invoicing system answering its void with the reply the test gives it.
@@ -61,6 +69,8 @@ private:
 
 class InvoiceListsTest : public test::EngineDbTest {
 protected:
+    void voidKeptAcrossARefusedOfflineReissue(bool viaInvoicing);
+    void voidLeftWithoutAnAnswer(Answer voidedThere);
     void SetUp() override
     {
         EngineDbTest::SetUp();
@@ -136,6 +146,87 @@ TEST_F(InvoiceListsTest, AVoidAcceptedAndAReissueRefusedIsRecordedShownAndTheRet
     EXPECT_EQ(one(S("SELECT PJZT00 FROM SF_PJSYQK WHERE PJH000 = 9961")), S("1"));
     EXPECT_EQ(one(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 61")), S("00100"));
 }
+
+// With the platform out of reach (mode 1) the old invoice is voided by the invoicing system (CBCXQQ
+// unticked) or by the platform's offline void; the reissue then refused, the void is kept and the
+// retry sends only the reissue (and the transfer).
+void InvoiceListsTest::voidKeptAcrossARefusedOfflineReissue(bool viaInvoicing)
+{
+    session::gUseNewBillInterface = S("Y");
+    session::gParamKpLjdlkpxtfs = 1;
+    QStringList billCalls, invoicingCalls;
+    invoice::setBillServiceLibrary(std::make_unique<ListsBillStandIn>(billCalls, QList<int>{1}, 5));
+    invoice::setInvoicingLibrary(std::make_unique<ListsInvoicingStandIn>(invoicingCalls, S("成功")));
+    ReprintSettings settings;
+    settings.invoicingSystem = true;
+    settings.voidFiscalBill = !viaInvoicing;
+    settings.invoicingTypeCode = S("01");
+    ask.answer(Answer::Yes);
+    ask.answer(Answer::Ok);
+    EXPECT_FALSE(print(settings));
+    EXPECT_EQ(billCalls, viaInvoicing ? QStringList{S("1/00099")} : (QStringList{S("12/00042"), S("1/00099")}));
+    EXPECT_EQ(invoicingCalls, viaInvoicing ? QStringList{S("void")} : QStringList{});
+    EXPECT_EQ(ask.last().caption, S("提示"));
+    EXPECT_TRUE(ask.last().text.contains(viaInvoicing ? S("开票系统已作废原发票") : S("不会再次作废电子票据")))
+        << ask.last().text.toStdString();
+    EXPECT_EQ(one(S("SELECT COUNT(*) FROM SF_PJSYQK")), S("1"));
+    EXPECT_EQ(one(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 61")), S("00099"));
+
+    billCalls.clear();
+    invoicingCalls.clear();
+    invoice::setBillServiceLibrary(std::make_unique<ListsBillStandIn>(billCalls, QList<int>{}, 5));
+    ask.answer(Answer::Yes);
+    const auto done = print(settings);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->printPaper);
+    EXPECT_EQ(billCalls, QStringList{S("1/00099")});
+    EXPECT_EQ(invoicingCalls, QStringList{S("transfer")});
+    EXPECT_EQ(one(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 61")), S("00100"));
+}
+
+TEST_F(InvoiceListsTest, TheInvoicingSystemsVoidBeforeARefusedOfflineReissueIsNotSentAgain)
+{
+    voidKeptAcrossARefusedOfflineReissue(true);
+}
+
+TEST_F(InvoiceListsTest, ThePlatformsOfflineVoidBeforeARefusedReissueIsNotSentAgain)
+{
+    voidKeptAcrossARefusedOfflineReissue(false);
+}
+
+// A void whose answer never came (the station went down in the call) is shown at the next reprint
+// of the invoice; the cashier says from the platform's records whether it stands.
+void InvoiceListsTest::voidLeftWithoutAnAnswer(Answer voidedThere)
+{
+    session::gUseNewBillInterface = S("Y");
+    QStringList calls;
+    invoice::setBillServiceLibrary(std::make_unique<ListsBillStandIn>(calls, QList<int>{}, 5, QList<int>{12}));
+    ask.answer(Answer::Yes);
+    EXPECT_THROW(print({}), std::runtime_error);
+    EXPECT_EQ(calls, QStringList{S("12/00042")});
+    EXPECT_EQ(one(S("SELECT ZFLX00 || '/' || ZT0000 FROM SF_FPZFJL WHERE PJH000 = 9961")), S("E/0"));
+    EXPECT_EQ(one(S("SELECT COUNT(*) FROM SF_PJSYQK")), S("1"));
+
+    calls.clear();
+    invoice::setBillServiceLibrary(std::make_unique<ListsBillStandIn>(calls, QList<int>{}, 5));
+    ask.answer(Answer::Yes);
+    ask.answer(voidedThere);
+    const size_t before = ask.shown().size();
+    ASSERT_TRUE(print({}));
+    // After the question about the old invoice comes what the recovery found.
+    ASSERT_GE(ask.shown().size(), before + 2);
+    const test::ShownDialog& asked = ask.shown()[before + 1];
+    EXPECT_EQ(asked.caption, S("发票补打"));
+    EXPECT_TRUE(asked.text.contains(S("发票[00042]的作废请求"))) << asked.text.toStdString();
+    EXPECT_TRUE(asked.text.contains(S("财政电子票据平台"))) << asked.text.toStdString();
+    EXPECT_EQ(calls, voidedThere == Answer::Yes ? QStringList{S("1/00099")} : (QStringList{S("12/00042"), S("1/00099")}));
+    EXPECT_EQ(one(S("SELECT COUNT(*) FROM SF_FPZFJL WHERE ZT0000 = '0'")), S("0"));
+    EXPECT_TRUE(FiscalBillVoided(db(), 9961));
+}
+
+TEST_F(InvoiceListsTest, AVoidLeftWithoutAnAnswerAndFoundDoneThereIsNotSentAgain) { voidLeftWithoutAnAnswer(Answer::Yes); }
+
+TEST_F(InvoiceListsTest, AVoidLeftWithoutAnAnswerAndNotFoundThereIsSentAgain) { voidLeftWithoutAnAnswer(Answer::No); }
 
 TEST_F(InvoiceListsTest, ARefusedVoidInTheInvoicingSystemRegistersAndTransfersNothing)
 {

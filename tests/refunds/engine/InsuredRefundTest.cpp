@@ -182,6 +182,57 @@ protected:
     }
 };
 
+// The loading keeps the insured patient's centre and maternity flag, and an insured patient's
+// uninsured visit opens only when his class is kept under the configured work state.
+TEST_F(InsuredRefundTest, TheLoadingReadsTheCentreAndMaternityAndRefusesAnInsuredPatientWithoutHisState)
+{
+    run("UPDATE IC_YBBRLB SET SFXNH0 = '1' WHERE YBLB00 = '1'");
+    for (const char* mode : {"1", "2"}) {
+        session::gMaternityInsMode = S(mode);
+        session::gInsInterfaceKind = S("sy");
+        auto d = open();
+        EXPECT_EQ(d->MaternityInsApplies, QString::fromLatin1(mode) == u"1") << mode;
+        EXPECT_TRUE(session::gInsInterfaceKind.isEmpty()) << mode;
+        EXPECT_EQ(d->Insured.centreName, S("市职工医保"));
+        EXPECT_EQ(d->Insured.ruralFlag, S("1"));
+        EXPECT_EQ(d->Insured.personId, S("P000009"));
+    }
+
+    struct Case {
+        const char* stateName;   // SF_YBGHZTQKMC
+        const char* stateClass;  // the class BM_BRZTQK keeps under it; nullptr: no row
+        const char* partial;     // SF_MZJSSFXSBFSYB
+        bool opens;
+    };
+    const Case cases[] = {
+        {"", nullptr, "N", false},       {"", "1", "N", false},        {"ZZ", nullptr, "N", false},
+        {"ZZ", "2", "N", false},         {"ZZ", "1", "N", true},     {"", nullptr, "Y", true},
+    };
+    for (const Case& c : cases) {
+        run("DELETE FROM BM_BRZTQK");
+        if (c.stateClass)
+            run("INSERT INTO BM_BRZTQK (YBZXLB, YBBRLB, FBBH00) VALUES (:cls, :state, 3)",
+                {{S("cls"), S(c.stateClass)}, {S("state"), S(c.stateName)}});
+        test::setSystemParameter(db(), "SF_YBGHZTQKMC", c.stateName);
+        test::setSystemParameter(db(), "SF_MZJSSFXSBFSYB", c.partial);
+        RefundDesk d(db(), ask, session::Operator{InsCashier, S("周收费"), 401, S("C31")});
+        d.PatientId = InsPatient;
+        d.InsuranceRegNo = S("0");
+        d.registrationNo = S("R7201");
+        const size_t told = ask.shown().size();
+        if (!c.opens)
+            ask.answer(Answer::Ok);
+        EXPECT_EQ(d.LoadSettledFees(InsPatient), c.opens) << c.stateName << '/' << (c.stateClass ? c.stateClass : "-") << '/' << c.partial;
+        if (!c.opens) {
+            ASSERT_EQ(ask.shown().size(), told + 1);
+            EXPECT_EQ(ask.last().caption, S("操作失败"));
+            EXPECT_EQ(ask.last().text, S("该病人是医保病人，但系统查找不到该病人对应的医保挂号号信息，请与系统管理员联系！"));
+        } else {
+            EXPECT_EQ(ask.shown().size(), told);
+        }
+    }
+}
+
 TEST_F(InsuredRefundTest, APartialRefundReversesTheWholeSettlementSettlesTheRestAndPaysBackTheShareChange)
 {
     auto d = open();

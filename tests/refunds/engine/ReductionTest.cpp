@@ -8,6 +8,10 @@
 #include "session/ChargeParameters.h"
 #include "session/Parameter.h"
 #include "support/EngineFixtures.h"
+#include "support/Stations.h"
+
+#include <atomic>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +208,8 @@ TEST_F(ReductionTest, TheLineDialogChecksItsEntry)
         const char* said;
     };
     for (const Case& c : {Case{"", "提示|请输入减免金额!"}, Case{"abc", "提示|您所输入的减免金额不是有效的数值,请重新输入!"},
+                          Case{"5.0001", "提示|您所输入的减免金额不是有效的数值,请重新输入!"},
+                          Case{"0.005", "提示|您所输入的减免金额不是有效的数值,请重新输入!"},
                           Case{"0", "提示|减免金额应为大于零的数值,请重新输入!"}, Case{"10.01", "form:操作失败|减免的累计金额不能大于原合计金额!"},
                           Case{"10.00", ""}}) {
         CutHooks hooks;
@@ -402,6 +408,218 @@ TEST_F(ApprovalTest, UnchargedItemsAreReducedCancelledAndAdjusted)
     ask.type(S("5")).answer(Answer::Ok);
     EXPECT_TRUE(adjust.adjustReduction(0, hooks));
     EXPECT_EQ(money("SELECT JJJE00 FROM YJ_YWJJ00 WHERE ID0000 = 77010"), cutYuan("35"));
+}
+
+
+// ---- reductions stacked on one visit ----
+
+// Each way of reducing a visit's charges, from a window opened before any of them ran (what it
+// shows is stale): the procedures check every reduction against what is stored, under the lock.
+class StackedReductionTest : public ApprovalTest {
+protected:
+    // The windows of one desk, opened on the visit before any reduction ran.
+    struct Windows {
+        std::unique_ptr<ReductionApproval> approval;
+        std::unique_ptr<FeeReduction> lines;
+        std::optional<TotalReductionSetup> totalSetup;
+    };
+    struct Kind {
+        const char* name;
+        // Reduces `amount` of the 50.00 bill from the desk's windows; true when saved.
+        std::function<bool(StackedReductionTest&, Windows&, const char* amount)> reduce;
+    };
+    static std::vector<Kind> kinds()
+    {
+        const auto grantBy = [](GrantBasis basis) {
+            return [basis](StackedReductionTest& t, Windows& w, const char* amount) {
+                CutHooks hooks;
+                // A ratio of the item's 50.00 as the window shows it.
+                const QString typed = basis == GrantBasis::ItemRatio ? cutYuan(amount).timesRatio(200).plainText() : S(amount);
+                t.ask.type(typed).answer(Answer::Ok);
+                const bool saved = w.approval->grant(basis, basis == GrantBasis::Total ? -1 : 0, hooks);
+                // The amount asked, then success; a refusal comes from what is stored, past the
+                // window's own figures.
+                EXPECT_EQ(t.ask.shown().size(), saved ? 2u : 1u) << t.ask.last().text.toStdString();
+                if (saved) {
+                    EXPECT_EQ(t.ask.last().text, S("费用减免成功！"));
+                } else {
+                    EXPECT_TRUE(!hooks.calls.isEmpty() && hooks.calls.last().startsWith(S("form:费用减免出错!|")))
+                        << hooks.calls.join(u'|').toStdString();
+                }
+                t.ask.clear();
+                return saved;
+            };
+        };
+        return {
+            {"approved total", grantBy(GrantBasis::Total)},
+            {"approved item", grantBy(GrantBasis::ItemAmount)},
+            {"approved item ratio", grantBy(GrantBasis::ItemRatio)},
+            {"line", [](StackedReductionTest& t, Windows& w, const char* amount) {
+                 CutHooks hooks;
+                 return w.lines->runLineReduction({0}, t.byAmount(amount), hooks);
+             }},
+            {"patient total", [](StackedReductionTest&, Windows& w, const char* amount) {
+                 CutHooks hooks;
+                 return w.lines->confirmTotalReduction(*w.totalSetup, S("K7601"), S(amount), S("困难"), his::clock().now().addSecs(60),
+                                                       hooks);
+             }},
+        };
+    }
+    Windows openWindows()
+    {
+        Windows w;
+        w.approval = std::make_unique<ReductionApproval>(db(), ask, cashier(), ApprovalKind::Charged);
+        EXPECT_TRUE(w.approval->FindPatientVisits(S("K7601"), QDate(2026, 12, 1), QDate(2026, 12, 31)));
+        w.lines = std::make_unique<FeeReduction>(db(), ask, cashier());
+        EXPECT_TRUE(w.lines->LoadPatientFees(S("K7601"), {}));
+        CutHooks hooks;
+        w.totalSetup = w.lines->startTotalReduction(0, true, hooks);
+        EXPECT_TRUE(w.totalSetup);
+        return w;
+    }
+    void freshBill()
+    {
+        run("DELETE FROM SF_FYMX00");
+        run("DELETE FROM SF_BRFY00");
+        bill({"50.00"});
+    }
+    // Every visit of the patient pays zero or more on its open bills.
+    void expectNoVisitBelowZero()
+    {
+        EXPECT_EQ(money("SELECT COUNT(*) FROM (SELECT MZID00 FROM SF_BRFY00 WHERE BRID00 = 7601 AND JZDH00 = 0 GROUP BY MZID00 "
+                        "HAVING SUM(ZFJE00) < 0) v"),
+                  Money());
+        EXPECT_GE(visitSelfPaid(), Money());
+    }
+};
+
+// Every kind after every kind, on a 50.00 bill: 45.00, then 5.01 of the other kind is one fen past
+// what the visit still pays and refused; 5.00 brings it to exactly zero.
+TEST_F(StackedReductionTest, NoOrderOfReductionsTakesAVisitBelowZero)
+{
+    for (const Kind& first : kinds()) {
+        for (const Kind& second : kinds()) {
+            SCOPED_TRACE(std::string(first.name) + " then " + second.name);
+            freshBill();
+            Windows one = openWindows(), other = openWindows();
+            EXPECT_TRUE(first.reduce(*this, one, "45"));
+            EXPECT_EQ(visitSelfPaid(), cutYuan("5"));
+            EXPECT_FALSE(second.reduce(*this, other, "5.01"));
+            EXPECT_EQ(visitSelfPaid(), cutYuan("5"));
+            EXPECT_TRUE(second.reduce(*this, other, "5"));
+            EXPECT_EQ(visitSelfPaid(), Money());
+            expectNoVisitBelowZero();
+            EXPECT_EQ(ask.pending(), 0);
+            ask.clear();
+        }
+    }
+}
+
+// What was seen: the whole 50.00 bill reduced, then by item and by the item's ratio, each from a
+// window that still showed 50.00.
+TEST_F(StackedReductionTest, AWholeVisitReductionLeavesNothingForItsItems)
+{
+    freshBill();
+    Windows one = openWindows(), other = openWindows();
+    const std::vector<Kind> all = kinds();
+    EXPECT_TRUE(all[0].reduce(*this, one, "50"));
+    EXPECT_FALSE(all[1].reduce(*this, other, "5"));
+    EXPECT_FALSE(all[2].reduce(*this, other, "50"));
+    EXPECT_FALSE(all[3].reduce(*this, other, "10"));
+    EXPECT_EQ(visitSelfPaid(), Money());
+    expectNoVisitBelowZero();
+}
+
+// A patient's total spread over his visits: each visit takes what it pays, none goes below zero.
+TEST_F(StackedReductionTest, APatientTotalIsSpreadOverHisVisits)
+{
+    run("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, GHLB00, GHRQ00, GHSJ00, SFYY00, YBGHH0, GHYXTS) VALUES "
+        "(77, 'R7602', 7601, 1, '20261214', '10:00:00', 'N', '0', 1)");
+    bill({"30.00"});
+    bill({"20.00"});
+    run("UPDATE SF_BRFY00 SET MZID00 = 77 WHERE DJH000 = (SELECT MAX(DJH000) FROM SF_BRFY00)");
+    Windows w = openWindows();
+    CutHooks hooks;
+    EXPECT_TRUE(w.lines->confirmTotalReduction(*w.totalSetup, S("K7601"), S("40"), S("困难"), his::clock().now().addSecs(60), hooks));
+    EXPECT_EQ(money("SELECT SUM(ZFJE00) FROM SF_BRFY00 WHERE MZID00 = 76"), Money());
+    EXPECT_EQ(money("SELECT SUM(ZFJE00) FROM SF_BRFY00 WHERE MZID00 = 77"), cutYuan("10"));
+    expectNoVisitBelowZero();
+}
+
+// Bills whose self-paid sum is below zero are never settled as a payout into the account.
+TEST_F(StackedReductionTest, ANegativeSelectionIsNotSettled)
+{
+    run("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00) VALUES (1, '门诊预交金', '1')");
+    run("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00, BJJE00) "
+        "VALUES (7601, 1, 100, 80, 20, 0, '0', 0, 0)");
+    bill({"50.00", "-50.01"});
+    const auto settle = [&] {
+        db::SaveScope save(db());
+        db::StoredProc p(db(), S("SP_SF_BRFY00_JS0000"));
+        p.set(S("AD_BRID00"), CutPatient);
+        p.set(S("AD_JFLBID"), 1);
+        p.set(S("AS_KSRQ00"), S("20261201"));
+        p.set(S("AS_JSRQ00"), S("20261231"));
+        p.set(S("AD_JZY000"), CutCashier);
+        p.set(S("AS_JZYXM0"), S("王收费"));
+        p.execProc();
+        const QString refusal = p.str(S("AS_YHMSG0"));
+        if (refusal.isEmpty())
+            save.commit();
+        return refusal;
+    };
+    EXPECT_EQ(settle(), S("该病人所选费用的自付金额为负数[-0.01],不能结算!"));
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 7601"), cutYuan("80"));
+    EXPECT_EQ(money("SELECT COUNT(*) FROM SF_JZB000"), Money());
+    // Exactly zero is settled.
+    run("UPDATE SF_FYMX00 SET HJJE00 = -50, ZFJE00 = -50 WHERE HJJE00 < 0");
+    run("UPDATE SF_BRFY00 SET HJJE00 = 0, ZFJE00 = 0");
+    EXPECT_EQ(settle(), QString());
+    EXPECT_EQ(money("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 7601"), cutYuan("80"));
+}
+
+// Two stations reduce one patient's total at once, each from a line of another bill: one takes
+// 60.00 of the 100.00, the other is refused under the lock.
+TEST_F(StackedReductionTest, TwoStationsReducingOnePatientTakeTurns)
+{
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        run("DELETE FROM SF_FYMX00");
+        run("DELETE FROM SF_BRFY00");
+        bill({"50.00"});
+        bill({"50.00"});
+        const std::vector<qint64> lines = [&] {
+            std::vector<qint64> v;
+            for (const db::Row& r : db().query(S("SELECT MXID00 FROM SF_FYMX00 ORDER BY MXID00")))
+                v.push_back(r.integer(u"MXID00"));
+            return v;
+        }();
+        ASSERT_EQ(lines.size(), 2u);
+        std::atomic<int> saved{0}, refused{0};
+        EXPECT_EQ(test::runStations(2, [&](db::Connection& c, int station) {
+                      db::SaveScope save(c);
+                      db::StoredProc p(c, S("SP_SF_FYXX00_XMZJE0"));
+                      p.set(S("AD_CZY000"), CutCashier);
+                      p.set(S("AS_CZYXM0"), S("王收费"));
+                      p.set(S("AD_MXID00"), lines[size_t(station)]);
+                      p.set(S("AD_JMJE00"), cutYuan("60"));
+                      p.set(S("AD_PZRID0"), CutApprover);
+                      p.set(S("AS_CZBZ00"), S("1"));
+                      p.set(S("ad_KJMJE0"), cutYuan("100"));
+                      p.execProc();
+                      if (p.str(S("AS_YHMSG0")).isEmpty()) {
+                          save.commit();
+                          ++saved;
+                      } else {
+                          ++refused;
+                      }
+                  }),
+                  0);
+        EXPECT_EQ(saved.load(), 1);
+        EXPECT_EQ(refused.load(), 1);
+        EXPECT_EQ(visitSelfPaid(), cutYuan("40"));
+        expectNoVisitBelowZero();
+    }
 }
 
 } // namespace

@@ -287,6 +287,41 @@ TEST_F(RefundDeskTest, ACashLineOfASettlementIsReversedAndTheRestSettledAnew)
     save.rollback();
 }
 
+// What a partial refund left is settled anew under the refunded settlement's number: that
+// re-settlement may be cancelled in its turn, its fees open again and all the patient paid for
+// them given back; the refund's negation stays a reversal nobody cancels.
+TEST_F(RefundDeskTest, TheRestOfAPartialRefundIsCancelledLikeAnySettlement)
+{
+    const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费")}));
+    ask.answer(Answer::Ok);
+    hooks.auditorName = S("李审核");
+    ASSERT_EQ(d->btnOKClick(hooks), RefundResult::Refunded);
+    const qint64 fresh = d->NewSettlementNo;
+    const qint64 negation = db().queryValue(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :o AND HJJE00 < 0"), {{S("o"), old}}).toInt();
+    const auto cancel = [&](qint64 jz) {
+        db::SaveScope save(db());
+        db::StoredProc p(db(), S("SP_SF_CANCEL_JS0000"));
+        p.set(S("AD_JZDH00"), jz);
+        p.set(S("AD_CZY000"), 61);
+        p.set(S("AS_CZYXM0"), S("王收费"));
+        p.execProc();
+        const QString refusal = p.str(S("AS_YHMSG0"));
+        if (refusal.isEmpty())
+            save.commit();
+        return refusal;
+    };
+    EXPECT_EQ(cancel(negation), S("结算单[%1]是冲销结算,不能取消!").arg(negation));
+    EXPECT_EQ(cancel(old), S("结算单[%1]已经取消或退款,不能重复取消!").arg(old));
+    EXPECT_EQ(cancel(fresh), QString());
+    EXPECT_EQ(money("SELECT HJJE00 FROM SF_JZB000 WHERE CXJZDH = :n", {{S("n"), fresh}}), yuan("-70"));
+    EXPECT_EQ(money("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE JZDH00 = 0"), yuan("70"));
+    // 100.00 paid, 30.00 paid out by the refund, 70.00 paid back now.
+    EXPECT_EQ(money("SELECT SUM(JFJE00) FROM SF_BRJFB0"), Money());
+    EXPECT_EQ(cancel(fresh), S("结算单[%1]已经取消或退款,不能重复取消!").arg(fresh));
+}
+
 TEST_F(RefundDeskTest, TheApprovalRulesWithAndWithoutTheSpecialRefund)
 {
     const qint64 own = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});

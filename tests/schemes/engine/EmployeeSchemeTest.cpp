@@ -8,6 +8,7 @@
 #include "session/EmployeeInsurance.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/EngineFixtures.h"
+#include "support/FailingInserts.h"
 #include "support/Stations.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +276,32 @@ TEST_F(EmployeeSchemeTest, AWithdrawalDeletesTheRowOnlyWhenTheCentreConfirmed)
     EXPECT_EQ(rows("CXZT00 = '0'"), 1);
     EXPECT_TRUE(s.submitted());
     EXPECT_EQ(test::employeeBridgeLedger(S("2005|")).last(), S("2005|JZJLH=JZ000002|JSYWH=JS000002|timeout"));
+}
+
+// The centre withdrew the settlement but its row could not be deleted here: the row is marked
+// withdrawn, so the next login sends no second withdrawal for it.
+TEST_F(EmployeeSchemeTest, AWithdrawalWhoseRowCannotBeDeletedIsNotSentAgainAtTheNextLogin)
+{
+    ASSERT_TRUE(prepare());
+    EmployeeSubmission s(db(), ask, visitCopy(), {7, S("收费员"), 0, {}});
+    ASSERT_EQ(s.submit(input({{"20.00", "4"}}, "20.00")), SubmitOutcome::Settled);
+    {
+        test::FailingInserts deletes("SF_PYYBDJ", "DELETE");
+        ask.answer(Answer::Ok); // 撤消提交成功！
+        EXPECT_TRUE(s.withdraw());
+    }
+    EXPECT_EQ(ask.last().text, S("撤消提交成功！"));
+    EXPECT_EQ(rows("CXZT00 IN ('0', '9')"), 0);
+    EXPECT_EQ(rows("CXZT00 = '-0'"), 1);
+    EXPECT_FALSE(s.standing());
+
+    interfaces::resetEmployeeBridge();
+    session::resetEmployeeInsurance();
+    interfaces::LoadHnHisBridgeFunctions();
+    const size_t told = ask.shown().size();
+    RecoverEmployeeSubmissions(ask, db(), 7);
+    EXPECT_EQ(ask.shown().size(), told) << "nothing is left to withdraw";
+    EXPECT_EQ(test::employeeBridgeLedger(S("2005|")), QStringList{S("2005|JZJLH=JZ000001|JSYWH=JS000001|accepted")});
 }
 
 // A refused run leaves no mark; a mark whose reply was never taken is checked with the centre at

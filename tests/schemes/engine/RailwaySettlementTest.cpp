@@ -6,6 +6,7 @@
 #include "schemes/engine/RailwayVisit.h"
 #include "session/RailwayInsurance.h"
 #include "support/EngineFixtures.h"
+#include "support/FailingInserts.h"
 #include "support/RailwayBridgeStandIn.h"
 #include "support/ScriptedAnswers.h"
 
@@ -242,6 +243,30 @@ TEST_F(RailwaySettlementTest, WhatAWorkstationLeftIsReversedOrReportedAtTheNextL
     test::ScriptedAnswers again;
     RecoverRailwaySettlements(again, db(), RailCashier);
     EXPECT_TRUE(again.shown().empty());
+}
+
+// The centre withdrew the settlement but its row could not be deleted here: the row is marked
+// withdrawn and the next login sends no second withdrawal for it.
+TEST_F(RailwaySettlementTest, AWithdrawalWhoseRowCannotBeDeletedIsNotSentAgainAtTheNextLogin)
+{
+    test::ScriptedAnswers a;
+    RailwaySettlement s(db(), a, RailCashier);
+    s.ChargeBillNo = 9303;
+    ASSERT_EQ(s.exchange(input("11", "120.00"), true), RailwayOutcome::Settled);
+    ASSERT_EQ(rowStates(9303), S("0"));
+    {
+        test::FailingInserts deletes("SF_GTYBDJ", "DELETE");
+        a.answer(Answer::Ok); // 撤消提交成功！
+        EXPECT_TRUE(s.withdraw());
+    }
+    EXPECT_EQ(rowStates(9303), S("-0"));
+    EXPECT_EQ(a.unexpected(), 0);
+    interfaces::resetRailwayBridge();
+    QFile::remove(workstation::filePath(S("HG_interface.ledger")));
+    test::ScriptedAnswers login;
+    RecoverRailwaySettlements(login, db(), RailCashier);
+    EXPECT_TRUE(login.shown().empty());
+    EXPECT_EQ(funcNos(), QString());
 }
 
 // Unscripted, the centre works its split out from the rows sent (60 % fund, 30 % account at most

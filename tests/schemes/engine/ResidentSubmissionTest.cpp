@@ -11,6 +11,7 @@
 #include "shell/engine/RequiredRows.h"
 #include "session/ResidentInsurance.h"
 #include "support/EngineFixtures.h"
+#include "support/FailingInserts.h"
 #include "support/ResidentBridgeStandIn.h"
 #include "support/ScriptedAnswers.h"
 #include "support/Stations.h"
@@ -293,6 +294,27 @@ TEST_F(ResidentSubmissionTest, ADeclinedSettlementIsReversedAndItsRowDeleted)
     EXPECT_EQ(s.submit(residentInput({test::residentUploadLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Reversed);
     EXPECT_EQ(ledger("2005|").size(), 1);
     EXPECT_TRUE(ledger("2003|").last().contains(S("JZJLH=JZ1002"))) << ledger("2003|").last().toStdString();
+}
+
+// The centre reversed the settlement but its row could not be deleted here: the row is marked
+// withdrawn and the next login sends no second reversal for it.
+TEST_F(ResidentSubmissionTest, AReversalWhoseRowCannotBeDeletedIsNotSentAgainAtTheNextLogin)
+{
+    ResidentSubmission s(db(), ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
+    ASSERT_EQ(s.submit(residentInput({test::residentUploadLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Settled);
+    {
+        test::FailingInserts deletes("SF_PYJMYB", "DELETE");
+        ask.answer(Answer::Ok); // 撤消提交成功！
+        EXPECT_TRUE(s.reverse());
+    }
+    EXPECT_EQ(ask.last().text, S("撤消提交成功！"));
+    EXPECT_EQ(rows("CXZT00 IN ('0', '9')"), 0);
+    EXPECT_EQ(rows("CXZT00 = '-0'"), 1);
+    const QStringList sent = reversals();
+    const size_t told = ask.shown().size();
+    RecoverResidentSubmissions(ask, db(), SubmitCashier);
+    EXPECT_EQ(ask.shown().size(), told) << "nothing is left to reverse";
+    EXPECT_EQ(reversals(), sent);
 }
 
 // An error raised inside the reversal has its own box; the submission stays standing and the

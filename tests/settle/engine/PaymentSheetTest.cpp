@@ -310,6 +310,47 @@ TEST_F(PaymentSheetTest, AnAmountThatIsNoNumberStopsTheComputationAndIsEmptied)
     EXPECT_EQ(s.cell(1, ColAmount), "");
 }
 
+// An amount below a fen or past the columns is no amount either: refused with the same words,
+// never booked as typed nor rounded behind the cashier's back.
+TEST_F(PaymentSheetTest, AnAmountBelowAFenOrPastTheColumnsIsNoNumber)
+{
+    PaymentSheet& s = sheet("100", {{"现金", "人民币", "100"}});
+    for (const char* typed : {"48.50100", "0.001", "0.005", "1000000000000.00"}) {
+        SCOPED_TRACE(typed);
+        s.setCell(1, ColAmount, QString::fromLatin1(typed));
+        const auto notice = s.recomputeTotals();
+        ASSERT_TRUE(notice);
+        EXPECT_EQ(notice->text, "系统要求输入的是数值,请重新输入!");
+        EXPECT_EQ(s.cell(1, ColAmount), "");
+    }
+    s.setCell(1, ColAmount, QStringLiteral("48.50000"));
+    EXPECT_FALSE(s.recomputeTotals());
+    EXPECT_EQ(s.cell(1, ColYuan), "48.50");
+}
+
+// The cash change dialog's two amounts: whole fen, or the field's own words.
+TEST(CashChangeRule, AnAmountBelowAFenIsNoNumber)
+{
+    CashChange c;
+    c.setDue(QStringLiteral("60.00"));
+    c.setGiven(QStringLiteral("100"));
+    ASSERT_FALSE(c.show());
+    EXPECT_EQ(c.changeText(), "40.00");
+    const auto given = c.givenChanged(QStringLiteral("60.50100"));
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->text, "实收病人现金的数值不是有效的数值，请重新输入！");
+    EXPECT_EQ(c.changeText(), "40.00") << "the change stays what the last amount gave";
+    EXPECT_FALSE(c.givenChanged(QStringLiteral("60.50")));
+    EXPECT_EQ(c.changeText(), "0.50");
+    CashChange d;
+    d.setDue(QStringLiteral("12.505"));
+    d.setGiven(QStringLiteral("20"));
+    const auto due = d.show();
+    ASSERT_TRUE(due);
+    EXPECT_EQ(due->text, "应收病人现金的数值不是有效的数值，请重新输入！");
+    EXPECT_EQ(due->field, CashChange::Field::Due);
+}
+
 struct ModeListCase {
     const char* name;
     const char* onlyCash;
