@@ -59,10 +59,8 @@ void setUpCashDesk(qint64 operatorId)
     session::gParamMzsfFybxjjzyxqc = QStringLiteral("Y");
 }
 
-MonthCharge chargeVisit(db::Connection& c, const MonthSize& month, qint64 visit, int lines, const Cashier& cashier)
+void loadSelfPayingVisit(charge::FeeEntry& entry, qint64 patient, qint64 visit)
 {
-    const qint64 patient = patientOf(visit, month);
-    charge::FeeEntry entry(c);
     charge::FeeVisit& v = entry.visit();
     v.PatientId = patient;
     v.RegistrationId = visit;
@@ -71,34 +69,52 @@ MonthCharge chargeVisit(db::Connection& c, const MonthSize& month, qint64 visit,
     v.current.feeClassNo = QStringLiteral("1");
     v.current.feeClassName = QStringLiteral("自费");
     v.saved = v.current;
-    charge::FeeBill& bill = entry.bill();
-    int row = 0;
-    for (int j = 0; j < lines; ++j) {
-        const qint64 item = (visit * lines + j) * 104729 % month.items + 1;
-        charge::FeeLine l;
-        l.itemId = QString::number(item);
-        l.name = QStringLiteral("项目") + l.itemId;
-        l.unit = QStringLiteral("次");
-        l.price = itemPrice(item);
-        l.quantity = charge::Fixed4::whole(j % 3 + 1);
-        l.execDeptName = QStringLiteral("收费处");
-        l.execDeptId = QStringLiteral("30");
-        l.doctorName = QStringLiteral("李医生");
-        l.doctorId = QStringLiteral("3");
-        bill.placeLine(row, l);
-    }
-    bill.recalcTotals();
+}
+
+charge::ChargeForm chargeForm(qint64 patient, const QString& registrationNo, const Cashier& cashier)
+{
     charge::ChargeForm form;
     form.patientName = patientName(patient);
     form.sex = QStringLiteral("男");
     form.recordNo = QStringLiteral("B%1").arg(patient);
-    form.registrationNo = v.RegistrationNo;
+    form.registrationNo = registrationNo;
     form.accountClassName = QStringLiteral("现金结算");
     form.invoiceNo = QStringLiteral("000001");
     form.operatorId = cashier.operatorId;
     form.operatorName = cashier.name;
     form.operatorDeptId = cashier.deptId;
     form.cashierWindowNo = cashier.windowNo;
+    return form;
+}
+
+charge::FeeLine catalogueLine(qint64 item, int quantity, const QString& execDeptId, const QString& execDeptName)
+{
+    charge::FeeLine l;
+    l.itemId = QString::number(item);
+    l.name = QStringLiteral("项目") + l.itemId;
+    l.unit = QStringLiteral("次");
+    l.price = itemPrice(item);
+    l.quantity = charge::Fixed4::whole(quantity);
+    l.execDeptName = execDeptName;
+    l.execDeptId = execDeptId;
+    l.doctorName = QStringLiteral("李医生");
+    l.doctorId = QStringLiteral("3");
+    return l;
+}
+
+MonthCharge chargeVisit(db::Connection& c, const MonthSize& month, qint64 visit, int lines, const Cashier& cashier)
+{
+    const qint64 patient = patientOf(visit, month);
+    charge::FeeEntry entry(c);
+    loadSelfPayingVisit(entry, patient, visit);
+    const charge::FeeVisit& v = entry.visit();
+    charge::FeeBill& bill = entry.bill();
+    int row = 0;
+    for (int j = 0; j < lines; ++j)
+        bill.placeLine(row, catalogueLine((visit * lines + j) * 104729 % month.items + 1, j % 3 + 1, QStringLiteral("30"),
+                                          QStringLiteral("收费处")));
+    bill.recalcTotals();
+    charge::ChargeForm form = chargeForm(patient, v.RegistrationNo, cashier);
     MonthCharge result;
     result.desk.cashier = cashier;
     charge::ChargeSave save(entry, form, result.desk.ask, result.desk);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charge/engine/ChargeSave.h"
+#include "charge/engine/FeeEntry.h"
 #include "platform/core/Ask.h"
 #include "support/MonthData.h"
 
@@ -67,6 +68,13 @@ public:
 // The process-wide values of a cashier's workstation: the login's operator at the charging office
 // of an unlettered site, the payment dialog ending the save.
 void setUpCashDesk(qint64 operatorId);
+
+// The fee window after F5 found a self-paying patient's visit (registration number registrationNo(visit)).
+void loadSelfPayingVisit(charge::FeeEntry& entry, qint64 patient, qint64 visit);
+// The fee window's form of a self-paying patient's charge by the cashier, in the cash class.
+charge::ChargeForm chargeForm(qint64 patient, const QString& registrationNo, const Cashier& cashier);
+// A line of the month's catalogue as the item picker places it, ordered by 李医生.
+charge::FeeLine catalogueLine(qint64 item, int quantity, const QString& execDeptId, const QString& execDeptName);
 
 // F12 on a cash bill of the month's items for the visit, by the cashier at a desk that pays as offered.
 struct MonthCharge {

@@ -51,34 +51,16 @@ void saveCharge(db::Connection& c, const MonthSize& month, const ReportMonth::Ch
     v.saved = v.current;
     charge::FeeBill& bill = entry.bill();
     int row = 0;
-    for (const auto& [item, qty, execDept] : ch.lines) {
-        charge::FeeLine l;
-        l.itemId = QString::number(item);
-        l.name = S("项目") + l.itemId;
-        l.unit = S("次");
-        l.price = itemPrice(item);
-        l.quantity = charge::Fixed4::whole(qty);
-        l.execDeptName = nameOfDept(execDept);
-        l.execDeptId = QString::number(execDept);
-        l.doctorName = S("李医生");
-        l.doctorId = S("3");
-        bill.placeLine(row, l);
-    }
+    for (const auto& [item, qty, execDept] : ch.lines)
+        bill.placeLine(row, catalogueLine(item, qty, QString::number(execDept), nameOfDept(execDept)));
     bill.recalcTotals();
-    charge::ChargeForm form;
-    form.patientName = patientName(patient);
-    form.sex = S("男");
-    form.recordNo = S("B%1").arg(patient);
-    form.registrationNo = v.RegistrationNo;
+    Cashier cashier = Cashier::at(ch.cashier);
+    cashier.name = ReportMonth::cashierName(ch.cashier);
+    charge::ChargeForm form = chargeForm(patient, v.RegistrationNo, cashier);
     form.accountClassName = ch.deposit ? S("门诊预交金") : S("现金结算");
     if (ch.deposit)
         form.accountBalance = Money::fromFen(500000);
     form.visitDeptId = ch.orderingDept;
-    form.invoiceNo = S("000001");
-    form.operatorId = ch.cashier;
-    form.operatorName = ReportMonth::cashierName(ch.cashier);
-    form.operatorDeptId = 30;
-    form.cashierWindowNo = S("1");
     PayingDesk desk;
     desk.cashier.operatorId = ch.cashier;
     desk.cashier.name = ReportMonth::cashierName(ch.cashier);
