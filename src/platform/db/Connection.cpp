@@ -670,6 +670,7 @@ bool Connection::attempt(const std::function<void()>& statements)
         --m_savepointDepth;
         m_lastError = e.text();
         command(("ROLLBACK TO SAVEPOINT " + sp).constData());
+        m_doneInSave.clear();
         if (m_runTaken)
             forgetRuns();
         command(("RELEASE SAVEPOINT " + sp).constData());
@@ -909,6 +910,16 @@ void Connection::endSave()
     m_saveClockMs = -1;
     m_saveSecond = -1;
     m_reserved.clear();
+    m_doneInSave.clear();
+}
+
+bool Connection::firstInSave(const QString& key)
+{
+    if (m_depth == 0)
+        return true;
+    const auto size = m_doneInSave.size();
+    m_doneInSave.insert(key);
+    return m_doneInSave.size() != size;
 }
 
 void Connection::commitTransaction()
@@ -992,6 +1003,7 @@ void SaveScope::rollback()
     if (!m_savepoint.isEmpty()) {
         m_conn.command(("ROLLBACK TO SAVEPOINT " + m_savepoint).constData());
         m_conn.command(("RELEASE SAVEPOINT " + m_savepoint).constData());
+        m_conn.m_doneInSave.clear();
         return;
     }
     if (m_owner) {

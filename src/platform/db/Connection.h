@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QSet>
 #include <QSqlQuery>
 #include <deque>
 #include <functional>
@@ -109,6 +110,12 @@ public:
     // save when none is open, otherwise after the open save ends, whichever way it ends.
     void afterSave(const QString& name, std::function<void(Connection&)> write);
     int queuedWrites() const { return int(m_queue.size()); }
+    // True the first time `key` is given in the open save, false after it until the save ends or
+    // one of its savepoints is undone (what the key stood for may be undone with it). Always true
+    // outside a save. Lets a save do a write that later steps would only repeat once.
+    bool firstInSave(const QString& key);
+    // The next firstInSave(key) of the open save is true again.
+    void againInSave(const QString& key) { m_doneInSave.remove(key); }
 
     // Next value of a sequence "SQ_<table>_<column>": gives ids, may leave gaps.
     qint64 nextValue(const QString& sequence);
@@ -191,6 +198,7 @@ private:
     qint64 m_saveSecond = -1;
     QDateTime m_saveSecondTime;
     std::map<QString, std::deque<qint64>> m_reserved; // by upper-case sequence name
+    QSet<QString> m_doneInSave;                       // the keys firstInSave was given
     // SQLite: the rest of each sequence's run, taken in a committed save and not handed out yet.
     struct Run {
         qint64 next = 1;

@@ -1551,3 +1551,6 @@ CREATE INDEX IX_SF_JSRHZ0_JZDH00 ON SF_JSRHZ0 (JZDH00);
 CREATE INDEX IX_SF_JSRHZ0_JZRQ00 ON SF_JSRHZ0 (JZRQ00);
 -- A save that changes a settled bill drops the days of the settlement's reversals too.
 CREATE INDEX IX_SF_JZB000_CXJZDH ON SF_JZB000 (CXJZDH);
+-- The reversals alone: most settlements reverse none (0), so a planner that knows it scans the
+-- settlements rather than use the index above.
+CREATE INDEX IX_SF_JZB000_CXJZDH_CX ON SF_JZB000 (CXJZDH) WHERE CXJZDH <> 0;

@@ -32,32 +32,57 @@ std::pair<QDate, QDate> wholeClosedDays(db::Connection& db, const HandIns::Perio
     return first <= last ? std::pair{first, last} : std::pair<QDate, QDate>{};
 }
 
-// Drops the summed days `daysSql` selects (CZRQ00) and the recheck's months that hold them; the
-// days first, so that a drop waits for a summing under way before it touches the months.
-void forgetDays(db::Connection& db, const QString& daysSql, const db::Params& params)
+// Drops the summed days among `days` ("yyyyMMdd") and the recheck's months that hold them. Each
+// day once a save: the first drop holds off a summing until the save ends (PostgreSQL's lock on
+// SF_SRRHZT, SQLite's write lock), so the day cannot be summed again meanwhile. A day that was not
+// listed has no summed month either: a month is summed only while every day of it is listed.
+QString forgotten(const QString& day) { return QStringLiteral("IncomeDays.forget ") + day; }
+
+void forgetDays(db::Connection& db, const QStringList& days)
 {
-    db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 IN (") + daysSql + u')', params);
-    RecheckMonths::forget(db, daysSql, params);
+    QStringList distinct = days;
+    distinct.removeDuplicates();
+    for (const QString& day : distinct) {
+        if (day.isEmpty() || !db.firstInSave(forgotten(day)))
+            continue;
+        if (db.exec(QStringLiteral("DELETE FROM SF_SRRHZT WHERE CZRQ00 = :rq"), {{QStringLiteral("rq"), day}}) > 0)
+            RecheckMonths::forget(db, day);
+    }
+}
+
+QStringList daysOf(db::Connection& db, const QString& sql, const db::Params& params)
+{
+    QStringList out;
+    for (const db::Row& r : db.query(sql, params))
+        out << r.str(u"CZRQ00").trimmed();
+    return out;
 }
 
 } // namespace
 
+// Each a probe of an index by the bill or the settlement (the reversals' through the index of
+// reversals alone): one statement joining them let a planner scan the month's settlements.
 void IncomeDays::forgetBill(db::Connection& db, qint64 bill)
 {
-    forgetDays(db, QStringLiteral("SELECT CZRQ00 FROM SF_FYMX00 WHERE DJH000 = :djh UNION ") + SettlementDays::daysOfBill(),
-               {{QStringLiteral("djh"), bill}});
+    const db::Params b{{QStringLiteral("djh"), bill}};
+    QStringList days = daysOf(db, QStringLiteral("SELECT CZRQ00 FROM SF_FYMX00 WHERE DJH000 = :djh"), b);
+    if (const qint64 settlement = db.queryValue(QStringLiteral("SELECT JZDH00 FROM SF_BRFY00 WHERE DJH000 = :djh"), b).toInt())
+        days += daysOf(db, SettlementDays::daysOfSettlement(), {{QStringLiteral("jz"), settlement}});
+    forgetDays(db, days);
 }
 
 void IncomeDays::forgetSettlement(db::Connection& db, qint64 settlement)
 {
-    forgetDays(db, QStringLiteral("SELECT m.CZRQ00 FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE b.JZDH00 = :jz UNION ") +
-                       SettlementDays::daysOfSettlement(),
-               {{QStringLiteral("jz"), settlement}});
+    const db::Params s{{QStringLiteral("jz"), settlement}};
+    forgetDays(db, daysOf(db, QStringLiteral("SELECT DISTINCT m.CZRQ00 AS CZRQ00 FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
+                                             "WHERE b.JZDH00 = :jz"),
+                          s) +
+                       daysOf(db, SettlementDays::daysOfSettlement(), s));
 }
 
 void IncomeDays::forgetDay(db::Connection& db, const QString& day)
 {
-    forgetDays(db, QStringLiteral("SELECT CAST(:rq AS TEXT) AS CZRQ00"), {{QStringLiteral("rq"), day}});
+    forgetDays(db, {day});
 }
 
 bool IncomeDays::summarise(db::Connection& db, const QString& day)
@@ -104,6 +129,8 @@ bool IncomeDays::summarise(db::Connection& db, const QString& day)
     SettlementDays::summarise(db, day);
     WorkloadDays::summarise(db, day);
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZT (CZRQ00) VALUES (:rq)"), b);
+    // Listed again: a later change of the day in this save must drop it again.
+    db.againInSave(forgotten(day));
     RecheckMonths::summariseIfWhole(db, day);
     return true;
 }

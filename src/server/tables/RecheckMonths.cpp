@@ -34,10 +34,9 @@ void RecheckMonths::summariseIfWhole(db::Connection& db, const QString& day)
     db.exec(QStringLiteral("INSERT INTO SF_SRRHYT (NY0000) VALUES (:ny)"), m);
 }
 
-void RecheckMonths::forget(db::Connection& db, const QString& daysSql, const db::Params& params)
+void RecheckMonths::forget(db::Connection& db, const QString& day)
 {
-    db.exec(QStringLiteral("DELETE FROM SF_SRRHYT WHERE NY0000 IN (SELECT SUBSTR(CZRQ00, 1, 6) FROM (") + daysSql + QStringLiteral(") d)"),
-            params);
+    db.exec(QStringLiteral("DELETE FROM SF_SRRHYT WHERE NY0000 = :ny"), {{QStringLiteral("ny"), day.left(6)}});
 }
 
 QStringList RecheckMonths::within(db::Connection& db, const HandIns::Period& run, const QStringList& summed)

@@ -12,9 +12,9 @@ struct RecheckMonths {
     // Sums the month of `day` ("yyyyMMdd") when every day of it is summed now. Called only by
     // IncomeDays::summarise, in its save, after the day is listed.
     static void summariseIfWhole(db::Connection& db, const QString& day);
-    // Drops the months of the days `daysSql` selects (a select of CZRQ00 under `params`). Called
-    // by IncomeDays' drops, in the same save.
-    static void forget(db::Connection& db, const QString& daysSql, const db::Params& params);
+    // Drops the month of `day` ("yyyyMMdd"). Called by IncomeDays' drops of a summed day, in the
+    // same save.
+    static void forget(db::Connection& db, const QString& day);
     // The held months ("yyyyMM") whose every day lies in the run and is in `summed`, in order.
     static QStringList within(db::Connection& db, const HandIns::Period& run, const QStringList& summed);
 };

@@ -48,13 +48,6 @@ void SettlementDays::summarise(db::Connection& db, const QString& day)
             b);
 }
 
-QString SettlementDays::daysOfBill()
-{
-    return QStringLiteral("SELECT s.JZRQ00 AS CZRQ00 FROM SF_BRFY00 b JOIN SF_JZB000 s ON s.JZDH00 = b.JZDH00 WHERE b.DJH000 = :djh "
-                          "UNION SELECT r.JZRQ00 AS CZRQ00 FROM SF_BRFY00 b JOIN SF_JZB000 r ON r.CXJZDH = b.JZDH00 "
-                          "WHERE b.DJH000 = :djh AND b.JZDH00 <> 0");
-}
-
 QString SettlementDays::daysOfSettlement()
 {
     return QStringLiteral("SELECT s.JZRQ00 AS CZRQ00 FROM SF_JZB000 s WHERE s.JZDH00 = :jz "

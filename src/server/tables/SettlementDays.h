@@ -17,11 +17,8 @@ struct SettlementDays {
     // Writes the figures of the settlements of `day` ("yyyyMMdd"), replacing what the table held
     // for it. Called only by IncomeDays::summarise, in its save.
     static void summarise(db::Connection& db, const QString& day);
-    // The days (CZRQ00) of the settlements of bill :djh and of their reversals, which
-    // IncomeDays::forgetBill drops with the bill's line days.
-    static QString daysOfBill();
-    // The days (CZRQ00) of settlement :jz and of its reversals, which IncomeDays::forgetSettlement
-    // drops with its line days.
+    // The days (CZRQ00) of settlement :jz and of its reversals, which IncomeDays drops with the
+    // line days of its bills.
     static QString daysOfSettlement();
 
     // A settlement of SF_JZB000 `s` that is insured (its insurance type set, not '0').

@@ -89,6 +89,28 @@ protected:
     }
     qint64 summedDays() { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(); }
 
+    // Reduces by `amount` the last line of `item` stamped on `day` through the reduction save,
+    // approved by finance on December 1st.
+    void reduce(const QString& day, qint64 item, const QString& amount)
+    {
+        const qint64 line = db().queryValue(S("SELECT MAX(MXID00) FROM SF_FYMX00 WHERE CZRQ00 = :rq AND XMBH00 = :item"),
+                                            {{S("rq"), day}, {S("item"), item}})
+                                .toInt();
+        db::SaveScope save(db());
+        db::StoredProc sp(db(), S("SP_SF_FYMX00_JM0000"));
+        sp.set(S("AD_CZY000"), ReportMonth::CashierA);
+        sp.set(S("AS_CZYXM0"), ReportMonth::cashierName(ReportMonth::CashierA));
+        sp.set(S("AD_MXID00"), line);
+        sp.set(S("AD_JMJE00"), amount);
+        sp.set(S("AS_JMYY00"), S("困难"));
+        sp.set(S("AS_JMRQ00"), S("20261201"));
+        sp.set(S("AS_CZBZ00"), S("1"));
+        sp.set(S("AD_PZRID0"), ReportMonth::Finance);
+        sp.execProc();
+        ASSERT_EQ(sp.str(S("AS_YHMSG0")).trimmed(), QString()) << sp.str(S("AS_SYSMSG")).toStdString();
+        save.commit();
+    }
+
     Cells expected(const std::function<bool(const Line&)>& keep, const std::function<QString(const Line&)>& key,
                    const std::function<Money(const Line&)>& value)
     {
@@ -511,22 +533,7 @@ TEST_F(IncomeStatisticsTest, ALateReductionOfASummedDayIsCountedOnThatDay)
     ASSERT_EQ(sumDays(Month), 30);
     const auto reducedOn20th = [](const Line& l) { return l.date == u"20261120"; };
     const Money before = ReportMonth::sum(ReportMonth::lines(db()), reducedOn20th, [](const Line& l) { return l.reduced; });
-    const qint64 line = db().queryValue(S("SELECT MAX(MXID00) FROM SF_FYMX00 WHERE CZRQ00 = '20261120' AND XMBH00 = 3")).toInt();
-    {
-        db::SaveScope save(db());
-        db::StoredProc sp(db(), S("SP_SF_FYMX00_JM0000"));
-        sp.set(S("AD_CZY000"), ReportMonth::CashierA);
-        sp.set(S("AS_CZYXM0"), ReportMonth::cashierName(ReportMonth::CashierA));
-        sp.set(S("AD_MXID00"), line);
-        sp.set(S("AD_JMJE00"), S("1.50"));
-        sp.set(S("AS_JMYY00"), S("困难"));
-        sp.set(S("AS_JMRQ00"), S("20261201"));
-        sp.set(S("AS_CZBZ00"), S("1"));
-        sp.set(S("AD_PZRID0"), ReportMonth::Finance);
-        sp.execProc();
-        ASSERT_EQ(sp.str(S("AS_YHMSG0")).trimmed(), QString()) << sp.str(S("AS_SYSMSG")).toStdString();
-        save.commit();
-    }
+    reduce(S("20261120"), 3, S("1.50"));
     EXPECT_EQ(summedDays(), 29);
     lines = ReportMonth::lines(db());
     for (const char* kind : {"0", "1", "3"}) {
@@ -549,6 +556,70 @@ TEST_F(IncomeStatisticsTest, ALateReductionOfASummedDayIsCountedOnThatDay)
               ReportMonth::sum(lines, [](const Line& l) { return Month.holds(l); }, [](const Line& l) { return l.reduced; }));
     EXPECT_EQ(db().queryValue(S("SELECT COALESCE(SUM(JMJE00), 0) FROM SF_SRRHZ0 WHERE CZRQ00 = '20261120'")).toMoney(),
               before + Money::fromFen(150));
+}
+
+TEST_F(IncomeStatisticsTest, ASaveDropsTheSumsOfTheClosedDayItChangesAndNoOther)
+{
+    // The month summed on December 1st; then, each on its own, today's cash charge (lines of the
+    // 1st, never summed) and a reduction of a line of the 20th's unsettled deposit bill.
+    struct Case {
+        const char* what;
+        std::function<void()> save;
+        const char* changedDay;   // the closed day whose sums the save drops; empty: none
+    };
+    const Case cases[] = {
+        {"today's cash charge",
+         [&] {
+             month.save(db(), {.visit = 31, .at = QDateTime(QDate(2026, 12, 1), QTime(9, 40)), .cashier = ReportMonth::CashierB,
+                               .orderingDept = ReportMonth::DeptInternal, .feeClass = ReportMonth::FeeClassSelf, .deposit = false,
+                               .lines = {{3, 2, ReportMonth::DeptSurgery}, {9, 1, ReportMonth::DeptLab}}});
+         },
+         ""},
+        {"a reduction of a line of the 20th", [&] { reduce(S("20261120"), 9, S("0.70")); }, "20261120"},
+    };
+    // Each summed day's totals as held, and the months held.
+    const auto held = [&] {
+        std::map<QString, QString> out;
+        for (const db::Row& r : db().query(S("SELECT t.CZRQ00, (SELECT SUM(HJJE00) FROM SF_SRRHZ0 s WHERE s.CZRQ00 = t.CZRQ00) AS HJ, "
+                                             "(SELECT SUM(JMJE00) FROM SF_SRRHZ0 s WHERE s.CZRQ00 = t.CZRQ00) AS JM FROM SF_SRRHZT t")))
+            out[r.str(u"CZRQ00").trimmed()] = r.money(u"HJ").toString(2) + S(" ") + r.money(u"JM").toString(2);
+        for (const db::Row& r : db().query(S("SELECT NY0000 FROM SF_SRRHYT")))
+            out[r.str(u"NY0000").trimmed()] = S("month");
+        return out;
+    };
+    fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    ASSERT_EQ(sumDays(Month), 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(sumDays(Month), 0);
+        std::map<QString, QString> want = held();
+        ASSERT_EQ(want.size(), 31u);
+        ASSERT_EQ(want.count(S("202611")), 1u);
+        c.save();
+        if (*c.changedDay) {
+            want.erase(S(c.changedDay));
+            want.erase(S("202611"));
+        }
+        EXPECT_EQ(held(), want);
+        // The month's report counts the change at once, the changed day read from its lines.
+        lines = ReportMonth::lines(db());
+        for (const char* kind : {"0", "3"})
+            for (const qint64 dept : {ReportMonth::DeptSurgery, ReportMonth::DeptLab}) {
+                const db::ResultSet rows = run("SP_SF_KSSRMX_RBB000", Month, {{"AS_FYFSLB", S(kind)}},
+                                               S("SELECT XMHJ00 FROM BM_YYSFTJ WHERE ID0000 = :id AND BMBH00 = %1 AND SJYSXM = '0'").arg(dept));
+                ASSERT_EQ(rows.size(), 1) << kind << " " << dept;
+                EXPECT_EQ(rows.first().money(u"XMHJ00"),
+                          ReportMonth::sum(lines, [&](const Line& l) { return Month.holds(l) && l.execDept == dept; },
+                                           [&](const Line& l) { return feeKindOf(l, S(kind)); }))
+                    << kind << " " << dept;
+            }
+        // Summed again, the day holds the change.
+        EXPECT_EQ(sumDays(Month), *c.changedDay ? 1 : 0);
+        if (*c.changedDay) {
+            EXPECT_EQ(db().queryValue(S("SELECT SUM(JMJE00) FROM SF_SRRHZ0 WHERE CZRQ00 = :rq"), {{S("rq"), S(c.changedDay)}}).toMoney(),
+                      ReportMonth::sum(lines, [&](const Line& l) { return l.date == S(c.changedDay); }, [](const Line& l) { return l.reduced; }));
+        }
+    }
 }
 
 TEST_F(IncomeStatisticsTest, GrandTotalsAreThePeriodsBillsSettlementsAndConfirmedSheets)
