@@ -93,8 +93,11 @@ bool RefundDesk::LoadSettledFees(qint64 patientId)
         return false;
     }
     const db::Row& p = patient.first();
-    // An insured patient's uninsured visit needs his class kept under the configured work state.
-    if (InsuranceRegNo.trimmed() == u"0" && p.str(u"YBID00").trimmed() != u"0" && parameter("SF_MZJSSFXSBFSYB", "N") != u"Y") {
+    // An insured patient's uninsured visit needs his class kept under the configured work state. A
+    // patient without a person id is no insured patient (a NULL id never differs from "0" in SQL).
+    const QString personId = p.str(u"YBID00").trimmed();
+    if (InsuranceRegNo.trimmed() == u"0" && !personId.isEmpty() && personId != u"0"
+        && parameter("SF_MZJSSFXSBFSYB", "N") != u"Y") {
         const QString state = parameter("SF_YBGHZTQKMC", "");
         if (state.isEmpty()
             || m_db.query(S("SELECT 1 FROM BM_BRZTQK WHERE YBZXLB = :lvYBZXLB AND YBBRLB = :LvYBBRLB AND FBBH00 = :lvFBBH00"),

@@ -231,6 +231,19 @@ TEST_F(InsuredRefundTest, TheLoadingReadsTheCentreAndMaternityAndRefusesAnInsure
             EXPECT_EQ(ask.shown().size(), told);
         }
     }
+
+    // A patient without a person id is a self-paying one: his visit opens whatever the work state.
+    run("DELETE FROM BM_BRZTQK");
+    test::setSystemParameter(db(), "SF_YBGHZTQKMC", "");
+    test::setSystemParameter(db(), "SF_MZJSSFXSBFSYB", "N");
+    run("UPDATE BM_BRXXB0 SET YBID00 = NULL WHERE BRID00 = :id", {{S("id"), InsPatient}});
+    RefundDesk selfPaying(db(), ask, session::Operator{InsCashier, S("周收费"), 401, S("C31")});
+    selfPaying.PatientId = InsPatient;
+    selfPaying.InsuranceRegNo = S("0");
+    selfPaying.registrationNo = S("R7201");
+    const size_t told = ask.shown().size();
+    EXPECT_TRUE(selfPaying.LoadSettledFees(InsPatient));
+    EXPECT_EQ(ask.shown().size(), told);
 }
 
 TEST_F(InsuredRefundTest, APartialRefundReversesTheWholeSettlementSettlesTheRestAndPaysBackTheShareChange)
