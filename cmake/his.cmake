@@ -95,12 +95,27 @@ function(_his_assign_pch)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _his_assign_pch)
 
+# his_automoc(<target> <sources>...): moc for a target only when one of its files declares a Qt
+# object. Moc's step and its (mostly empty) generated source cost a job for every target otherwise.
+# The files are read when CMake configures: a Q_OBJECT added to a file of a folder that had none
+# needs a fresh `cmake` run (a new file re-runs it by itself).
+function(his_automoc target)
+  foreach(file ${ARGN})
+    file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+    if(hits)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 # his_library(<name> [DEPS <targets>...] [RESOURCES <qrc>...])
 # Sources are every .cpp/.h of the calling folder.
 function(his_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;RESOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_library(${name} STATIC ${sources} ${ARG_RESOURCES})
+  his_automoc(${name} ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   his_use_pch(${name})
@@ -114,6 +129,7 @@ function(his_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   set(exe test_${name})
   add_executable(${exe} ${sources})
+  his_automoc(${exe} ${sources})
   if(ARG_ENGINE)
     target_link_libraries(${exe} PRIVATE his_testmain_engine ${ARG_DEPS})
     add_test(NAME ${name}.no_widgets
