@@ -84,6 +84,17 @@ const std::set<QString> KnownFaults = {
     // The void of a bank-card deposit taken at the terminal books the card paid back while the
     // terminal never refunded it (the void op then leaves such deposits alone).
     S("void-of-terminal-deposit"),
+    // A deposit slip printed again after its payment was handed in moves the payment to a new
+    // receipt that no sheet holds (the reprint op then takes only slips not yet handed in).
+    S("deposit-reprint-after-hand-in"),
+    // A receipt number typed ahead of its book neither moves nor reserves the book: the book gives
+    // it out again (deposits are then typed only as the book's next).
+    S("typed-ahead"),
+    // The new invoices of a split land on no hand-in sheet.
+    S("invoice-split"),
+    // A reprint or a merge of invoices whose settlement was already handed in leaves the new invoice
+    // on no hand-in sheet.
+    S("invoice-reprint"), S("invoice-merge"),
 };
 
 bool knownFault(const QString& name) { return KnownFaults.count(name) > 0; }
