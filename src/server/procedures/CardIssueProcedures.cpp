@@ -8,6 +8,7 @@
 #include "server/tables/Accounts.h"
 #include "server/tables/FeeLines.h"
 #include "server/tables/PaymentModes.h"
+#include "server/tables/Payments.h"
 #include "server/tables/ReceiptBooks.h"
 
 #include <optional>
@@ -229,20 +230,17 @@ void registerPatient(ProcCall& call)
         // The cashier takes the fees in cash: the money has its payment row, and its invoice
         // when the desk's operator holds a book of them.
         const qint64 op = call.integer(Utf8("AD_CZY000"));
-        db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                     "CZYXM0, JFBZ00, CZYKS0) VALUES (:djh, :brid, 0, :je, :rq, :sj, :zffs, :mc, :jz, :czy, :czyxm, :bz, :ks)"),
-                Binds({{"djh", db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"))},
-                       {"brid", patient},
-                       {"je", billTotal},
-                       {"rq", t.date},
-                       {"sj", t.time},
-                       {"zffs", tables::PayMode::Cash},
-                       {"mc", tables::PayMode::name(tables::PayMode::Cash)},
-                       {"jz", settlement},
-                       {"czy", op},
-                       {"czyxm", call.str(Utf8("AS_CZYXM0"))},
-                       {"bz", Utf8(tables::PayMode::TakenFlag)},
-                       {"ks", depositDepartment(db, call.integer(Utf8("AD_CZYKSH")), op)}}));
+        tables::PaymentRow paid;
+        paid.patientId = patient;
+        paid.amount = billTotal;
+        paid.mode = tables::PayMode::Cash;
+        paid.settlement = settlement;
+        paid.operatorId = op;
+        paid.operatorName = call.str(Utf8("AS_CZYXM0"));
+        paid.date = t.date;
+        paid.time = t.time;
+        paid.department = depositDepartment(db, call.integer(Utf8("AD_CZYKSH")), op);
+        tables::Payments::insert(db, paid);
         bookSettlementItems(db, settlement);
         const tables::Fragment book = tables::ReceiptBooks::inUse(tables::ReceiptBooks::Invoices, op);
         if (!db.query(Utf8("SELECT PJLYID FROM BM_PJLYQK WHERE ") + book.sql, book.params).empty()) {

@@ -6,6 +6,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/Accounts.h"
+#include "server/tables/Payments.h"
 
 // The deposit receipts' own procedures, both run inside the caller's save and never commit.
 // SP_SF_BRYJJ0_ZUOFEI: a deposit payment and its receipt cancelled by the cashier who took it. The
@@ -210,9 +211,7 @@ void reprintReceipt(ProcCall& call)
     // The old paper is taken back as a voided receipt.
     db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id, HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :old"),
             Binds({{"id", id}, {"rq", t.date}, {"sj", t.time}, {"xm", call.str(Utf8("AS_CZYXM0"))}, {"old", old}}));
-    if (sheet == 0)
-        db.exec(Utf8("UPDATE SF_BRJFB0 SET PJH000 = :id, PJXH00 = :xh WHERE PJH000 = :old AND COALESCE(JKBID0, 0) = 0"),
-                Binds({{"id", id}, {"xh", *serial}, {"old", old}}));
+    tables::Payments::moveToReceipt(db, old, id, *serial);
     call.out(Utf8("AD_NEWPJH"), id);
     call.out(Utf8("AS_PJXH00"), *serial);
 }

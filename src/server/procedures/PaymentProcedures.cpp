@@ -2,8 +2,8 @@
 
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
-#include "server/tables/Accounts.h"
 #include "server/tables/PaymentModes.h"
+#include "server/tables/Payments.h"
 
 #include <stdexcept>
 
@@ -12,49 +12,6 @@ namespace his::server {
 namespace {
 
 namespace PayMode = tables::PayMode;
-
-// The payment row (SF_BRJFB0) of a dialog row that is not cash: split off the document's own row,
-// which the save wrote in cash for the whole amount due, so each mode has its row and what stays
-// on the document's row is the cash net of the change. A part paid from the deposit account is
-// taken from it here, once. A refund's rows were booked by mode already and are left alone.
-// Empty, or the refusal's words.
-QString splitPaymentRow(db::Connection& db, qint64 document, int mode, const QString& name, Money amount,
-                        const QString& bank, const QString& cardNo)
-{
-    if (PayMode::category(mode) == PayMode::Category::Cash || amount.isZero())
-        return {};
-    const db::ResultSet heads =
-        db.query(QStringLiteral("SELECT BRID00, ZFFS00, JFJE00, JKBID0 FROM SF_BRJFB0 WHERE DJH000 = :djh") + db.dialect().forUpdate(),
-                 {{QStringLiteral("djh"), document}});
-    if (heads.empty() || heads.first().integer(u"ZFFS00") != PayMode::Cash)
-        return {};
-    const db::Row& head = heads.first();
-    if (head.integer(u"JKBID0") != 0)
-        return QStringLiteral("支付单据[%1]已缴款,不能再支付!").arg(document);
-    if (mode == PayMode::Deposit) {
-        const qint64 patient = head.integer(u"BRID00");
-        if (amount < Money())
-            tables::Accounts::credit(db, patient, tables::Accounts::DepositClass, -amount, Money());
-        else if (!tables::Accounts::debit(db, patient, tables::Accounts::DepositClass, amount,
-                                          tables::Accounts::DebitRule::WithinArrears))
-            return QStringLiteral("病人预交金余额不足!");
-    }
-    const bool card = PayMode::category(mode) == PayMode::Category::BankCard;
-    db.exec(QStringLiteral("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                           "CZYXM0, JFBZ00, PJH000, PJXH00, ZPKHYH, ZPZH00, CZYKS0, JKBID0) SELECT :new, BRID00, JFLBID, :je, JFRQ00, "
-                           "JFSJ00, :zffs, :mc, JZDH00, JFCZY0, CZYXM0, JFBZ00, PJH000, PJXH00, :bank, :card, CZYKS0, 0 "
-                           "FROM SF_BRJFB0 WHERE DJH000 = :djh"),
-            {{QStringLiteral("new"), db.nextValue(QStringLiteral("SQ_SF_BRJFB0_DJH000"))},
-             {QStringLiteral("je"), amount},
-             {QStringLiteral("zffs"), mode},
-             {QStringLiteral("mc"), name},
-             {QStringLiteral("bank"), card ? bank : QString()},
-             {QStringLiteral("card"), cardNo},
-             {QStringLiteral("djh"), document}});
-    db.exec(QStringLiteral("UPDATE SF_BRJFB0 SET JFJE00 = :je WHERE DJH000 = :djh"),
-            {{QStringLiteral("je"), head.money(u"JFJE00") - amount}, {QStringLiteral("djh"), document}});
-    return {};
-}
 
 // SP_SF_BRZFMX: one payment row of the payment-modes dialog under the caller's payment document,
 // written inside the caller's save (the dialog commits or rolls back the whole of it). The mode's
@@ -108,7 +65,7 @@ void bookPaymentRow(db::ProcCall& call)
              {QStringLiteral("czsj"), now.toString(QStringLiteral("HH:mm:ss"))}});
     if (call.integer(QStringLiteral("AD_TKBZ00")) != 0 || modeNo.isNull())
         return;
-    const QString refusal = splitPaymentRow(db, document, int(modeNo.toInt()), mode, call.money(QStringLiteral("AD_ZFJE00")),
+    const QString refusal = tables::Payments::splitOff(db, document, int(modeNo.toInt()), mode, call.money(QStringLiteral("AD_ZFJE00")),
                                             call.str(QStringLiteral("AS_WBHLMC")).trimmed(), call.str(QStringLiteral("AS_YHKH00")).trimmed());
     if (!refusal.isEmpty())
         call.refuse(refusal, QStringLiteral("DJH000=%1 DYCS00=%2 ZFFSMC=%3").arg(document).arg(ordinal).arg(mode));
