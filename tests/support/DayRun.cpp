@@ -92,9 +92,9 @@ const std::set<QString> KnownFaults = {
     S("typed-ahead"),
     // The new invoices of a split land on no hand-in sheet.
     S("invoice-split"),
-    // A reprint or a merge of invoices whose settlement was already handed in leaves the new invoice
-    // on no hand-in sheet.
-    S("invoice-reprint"), S("invoice-merge"),
+    // A merge of invoices whose settlement was already handed in leaves the new invoice on no
+    // hand-in sheet.
+    S("invoice-merge"),
 };
 
 bool knownFault(const QString& name) { return KnownFaults.count(name) > 0; }

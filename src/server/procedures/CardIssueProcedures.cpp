@@ -242,8 +242,7 @@ void registerPatient(ProcCall& call)
         paid.department = depositDepartment(db, call.integer(Utf8("AD_CZYKSH")), op);
         tables::Payments::insert(db, paid);
         bookSettlementItems(db, settlement);
-        const tables::Fragment book = tables::ReceiptBooks::inUse(tables::ReceiptBooks::Invoices, op);
-        if (!db.query(Utf8("SELECT PJLYID FROM BM_PJLYQK WHERE ") + book.sql, book.params).empty()) {
+        if (tables::ReceiptBooks::currentBook(db, QString(tables::ReceiptBooks::Invoices), op)) {
             const auto invoice = issueInvoice(call, settlement, op, call.str(Utf8("AS_BRXM00")).trimmed(), patient);
             if (!invoice)
                 return;

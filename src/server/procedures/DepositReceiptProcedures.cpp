@@ -6,6 +6,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/Accounts.h"
+#include "server/tables/InvoiceUsage.h"
 #include "server/tables/Payments.h"
 
 // The deposit receipts' own procedures, both run inside the caller's save and never commit.
@@ -100,15 +101,18 @@ void reprintRegistrationSlip(ProcCall& call, qint64 old, qint64 op, const QStrin
                                    Utf8("当前挂号单已用完,请领用新的挂号单!"));
     if (!slip)
         return;
-    const qint64 id = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
     const Stamp t = stampNow(db);
-    db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, XM0000, BRID00, "
-                 "PJLYID, CZY000, CZYXM0, XJJE00, ZZJE00) SELECT :id, :id, :xh, '0', '0', 'Y', 'Y', :rq, :sj, XM0000, BRID00, :book, "
-                 ":czy, :czyxm, XJJE00, ZZJE00 FROM SF_PJSYQK WHERE PJH000 = :old"),
-            Binds({{"id", id}, {"xh", slip->number}, {"rq", t.date}, {"sj", t.time}, {"book", slip->bookId}, {"czy", op},
-                   {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"old", old}}));
-    db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id, HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :old"),
-            Binds({{"id", id}, {"rq", t.date}, {"sj", t.time}, {"xm", call.str(Utf8("AS_CZYXM0"))}, {"old", old}}));
+    tables::InvoiceUsage::Replacement r;
+    r.oldId = old;
+    r.number = slip->number;
+    r.bookId = slip->bookId;
+    r.type = QString(tables::ReceiptBooks::RegistrationSlips);
+    r.mainIsItself = true;
+    r.operatorId = op;
+    r.operatorName = call.str(Utf8("AS_CZYXM0"));
+    r.date = t.date;
+    r.time = t.time;
+    const qint64 id = tables::InvoiceUsage::replace(db, r);
     db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :id WHERE PJH000 = :old"), Binds({{"id", id}, {"old", old}}));
     call.out(Utf8("AD_NEWPJH"), id);
     call.out(Utf8("AS_PJXH00"), slip->number);
@@ -129,22 +133,21 @@ void reprintOutpatientInvoice(ProcCall& call, qint64 old, qint64 op, const QStri
                                       Utf8("当前发票已用完,请领用新的发票!"));
     if (!invoice)
         return;
-    const qint64 id = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
     const qint64 main = valid[0].integer(u"FZPJH0");
     const bool wasMain = main == old || main == 0;
     const Stamp t = stampNow(db);
-    const QString opName = call.str(Utf8("AS_CZYXM0"));
-    db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, XM0000, BRID00, "
-                 "PJLYID, CZY000, CZYXM0, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0, FBBH00, GFJE00) SELECT :id, :fz, :xh, '0', PLBH00, "
-                 "'Y', 'Y', :rq, :sj, XM0000, BRID00, :book, :czy, :czyxm, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0, FBBH00, GFJE00 "
-                 "FROM SF_PJSYQK WHERE PJH000 = :old"),
-            Binds({{"id", id}, {"fz", wasMain ? id : main}, {"xh", invoice->number}, {"rq", t.date}, {"sj", t.time},
-                   {"book", invoice->bookId}, {"czy", op}, {"czyxm", opName}, {"old", old}}));
-    db.exec(Utf8("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0) "
-                 "SELECT :id, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0 FROM SF_PJSYMX WHERE PJH000 = :old"),
-            Binds({{"id", id}, {"old", old}}));
-    db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id, HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :old"),
-            Binds({{"id", id}, {"rq", t.date}, {"sj", t.time}, {"xm", opName}, {"old", old}}));
+    tables::InvoiceUsage::Replacement r;
+    r.oldId = old;
+    r.number = invoice->number;
+    r.bookId = invoice->bookId;
+    r.mainIsItself = wasMain;
+    r.mainId = main;
+    r.withItems = true;
+    r.operatorId = op;
+    r.operatorName = call.str(Utf8("AS_CZYXM0"));
+    r.date = t.date;
+    r.time = t.time;
+    const qint64 id = tables::InvoiceUsage::replace(db, r);
     if (wasMain) {
         db.exec(Utf8("UPDATE SF_PJSYQK SET FZPJH0 = :id WHERE FZPJH0 = :old AND PJH000 <> :old"), Binds({{"id", id}, {"old", old}}));
         db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :id WHERE PJH000 = :old"), Binds({{"id", id}, {"old", old}}));
@@ -176,7 +179,7 @@ void reprintReceipt(ProcCall& call)
     if (retired())
         return call.refuse(Utf8("您所要补打的预交金票据已作废,系统不能再进行票据补打!"), where);
     const db::ResultSet payments =
-        db.query(Utf8("SELECT BRID00, JFCZY0, COALESCE(JKBID0, 0) AS JKBID0 FROM SF_BRJFB0 WHERE PJH000 = :pjh"), Binds({{"pjh", old}}));
+        db.query(Utf8("SELECT BRID00, JFCZY0 FROM SF_BRJFB0 WHERE PJH000 = :pjh"), Binds({{"pjh", old}}));
     if (payments.empty())
         return call.refuse(Utf8("您所要补打的记录不是病人的预交金记录,不能打印!"), where);
     if (payments[0].integer(u"JFCZY0") != op || op == 0)
@@ -191,26 +194,18 @@ void reprintReceipt(ProcCall& call)
     const auto serial = receiptAtSave(call, book, op, Utf8("当前预交金收据已用完,请领用新的收据!"));
     if (!serial)
         return;
-    const qint64 id = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
     const Stamp t = stampNow(db);
-    // A payment already handed in stays as it was marked; the new paper goes on the sheet its
-    // money is on, beside the old one it replaces.
-    const qint64 sheet = payments[0].integer(u"JKBID0");
-    db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, XM0000, BRID00, CZY000, "
-                 "CZYXM0, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0, JKDID0) SELECT :id, :xh, '0', :lx, 'Y', 'Y', :rq, :sj, XM0000, BRID00, "
-                 ":czy, :czyxm, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0, :sheet FROM SF_PJSYQK WHERE PJH000 = :old"),
-            Binds({{"id", id},
-                   {"xh", *serial},
-                   {"lx", QString(book)},
-                   {"rq", t.date},
-                   {"sj", t.time},
-                   {"czy", op},
-                   {"czyxm", call.str(Utf8("AS_CZYXM0"))},
-                   {"sheet", sheet},
-                   {"old", old}}));
-    // The old paper is taken back as a voided receipt.
-    db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id, HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :old"),
-            Binds({{"id", id}, {"rq", t.date}, {"sj", t.time}, {"xm", call.str(Utf8("AS_CZYXM0"))}, {"old", old}}));
+    // A payment already handed in stays as it was marked; the new paper goes on the sheet its money
+    // is on, beside the old one it replaces, which is taken back as a voided receipt.
+    tables::InvoiceUsage::Replacement r;
+    r.oldId = old;
+    r.number = *serial;
+    r.type = QString(book);
+    r.operatorId = op;
+    r.operatorName = call.str(Utf8("AS_CZYXM0"));
+    r.date = t.date;
+    r.time = t.time;
+    const qint64 id = tables::InvoiceUsage::replace(db, r);
     tables::Payments::moveToReceipt(db, old, id, *serial);
     call.out(Utf8("AD_NEWPJH"), id);
     call.out(Utf8("AS_PJXH00"), *serial);

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/InvoiceUsage.h"
 
 // SP_SF_FPHBDY: one invoice of a patient folded into the merged invoice AD_NEWPJH, inside the
 // caller's save. The first call registers the merged invoice on the next number of the operator's
@@ -57,8 +58,7 @@ void mergeInvoice(ProcCall& call)
     db.exec(Utf8("UPDATE SF_PJSYQK SET XJJE00 = COALESCE(XJJE00, 0) + :xj, ZZJE00 = COALESCE(ZZJE00, 0) + :zz WHERE PJH000 = :id"),
             Binds({{"xj", s.money(u"XJJE00")}, {"zz", s.money(u"ZZJE00")}, {"id", merged}}));
     const Stamp t = stampNow(db);
-    db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id, HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :old"),
-            Binds({{"id", merged}, {"rq", t.date}, {"sj", t.time}, {"xm", opName}, {"old", old}}));
+    tables::InvoiceUsage::retire(db, old, merged, t.date, t.time, opName);
 }
 
 } // namespace

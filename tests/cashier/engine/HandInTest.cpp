@@ -262,6 +262,45 @@ TEST_F(HandInTest, ADepositReceiptPrintedAgainAfterTheHandInStaysOnItsSheet)
     EXPECT_EQ(sheetFigures(r.sheet), before);
 }
 
+// An invoice printed again after its settlement was handed in: the new paper carries the old one's
+// money and goes on the sheet the old one is on; the sheet's figures stay as they were.
+TEST_F(HandInTest, AnInvoicePrintedAgainAfterTheHandInStaysOnItsSheet)
+{
+    {
+        db::SaveScope save(db());
+        db().exec(S("UPDATE SF_PJSYQK SET FZPJH0 = PJH000, XJJE00 = 50, ZZJE00 = 0.03 WHERE PJH000 = 501"));
+        db().exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0) "
+                    "VALUES (1, '1001', 'Y', '1', '0000201', '0000201', '0000300')"));
+        save.commit();
+    }
+    const Registered r = handIn(Cashier1, "09:25:00");
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    ASSERT_EQ(text(S("SELECT JKDID0 FROM SF_PJSYQK WHERE PJH000 = 501")), r.sheet);
+    const auto before = sheetFigures(r.sheet);
+    qint64 reprinted = 0;
+    {
+        db::SaveScope save(db());
+        db::StoredProc p(db(), S("SP_SF_FPBD00_REG000"));
+        p.set(S("AD_PJH000"), 501);
+        p.set(S("AD_CZY000"), Cashier1);
+        p.set(S("AS_CZYXM0"), S("王收费"));
+        p.set(S("AS_CZBZ00"), S("1"));
+        p.execProc();
+        ASSERT_EQ(p.str(S("AS_YHMSG0")), QString());
+        reprinted = p.integer(S("AD_NEWPJH"));
+        save.commit();
+    }
+    ASSERT_GT(reprinted, 0);
+    EXPECT_EQ(text(S("SELECT PJXH00 || '/' || CAST(JKDID0 AS TEXT) FROM SF_PJSYQK WHERE PJH000 = :p"), {{S("p"), reprinted}}),
+              S("0000201/") + r.sheet);
+    EXPECT_EQ(db().queryValue(S("SELECT XJJE00 FROM SF_PJSYQK WHERE PJH000 = :p"), {{S("p"), reprinted}}).toMoney(), m("50"));
+    EXPECT_EQ(db().queryValue(S("SELECT ZZJE00 FROM SF_PJSYQK WHERE PJH000 = :p"), {{S("p"), reprinted}}).toMoney(), m("0.03"));
+    EXPECT_EQ(text(S("SELECT PJZT00 || '/' || CAST(NEWPJH AS TEXT) FROM SF_PJSYQK WHERE PJH000 = 501")),
+              S("1/") + QString::number(reprinted));
+    EXPECT_EQ(text(S("SELECT CAST(PJH000 AS TEXT) FROM SF_JZB000 WHERE JZDH00 = 101")), QString::number(reprinted));
+    EXPECT_EQ(sheetFigures(r.sheet), before);
+}
+
 TEST_F(HandInTest, TheCutOffMustLieTheLeadMinutesBeforeTheServerTime)
 {
     EXPECT_FALSE(checkBeforeServerTime(db(), settings, Today, S("09:25:00")));

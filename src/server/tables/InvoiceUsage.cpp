@@ -1,0 +1,40 @@
+#include "InvoiceUsage.h"
+
+using namespace Qt::StringLiterals;
+
+namespace his::tables {
+
+qint64 InvoiceUsage::replace(db::Connection& db, const Replacement& r)
+{
+    const qint64 id = db.nextValue(u"SQ_SF_PJSYQK_PJH000"_s);
+    const qint64 main = r.mainIsItself ? id : r.mainId;
+    db.exec(u"INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, XM0000, BRID00, "
+            "PJLYID, CZY000, CZYXM0, XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0, FBBH00, GFJE00, JKDID0) SELECT :id, :fz, :xh, '0', "
+            "COALESCE(CAST(:lx AS TEXT), PLBH00), 'Y', 'Y', :rq, :sj, XM0000, BRID00, :book, :czy, :czyxm, XJJE00, ZZJE00, YHKJE0, "
+            "DZQBJE, CZYKS0, FBBH00, GFJE00, COALESCE(JKDID0, 0) FROM SF_PJSYQK WHERE PJH000 = :old"_s,
+            {{u"id"_s, id},
+             {u"fz"_s, main != 0 ? db::Value(main) : db::Value()},
+             {u"xh"_s, r.number},
+             {u"lx"_s, r.type},
+             {u"rq"_s, r.date},
+             {u"sj"_s, r.time},
+             {u"book"_s, r.bookId != 0 ? db::Value(r.bookId) : db::Value()},
+             {u"czy"_s, r.operatorId},
+             {u"czyxm"_s, r.operatorName},
+             {u"old"_s, r.oldId}});
+    if (r.withItems)
+        db.exec(u"INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0) "
+                "SELECT :id, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0 FROM SF_PJSYMX WHERE PJH000 = :old"_s,
+                {{u"id"_s, id}, {u"old"_s, r.oldId}});
+    retire(db, r.oldId, id, r.date, r.time, r.operatorName);
+    return id;
+}
+
+void InvoiceUsage::retire(db::Connection& db, qint64 oldId, qint64 newId, const QString& date, const QString& time,
+                          const QString& operatorName)
+{
+    db.exec(u"UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id, HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :old"_s,
+            {{u"id"_s, newId}, {u"rq"_s, date}, {u"sj"_s, time}, {u"xm"_s, operatorName}, {u"old"_s, oldId}});
+}
+
+} // namespace his::tables
