@@ -43,6 +43,17 @@ bool voidRecorded(db::Connection& db, qint64 invoiceId, VoidAt at)
                 .empty();
 }
 
+// A void record closed in a save of its own: kept as done (never sent again) or withdrawn.
+void closeVoidRecord(db::Connection& db, qint64 id, bool voided)
+{
+    db::SaveScope save(db);
+    if (voided)
+        db.exec(S("UPDATE SF_FPZFJL SET ZT0000 = '1' WHERE JLID00 = :id"), {{S("id"), id}});
+    else
+        db.exec(S("DELETE FROM SF_FPZFJL WHERE JLID00 = :id"), {{S("id"), id}});
+    save.commit();
+}
+
 // The reprint's outside voids of the old invoice: each recorded and committed before its call, so
 // a void made is never forgotten, whatever the reprint's save does after it. Once the save has ended
 // a void the party accepted is kept as done (a retry does not send it again), a refused or unsent one
@@ -84,12 +95,7 @@ public:
         for (Record& r : m_records) {
             if (r.id == 0 || r.state == State::Sending)
                 continue;
-            db::SaveScope save(m_db);
-            if (r.state == State::Voided)
-                m_db.exec(S("UPDATE SF_FPZFJL SET ZT0000 = '1' WHERE JLID00 = :id"), {{S("id"), r.id}});
-            else
-                m_db.exec(S("DELETE FROM SF_FPZFJL WHERE JLID00 = :id"), {{S("id"), r.id}});
-            save.commit();
+            closeVoidRecord(m_db, r.id, r.state == State::Voided);
             r.id = 0;
         }
     }
@@ -269,12 +275,7 @@ void InvoiceReprint::recoverVoids(const db::Row& row)
                                r.str(u"CZSJ00").trimmed() + S("发往") + party + S(",补打中断,未收到结果。\n请在") + party +
                                S("中核对该发票是否已作废:已作废选“是”(不再发送作废),未作废选“否”(本次补打重新作废)。"),
             Answer::No);
-        db::SaveScope save(m_db);
-        if (voided)
-            m_db.exec(S("UPDATE SF_FPZFJL SET ZT0000 = '1' WHERE JLID00 = :id"), {{S("id"), r.integer(u"JLID00")}});
-        else
-            m_db.exec(S("DELETE FROM SF_FPZFJL WHERE JLID00 = :id"), {{S("id"), r.integer(u"JLID00")}});
-        save.commit();
+        closeVoidRecord(m_db, r.integer(u"JLID00"), voided);
     }
 }
 
