@@ -121,6 +121,13 @@ QStringList schemeSubmittedItems(const charge::FeeBill& bill)
     return items;
 }
 
+QString SubmittedItems::refusalFor(const charge::FeeBill& bill) const
+{
+    if (!m_items || *m_items == schemeSubmittedItems(bill))
+        return {};
+    return QStringLiteral("本次收费项目与提交医保的项目不一致，请撤消提交后重新提交!");
+}
+
 void recordSchemeSettlement(db::Connection& db, const SchemeBook& book, qint64 billNo, const db::Params& values,
                             std::optional<qint64> patientId)
 {

@@ -41,6 +41,20 @@ const SchemeBook& railwayBook();
 // line): a bill saved under a settlement must still hold the items submitted for it.
 QStringList schemeSubmittedItems(const charge::FeeBill& bill);
 
+// The items a standing settlement was made for, held while it stands: the bill may be saved only
+// while it still holds exactly them.
+class SubmittedItems {
+public:
+    void hold(const charge::FeeBill& bill) { m_items = schemeSubmittedItems(bill); }
+    void release() { m_items.reset(); }
+    bool held() const { return m_items.has_value(); }
+    // The refusal when the bill no longer holds the items held; empty when it does or none are.
+    QString refusalFor(const charge::FeeBill& bill) const;
+
+private:
+    std::optional<QStringList> m_items;
+};
+
 // A centre's total and the bill's are the same under five fen apart.
 bool schemeSameTotal(his::Money a, his::Money b);
 // A settlement of a visit whose answer was never taken, by the centre's 4006 reply: the business

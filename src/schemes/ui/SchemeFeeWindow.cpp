@@ -120,30 +120,31 @@ bool SchemeFeeWindow::BillIsTheSettledOne(Ask& ask, his::Money settled, bool set
 
 void SchemeFeeWindow::holdSubmittedItems(bool standing)
 {
-    if (standing == m_submittedItems.has_value())
+    if (standing == m_submittedItems.held())
         return;
     if (standing) {
-        m_submittedItems = schemeSubmittedItems(bill());
+        m_submittedItems.hold(bill());
         m_gridTriggers = SGridSFXM00->editTriggers();
         SGridSFXM00->setEditTriggers(QAbstractItemView::NoEditTriggers);
     } else {
-        m_submittedItems.reset();
+        m_submittedItems.release();
         SGridSFXM00->setEditTriggers(m_gridTriggers);
     }
 }
 
 bool SchemeFeeWindow::BillHoldsTheSubmittedItems(Ask& ask)
 {
-    if (!m_submittedItems || *m_submittedItems == schemeSubmittedItems(bill()))
+    const QString refusal = m_submittedItems.refusalFor(bill());
+    if (refusal.isEmpty())
         return true;
-    ask.tell(QStringLiteral("错误"), QStringLiteral("本次收费项目与提交医保的项目不一致，请撤消提交后重新提交!"), Icon::Critical);
+    ask.tell(QStringLiteral("错误"), refusal, Icon::Critical);
     return false;
 }
 
 bool SchemeFeeWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // The submitted items are what the centre settled: the grid takes no keys meanwhile.
-    if (m_submittedItems && watched == SGridSFXM00 && event->type() == QEvent::KeyPress)
+    if (m_submittedItems.held() && watched == SGridSFXM00 && event->type() == QEvent::KeyPress)
         return true;
     return charge::TfrmMZSF_FYXX00_REG000::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
+#include "schemes/engine/SchemeSubmission.h"
 
 #include <QAbstractItemView>
 #include <QStringList>
@@ -50,7 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::optional<QStringList> m_submittedItems;
+    SubmittedItems m_submittedItems;
     QAbstractItemView::EditTriggers m_gridTriggers;
 };
 
