@@ -5,6 +5,7 @@
 #include "common/engine/SharedRoutines.h"
 #include "interfaces/engine/WalletPayment.h"
 #include "session/LoginIni.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -284,7 +285,7 @@ CheckOutcome CheckCardIssue(db::Connection& db, Ask& ask, CardIssueDesk& desk, c
 
     if (form.deposit.trimmed().isEmpty())
         form.deposit = S("0");
-    const std::optional<Money> depositValue = Money::parse(form.deposit.trimmed());
+    const std::optional<Money> depositValue = typedAmount(form.deposit.trimmed());
     if (!depositValue)
         return refuse(S("您所输入的现金的金额应该是数值型数据!"), S("BtnConfirm"));
     const Money deposit = *depositValue;

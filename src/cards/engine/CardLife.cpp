@@ -3,6 +3,7 @@
 #include "CardIssue.h"
 #include "interfaces/engine/CitizenCards.h"
 #include "interfaces/engine/OneCardService.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -392,7 +393,7 @@ StaffCardCheck CheckStaffCard(StaffCardForm& f, Money nonCashMinimum)
         return fail("系统提示", "费别不能为空,请输入输入费别!", "edBRFBMC");
     if (f.deposit.trimmed().isEmpty())
         f.deposit = S("0");
-    const auto amount = Money::parse(f.deposit.trimmed());
+    const auto amount = typedAmount(f.deposit.trimmed());
     if (!amount)
         return fail("非法输入", "您所输入的预交金额不是有效的数值,请重新输入!", "edYJJE00");
     if (*amount < Money())

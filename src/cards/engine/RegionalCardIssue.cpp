@@ -1,6 +1,7 @@
 #include "RegionalCardIssue.h"
 
 #include "common/engine/SharedRoutines.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
@@ -122,7 +123,7 @@ CheckOutcome CheckRegionalCardIssue(db::Connection& db, Ask& ask, const Regional
         return regionalRefusal(S("病人费别输入非法,您所输入的是医保类别,但没有医保卡号相对应!"), S("edBRFBMC"));
     if (f.deposit.trimmed().isEmpty())
         f.deposit = S("0");
-    const std::optional<Money> deposit = Money::parse(f.deposit.trimmed());
+    const std::optional<Money> deposit = typedAmount(f.deposit.trimmed());
     if (!deposit)
         return regionalRefusal(S("您所输入的现金的金额应该是数值型数据!"), S("edYJJE00"), S("提示"), Icon::Warning);
     if (*deposit < Money())

@@ -164,6 +164,7 @@ TEST_F(CardIssueTest, ChecksRefuseWithTheirWordsAndField)
         {"negative age", [](auto& f, auto&) { f.years = S("-1"); f.months = S("3"); }, "年龄不能为负数，请重新输入", "edBRLL00_2", "提示"},
         {"no area", [](auto& f, auto& s) { s.noDefaultArea = true; f.area.clear(); }, "地域范围不能为空，请重新输入", "edBRDYFW", "提示"},
         {"deposit not a number", [](auto& f, auto&) { f.deposit = S("12a"); }, "您所输入的现金的金额应该是数值型数据!", "BtnConfirm", "提示"},
+        {"deposit below a fen", [](auto& f, auto&) { f.deposit = S("100.001"); }, "您所输入的现金的金额应该是数值型数据!", "BtnConfirm", "提示"},
         {"deposit below 0", [](auto& f, auto&) { f.deposit = S("-1"); }, "您所输入的预交金额不合法,请重新输入!", "edYJJE00", "提示"},
         {"deposit over the limit", [](auto& f, auto& s) { s.depositLimit = Money::fromYuan(100); }, "交入的预交金超过限额,请重新输入!", "edYJJE00", "非法操作"},
         {"required fields", [](auto& f, auto&) { f.requiredEmpty = S(" 职    业"); }, " 职    业  不能为空，请重新输入!", "", "提示"},

@@ -439,6 +439,7 @@ TEST_F(CardLifeTest, StaffCardChecksAndSave)
         bool transfer;
         const char* text;
     } checks[] = {{"abc", false, "您所输入的预交金额不是有效的数值,请重新输入!"},
+                  {"50.001", true, "您所输入的预交金额不是有效的数值,请重新输入!"},
                   {"-1", false, "您所输入的预交金额应该是大于零的数值,请重新输入!"},
                   {"49.99", true, "银行卡或转账金额不能低于系统参数设置的最低限额 50元,请重新输入!"},
                   {"0", false, ""},

@@ -87,6 +87,7 @@ TEST_F(RegionalCardIssueTest, ChecksRefuseInTheirOrderWithTheirWords)
         {"fee class not listed", [](auto& r, auto&) { r.base.feeClass = S("特约"); }, "请所输入的费别不是有效的费别,请重新输入!", "edBRFBMC", "提示"},
         {"insured without card", [](auto& r, auto&) { r.base.feeClass = S("医保"); }, "病人费别输入非法,您所输入的是医保类别,但没有医保卡号相对应!", "edBRFBMC", "提示"},
         {"deposit not a number", [](auto& r, auto&) { r.base.deposit = S("1x"); }, "您所输入的现金的金额应该是数值型数据!", "edYJJE00", "提示"},
+        {"deposit below a fen", [](auto& r, auto&) { r.base.deposit = S("5.005"); }, "您所输入的现金的金额应该是数值型数据!", "edYJJE00", "提示"},
         {"deposit below 0", [](auto& r, auto&) { r.base.deposit = S("-0.01"); }, "您所输入的预交金额不合法,请重新输入!", "edYJJE00", "提示"},
         {"account class unknown", [](auto& r, auto&) { r.base.accountClass = S("住院"); }, "请所输入的不是有效的账户类别,请重新输入!", "edJFLBMC", "提示"},
         {"deposit without account class", [](auto& r, auto&) { r.base.accountClass.clear(); r.base.deposit = S("10"); }, "请先输入账户类别!", "edJFLBMC", "提示"},
