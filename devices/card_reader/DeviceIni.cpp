@@ -148,4 +148,27 @@ std::string yuanOf(long long fen)
     return buf;
 }
 
+std::vector<std::string> splitFields(const std::string& text, char sep)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (true) {
+        const size_t p = text.find(sep, start);
+        out.push_back(text.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos)
+            return out;
+        start = p + 1;
+    }
+}
+
+std::vector<std::vector<std::string>> readBook(const std::string& path)
+{
+    std::vector<std::vector<std::string>> out;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            out.push_back(splitFields(line, '|'));
+    return out;
+}
+
 } // namespace ickdll

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace ickdll {
 
@@ -27,5 +28,11 @@ std::string libraryFolder();
 // unreadable counts 0. And back: 1250 "12.50".
 long long fenOf(const std::string& text);
 std::string yuanOf(long long fen);
+
+// A text cut at each `sep`: "a||b" gives "a", "", "b".
+std::vector<std::string> splitFields(const std::string& text, char sep);
+// A stand-in's own book of what it did, one "|"-separated line each; empty lines skipped, nothing
+// when the file is missing.
+std::vector<std::vector<std::string>> readBook(const std::string& path);
 
 } // namespace ickdll

@@ -73,18 +73,7 @@ void hgCopy(const std::string& text, char* buffer)
     buffer[n] = '\0';
 }
 
-std::vector<std::string> hgSplit(const std::string& s, char sep)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        const size_t p = s.find(sep, start);
-        out.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
-        if (p == std::string::npos)
-            return out;
-        start = p + 1;
-    }
-}
+std::vector<std::string> hgSplit(const std::string& s, char sep) { return ickdll::splitFields(s, sep); }
 
 std::map<std::string, std::string> hgPairs(const std::string& text)
 {
@@ -142,15 +131,7 @@ std::string hgCol(const HgObject& o, const std::string& name)
 // The centre's own book "HG_interface.centre" beside the library, one line each:
 //   SETTLED|<serial>|<busi_type>|<total>      a settlement (function 4 with settle_flag 1)
 //   REVERSED|<serial>                         its reversal (function 7)
-std::vector<std::vector<std::string>> hgCentre()
-{
-    std::vector<std::vector<std::string>> out;
-    std::ifstream in(hgFolder() + "HG_interface.centre", std::ios::binary);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            out.push_back(hgSplit(line, '|'));
-    return out;
-}
+std::vector<std::vector<std::string>> hgCentre() { return ickdll::readBook(hgFolder() + "HG_interface.centre"); }
 
 // The latest state of a serial in the centre's book ("SETTLED", "REVERSED"; empty when unknown).
 std::string hgState(const std::string& serial)

@@ -92,18 +92,7 @@ void copyOut(const std::string& text, char* buffer, int size = 1024)
     buffer[n] = '\0';
 }
 
-std::vector<std::string> split(const std::string& s, char sep)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        const size_t p = s.find(sep, start);
-        out.push_back(s.substr(start, p == std::string::npos ? std::string::npos : p - start));
-        if (p == std::string::npos)
-            return out;
-        start = p + 1;
-    }
-}
+std::vector<std::string> split(const std::string& s, char sep) { return ickdll::splitFields(s, sep); }
 
 Fields pairsOf(const std::string& text)
 {
@@ -168,15 +157,7 @@ void runPerson(Instance& in)
 //   REVERSED|<JZJLH>|<JSYWH>              a settlement reversed (2005)
 //   UNDONE|<JZJLH>                        a visit's second reversal step (2010)
 //   CANCELLED|<JZJLH>                     a visit's registration cancelled (2003)
-std::vector<std::vector<std::string>> centreLines()
-{
-    std::vector<std::vector<std::string>> out;
-    std::ifstream in(folder() + "HNBridge.centre", std::ios::binary);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            out.push_back(split(line, '|'));
-    return out;
-}
+std::vector<std::vector<std::string>> centreLines() { return ickdll::readBook(folder() + "HNBridge.centre"); }
 
 // The centre's latest word on a visit and on a settlement of it: a number given again later
 // starts afresh.
