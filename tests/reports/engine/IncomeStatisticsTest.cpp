@@ -722,6 +722,62 @@ TEST_F(IncomeStatisticsTest, AnotherStationsChargeSaveCommitsWhileTheMonthsStati
     EXPECT_FALSE(db().inSave());
 }
 
+TEST_F(IncomeStatisticsTest, TheDaySumsBeforeAStatisticShowTheirProgressAndStopWhenAsked)
+{
+    fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    ASSERT_EQ(summedDays(), 0);
+    reports::ReportInputs in;
+    in.fromDate = QDate(2026, 11, 1);
+    in.toDate = QDate(2026, 11, 30);
+    in.fromTime = QTime(0, 0);
+    in.toTime = QTime(23, 59, 59);
+    in.values = {{S("edZXKSMC"), S("所有科室")}, {S("edZFLBMC"), S("0")}, {S("Ra_all"), S("0")}, {S("ExpandComboBox1"), S("0")},
+                 {S("edYYJC00"), S("0")},       {S("ckJZSJ"), S("0")}};
+    struct Step {
+        int done, total;
+        QString day;
+    };
+    std::vector<Step> steps;
+    const auto runUntil = [&](size_t stopAt) {
+        reports::StatisticRun run(db(), reports::deptIncomeSummary());
+        run.daySumProgress = [&](int done, int total, const QString& day) {
+            steps.push_back({done, total, day});
+            return steps.size() < stopAt;
+        };
+        return run.run(in);
+    };
+    // Stopped after the third day: no statistic, the three days stay summed.
+    const reports::StatisticResult stopped = runUntil(3);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_TRUE(stopped.rows.empty());
+    ASSERT_EQ(steps.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(steps[size_t(i)].done, i + 1);
+        EXPECT_EQ(steps[size_t(i)].total, 30);
+        EXPECT_EQ(steps[size_t(i)].day, S("2026110%1").arg(i + 1));
+    }
+    EXPECT_EQ(summedDays(), 3);
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YYSFTJ")).toInt(), 0);
+    // Run again, it goes on from the fourth day and gives the statistic.
+    steps.clear();
+    const reports::StatisticResult whole = runUntil(100);
+    ASSERT_TRUE(whole.ok) << whole.message.toStdString();
+    EXPECT_FALSE(whole.stopped);
+    ASSERT_EQ(steps.size(), 27u);
+    EXPECT_EQ(steps.front().day, S("20261104"));
+    EXPECT_EQ(steps.back().day, S("20261130"));
+    EXPECT_EQ(summedDays(), 30);
+    // Once summed, nothing is left to build: the progress is not shown and the figures are the same.
+    steps.clear();
+    const reports::StatisticResult again = runUntil(100);
+    ASSERT_TRUE(again.ok);
+    EXPECT_TRUE(steps.empty());
+    ASSERT_EQ(again.rows.size(), whole.rows.size());
+    for (int i = 0; i < whole.rows.size(); ++i)
+        EXPECT_EQ(again.rows[i].money(u"XMHJ00"), whole.rows[i].money(u"XMHJ00"));
+}
+
 TEST_F(IncomeStatisticsTest, AStatisticWithABadPeriodOrDepartmentNumberIsRefused)
 {
     const struct {
