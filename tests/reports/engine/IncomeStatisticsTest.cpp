@@ -1,6 +1,7 @@
 // The income statistics over a month saved through the charge save and the hand-in: every cell of
 // every batch equals the test's own sum over the stored fee lines, option by option; the grand
 // totals equal the period's bills, its settlements and the confirmed hand-in sheets.
+#include "cashier/engine/HandIn.h"
 #include "platform/core/Text.h"
 #include "reports/engine/DeptIncomeSummary.h"
 #include "reports/engine/DeptItemStatistics.h"
@@ -776,6 +777,29 @@ TEST_F(IncomeStatisticsTest, TheDaySumsBeforeAStatisticShowTheirProgressAndStopW
     ASSERT_EQ(again.rows.size(), whole.rows.size());
     for (int i = 0; i < whole.rows.size(); ++i)
         EXPECT_EQ(again.rows[i].money(u"XMHJ00"), whole.rows[i].money(u"XMHJ00"));
+}
+
+TEST_F(IncomeStatisticsTest, AHandInSumsTheLastWeeksClosedDaysNotSummedYet)
+{
+    // On November 24th, the 18th to the 23rd summed already but the 20th dropped by a late
+    // reduction: the hand-in's summing takes the 17th and the 20th, and nothing else.
+    fixedClock.set(QDateTime(QDate(2026, 11, 24), QTime(17, 0)));
+    ASSERT_EQ(sumDays({"20261118", "00:00:00", "20261123", "23:59:59"}), 6);
+    reduce(S("20261120"), 9, S("0.70"));
+    const auto days = [&] {
+        QStringList out;
+        for (const db::Row& r : db().query(S("SELECT CZRQ00 FROM SF_SRRHZT ORDER BY CZRQ00")))
+            out << r.str(u"CZRQ00").trimmed();
+        return out;
+    };
+    ASSERT_FALSE(days().contains(S("20261120")));
+    EXPECT_EQ(cashier::sumRecentClosedDays(db()), 2);
+    EXPECT_EQ(days(), (QStringList{S("20261117"), S("20261118"), S("20261119"), S("20261120"), S("20261121"), S("20261122"),
+                                   S("20261123")}));
+    lines = ReportMonth::lines(db());
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(JMJE00) FROM SF_SRRHZ0 WHERE CZRQ00 = '20261120'")).toMoney(),
+              ReportMonth::sum(lines, [](const Line& l) { return l.date == S("20261120"); }, [](const Line& l) { return l.reduced; }));
+    EXPECT_EQ(cashier::sumRecentClosedDays(db()), 0);
 }
 
 TEST_F(IncomeStatisticsTest, AStatisticWithABadPeriodOrDepartmentNumberIsRefused)
