@@ -126,6 +126,19 @@ protected:
     std::vector<Line> lines;
 };
 
+// The department income summary's window over November with its defaults.
+reports::ReportInputs novemberSummaryInputs()
+{
+    reports::ReportInputs in;
+    in.fromDate = QDate(2026, 11, 1);
+    in.toDate = QDate(2026, 11, 30);
+    in.fromTime = QTime(0, 0);
+    in.toTime = QTime(23, 59, 59);
+    in.values = {{S("edZXKSMC"), S("所有科室")}, {S("edZFLBMC"), S("0")}, {S("Ra_all"), S("0")}, {S("ExpandComboBox1"), S("0")},
+                 {S("edYYJC00"), S("0")},       {S("ckJZSJ"), S("0")}};
+    return in;
+}
+
 void expectCells(const Cells& got, const Cells& want, const std::string& what)
 {
     for (const auto& [key, amount] : want)
@@ -695,13 +708,7 @@ TEST_F(IncomeStatisticsTest, AnotherStationsChargeSaveCommitsWhileTheMonthsStati
                                    .orderingDept = ReportMonth::DeptInternal, .feeClass = ReportMonth::FeeClassSelf, .deposit = false,
                                    .lines = {{3, 2, ReportMonth::DeptSurgery}}};
     fixedClock.set(late.at);
-    reports::ReportInputs in;
-    in.fromDate = QDate(2026, 11, 1);
-    in.toDate = QDate(2026, 11, 30);
-    in.fromTime = QTime(0, 0);
-    in.toTime = QTime(23, 59, 59);
-    in.values = {{S("edZXKSMC"), S("所有科室")}, {S("edZFLBMC"), S("0")}, {S("Ra_all"), S("0")}, {S("ExpandComboBox1"), S("0")},
-                 {S("edYYJC00"), S("0")},       {S("ckJZSJ"), S("0")}};
+    const reports::ReportInputs in = novemberSummaryInputs();
     db::setBusyTimeoutMs(300);
     reports::StatisticRun run(db(), reports::deptIncomeSummary());
     int failed = -1;
@@ -727,13 +734,7 @@ TEST_F(IncomeStatisticsTest, TheDaySumsBeforeAStatisticShowTheirProgressAndStopW
 {
     fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
     ASSERT_EQ(summedDays(), 0);
-    reports::ReportInputs in;
-    in.fromDate = QDate(2026, 11, 1);
-    in.toDate = QDate(2026, 11, 30);
-    in.fromTime = QTime(0, 0);
-    in.toTime = QTime(23, 59, 59);
-    in.values = {{S("edZXKSMC"), S("所有科室")}, {S("edZFLBMC"), S("0")}, {S("Ra_all"), S("0")}, {S("ExpandComboBox1"), S("0")},
-                 {S("edYYJC00"), S("0")},       {S("ckJZSJ"), S("0")}};
+    const reports::ReportInputs in = novemberSummaryInputs();
     struct Step {
         int done, total;
         QString day;
