@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QThread>
 #include <atomic>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -250,8 +249,8 @@ TEST_F(AccountMaintenanceTest, AnEditWritesStateAndLimitsButNeverTheArrears)
     EXPECT_EQ(hooks.calls, QStringList{S("card:66970001")});
 }
 
-// A limit typed below a fen or past what the column holds is no number: the save ends and the
-// limits stay as they were; whole fen up to the column's limit are written.
+// A limit typed below a fen or past what the column holds is no number: the save ends with the
+// failure form and the limits stay as they were; whole fen up to the column's limit are written.
 TEST_F(AccountMaintenanceTest, ALimitBelowAFenOrPastTheColumnIsNoNumber)
 {
     const auto before = stored();
@@ -260,7 +259,9 @@ TEST_F(AccountMaintenanceTest, ALimitBelowAFenOrPastTheColumnIsNoNumber)
         auto d = desk();
         MaintenanceEntry e = found(*d, AccountOperation::Edit);
         e.alarm = QString::fromLatin1(typed);
-        EXPECT_THROW(d->save(e, hooks), std::runtime_error);
+        hooks.calls.clear();
+        EXPECT_FALSE(d->save(e, hooks).saved);
+        EXPECT_TRUE(hooks.calls.contains(S("form:操作失败|系统操作失败!"))) << hooks.calls.join(u',').toStdString();
         EXPECT_EQ(stored().alarmAmount, before.alarmAmount);
         EXPECT_EQ(stored().stopAmount, before.stopAmount);
     }
