@@ -42,6 +42,17 @@ protected:
     {
         return db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"), {{S("id"), patient}}).toMoney();
     }
+    // The units' window from the menu, its unit number edit clicked; null when it did not open.
+    QWidget* openUnits()
+    {
+        click(S("Action_XT_TYDW00"));
+        QWidget* units = activeChild();
+        if (!units || units->objectName() != S("frmMZSF_TYDW00"))
+            return nullptr;
+        QTest::mouseClick(child<QLineEdit>(units, "edDWBH00"), Qt::LeftButton);
+        settle();
+        return units;
+    }
     static int rowOf(QTableView* grid, int column, const QString& text)
     {
         for (int r = 0; r < grid->model()->rowCount(); ++r)
@@ -349,12 +360,9 @@ TEST_F(ContractUnitRoad, AContractPatientIsDispatchedAndTheUnitsAreListed)
         // The invoice print of the settlement leaves the main window to be activated again.
         mainWindow()->activateWindow();
         settle();
-        click(S("Action_XT_TYDW00"));
-        QWidget* units = activeChild();
-        ASSERT_TRUE(units && units->objectName() == S("frmMZSF_TYDW00"));
+        QWidget* units = openUnits();
+        ASSERT_TRUE(units);
         auto* number = child<QLineEdit>(units, "edDWBH00");
-        QTest::mouseClick(number, Qt::LeftButton);
-        settle();
         ASSERT_EQ(focused(), number);
         typeText(S("TY02"));
         answer(ui::Answer::Ok);   // not among the units in use
@@ -462,12 +470,8 @@ TEST_F(ContractUnitRoad, AContractPatientIsDispatchedAndTheUnitsAreListed)
 TEST_F(ContractUnitRoad, AnAccountLimitBelowAFenOrPastTheColumnIsNoNumber)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
-        click(S("Action_XT_TYDW00"));
-        QWidget* units = activeChild();
-        ASSERT_TRUE(units && units->objectName() == S("frmMZSF_TYDW00"));
-        auto* number = child<QLineEdit>(units, "edDWBH00");
-        QTest::mouseClick(number, Qt::LeftButton);
-        settle();
+        QWidget* units = openUnits();
+        ASSERT_TRUE(units);
         typeText(S("TY01"));
         press(Qt::Key_Return);
         const auto accounts = [&] { return db().queryValue(S("SELECT COUNT(*) FROM BM_JZBRB0")).toInt(); };
