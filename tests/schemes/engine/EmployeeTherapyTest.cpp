@@ -3,15 +3,18 @@
 // reverses by, and the settlement query.
 #include "interfaces/engine/EmployeeBridge.h"
 #include "platform/core/Text.h"
+#include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "schemes/engine/EmployeeTherapy.h"
 #include "schemes/engine/PanyuDesignatedOutpatient.h"
 #include "session/EmployeeInsurance.h"
+#include "support/CentreLedgers.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/EngineFixtures.h"
 #include "support/FailingInserts.h"
 #include "support/Stations.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace his;
@@ -33,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Employee));
         interfaces::resetEmployeeBridge();
         session::resetEmployeeInsurance();
         EngineDbTest::TearDown();
@@ -159,6 +163,7 @@ TEST_F(EmployeeTherapyTest, TheCentresTotalDecidesBetweenTheRowAndTheReversal)
         script(S("[FN:5001]\nOffset=%1\n").arg(QString::fromLatin1(c.offset)));
         test::commitRows(db(), S("DELETE FROM SF_PYYBDJ"));
         test::commitRows(db(), S("DELETE FROM SF_YBMTBJ"));
+        QFile::remove(workstation::filePath(S("HNHISBridge.ledger"))); // each case's centre starts afresh
         EmployeeTherapySubmission s = submission();
         ask.clear();
         if (c.told)
@@ -174,10 +179,10 @@ TEST_F(EmployeeTherapyTest, TheCentresTotalDecidesBetweenTheRowAndTheReversal)
         EXPECT_EQ(rows("CXZT00 = '0'"), settled ? 1 : 0);
         EXPECT_EQ(journals(), settled ? 1 : 0);
         EXPECT_EQ(s.submitted(), settled);
+        EXPECT_EQ(test::employeeBridgeLedger(S("2005|")),
+                  settled ? QStringList() : QStringList{S("2005|JZJLH=MT000001|JSYWH=FH000001|accepted")});
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Employee));
     }
-    const QStringList ledger = test::employeeBridgeLedger(S("2005|"));
-    ASSERT_EQ(ledger.size(), 3);
-    EXPECT_EQ(ledger[0], S("2005|JZJLH=MT000002|JSYWH=FH000002|accepted"));
 }
 
 // The settlement dialog refused: 2010, 2005 and 2003, the row and the journal gone. A 2005 the

@@ -10,6 +10,7 @@
 #include "schemes/engine/PanyuDesignatedOutpatient.h"
 #include "session/EmployeeInsurance.h"
 #include "session/ResidentInsurance.h"
+#include "support/CentreLedgers.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/EngineFixtures.h"
 #include "support/ResidentBridgeStandIn.h"
@@ -86,6 +87,8 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Resident));
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Employee));
         interfaces::resetResidentBridge();
         interfaces::resetEmployeeBridge();
         session::resetResidentInsurance();
