@@ -59,6 +59,18 @@ protected:
         EXPECT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pyyb")) << messages().join(u'\n').toStdString();
         return fee;
     }
+    // The visit's window with its examination (检查费, 20.00) keyed from the picker; null when the
+    // window did not open or the bill is not that.
+    QWidget* openEmployeeVisitWithItsExamination()
+    {
+        QWidget* fee = openEmployeeVisit();
+        if (!fee)
+            return nullptr;
+        pickFirst(S("dt"));
+        press(Qt::Key_X);
+        EXPECT_EQ(money(fee, "edHJJE00"), S("20.00"));
+        return money(fee, "edHJJE00") == S("20.00") ? fee : nullptr;
+    }
     void pickFirst(const QString& more)
     {
         nextModal([more](QDialog& picker) {

@@ -24,11 +24,8 @@ class EmployeeSchemeRoad : public EmployeeDesk {};
 TEST_F(EmployeeSchemeRoad, AChargeGoesThroughTheBridgeToThePaymentAndTheInvoice)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
-        QWidget* fee = openEmployeeVisit();
+        QWidget* fee = openEmployeeVisitWithItsExamination();
         ASSERT_TRUE(fee);
-        pickFirst(S("dt"));
-        press(Qt::Key_X);
-        ASSERT_EQ(money(fee, "edHJJE00"), S("20.00"));
         EXPECT_EQ(money(fee, "edZFJE00"), S("20.00")) << "wholly cash under the scheme";
         EXPECT_EQ(money(fee, "edJZJE00"), S("0.00"));
 
@@ -99,11 +96,8 @@ TEST_F(EmployeeSchemeRoad, AStandingSettlementKeepsItsItemsAndIsWithdrawnWhenThe
 {
     offerPaymentCancel();
     start(loginAs(S("1001"), S("1234")), [&] {
-        QWidget* fee = openEmployeeVisit();
+        QWidget* fee = openEmployeeVisitWithItsExamination();
         ASSERT_TRUE(fee);
-        pickFirst(S("dt"));
-        press(Qt::Key_X);
-        ASSERT_EQ(money(fee, "edHJJE00"), S("20.00"));
         submitAndLeavePayment("frmMZSF_PYYBSFXX");
         ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '0' AND JZDH00 = 0")).toInt(), 1)
             << messages().join(u'\n').toStdString();
@@ -129,11 +123,8 @@ TEST_F(EmployeeSchemeRoad, F12RefusesABillWhoseItemsDifferFromThoseSubmitted)
 {
     offerPaymentCancel();
     start(loginAs(S("1001"), S("1234")), [&] {
-        QWidget* fee = openEmployeeVisit();
+        QWidget* fee = openEmployeeVisitWithItsExamination();
         ASSERT_TRUE(fee);
-        pickFirst(S("dt"));
-        press(Qt::Key_X);
-        ASSERT_EQ(money(fee, "edHJJE00"), S("20.00"));
         submitAndLeavePayment("frmMZSF_PYYBSFXX");
         ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '0' AND JZDH00 = 0")).toInt(), 1)
             << messages().join(u'\n').toStdString();
