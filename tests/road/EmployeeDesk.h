@@ -71,6 +71,18 @@ protected:
         EXPECT_EQ(money(fee, "edHJJE00"), S("20.00"));
         return money(fee, "edHJJE00") == S("20.00") ? fee : nullptr;
     }
+    // That window's bill submitted, the settlement accepted and the payment left (the test offers
+    // the payment's cancel first): the settlement stands unsaved; null when it does not.
+    QWidget* openEmployeeVisitWithAStandingSettlement()
+    {
+        QWidget* fee = openEmployeeVisitWithItsExamination();
+        if (!fee)
+            return nullptr;
+        submitAndLeavePayment("frmMZSF_PYYBSFXX");
+        const int standing = db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '0' AND JZDH00 = 0")).toInt();
+        EXPECT_EQ(standing, 1) << messages().join(u'\n').toStdString();
+        return standing == 1 ? fee : nullptr;
+    }
     void pickFirst(const QString& more)
     {
         nextModal([more](QDialog& picker) {

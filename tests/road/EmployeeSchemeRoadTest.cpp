@@ -96,11 +96,8 @@ TEST_F(EmployeeSchemeRoad, AStandingSettlementKeepsItsItemsAndIsWithdrawnWhenThe
 {
     offerPaymentCancel();
     start(loginAs(S("1001"), S("1234")), [&] {
-        QWidget* fee = openEmployeeVisitWithItsExamination();
+        QWidget* fee = openEmployeeVisitWithAStandingSettlement();
         ASSERT_TRUE(fee);
-        submitAndLeavePayment("frmMZSF_PYYBSFXX");
-        ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '0' AND JZDH00 = 0")).toInt(), 1)
-            << messages().join(u'\n').toStdString();
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE MZH000 = :v"), {{S("v"), employeeVisitNo()}}).toInt(), 0);
 
         deleteFirstFeeLine(fee);
@@ -123,11 +120,8 @@ TEST_F(EmployeeSchemeRoad, F12RefusesABillWhoseItemsDifferFromThoseSubmitted)
 {
     offerPaymentCancel();
     start(loginAs(S("1001"), S("1234")), [&] {
-        QWidget* fee = openEmployeeVisitWithItsExamination();
+        QWidget* fee = openEmployeeVisitWithAStandingSettlement();
         ASSERT_TRUE(fee);
-        submitAndLeavePayment("frmMZSF_PYYBSFXX");
-        ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '0' AND JZDH00 = 0")).toInt(), 1)
-            << messages().join(u'\n').toStdString();
 
         auto* window = qobject_cast<charge::TfrmMZSF_FYXX00_REG000*>(fee);
         ASSERT_TRUE(window);
