@@ -4,6 +4,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "support/CentreLedgers.h"
 #include "support/EmployeeBridgeStandIn.h"
 
 #include <QLineEdit>
@@ -25,6 +26,11 @@ protected:
         save.commit();
         ASSERT_TRUE(installEmployeeBridge(employeeBridgePersonScript(S("440126197001011234"))));
         recordPrinting();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(centreAgreesWithHospital(BridgeCentre::Employee)); // the program's connection is closed
+        Road::TearDown();
     }
 
     QString employeeVisitNo() { return db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = 800681")).toString(); }

@@ -10,6 +10,8 @@
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
+#include "support/EngineFixtures.h"
+#include "support/TestDatabase.h"
 
 #include <QFile>
 #include <QMap>
@@ -126,6 +128,13 @@ inline testing::AssertionResult centreAgreesWithHospital(db::Connection& db, Bri
     if (wrong.isEmpty())
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << table.toStdString() << " and the centre differ:\n" << wrong.join(u'\n').toStdString();
+}
+
+// The same on a connection of the test's own, for a test whose program has closed its connection.
+inline testing::AssertionResult centreAgreesWithHospital(BridgeCentre centre)
+{
+    const std::unique_ptr<db::Connection> records = database().connect(QStringLiteral("CentreCheck"));
+    return centreAgreesWithHospital(*records, centre);
 }
 
 } // namespace his::test
