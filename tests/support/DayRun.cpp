@@ -1566,9 +1566,19 @@ void checkPrinted(Checker& k, const std::vector<std::pair<qint64, QString>>& sli
     for (const auto& [payment, number] : slips)
         last[payment] = number;
     for (const auto& [payment, number] : last) {
-        const QString stored = k.c.queryValue(S("SELECT PJXH00 FROM SF_BRJFB0 WHERE DJH000 = :djh"), {{S("djh"), payment}}).toString().trimmed();
+        // A payment handed in keeps its receipt: a slip printed again after the hand-in is the
+        // paper that replaced it (a receipt taken back points to its replacement).
+        qint64 receipt = k.c.queryValue(S("SELECT PJH000 FROM SF_BRJFB0 WHERE DJH000 = :djh"), {{S("djh"), payment}}).toInt();
+        QString stored;
+        for (int hops = 0; receipt != 0 && hops < 100; ++hops) {
+            const db::ResultSet r = k.c.query(S("SELECT PJXH00, PJZT00, NEWPJH FROM SF_PJSYQK WHERE PJH000 = :id"), {{S("id"), receipt}});
+            if (r.empty())
+                break;
+            stored = r.first().str(u"PJXH00").trimmed();
+            receipt = r.first().str(u"PJZT00").trimmed() == u"0" ? 0 : r.first().integer(u"NEWPJH");
+        }
         k.check(S("printed-number"), stored == number.trimmed(),
-                S("payment %1: the slip printed %2, the payment holds %3").arg(payment).arg(number, stored));
+                S("payment %1: the slip printed %2, its receipt holds %3").arg(payment).arg(number, stored));
     }
 }
 
