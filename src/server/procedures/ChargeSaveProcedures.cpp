@@ -6,7 +6,6 @@
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
-#include "server/tables/Accounts.h"
 #include "server/tables/FeeBills.h"
 #include "server/tables/FeeLines.h"
 #include "server/tables/Orders.h"
@@ -273,10 +272,9 @@ void addBillHeader(ProcCall& call)
     if (classId.isNull())
         return call.refuse(u"账户类别[%1]不存在!"_s.arg(className), u"JFLBMC=%1"_s.arg(className));
     const qint64 accountClass = classId.toInt();
-    // The account is locked before anything is read, so two desks charging one account take turns.
-    const std::optional<tables::Accounts::Row> account =
-        accountClass != 0 ? tables::Accounts::lock(db, patient, accountClass) : std::nullopt;
-    if (accountClass != 0 && !account)
+    if (accountClass != 0
+        && db.queryValue(u"SELECT COUNT(*) FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = :lb"_s,
+                         db::Params({{u"id"_s, patient}, {u"lb"_s, accountClass}})).toInt() == 0)
         return call.refuse(u"病人没有[%1]账户!"_s.arg(className), u"BRID00=%1 JFLBID=%2"_s.arg(patient).arg(accountClass));
     const db::ResultSet sums = db.query(
         u"SELECT COUNT(*) AS N, COALESCE(SUM(HJJE00), 0) AS HJ, COALESCE(SUM(ZFJE00), 0) AS ZF, "
@@ -285,20 +283,6 @@ void addBillHeader(ProcCall& call)
     const db::Row& s = sums.first();
     if (s.integer(u"N") == 0)
         return call.refuse(u"费用明细为空,不能登记!"_s, u"DJH000=%1"_s.arg(bill));
-    if (account) {
-        // Its settlement will take the cash part of every open bill of the account, this one's
-        // too, whatever the balance then: the balance and the arrears allowed must carry them all.
-        const Money open = db.queryValue(u"SELECT COALESCE(SUM(m.ZFJE00), 0) FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
-                                          "WHERE b.BRID00 = :id AND b.JFLBID = :lb AND b.JZDH00 = 0"_s,
-                                          db::Params({{u"id"_s, patient}, {u"lb"_s, accountClass}}))
-                               .toMoney();
-        const Money owed = open + s.money(u"ZF");
-        if (!tables::Accounts::carries(*account, owed))
-            return call.refuse(u"病人账户金额不够!"_s,
-                               u"BRID00=%1 JFLBID=%2 余额=%3 允许欠费=%4 未结算=%5 本单=%6"_s.arg(patient).arg(accountClass)
-                                   .arg(account->total.toString(2), account->arrearsAllowed.toString(2), open.toString(2),
-                                        s.money(u"ZF").toString(2)));
-    }
     const Stamp t = now(db);
     db.exec(u"INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, "
               "JZJE00, GFJE00, YBDJH0, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00) VALUES (:djh, 0, :lb, :mzh, :mzid, :brid, "
