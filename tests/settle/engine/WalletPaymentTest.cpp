@@ -89,6 +89,20 @@ protected:
     }
     int count(const char* sql) { return int(db().queryValue(S(sql)).toInt()); }
     QStringList records() { return WalletRecovery().records(); }
+    // 20.00 of the patient's wallet for cash bill 5001, taken by the operator.
+    WalletPayment cashPayment(qint64 operatorId)
+    {
+        QString error;
+        WalletPayment p;
+        p.holder = *LoadWalletOwner(db(), Patient, error);
+        p.documentNo = 5001;
+        p.amountFen = 2000;
+        p.date = S("20261214");
+        p.time = S("093000");
+        p.journalClass = S("现金结算");
+        p.operatorId = operatorId;
+        return p;
+    }
     // The confirmation answered Yes, then each box of the wallet answered Ok.
     ConfirmOutcome confirm(PaymentSheet& sheet, int boxes = 0)
     {
@@ -246,15 +260,7 @@ TEST_F(WalletPaymentTest, ARecordOfACommittedPaymentIsNotCreditedAgain)
 // station commits and drops the record nothing is left.
 TEST_F(WalletPaymentTest, ARecordAnotherStationIsStillSavingIsLeftToIt)
 {
-    QString error;
-    WalletPayment p;
-    p.holder = *LoadWalletOwner(db(), Patient, error);
-    p.documentNo = 5001;
-    p.amountFen = 2000;
-    p.date = S("20261214");
-    p.time = S("093000");
-    p.journalClass = S("现金结算");
-    p.operatorId = 9;
+    WalletPayment p = cashPayment(9);
     p.purchase.JYJSQ0 = 1;
     QString record;
     std::thread([&] {
@@ -379,15 +385,7 @@ TEST_F(WalletPaymentTest, AKillAfterTheDebitIsCreditedOnce)
 // exception row, once.
 TEST_F(WalletPaymentTest, AnUnansweredDebitTheCashierFindsTakenIsCredited)
 {
-    QString error;
-    WalletPayment p;
-    p.holder = *LoadWalletOwner(db(), Patient, error);
-    p.documentNo = 5001;
-    p.amountFen = 2000;
-    p.date = S("20261214");
-    p.time = S("093000");
-    p.journalClass = S("现金结算");
-    p.operatorId = 7;
+    const WalletPayment p = cashPayment(7);
     WalletRecovery recovery;
     recovery.before(p); // what a station killed inside the debit leaves
     ask.answer(Answer::Yes);
