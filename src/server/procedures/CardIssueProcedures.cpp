@@ -263,22 +263,8 @@ void registerPatient(ProcCall& call)
         const qint64 department = depositDepartment(db, call.integer(Utf8("AD_CZYKSH")), op);
         const qint64 use = recordDepositReceipt(db, {tables::ReceiptBooks::DepositReceipts, *receipt, patient, op,
                                                      call.str(Utf8("AS_CZYXM0")), deposit, depositKindCode(kind), t, department});
-        db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                     "CZYXM0, JFBZ00, PJXH00, PJH000, CZYKS0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, :czy, "
-                     ":czyxm, '0', :pjxh, :pjh, :ks)"),
-                Binds({{"djh", document},
-                       {"ks", department},
-                       {"pjh", use},
-                       {"brid", patient},
-                       {"lb", accountClass},
-                       {"je", deposit},
-                       {"rq", t.date},
-                       {"sj", t.time},
-                       {"zffs", depositKindCode(kind)},
-                       {"zffsmc", kind},
-                       {"czy", op},
-                       {"czyxm", call.str(Utf8("AS_CZYXM0"))},
-                       {"pjxh", *receipt}}));
+        tables::Payments::insert(db, depositPayment(document, patient, accountClass.toInt(), deposit, kind, op, call.str(Utf8("AS_CZYXM0")),
+                                                    t, *receipt, use, department));
         call.out(Utf8("AS_PJXH00"), *receipt);
     }
     call.out(Utf8("AD_PJH000"), document);

@@ -1182,4 +1182,37 @@ TEST_F(DayFiguresTest, ACancellationPaysBackEachModeAsARefund)
     EXPECT_EQ(a.total, Money());
 }
 
+// A cancellation by another cashier is his, as his refund is: the cash and card he pays back are
+// on his sheet and off his income; the first cashier keeps what she took, and her reopened bill.
+TEST_F(DayFiguresTest, ACancellationByAnotherCashierIsOnHisSheetAndInHisIncome)
+{
+    write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_TKPAR0_CZY000', 'N', '999')"));
+    const qint64 settlement = charge({{"银行卡", "40"}, {"现金", "45"}});
+    {
+        db::SaveScope save(db());
+        db::StoredProc cancel(db(), S("SP_SF_CANCEL_JS0000"));
+        cancel.set(S("AD_JZDH00"), settlement);
+        cancel.set(S("AD_CZY000"), CashierB);
+        cancel.set(S("AS_CZYXM0"), S("收费员乙"));
+        run(cancel);
+        save.commit();
+    }
+    const Sheet a = handIn(CashierA);
+    EXPECT_EQ(a.cash, m("45"));
+    EXPECT_EQ(a.card, m("40"));
+    EXPECT_EQ(a.refunds, 0);
+    EXPECT_EQ(a.total, m("85"));
+    const Sheet b = handIn(CashierB);
+    EXPECT_EQ(b.refunds, 2);
+    EXPECT_EQ(b.refundedCash, m("-45"));
+    EXPECT_EQ(b.refundedCard, m("-40"));
+    EXPECT_EQ(b.cashDue, m("-45"));
+    EXPECT_EQ(b.total, m("-85"));
+    EXPECT_EQ(incomeSummaryOf(S("收费员乙")), b.total);
+    // Her charges stand again as an open bill, charged by her and paid on no sheet yet.
+    const Money open = db().queryValue(S("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE JZDH00 = 0 AND CZY000 = 7")).toMoney();
+    EXPECT_EQ(open, m("85"));
+    EXPECT_EQ(incomeSummaryOf(S("收费员甲")), a.total + open);
+}
+
 } // namespace
