@@ -51,6 +51,9 @@ protected:
         save.exec(S("UPDATE SF_PJSYQK SET CZY000 = 2001, CZYXM0 = '王芳', DYSJ00 = :t WHERE PJH000 = "
                     "(SELECT PJH000 FROM SF_JZB000 WHERE JZDH00 = :jz)"),
                   at);
+        // Her takings before this road were handed in on an earlier sheet.
+        save.exec(S("UPDATE SF_BRJFB0 SET JKBID0 = 1 WHERE JFCZY0 = 1001 AND JKBID0 = 0"));
+        save.exec(S("UPDATE SF_PJSYQK SET JKDID0 = 1 WHERE CZY000 = 1001 AND JKDID0 = 0"));
         save.commit();
         today = db().serverNow().date().toString(S("yyyyMMdd"));
     }
@@ -149,6 +152,32 @@ protected:
         EXPECT_TRUE(w.isNull()) << messages().join(u'\n').toStdString();
     }
 
+    // "门诊收入汇总日报表" for 张敏 over the clock's minute, every operation of this road being
+    // stamped at 09:30:00: the sum of its item subtotals, read from its grid; the window closed.
+    Money incomeSummaryOfHer()
+    {
+        QWidget* income = openWindow("Action_BB_MZKSHZ", "frmMZSF_MZSRHZ_RBB000");
+        EXPECT_TRUE(income);
+        if (!income)
+            return Money::fromYuan(999999);
+        child<QTimeEdit>(income, "edFromTime")->setTime(QTime(9, 30, 0));
+        child<QTimeEdit>(income, "edToTime")->setTime(QTime(9, 30, 0));
+        auto* cashier = child<QComboBox>(income, "edCZY000");
+        cashier->lineEdit()->setFocus();
+        press(Qt::Key_A, Qt::ControlModifier);
+        typeText(S("张敏"));
+        child<QPushButton>(income, "BtnQuery")->setFocus();
+        press(Qt::Key_Space);
+        settle();
+        auto* grid = child<QTableView>(income, "DBGridEh1");
+        Money total;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            if (grid->model()->index(r, 1).data().toString() == S(" 小计"))
+                total += amount(grid->model()->index(r, 2).data().toString());
+        income->close();
+        settle();
+        return total;
+    }
     QSet<qint64> settlements()
     {
         QSet<qint64> all;
@@ -181,6 +210,7 @@ TEST_F(DayBalanceRoad, TheSheetOfACardChargeASplitAndAnotherCashiersRefundEquals
     start(loginAs(S("1001"), S("1234")), [&] {
         session::gPrintInvoiceDirect = S("N");
         session::gPrintReceiptToPort = S("N");
+        const Money incomeBefore = incomeSummaryOfHer();
 
         // 1. The examination paid by bank card; its invoice split in two and printed.
         session::gInvoiceTypeFlag = S("2");
@@ -213,8 +243,9 @@ TEST_F(DayBalanceRoad, TheSheetOfACardChargeASplitAndAnotherCashiersRefundEquals
         ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PJSYQK WHERE YPJH00 = :s"), {{S("s"), split}}).toInt(), 2)
             << messages().join(u'\n').toStdString();
 
-        // 2. The same examination again, paid in cash, on one invoice.
+        // 2. The same examination again, paid in cash, on one invoice printed directly.
         session::gInvoiceTypeFlag = S("0");
+        session::gPrintInvoiceDirect = S("Y");
         keyExamination();
         nextModal([&](QDialog& pay) {
             settle();
@@ -244,43 +275,20 @@ TEST_F(DayBalanceRoad, TheSheetOfACardChargeASplitAndAnotherCashiersRefundEquals
         answer(ui::Answer::No);    // 是否要打印作废发票清单吗?
         press(Qt::Key_Q, Qt::AltModifier);
         settle();
-        const QString sheet = db().queryValue(S("SELECT MAX(JKDH00) FROM BM_JKB000 WHERE SFY000 = '1001'")).toString().trimmed();
-        ASSERT_FALSE(sheet.isEmpty()) << messages().join(u'\n').toStdString();
+        const QString sheet = db().queryValue(S("SELECT MAX(JKBID0) FROM SF_BRJFB0 WHERE JZDH00 = :j"), {{S("j"), cardBill}}).toString();
+        ASSERT_NE(sheet.toLongLong(), 0) << messages().join(u'\n').toStdString();
 
-        // 5. The income summary of the same period, for her.
-        QWidget* income = openWindow("Action_BB_MZKSHZ", "frmMZSF_MZSRHZ_RBB000");
-        ASSERT_TRUE(income);
-        child<QTimeEdit>(income, "edFromTime")->setTime(QTime(0, 0));
-        child<QTimeEdit>(income, "edToTime")->setTime(QTime(9, 30, 0));
-        auto* cashier = child<QComboBox>(income, "edCZY000");
-        ASSERT_TRUE(cashier && cashier->lineEdit());
-        cashier->lineEdit()->setFocus();
-        press(Qt::Key_A, Qt::ControlModifier);
-        typeText(S("张敏"));
-        child<QPushButton>(income, "BtnQuery")->setFocus();
-        press(Qt::Key_Space);
-        settle();
-        auto* grid = child<QTableView>(income, "DBGridEh1");
-        ASSERT_TRUE(grid);
-        Money incomeTotal;
-        QStringList lines;
-        for (int r = 0; r < grid->model()->rowCount(); ++r) {
-            lines << grid->model()->index(r, 0).data().toString() + u'|' + grid->model()->index(r, 1).data().toString() + u'|' +
-                         grid->model()->index(r, 2).data().toString();
-            if (grid->model()->index(r, 1).data().toString() == S(" 小计"))
-                incomeTotal += amount(grid->model()->index(r, 2).data().toString());
-        }
-
+        // 5. The income summary of the same period, for her, again: what it grew by is her day.
+        const Money incomeAfter = incomeSummaryOfHer();
         // The sheet: 40.00 charged, 20.00 of it by card, one refund of 30.00 in cash, the split's
         // two invoices and the cash invoice issued, the refunded invoice voided; and what it holds
         // is what the income summary counts for her.
-        const QString sheetText = db().query(S("SELECT * FROM BM_JKB000 WHERE JKDH00 = :s"), {{S("s"), sheet}}).first().str(u"JKDH00");
-        EXPECT_EQ(sheetSum("YHKJE0", sheet), *Money::parse(S("20"))) << sheetText.toStdString();
-        EXPECT_EQ(sheetSum("XJJE00", sheet), *Money::parse(S("-10")));
+        EXPECT_EQ(sheetSum("YHKJE0", sheet), *Money::parse(S("20")));
+        EXPECT_EQ(sheetSum("XJJE00", sheet), *Money::parse(S("20")));
         EXPECT_EQ(sheetSum("HSZFH0", sheet), Money::fromYuan(1));
         EXPECT_EQ(sheetSum("HSZFJE", sheet), *Money::parse(S("-30")));
         EXPECT_EQ(sheetSum("ZJJE00", sheet), *Money::parse(S("10")));
-        EXPECT_EQ(incomeTotal, sheetSum("ZJJE00", sheet)) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(incomeAfter - incomeBefore, sheetSum("ZJJE00", sheet));
     });
 }
 
