@@ -289,6 +289,16 @@ TEST_F(DayBalanceRoad, TheSheetOfACardChargeASplitAndAnotherCashiersRefundEquals
         EXPECT_EQ(sheetSum("HSZFJE", sheet), *Money::parse(S("-30")));
         EXPECT_EQ(sheetSum("ZJJE00", sheet), *Money::parse(S("10")));
         EXPECT_EQ(incomeAfter - incomeBefore, sheetSum("ZJJE00", sheet));
+        const db::Row invoices =
+            db().query(S("SELECT MIN(PJQSH0) AS QSH, MAX(PJZZH0) AS ZZH, SUM(PJZFH0) AS ZFH, SUM(PJZFJE) AS ZFJE FROM BM_JKB000 "
+                         "WHERE JKDH00 = :s AND PJBH00 = '1'"),
+                       {{S("s"), sheet}})
+                .first();
+        // Her invoices: the split's two (the first keeping the charge's number) and the cash charge's;
+        // the refunded invoice's void is hers.
+        EXPECT_EQ(invoices.str(u"QSH"), S("0001001"));
+        EXPECT_EQ(invoices.str(u"ZZH"), S("0001003"));
+        EXPECT_EQ(invoices.integer(u"ZFH"), 1);
     });
 }
 
