@@ -81,7 +81,7 @@ qint64 negateRegistrationBill(ProcCall& call, qint64 bill, qint64 settlement, co
         tables::Accounts::credit(db, patient, tables::Accounts::DepositClass, old.first().money(u"JZJE00"), Money());
     }
     // Each payment document negated with its rows by mode: cash back as cash, a card's part back
-    // to that card.
+    // to that card. A row that paid nothing (a fee taken from the account) pays nothing back: no refund.
     qint64 firstDoc = 0;
     for (const db::Row& p : db.query(Utf8("SELECT DJH000 FROM SF_BRJFB0 WHERE JZDH00 = :jz AND COALESCE(JFBZ00, '0') = '0' "
                                           "ORDER BY DJH000"),
@@ -98,7 +98,6 @@ qint64 negateRegistrationBill(ProcCall& call, qint64 bill, qint64 settlement, co
         back.settlement = negSettlement;
         back.operatorId = op;
         back.operatorName = opName;
-        back.refund = true;
         back.department = call.integer(Utf8("AD_CZYKS0"));
         tables::Payments::insert(db, back);
         db.exec(Utf8("INSERT INTO SF_BRZFMX (DJH000, DYCS00, ZFFSBH, ZFFSMC, WBHLMC, WBJE00, ZFJE00, JFLBID, ZHHBMC, ZHHBJE, SSWRJE, "
