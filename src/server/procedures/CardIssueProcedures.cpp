@@ -230,16 +230,9 @@ void registerPatient(ProcCall& call)
         // The cashier takes the fees in cash: the money has its payment row, and its invoice
         // when the desk's operator holds a book of them.
         const qint64 op = call.integer(Utf8("AD_CZY000"));
-        tables::PaymentRow paid;
-        paid.patientId = patient;
-        paid.amount = billTotal;
-        paid.mode = tables::PayMode::Cash;
-        paid.settlement = settlement;
-        paid.operatorId = op;
-        paid.operatorName = call.str(Utf8("AS_CZYXM0"));
-        paid.date = t.date;
-        paid.time = t.time;
-        paid.department = depositDepartment(db, call.integer(Utf8("AD_CZYKSH")), op);
+        tables::PaymentRow paid = cashPayment(0, patient, billTotal, settlement, op, call.str(Utf8("AS_CZYXM0")), t,
+                                              depositDepartment(db, call.integer(Utf8("AD_CZYKSH")), op));
+        paid.refund = false;
         tables::Payments::insert(db, paid);
         bookSettlementItems(db, settlement);
         if (tables::ReceiptBooks::currentBook(db, QString(tables::ReceiptBooks::Invoices), op)) {

@@ -49,15 +49,8 @@ void printCheckupInvoice(ProcCall& call)
                  "WHERE PJH000 = :pj"),
             Binds({{"rq", t.date}, {"sj", t.time}, {"czy", op}, {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"je", amount}, {"pj", invoice}}));
     db.exec(Utf8("UPDATE SF_JZB000 SET XJFKJE = :je WHERE JZDH00 = :jz"), Binds({{"je", amount}, {"jz", settlement}}));
-    tables::PaymentRow paid;
-    paid.patientId = patient;
-    paid.amount = amount;
-    paid.mode = tables::PayMode::Cash;
-    paid.settlement = settlement;
-    paid.operatorId = op;
-    paid.operatorName = call.str(Utf8("AS_CZYXM0"));
-    paid.date = t.date;
-    paid.time = t.time;
+    tables::PaymentRow paid = cashPayment(0, patient, amount, settlement, op, call.str(Utf8("AS_CZYXM0")), t, std::nullopt);
+    paid.refund = false;
     paid.receiptId = invoice;
     const qint64 document = tables::Payments::insert(db, paid);
     call.out(Utf8("AD_PJH000"), invoice);
