@@ -16,7 +16,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "invoice/engine/InvoiceValues.h"
 #include "invoice/engine/PortInvoice.h"
 #include "invoice/engine/ReissuedInvoice.h"
@@ -219,7 +219,7 @@ void PrintInvoicesByFormat(const QString& serial, const QString& settleKind, qin
     InvoiceDispatch(hisDb(), ask, printer).PrintInvoicesByFormat(serial, settleKind, settlementNo);
 }
 
-void InvoicePrinter::notBuilt(const QString& what) { shell::ShowNotBuilt(what); }
+void InvoicePrinter::notBuilt(const QString& what) { widgets::ShowNotBuilt(what); }
 
 std::optional<InvoiceSheet> InvoicePrinter::standardSheet(bool preview, bool newFormat, const QString& serial,
                                                           const QString& settleKind, qint64 invoiceNo)
