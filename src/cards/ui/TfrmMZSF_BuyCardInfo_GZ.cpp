@@ -928,7 +928,7 @@ void TfrmMZSF_BuyCardInfo_GZ::showCardFeeInvoice(qint64 settlementNo)
     auto* dialog = qobject_cast<QDialog*>(window.get());
     if (!dialog)
         return;
-    QMetaObject::invokeMethod(dialog, "LoadOriginalInvoice", Q_ARG(double, double(settlementNo)));
+    QMetaObject::invokeMethod(dialog, "LoadOriginalInvoice", Q_ARG(qint64, settlementNo));
     for (const char* serial : {"edFPXH", "edFPXH0"})
         if (auto* e = dialog->findChild<QLineEdit*>(S(serial)))
             e->setText(rows.first().str(u"PJXH00"));

@@ -491,7 +491,7 @@ void InvoicePrinter::splitWindow(const QString& serial, qint64 settlementNo)
         notBuilt(S("门诊票据信息"));
         return;
     }
-    QMetaObject::invokeMethod(w.get(), "LoadOriginalInvoice", Q_ARG(double, double(settlementNo)));
+    QMetaObject::invokeMethod(w.get(), "LoadOriginalInvoice", Q_ARG(qint64, settlementNo));
     if (auto* e = w->findChild<QLineEdit*>(S("edFPXH")))
         e->setText(serial);
     ui::runModal(*w);

@@ -441,7 +441,7 @@ void TfrmMZSF_FPPrint::openSplitReprint(const db::Row& row)
     invoice::gCurrentInvoiceNo = row.integer(u"PJH000");
     TfrmMZSF_FP0000_CF0000 split(this);
     split.SetReprintFlag(S("Y"));
-    split.LoadOriginalInvoice(double(row.integer(u"JZDH00")));
+    split.LoadOriginalInvoice(row.integer(u"JZDH00"));
     split.pages[1].edFPXH->setText(S("[补打]") + serial);
     split.pages[0].edFPXH->setText(serial);
     ui::runModal(split);
