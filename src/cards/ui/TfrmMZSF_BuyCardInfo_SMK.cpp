@@ -1,6 +1,8 @@
 #include "TfrmMZSF_BuyCardInfo_SMK.h"
 
+#include "cards/engine/CardIssueEntries.h"
 #include "cards/engine/RegionalCardIssue.h"
+#include "cards/ui/CardIssueParts.h"
 #include "cards/ui/CardLifeWindows.h"
 #include "common/engine/DateConversions.h"
 #include "common/ui/DbErrorDisplay.h"
@@ -13,9 +15,7 @@
 #include "interfaces/engine/IdentityCards.h"
 #include "interfaces/engine/VoiceShow.h"
 #include "platform/core/Text.h"
-#include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
-#include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "server/tables/ReceiptBooks.h"
@@ -51,7 +51,6 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcCitizenCardWindow, "his.cards.citizencardwindow")
@@ -61,46 +60,6 @@ namespace his::cards {
 namespace {
 
 QDate smkToday() { return hisDb().serverNow().date(); }
-
-QLineEdit* smkLine(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(S(name));
-    return e;
-}
-
-QComboBox* smkList(QWidget* parent, const char* name, const QStringList& items, bool editable = true)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(S(name));
-    c->setEditable(editable);
-    c->addItems(items);
-    return c;
-}
-
-QStringList smkColumn(const db::ResultSet& rows, QStringView column)
-{
-    QStringList out;
-    for (const db::Row& r : rows)
-        out << r.str(column).trimmed();
-    return out;
-}
-
-// The card to be bound, read with the workstation's insurance card type.
-class CitizenReaderDesk : public HealthCardDesk {
-public:
-    bool readCard(QString& cardNo, QString& innerNo) override
-    {
-        QString kind = session::gInsuranceCardType;
-        interfaces::gCardNo.clear();
-        interfaces::gCardNoCopy.clear();
-        if (!interfaces::ReadIcCard(S("2"), kind))
-            return false;
-        cardNo = interfaces::gCardNo.trimmed();
-        innerNo = interfaces::gCardNoCopy.trimmed();
-        return true;
-    }
-};
 
 } // namespace
 
@@ -139,14 +98,14 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
             ++row;
         }
     };
-    edBRXM00 = smkLine(box, "edBRXM00");
+    edBRXM00 = cardLine(box, "edBRXM00");
     put("        姓名", edBRXM00, &lbBRXM00);
-    edBRXB00 = smkList(box, "edBRXB00", {S("男"), S("女")}, false);
+    edBRXB00 = cardList(box, "edBRXB00", {S("男"), S("女")}, false);
     put("性别", edBRXB00, &lbBRXB00);
     auto* birth = new QWidget(box);
     auto* birthRow = new QHBoxLayout(birth);
     birthRow->setContentsMargins(0, 0, 0, 0);
-    edBRCSRQ = smkLine(birth, "edBRCSRQ");
+    edBRCSRQ = cardLine(birth, "edBRCSRQ");
     edBRCSRQ->setMaxLength(8);
     edBRCSRQ_ord = new QDateEdit(birth);
     edBRCSRQ_ord->setObjectName(S("edBRCSRQ_ord"));
@@ -157,9 +116,9 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
     auto* age = new QWidget(box);
     auto* ageRow = new QHBoxLayout(age);
     ageRow->setContentsMargins(0, 0, 0, 0);
-    edBRLL00_2 = smkLine(age, "edBRLL00_2");
+    edBRLL00_2 = cardLine(age, "edBRLL00_2");
     edBRLL00_2->setMaxLength(3);
-    edBRYY00_2 = smkLine(age, "edBRYY00_2");
+    edBRYY00_2 = cardLine(age, "edBRYY00_2");
     edBRYY00_2->setMaxLength(2);
     lbSui = new QLabel(S("岁"), age);
     lbYue = new QLabel(S("月"), age);
@@ -168,110 +127,93 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
     ageRow->addWidget(edBRYY00_2);
     ageRow->addWidget(lbYue);
     put("年   龄", age);
-    edBRBLH0 = smkLine(box, "edBRBLH0");
+    edBRBLH0 = cardLine(box, "edBRBLH0");
     put("病 历 号", edBRBLH0);
-    edBRFBMC = smkLine(box, "edBRFBMC");
+    edBRFBMC = cardLine(box, "edBRFBMC");
     edBRFBMC->setText(S("自费"));
     edBRFBMC->setReadOnly(true);
     put("费    别", edBRFBMC);
-    edYBZXMC = smkLine(box, "edYBZXMC");
+    edYBZXMC = cardLine(box, "edYBZXMC");
     edYBZXMC->setText(S("非医保"));
     edYBZXMC->setReadOnly(true);
     put("投保类别", edYBZXMC);
-    edBRDYFW = smkList(box, "edBRDYFW", {S("本市"), S("本郊县(乡镇)"), S("其它"), S("本省其它地区"), S("外地")});
+    edBRDYFW = cardList(box, "edBRDYFW", {S("本市"), S("本郊县(乡镇)"), S("其它"), S("本省其它地区"), S("外地")});
     put("地域范围", edBRDYFW);
-    edBRZJBH = smkLine(box, "edBRZJBH");
+    edBRZJBH = cardLine(box, "edBRZJBH");
     put("证件号码", edBRZJBH);
-    edBRZJLX = smkList(box, "edBRZJLX", {S("身份证"), S("军官证"), S("学生证")});
+    edBRZJLX = cardList(box, "edBRZJLX", {S("身份证"), S("军官证"), S("学生证")});
     put("证件类型", edBRZJLX);
-    QStringList jobs;
-    for (const char* j : {"干部", "工人", "农民", "学生", "离退休", "待业", "无", "个体", "医生", "婴儿", "儿童", "教师", "教授",
-                          "工程师", "技术员", "营业员", "售货员", "服务员", "厨师", "司机", "军人", "职工", "临时工", "家务",
-                          "新生儿", "其他"})
-        jobs << S(j);
-    edBRZY00 = smkList(box, "edBRZY00", QStringList{QString()} + jobs);
+    edBRZY00 = cardList(box, "edBRZY00", OccupationChoices());
     put("职    业", edBRZY00);
-    edBRXX00 = smkList(box, "edBRXX00", {QString(), S("A型"), S("B型"), S("O型"), S("AB型")});
+    edBRXX00 = cardList(box, "edBRXX00", {QString(), S("A型"), S("B型"), S("O型"), S("AB型")});
     put("血型", edBRXX00);
-    edBRMZ00 = smkList(box, "edBRMZ00", NationNames());
+    edBRMZ00 = cardList(box, "edBRMZ00", NationNames());
     put("民    族", edBRMZ00);
-    edBRHYZK = smkList(box, "edBRHYZK", {QString(), S("已婚"), S("未婚")});
+    edBRHYZK = cardList(box, "edBRHYZK", {QString(), S("已婚"), S("未婚")});
     put("婚姻状况", edBRHYZK);
-    edBRZTQK = smkList(box, "edBRZTQK", {});
+    edBRZTQK = cardList(box, "edBRZTQK", {});
     put("职退情况", edBRZTQK);
-    edBRJKQK = smkLine(box, "edBRJKQK");
+    edBRJKQK = cardLine(box, "edBRJKQK");
     put("健康状况", edBRJKQK);
-    edBRGJ00 = smkLine(box, "edBRGJ00");
+    edBRGJ00 = cardLine(box, "edBRGJ00");
     edBRGJ00->setText(S("中国"));
     put("国    籍", edBRGJ00);
-    edBRDH00 = smkLine(box, "edBRDH00");
+    edBRDH00 = cardLine(box, "edBRDH00");
     put("家庭电话", edBRDH00);
-    edBRYB00 = smkLine(box, "edBRYB00");
+    edBRYB00 = cardLine(box, "edBRYB00");
     put("邮   编", edBRYB00);
-    edBRDZSF = smkLine(box, "edBRDZSF");
+    edBRDZSF = cardLine(box, "edBRDZSF");
     put("地址(省)", edBRDZSF);
-    edBRDZS0 = smkLine(box, "edBRDZS0");
+    edBRDZS0 = cardLine(box, "edBRDZS0");
     put("市(县区)", edBRDZS0);
-    edBRDZZ0 = smkLine(box, "edBRDZZ0");
+    edBRDZZ0 = cardLine(box, "edBRDZZ0");
     put("镇(乡、办事处)", edBRDZZ0);
-    edBRJTDZ = smkLine(box, "edBRJTDZ");
+    edBRJTDZ = cardLine(box, "edBRJTDZ");
     put("村(居委会)", edBRJTDZ);
-    edBRLX00 = smkList(box, "edBRLX00", {S("初诊"), S("复诊")});
+    edBRLX00 = cardList(box, "edBRLX00", {S("初诊"), S("复诊")});
     put("病人类型", edBRLX00);
-    edBRLXXM = smkLine(box, "edBRLXXM");
+    edBRLXXM = cardLine(box, "edBRLXXM");
     put("联 系 人", edBRLXXM);
-    edBRLXGX = smkLine(box, "edBRLXGX");
+    edBRLXGX = cardLine(box, "edBRLXGX");
     edBRLXGX->setPlaceholderText(S("与联系人关系"));
     edBRLXGX->setToolTip(S("与联系人关系"));
     put("关  系", edBRLXGX);
-    edBRLXDH = smkLine(box, "edBRLXDH");
+    edBRLXDH = cardLine(box, "edBRLXDH");
     put("联系电话", edBRLXDH);
-    edBRLXDZ = smkLine(box, "edBRLXDZ");
+    edBRLXDZ = cardLine(box, "edBRLXDZ");
     put("联系地址", edBRLXDZ);
-    edTYDWMC = smkLine(box, "edTYDWMC");
+    edTYDWMC = cardLine(box, "edTYDWMC");
     put("单位名称", edTYDWMC);
-    edMRN000 = smkLine(box, "edMRN000");
+    edMRN000 = cardLine(box, "edMRN000");
     edMRN000->setReadOnly(true);
     edMRN000->setFocusPolicy(Qt::NoFocus);
     put("病 案 号", edMRN000);
-    edJKKH00 = smkLine(box, "edJKKH00");
+    edJKKH00 = cardLine(box, "edJKKH00");
     edJKKH00->setReadOnly(true);
     put("卡    号", edJKKH00);
     ChkboxYD = new QCheckBox(S("优待"), box);
     ChkboxYD->setObjectName(S("ChkboxYD"));
     put("", ChkboxYD);
-    edTYDWID = smkLine(box, "edTYDWID");
-    edICKH00 = smkLine(box, "edICKH00");
+    edTYDWID = cardLine(box, "edTYDWID");
+    edICKH00 = cardLine(box, "edICKH00");
     edTYDWID->hide();
     edICKH00->hide();
-    EditZCMC = new shell::TInputEditBDE(box);
-    EditZCMC->setObjectName(S("EditZCMC"));
-    shell::TQueryOption o;
-    o.TableName = S("BM_BRXXZD");
-    o.FieldList = QStringList{S("MC0000"), S("地点名称"), S("12"), S("是"), S("PY0000"), S("拼音编码"), S("12"), S("是"),
-                              S("WB0000"), S("五笔编码"), S("12"), S("是"), S("XXZDID"), S("XXZDID"), S("6"), S("否")};
-    o.FieldNumber = 4;
-    o.InputFieldBM = S("XXZDID");
-    o.InputFieldMC = S("MC0000");
-    o.InputFieldPYM = S("PY0000");
-    o.InputFieldWBM = S("WB0000");
-    EditZCMC->QueryOption = o;
-    EditZCMC->setDataBaseName(S("His_DB"));
-    EditZCMC->InputFieldIndex = shell::TSRMValue::svPYM;
-    EditZCMC->hide();
+    EditZCMC = AddressLookup(box);
+    m_address = std::make_unique<AddressLevels>(EditZCMC, std::array<QLineEdit*, 4>{edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ},
+                                                AddressLevels::Seed::Typed);
     layout->addWidget(box);
 
     auto* account = new QGroupBox(S("病人账户信息(&G)"), this);
     auto* a = new QGridLayout(account);
-    edJFLBMC = smkList(account, "edJFLBMC", {});
-    edBJJE00 = smkLine(account, "edBJJE00");
-    edTYJE00 = smkLine(account, "edTYJE00");
-    edYXQFJE = smkLine(account, "edYXQFJE");
+    edJFLBMC = cardList(account, "edJFLBMC", {});
+    edBJJE00 = cardLine(account, "edBJJE00");
+    edTYJE00 = cardLine(account, "edTYJE00");
+    edYXQFJE = cardLine(account, "edYXQFJE");
     for (QLineEdit* e : {edBJJE00, edTYJE00, edYXQFJE}) {
         e->setReadOnly(true);
         e->setText(S("0"));
     }
-    edYJJE00 = smkLine(account, "edYJJE00");
+    edYJJE00 = cardLine(account, "edYJJE00");
     rbCash00 = new QRadioButton(S("现金"), account);
     rbCash00->setObjectName(S("rbCash00"));
     rbCash00->setChecked(true);
@@ -284,9 +226,9 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
     payRow->setContentsMargins(0, 0, 0, 0);
     for (QRadioButton* r : {rbCash00, rbYHZZ00, rbYHKZF0})
         payRow->addWidget(r);
-    edZPH000 = smkLine(account, "edZPH000");
-    edZPYH00 = smkLine(account, "edZPYH00");
-    edZZDW00 = smkList(account, "edZZDW00", {});
+    edZPH000 = cardLine(account, "edZPH000");
+    edZPYH00 = cardLine(account, "edZPYH00");
+    edZZDW00 = cardList(account, "edZZDW00", {});
     lbZPH000 = new QLabel(S("银行帐号"), account);
     int ar = 0;
     const auto acc = [&](QLabel* label, QWidget* w) {
@@ -304,7 +246,7 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
     layout->addWidget(account);
 
     auto* bottom = new QHBoxLayout;
-    edYJJPJH = smkLine(this, "edYJJPJH");
+    edYJJPJH = cardLine(this, "edYJJPJH");
     edYJJPJH->setToolTip(S("预交金票据的号码"));
     edYJJPJH->setText(S("0"));
     bottom->addWidget(new QLabel(S("票据序号"), this));
@@ -374,11 +316,7 @@ void TfrmMZSF_BuyCardInfo_SMK::FormShow()
     common::GiveInputMethod({edBRXM00, edBRMZ00, edBRGJ00, edBRZY00, edBRXX00, edBRDYFW, edBRJKQK, edBRZTQK, edBRJTDZ, edBRDZZ0,
                              edBRDZS0, edBRLX00, edBRLXXM, edBRLXDH, edBRLXGX, edBRLXDZ, edTYDWMC},
                             session::gImeName);
-    RecordBookFeeLocked = session::HasModuleRight(S("4BLBF"));
-    if (RecordBookFeeLocked
-        && !db.query(S("SELECT 1 FROM BM_YGBM00 WHERE YGBH00 = :ygbh AND YGXZ00 LIKE '%5%'"), {{S("ygbh"), session::gOperatorId}})
-                .empty())
-        RecordBookFeeLocked = false;
+    RecordBookFeeLocked = cards::RecordBookFeeLocked(db, session::HasModuleRight(S("4BLBF")), session::gOperatorId);
     if (session::gAutoReceiptNo.trimmed() == u"1") {
         edYJJPJH->setReadOnly(true);
         const QString current = tables::ReceiptBooks::current(db, tables::ReceiptBooks::DepositReceipts, session::gOperatorId);
@@ -397,22 +335,15 @@ void TfrmMZSF_BuyCardInfo_SMK::FormShow()
         for (QWidget* w : std::initializer_list<QWidget*>{lbSui, lbYue, edBRYY00_2})
             w->hide();
     }
-    QLineEdit* fields[] = {edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ};
-    for (int level = 1; level <= 4; ++level) {
-        const db::ResultSet rows = db.query(S("SELECT MC0000, XXZDID FROM BM_BRXXZD WHERE ZDLB00 = :lb AND SFMRZ0 = '0' ORDER BY XXZDID LIMIT 1"),
-                                            {{S("lb"), QString::number(level)}});
-        fields[level - 1]->setText(rows.empty() ? (level == 1 ? S("芸台省") : QString()) : rows.first().str(u"MC0000").trimmed());
-        if (level <= 3)
-            AddressIds[level - 1] = rows.empty() ? S("0") : QString::number(rows.first().integer(u"XXZDID"));
-    }
-    edJFLBMC->addItems(smkColumn(db.query(S(" select *   from   VW_SF_BRJFLB  where  JFLBID <> 0  ")), u"JFLBMC"));
+    m_address->loadDefaults(db, S("芸台省"), true);
+    edJFLBMC->addItems(textsOf(db.query(S(" select *   from   VW_SF_BRJFLB  where  JFLBID <> 0  ")), u"JFLBMC"));
     const int deposit = edJFLBMC->findText(S("门诊预交金"));
     if (deposit >= 0)
         edJFLBMC->setCurrentIndex(deposit);
     else
         edJFLBMC->setEditText(S("门诊预交金"));
-    edBRZTQK->addItems(smkColumn(db.query(S(" select * from   BM_BRZTB0  ")), u"ZTMC00"));
-    edZZDW00->addItems(smkColumn(db.query(S(" select *  from  BM_TYZD00  where ZDMC00='预交金转账单位维护' and trim(MC0000) is not null "
+    edBRZTQK->addItems(textsOf(db.query(S(" select * from   BM_BRZTB0  ")), u"ZTMC00"));
+    edZZDW00->addItems(textsOf(db.query(S(" select *  from  BM_TYZD00  where ZDMC00='预交金转账单位维护' and trim(MC0000) is not null "
                                             "and YXBZ00='1' order by BH0000  ")),
                                  u"MC0000"));
     // The address look-up searches the way the operator chose.
@@ -556,18 +487,15 @@ void TfrmMZSF_BuyCardInfo_SMK::btnEDZClick()
         if (!ask.yes(S("身份证读卡确认"), S("身份证姓名跟输入姓名不一致，身份证是否是该病人的?")))
             return;
     }
-    edBRXM00->setText(card.name.trimmed());
-    edBRXB00->setCurrentText(card.sex.trimmed() == u"女" || card.sex.trimmed() == u"2" ? S("女") : S("男"));
-    const QDate birth = QDate::fromString(card.birthDate.trimmed().left(8), S("yyyyMMdd"));
-    if (birth.isValid())
-        edBRCSRQ_ord->setDate(birth);
-    QString nation = card.nation.trimmed();
-    if (!nation.isEmpty() && !nation.endsWith(u'族'))
-        nation += u'族';
-    if (!nation.isEmpty())
-        edBRMZ00->setCurrentText(nation);
-    edBRZJBH->setText(card.idNo.trimmed());
-    edBRJTDZ->setText(card.address.trimmed());
+    const IdCardEntries holder = EntriesOfIdCard(card);
+    edBRXM00->setText(holder.name);
+    edBRXB00->setCurrentText(holder.sex);
+    if (holder.birth.isValid())
+        edBRCSRQ_ord->setDate(holder.birth);
+    if (!holder.nation.isEmpty())
+        edBRMZ00->setCurrentText(holder.nation);
+    edBRZJBH->setText(holder.idNo);
+    edBRJTDZ->setText(holder.address);
     // This read's photo stays with this window as JPEG; the save stores it with this patient.
     m_photo.clear();
     QImage image;
@@ -585,8 +513,7 @@ void TfrmMZSF_BuyCardInfo_SMK::fieldChanged()
         return;
     if (!edBRLL00_2->hasFocus() && !edBRYY00_2->hasFocus() && !edBRCSRQ->text().isEmpty()) {
         const QSignalBlocker b(edBRLL00_2);
-        const qint64 months = qint64(std::trunc(double(edBRCSRQ_ord->date().daysTo(smkToday())) / 30.4375));
-        edBRLL00_2->setText(QString::number(months / 12));
+        edBRLL00_2->setText(QString::number(MonthsOfAge(edBRCSRQ_ord->date(), smkToday()).years));
     }
     BtnConfirm->setEnabled(!edBRXM00->text().trimmed().isEmpty() && !edBRXB00->currentText().trimmed().isEmpty()
                            && !edBRBLH0->text().trimmed().isEmpty() && !edBRFBMC->text().trimmed().isEmpty()
@@ -615,20 +542,17 @@ void TfrmMZSF_BuyCardInfo_SMK::birthDateChanged()
 {
     if (m_filling || edBRLL00_2->hasFocus() || edBRYY00_2->hasFocus())
         return;
-    const qint64 months = qint64(std::trunc(double(edBRCSRQ_ord->date().daysTo(smkToday())) / 30.4375));
+    const YearsMonths age = MonthsOfAge(edBRCSRQ_ord->date(), smkToday());
     const QSignalBlocker a(edBRLL00_2), b(edBRYY00_2), c(edBRCSRQ);
-    edBRLL00_2->setText(QString::number(months / 12));
-    edBRYY00_2->setText(QString::number(months % 12));
+    edBRLL00_2->setText(QString::number(age.years));
+    edBRYY00_2->setText(QString::number(age.months));
     edBRCSRQ->setText(edBRCSRQ_ord->date().toString(S("yyyyMMdd")));
     fieldChanged();
 }
 
 void TfrmMZSF_BuyCardInfo_SMK::ageTyped()
 {
-    const QDate today = smkToday();
-    const QDate start = today.addDays(edBRCSRQ_ord->date().day() - today.day());
-    const int back = edBRLL00_2->text().trimmed().toInt() * 12 + edBRYY00_2->text().trimmed().toInt();
-    const QDate birth = start.addMonths(-back);
+    const QDate birth = BirthDateOfAge(edBRCSRQ_ord->date(), edBRLL00_2->text(), edBRYY00_2->text(), smkToday());
     if (birth.isValid()) {
         const QSignalBlocker b(edBRCSRQ_ord), c(edBRCSRQ);
         edBRCSRQ_ord->setDate(birth);
@@ -637,52 +561,10 @@ void TfrmMZSF_BuyCardInfo_SMK::ageTyped()
     fieldChanged();
 }
 
-void TfrmMZSF_BuyCardInfo_SMK::pickAddress(int level, QLineEdit* field)
-{
-    QString filter = S(" SFYX00='Y' and ZDLB00=") + QString::number(level);
-    if (level >= 2)
-        filter += S("  and (FJDID0=0 OR FJDID0=") + QString::number(AddressIds[size_t(level - 2)].toLongLong()) + u')';
-    EditZCMC->QueryOption.FilterStr = filter;
-    AddressLevel = level;
-    EditZCMC->setParent(field->parentWidget());
-    EditZCMC->setGeometry(field->geometry());
-    if (level > 1)
-        EditZCMC->setText(field->text().trimmed());
-    if (level == 4)
-        field->setText(edBRDZZ0->text().trimmed());
-    EditZCMC->ResultValues.clear();
-    EditZCMC->show();
-    EditZCMC->raise();
-    EditZCMC->setFocus();
-}
-
 void TfrmMZSF_BuyCardInfo_SMK::addressChosen()
 {
-    if (!EditZCMC->isVisible() || AddressLevel == 0)
-        return;
-    QLineEdit* fields[] = {edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ};
-    const int level = AddressLevel;
-    const bool chosen = !EditZCMC->text().trimmed().isEmpty();
-    if (chosen)
-        fields[level - 1]->setText(EditZCMC->ResultValues.value(0, EditZCMC->text()).trimmed());
-    if (level <= 3)
-        AddressIds[size_t(level - 1)] = chosen ? EditZCMC->ResultValues.value(3, S("0")) : S("0");
-    EditZCMC->clear();
-    EditZCMC->hide();
-    AddressLevel = 0;
-    enterFrom(fields[level - 1]);
-}
-
-void TfrmMZSF_BuyCardInfo_SMK::pickUnit()
-{
-    std::unique_ptr<QWidget> window(shell::createWindow(S("TfrmMZSF_ShowTYDWMC"), this));
-    auto* picker = qobject_cast<QDialog*>(window.get());
-    if (!picker)
-        return;
-    if (ui::runModal(*picker) == QDialog::Accepted && picker->property("DWMC00").isValid()) {
-        edTYDWID->setText(picker->property("DWID00").toString());
-        edTYDWMC->setText(picker->property("DWMC00").toString());
-    }
+    if (const int level = m_address->choose())
+        enterFrom(m_address->field(level));
 }
 
 void TfrmMZSF_BuyCardInfo_SMK::payKindClick()
@@ -699,7 +581,7 @@ void TfrmMZSF_BuyCardInfo_SMK::payKindClick()
 void TfrmMZSF_BuyCardInfo_SMK::recordNoExit()
 {
     const QString record = edBRBLH0->text().trimmed();
-    if (hisDb().queryValue(S("SELECT COUNT(*) AS ls_COUNT0 FROM BM_BRXXB0 WHERE BRBLH0 = :blh"), {{S("blh"), record}}).toInt() > 0) {
+    if (RecordNoTaken(hisDb(), record)) {
         ui::message(this, S("提示"), S("病人病历号已经存在,请重新输入!"), ui::Icon::Information);
         edBRBLH0->setFocus();
     }
@@ -707,18 +589,7 @@ void TfrmMZSF_BuyCardInfo_SMK::recordNoExit()
 
 bool TfrmMZSF_BuyCardInfo_SMK::FocusNextFromIni(const QString& caption)
 {
-    const ini::IniFile ini(workstation::filePath(S("mzjksetfocus.INI")));
-    const QString target = ini.readString(S("GOTO_SMK"), caption, S("N"));
-    const QString name = ini.readString(S("CAPTION-OBJECT_SMK"), target, S("N")).trimmed().toUpper();
-    if (name == u"N")
-        return false;
-    for (QWidget* w : findChildren<QWidget*>())
-        if (w->objectName().toUpper() == name) {
-            if (w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
-                w->setFocus();
-            break;
-        }
-    return true;
+    return cards::FocusNextFromIni(this, {S("_SMK"), true}, caption);
 }
 
 void TfrmMZSF_BuyCardInfo_SMK::enterFrom(QWidget* field)
@@ -789,14 +660,12 @@ bool TfrmMZSF_BuyCardInfo_SMK::eventFilter(QObject* watched, QEvent* event)
     if (watched == edBRXB00 && !enter && !typed.isEmpty())
         return true;
     if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-        QLineEdit* levels[] = {edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ};
-        for (int i = 0; i < 4; ++i)
-            if (watched == levels[i]) {
-                ui::guard(this, [&] { pickAddress(i + 1, levels[i]); });
-                return true;
-            }
+        if (const int level = m_address->levelOf(watched)) {
+            ui::guard(this, [&] { m_address->pick(level); });
+            return true;
+        }
         if (watched == edTYDWMC) {
-            ui::guard(this, [&] { pickUnit(); });
+            ui::guard(this, [&] { PickContractUnit(this, edTYDWID, edTYDWMC); });
             return true;
         }
     }
@@ -804,8 +673,7 @@ bool TfrmMZSF_BuyCardInfo_SMK::eventFilter(QObject* watched, QEvent* event)
         return false;
     ui::guard(this, [&] {
         if (watched == edBRBLH0) {
-            const QString record = edBRBLH0->text().trimmed();
-            if (record == u"*" || (record.isEmpty() && m_settings.card.autoRecordNo))
+            if (WantsNewRecordNo(edBRBLH0->text(), m_settings.card.autoRecordNo))
                 edBRBLH0->setText(u'*' + QString::number(hisDb().nextValue(S("SQ_BM_BRXXB0_BRBLH0"))));
             if (!FocusNextFromIni(S("病 历 号")))
                 edBRFBMC->isEnabled() ? edBRFBMC->setFocus() : void(focusNextChild());
@@ -955,7 +823,7 @@ void TfrmMZSF_BuyCardInfo_SMK::BtnConfirmClick()
             w->setFocus();
         return;
     }
-    CitizenReaderDesk desk;
+    KindReaderDesk desk(session::gInsuranceCardType);
     CitizenCardOutcome out;
     try {
         out = IssueCitizenCard(db, ask, desk, m_settings, f, session::loggedInOperator());

@@ -4,7 +4,7 @@
 #include "shell/engine/Commands.h"
 
 #include <QWidget>
-#include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +19,8 @@ class TInputEditBDE;
 }
 
 namespace his::cards {
+
+class AddressLevels;
 
 // "门诊病人建卡登记" where residents carry a citizen card: a blank hospital card from stock, a
 // temporary card written through the one-card service, or the patient's own citizen card filled
@@ -63,9 +65,7 @@ private:
     void fieldChanged();
     void birthDateChanged();
     void ageTyped();
-    void pickAddress(int level, QLineEdit* field);
     void addressChosen();
-    void pickUnit();
     void payKindClick();
     void recordNoExit();
     bool FocusNextFromIni(const QString& caption);
@@ -75,8 +75,7 @@ private:
 
     qint64 DepositDocNo = 0;
     QString CardIssuerCode;
-    int AddressLevel = 0;
-    std::array<QString, 3> AddressIds{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    std::unique_ptr<AddressLevels> m_address;
     bool RecordBookFeeLocked = false;
     HealthCardKind m_kind = HealthCardKind::Formal;
     CitizenCardSettings m_settings;

@@ -1,6 +1,8 @@
 #include "TfrmMZSF_BuyCardInfo_XMJKK.h"
 
+#include "cards/engine/CardIssueEntries.h"
 #include "cards/engine/RegionalCardIssue.h"
+#include "cards/ui/CardIssueParts.h"
 #include "common/ui/DbErrorDisplay.h"
 #include "common/engine/Lookups.h"
 #include "common/ui/Session.h"
@@ -41,7 +43,6 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cmath>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcHealthCardWindow, "his.cards.healthcardwindow")
@@ -51,46 +52,6 @@ namespace his::cards {
 namespace {
 
 QDate healthToday() { return hisDb().serverNow().date(); }
-
-QLineEdit* hcLine(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(S(name));
-    return e;
-}
-
-QComboBox* hcList(QWidget* parent, const char* name, const QStringList& items, bool editable = true)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(S(name));
-    c->setEditable(editable);
-    c->addItems(items);
-    return c;
-}
-
-QStringList hcColumn(const db::ResultSet& rows, QStringView column)
-{
-    QStringList out;
-    for (const db::Row& r : rows)
-        out << r.str(column).trimmed();
-    return out;
-}
-
-// The window's part of the save: the card in the reader.
-class ReaderDesk : public HealthCardDesk {
-public:
-    bool readCard(QString& cardNo, QString& innerNo) override
-    {
-        QString kind = S("YB-XMJK");
-        interfaces::gCardNo.clear();
-        interfaces::gCardNoCopy.clear();
-        if (!interfaces::ReadIcCard(S("2"), kind))
-            return false;
-        cardNo = interfaces::gCardNo.trimmed();
-        innerNo = interfaces::gCardNoCopy.trimmed();
-        return true;
-    }
-};
 
 } // namespace
 
@@ -122,9 +83,9 @@ TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : QWidge
             ++row;
         }
     };
-    edBRXM00 = hcLine(box, "edBRXM00");
+    edBRXM00 = cardLine(box, "edBRXM00");
     put("姓    名", edBRXM00);
-    edBRXB00 = hcList(box, "edBRXB00", {S("男"), S("女")}, false);
+    edBRXB00 = cardList(box, "edBRXB00", {S("男"), S("女")}, false);
     put("性    别", edBRXB00);
     edBRCSRQ = new QDateEdit(box);
     edBRCSRQ->setObjectName(S("edBRCSRQ"));
@@ -133,9 +94,9 @@ TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : QWidge
     auto* age = new QWidget(box);
     auto* ageRow = new QHBoxLayout(age);
     ageRow->setContentsMargins(0, 0, 0, 0);
-    edBRLL00_2 = hcLine(age, "edBRLL00_2");
+    edBRLL00_2 = cardLine(age, "edBRLL00_2");
     edBRLL00_2->setMaxLength(3);
-    edBRYY00_2 = hcLine(age, "edBRYY00_2");
+    edBRYY00_2 = cardLine(age, "edBRYY00_2");
     edBRYY00_2->setMaxLength(2);
     edBRYY00_2->setText(S("0"));
     lbSui = new QLabel(S("岁"), age);
@@ -145,114 +106,97 @@ TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : QWidge
     ageRow->addWidget(edBRYY00_2);
     ageRow->addWidget(lbYue);
     put("年    龄", age);
-    edBRBLH0 = hcLine(box, "edBRBLH0");
+    edBRBLH0 = cardLine(box, "edBRBLH0");
     put("病 历 号", edBRBLH0);
-    edBRFBMC = hcLine(box, "edBRFBMC");
+    edBRFBMC = cardLine(box, "edBRFBMC");
     edBRFBMC->setText(S("自费"));
     edBRFBMC->setReadOnly(true);
     put("费    别", edBRFBMC);
-    edYBZXMC = hcLine(box, "edYBZXMC");
+    edYBZXMC = cardLine(box, "edYBZXMC");
     edYBZXMC->setText(S("非医保"));
     edYBZXMC->setReadOnly(true);
     put("投保类别", edYBZXMC);
-    edBRDYFW = hcList(box, "edBRDYFW", {S("本市"), S("本郊县(乡镇)"), S("其它"), S("本省其它地区"), S("外地")});
+    edBRDYFW = cardList(box, "edBRDYFW", {S("本市"), S("本郊县(乡镇)"), S("其它"), S("本省其它地区"), S("外地")});
     put("地域范围", edBRDYFW);
-    edBRZJBH = hcLine(box, "edBRZJBH");
+    edBRZJBH = cardLine(box, "edBRZJBH");
     put("证件号码", edBRZJBH);
-    edBRZJLX = hcList(box, "edBRZJLX", {S("身份证"), S("军官证"), S("学生证")});
+    edBRZJLX = cardList(box, "edBRZJLX", {S("身份证"), S("军官证"), S("学生证")});
     put("证件类型", edBRZJLX);
-    QStringList jobs;
-    for (const char* j : {"干部", "工人", "农民", "学生", "离退休", "待业", "无", "个体", "医生", "婴儿", "儿童", "教师", "教授",
-                          "工程师", "技术员", "营业员", "售货员", "服务员", "厨师", "司机", "军人", "职工", "临时工", "家务",
-                          "新生儿", "其他"})
-        jobs << S(j);
-    edBRZY00 = hcList(box, "edBRZY00", QStringList{QString()} + jobs);
+    edBRZY00 = cardList(box, "edBRZY00", OccupationChoices());
     put("职    业", edBRZY00);
-    edBRXX00 = hcList(box, "edBRXX00", {QString(), S("A型"), S("B型"), S("O型"), S("AB型")});
+    edBRXX00 = cardList(box, "edBRXX00", {QString(), S("A型"), S("B型"), S("O型"), S("AB型")});
     put("血型", edBRXX00);
-    edBRMZ00 = hcList(box, "edBRMZ00", NationNames());
+    edBRMZ00 = cardList(box, "edBRMZ00", NationNames());
     put("民    族", edBRMZ00);
-    edBRHYZK = hcList(box, "edBRHYZK", {QString(), S("已婚"), S("未婚")});
+    edBRHYZK = cardList(box, "edBRHYZK", {QString(), S("已婚"), S("未婚")});
     put("婚姻状况", edBRHYZK);
-    edBRZTQK = hcList(box, "edBRZTQK", {});
+    edBRZTQK = cardList(box, "edBRZTQK", {});
     put("职退情况", edBRZTQK);
-    edBRJKQK = hcLine(box, "edBRJKQK");
+    edBRJKQK = cardLine(box, "edBRJKQK");
     put("健康状况", edBRJKQK);
-    edBRGJ00 = hcLine(box, "edBRGJ00");
+    edBRGJ00 = cardLine(box, "edBRGJ00");
     edBRGJ00->setText(S("中国"));
     put("国    籍", edBRGJ00);
-    edBRDH00 = hcLine(box, "edBRDH00");
+    edBRDH00 = cardLine(box, "edBRDH00");
     put("家庭电话", edBRDH00);
-    edBRYB00 = hcLine(box, "edBRYB00");
+    edBRYB00 = cardLine(box, "edBRYB00");
     put("邮      编", edBRYB00);
-    edBRDZSF = hcLine(box, "edBRDZSF");
+    edBRDZSF = cardLine(box, "edBRDZSF");
     put("地址(省)", edBRDZSF);
-    edBRDZS0 = hcLine(box, "edBRDZS0");
+    edBRDZS0 = cardLine(box, "edBRDZS0");
     put("市(县区)", edBRDZS0);
-    edBRDZZ0 = hcLine(box, "edBRDZZ0");
+    edBRDZZ0 = cardLine(box, "edBRDZZ0");
     put("镇(乡、办事处)", edBRDZZ0);
-    edBRJTDZ = hcLine(box, "edBRJTDZ");
+    edBRJTDZ = cardLine(box, "edBRJTDZ");
     put("村(居委会)", edBRJTDZ);
-    edBRLX00 = hcList(box, "edBRLX00", {S("初诊"), S("复诊")});
+    edBRLX00 = cardList(box, "edBRLX00", {S("初诊"), S("复诊")});
     put("病人类型", edBRLX00);
-    edBRLXXM = hcLine(box, "edBRLXXM");
+    edBRLXXM = cardLine(box, "edBRLXXM");
     put("联 系 人", edBRLXXM);
-    edBRLXGX = hcLine(box, "edBRLXGX");
+    edBRLXGX = cardLine(box, "edBRLXGX");
     put("关    系", edBRLXGX);
-    edBRLXDH = hcLine(box, "edBRLXDH");
+    edBRLXDH = cardLine(box, "edBRLXDH");
     put("联系电话", edBRLXDH);
-    edBRLXDZ = hcLine(box, "edBRLXDZ");
+    edBRLXDZ = cardLine(box, "edBRLXDZ");
     put("联系地址", edBRLXDZ);
-    edTYDWMC = hcLine(box, "edTYDWMC");
+    edTYDWMC = cardLine(box, "edTYDWMC");
     put("单位名称", edTYDWMC);
-    edMRN000 = hcLine(box, "edMRN000");
+    edMRN000 = cardLine(box, "edMRN000");
     edMRN000->setReadOnly(true);
     put("病 案 号", edMRN000);
-    edJKKH00 = hcLine(box, "edJKKH00");
+    edJKKH00 = cardLine(box, "edJKKH00");
     put("卡    号", edJKKH00);
     ChkboxYD = new QCheckBox(S("优待"), box);
     ChkboxYD->setObjectName(S("ChkboxYD"));
     put("", ChkboxYD);
-    edTYDWID = hcLine(box, "edTYDWID");
-    edICKH00 = hcLine(box, "edICKH00");
+    edTYDWID = cardLine(box, "edTYDWID");
+    edICKH00 = cardLine(box, "edICKH00");
     edTYDWID->hide();
     edICKH00->hide();
-    EditZCMC = new shell::TInputEditBDE(box);
-    EditZCMC->setObjectName(S("EditZCMC"));
-    shell::TQueryOption o;
-    o.TableName = S("BM_BRXXZD");
-    o.FieldList = QStringList{S("MC0000"), S("地点名称"), S("12"), S("是"), S("PY0000"), S("拼音编码"), S("12"), S("是"),
-                              S("WB0000"), S("五笔编码"), S("12"), S("是"), S("XXZDID"), S("XXZDID"), S("6"), S("否")};
-    o.FieldNumber = 4;
-    o.InputFieldBM = S("XXZDID");
-    o.InputFieldMC = S("MC0000");
-    o.InputFieldPYM = S("PY0000");
-    o.InputFieldWBM = S("WB0000");
-    EditZCMC->QueryOption = o;
-    EditZCMC->setDataBaseName(S("His_DB"));
-    EditZCMC->InputFieldIndex = shell::TSRMValue::svPYM;
-    EditZCMC->hide();
+    EditZCMC = AddressLookup(box);
+    m_address = std::make_unique<AddressLevels>(EditZCMC, std::array<QLineEdit*, 4>{edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ},
+                                                AddressLevels::Seed::Typed);
     layout->addWidget(box);
 
     auto* account = new QGroupBox(S("病人账户信息(&G)"), this);
     auto* a = new QGridLayout(account);
-    edJFLBMC = hcList(account, "edJFLBMC", {});
-    edBJJE00 = hcLine(account, "edBJJE00");
-    edTYJE00 = hcLine(account, "edTYJE00");
-    edYXQFJE = hcLine(account, "edYXQFJE");
+    edJFLBMC = cardList(account, "edJFLBMC", {});
+    edBJJE00 = cardLine(account, "edBJJE00");
+    edTYJE00 = cardLine(account, "edTYJE00");
+    edYXQFJE = cardLine(account, "edYXQFJE");
     for (QLineEdit* e : {edBJJE00, edTYJE00, edYXQFJE}) {
         e->setReadOnly(true);
         e->setText(S("0"));
     }
-    edYJJE00 = hcLine(account, "edYJJE00");
+    edYJJE00 = cardLine(account, "edYJJE00");
     rbCash00 = new QRadioButton(S("现金(&X)"), account);
     rbCash00->setObjectName(S("rbCash00"));
     rbCash00->setChecked(true);
     rbYHZZ00 = new QRadioButton(S("转账(&Y)"), account);
     rbYHZZ00->setObjectName(S("rbYHZZ00"));
-    edZPH000 = hcLine(account, "edZPH000");
-    edZPYH00 = hcLine(account, "edZPYH00");
-    edZZDW00 = hcLine(account, "edZZDW00");
+    edZPH000 = cardLine(account, "edZPH000");
+    edZPYH00 = cardLine(account, "edZPYH00");
+    edZZDW00 = cardLine(account, "edZZDW00");
     for (QLineEdit* e : {edZPH000, edZPYH00, edZZDW00})
         e->setReadOnly(true);
     int ar = 0;
@@ -266,7 +210,7 @@ TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : QWidge
     layout->addWidget(account);
 
     auto* bottom = new QHBoxLayout;
-    edYJJPJH = hcLine(this, "edYJJPJH");
+    edYJJPJH = cardLine(this, "edYJJPJH");
     edYJJPJH->setToolTip(S("预交金票据的号码"));
     edYJJPJH->setText(S("0"));
     bottom->addWidget(new QLabel(S("票据序号"), this));
@@ -342,21 +286,14 @@ void TfrmMZSF_BuyCardInfo_XMJKK::FormShow()
         for (QWidget* w : std::initializer_list<QWidget*>{lbSui, lbYue, edBRYY00_2})
             w->hide();
     }
-    QLineEdit* fields[] = {edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ};
-    for (int level = 1; level <= 4; ++level) {
-        const db::ResultSet rows = db.query(S("SELECT MC0000, XXZDID FROM BM_BRXXZD WHERE ZDLB00 = :lb AND SFMRZ0 = '0' ORDER BY XXZDID LIMIT 1"),
-                                            {{S("lb"), QString::number(level)}});
-        fields[level - 1]->setText(rows.empty() ? (level == 1 ? S("芸台省") : QString()) : rows.first().str(u"MC0000").trimmed());
-        if (level <= 3)
-            AddressIds[level - 1] = rows.empty() ? S("0") : QString::number(rows.first().integer(u"XXZDID"));
-    }
-    edJFLBMC->addItems(hcColumn(db.query(S(" select *   from   VW_SF_BRJFLB  where  JFLBID <> 0  ")), u"JFLBMC"));
+    m_address->loadDefaults(db, S("芸台省"), true);
+    edJFLBMC->addItems(textsOf(db.query(S(" select *   from   VW_SF_BRJFLB  where  JFLBID <> 0  ")), u"JFLBMC"));
     const int deposit = edJFLBMC->findText(S("门诊预交金"));
     if (deposit >= 0)
         edJFLBMC->setCurrentIndex(deposit);
     else
         edJFLBMC->setEditText(S("门诊预交金"));
-    edBRZTQK->addItems(hcColumn(db.query(S(" select * from   BM_BRZTB0  ")), u"ZTMC00"));
+    edBRZTQK->addItems(textsOf(db.query(S(" select * from   BM_BRZTB0  ")), u"ZTMC00"));
     ckGetBLF000->setChecked(session::parameterValue(S("SF_SYDJSBBGBF"), S("N")).trimmed() == u"Y");
     m_filling = false;
     kindClick(rbZSKJK);
@@ -477,19 +414,16 @@ void TfrmMZSF_BuyCardInfo_XMJKK::birthDateChanged()
 {
     if (m_filling || edBRLL00_2->hasFocus() || edBRYY00_2->hasFocus())
         return;
-    const qint64 months = qint64(std::trunc(double(edBRCSRQ->date().daysTo(healthToday())) / 30.4375));
+    const YearsMonths age = MonthsOfAge(edBRCSRQ->date(), healthToday());
     const QSignalBlocker a(edBRLL00_2), b(edBRYY00_2);
-    edBRLL00_2->setText(QString::number(months / 12));
-    edBRYY00_2->setText(QString::number(months % 12));
+    edBRLL00_2->setText(QString::number(age.years));
+    edBRYY00_2->setText(QString::number(age.months));
     fieldChanged();
 }
 
 void TfrmMZSF_BuyCardInfo_XMJKK::ageTyped()
 {
-    const QDate today = healthToday();
-    const QDate start = today.addDays(edBRCSRQ->date().day() - today.day());
-    const int back = edBRLL00_2->text().trimmed().toInt() * 12 + edBRYY00_2->text().trimmed().toInt();
-    const QDate birth = start.addMonths(-back);
+    const QDate birth = BirthDateOfAge(edBRCSRQ->date(), edBRLL00_2->text(), edBRYY00_2->text(), healthToday());
     if (birth.isValid()) {
         const QSignalBlocker b(edBRCSRQ);
         edBRCSRQ->setDate(birth);
@@ -497,51 +431,10 @@ void TfrmMZSF_BuyCardInfo_XMJKK::ageTyped()
     fieldChanged();
 }
 
-void TfrmMZSF_BuyCardInfo_XMJKK::pickAddress(int level, QLineEdit* field)
-{
-    QString filter = S(" SFYX00='Y' and ZDLB00=") + QString::number(level);
-    if (level >= 2)
-        filter += S("  and (FJDID0=0 OR FJDID0=") + QString::number(AddressIds[level - 2].toLongLong()) + u')';
-    EditZCMC->QueryOption.FilterStr = filter;
-    AddressLevel = level;
-    EditZCMC->setParent(field->parentWidget());
-    EditZCMC->setGeometry(field->geometry());
-    EditZCMC->setText(level == 1 ? QString() : field->text().trimmed());
-    if (level == 4)
-        field->setText(edBRDZZ0->text().trimmed());
-    EditZCMC->ResultValues.clear();
-    EditZCMC->show();
-    EditZCMC->raise();
-    EditZCMC->setFocus();
-}
-
 void TfrmMZSF_BuyCardInfo_XMJKK::addressChosen()
 {
-    if (!EditZCMC->isVisible() || AddressLevel == 0)
-        return;
-    QLineEdit* fields[] = {edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ};
-    const int level = AddressLevel;
-    const bool chosen = !EditZCMC->text().trimmed().isEmpty();
-    if (chosen)
-        fields[level - 1]->setText(EditZCMC->ResultValues.value(0, EditZCMC->text()).trimmed());
-    if (level <= 3)
-        AddressIds[level - 1] = chosen ? EditZCMC->ResultValues.value(3, S("0")) : S("0");
-    EditZCMC->clear();
-    EditZCMC->hide();
-    AddressLevel = 0;
-    fields[level - 1]->setFocus();
-}
-
-void TfrmMZSF_BuyCardInfo_XMJKK::pickUnit()
-{
-    std::unique_ptr<QWidget> window(shell::createWindow(S("TfrmMZSF_ShowTYDWMC"), this));
-    auto* picker = qobject_cast<QDialog*>(window.get());
-    if (!picker)
-        return;
-    if (ui::runModal(*picker) == QDialog::Accepted && picker->property("DWMC00").isValid()) {
-        edTYDWID->setText(picker->property("DWID00").toString());
-        edTYDWMC->setText(picker->property("DWMC00").toString());
-    }
+    if (const int level = m_address->choose())
+        m_address->field(level)->setFocus();
 }
 
 void TfrmMZSF_BuyCardInfo_XMJKK::payKindClick()
@@ -557,7 +450,7 @@ void TfrmMZSF_BuyCardInfo_XMJKK::recordNoExit()
     const QString record = edBRBLH0->text().trimmed();
     if (record.isEmpty())
         return;
-    if (hisDb().queryValue(S("SELECT COUNT(*) AS ls_COUNT0 FROM BM_BRXXB0 WHERE BRBLH0 = :blh"), {{S("blh"), record}}).toInt() > 0) {
+    if (RecordNoTaken(hisDb(), record)) {
         ui::message(this, S("提示"), S("病人病历号已经存在,请重新输入!"), ui::Icon::Information);
         edBRBLH0->setFocus();
     }
@@ -600,14 +493,12 @@ bool TfrmMZSF_BuyCardInfo_XMJKK::eventFilter(QObject* watched, QEvent* event)
     if (watched == edBRXB00 && !enter && !typed.isEmpty())
         return true;
     if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-        QLineEdit* levels[] = {edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ};
-        for (int i = 0; i < 4; ++i)
-            if (watched == levels[i]) {
-                ui::guard(this, [&] { pickAddress(i + 1, levels[i]); });
-                return true;
-            }
+        if (const int level = m_address->levelOf(watched)) {
+            ui::guard(this, [&] { m_address->pick(level); });
+            return true;
+        }
         if (watched == edTYDWMC) {
-            ui::guard(this, [&] { pickUnit(); });
+            ui::guard(this, [&] { PickContractUnit(this, edTYDWID, edTYDWMC); });
             return true;
         }
     }
@@ -615,8 +506,7 @@ bool TfrmMZSF_BuyCardInfo_XMJKK::eventFilter(QObject* watched, QEvent* event)
         return false;
     ui::guard(this, [&] {
         if (watched == edBRBLH0) {
-            const QString record = edBRBLH0->text().trimmed();
-            if (record == u"*" || (record.isEmpty() && m_settings.autoRecordNo))
+            if (WantsNewRecordNo(edBRBLH0->text(), m_settings.autoRecordNo))
                 edBRBLH0->setText(u'*' + QString::number(hisDb().nextValue(S("SQ_BM_BRXXB0_BRBLH0"))));
         }
         if (watched == edBRXB00)
@@ -732,7 +622,7 @@ void TfrmMZSF_BuyCardInfo_XMJKK::BtnConfirmClick()
             w->setFocus();
         return;
     }
-    ReaderDesk desk;
+    KindReaderDesk desk(S("YB-XMJK"));
     HealthCardOutcome out;
     try {
         out = IssueHealthCard(db, ask, desk, m_settings, f, session::loggedInOperator());

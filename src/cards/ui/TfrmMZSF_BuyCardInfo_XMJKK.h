@@ -4,7 +4,7 @@
 #include "shell/engine/Commands.h"
 
 #include <QWidget>
-#include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +19,8 @@ class TInputEditBDE;
 }
 
 namespace his::cards {
+
+class AddressLevels;
 
 // "门诊病人建卡登记" with the city's health card: a formal card issued by the one-card service at
 // the save, a temporary card numbered when chosen, or a card issued elsewhere read at once; the
@@ -60,17 +62,14 @@ private:
     void fieldChanged();
     void birthDateChanged();
     void ageTyped();
-    void pickAddress(int level, QLineEdit* field);
     void addressChosen();
-    void pickUnit();
     void payKindClick();
     void recordNoExit();
     void printDepositSlip(const HealthCardForm& f, const HealthCardOutcome& out);
 
     qint64 DepositDocNo = 0;
     QString CardIssuerCode;
-    int AddressLevel = 0;
-    std::array<QString, 3> AddressIds{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    std::unique_ptr<AddressLevels> m_address;
     HealthCardKind m_kind = HealthCardKind::Formal;
     HealthCardSettings m_settings;
     bool m_shown = false;
