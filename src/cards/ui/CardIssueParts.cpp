@@ -11,6 +11,7 @@
 #include "shell/ui/TInputEditBDE.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <memory>
@@ -77,6 +78,27 @@ bool FocusNextFromIni(QWidget* window, const IniFocus& how, const QString& capti
             break;
         }
     return true;
+}
+
+bool FollowEnterStep(QWidget* window, const IniFocus& how, std::initializer_list<EnterStep> steps, QWidget* field)
+{
+    for (const EnterStep& s : steps)
+        if (s.from == field) {
+            if (!FocusNextFromIni(window, how, S(s.caption)))
+                s.to->setFocus();
+            return true;
+        }
+    return false;
+}
+
+QWidget* FieldOf(QObject*& watched)
+{
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->parentWidget() && (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QDateEdit*>(w->parentWidget()))) {
+        w = w->parentWidget();
+        watched = w;
+    }
+    return w;
 }
 
 shell::TInputEditBDE* AddressLookup(QWidget* parent)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <initializer_list>
 #include <optional>
 
 class QComboBox;
@@ -42,6 +43,19 @@ struct IniFocus {
 // True when the INI names where the focus goes after `caption` (focused when found); false
 // when it leaves the window its own order ("N").
 bool FocusNextFromIni(QWidget* window, const IniFocus& how, const QString& caption);
+
+// One step of a window's Enter order: from a field, by its caption in the INI rules, to the next.
+struct EnterStep {
+    QWidget* from;
+    const char* caption;
+    QWidget* to;
+};
+// Enter in `field`: the INI's rule for its step's caption, else the step's next field; false when
+// no step starts at the field (the window then moves on its own way).
+bool FollowEnterStep(QWidget* window, const IniFocus& how, std::initializer_list<EnterStep> steps, QWidget* field);
+
+// The edit inside a date picker or a list speaks for its field: `watched` becomes that field.
+QWidget* FieldOf(QObject*& watched);
 
 // The address dictionary's look-up (name, pinyin and wubi codes, the id hidden), hidden until a
 // level is picked.

@@ -389,11 +389,7 @@ bool HealthCardIssueWindow::digitsOnly(QObject* watched) const
 
 bool HealthCardIssueWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (w && w->parentWidget() && (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QDateEdit*>(w->parentWidget()))) {
-        w = w->parentWidget();
-        watched = w;
-    }
+    QWidget* w = FieldOf(watched);
     if (event->type() == QEvent::FocusOut) {
         if (watched == EditZCMC && (!EditZCMC->popup() || !EditZCMC->popup()->isVisible()))
             ui::guard(this, [&] {

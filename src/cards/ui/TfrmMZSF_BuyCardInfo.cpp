@@ -1148,12 +1148,7 @@ QWidget* TfrmMZSF_BuyCardInfo::control(const QString& name) const { return name.
 
 void TfrmMZSF_BuyCardInfo::enterFrom(QWidget* field)
 {
-    struct Step {
-        QWidget* from;
-        const char* caption;
-        QWidget* to;
-    };
-    const Step steps[] = {{edBRXM00, "建卡病人姓名", edBRXB00},   {edBRXB00, "性别", edBRCSRQ},       {edBRCSRQ, "出生日期", edBRLL00_2},
+    const std::initializer_list<EnterStep> steps = {{edBRXM00, "建卡病人姓名", edBRXB00},   {edBRXB00, "性别", edBRCSRQ},       {edBRCSRQ, "出生日期", edBRLL00_2},
                           {edBRBLH0, "病 历 号", edBRFBMC},       {edBRFBMC, "费    别", edYBZXMC}, {edYBZXMC, "投保类别", edBRZJLX},
                           {edBRZJLX, "证件类型", edBRZJBH},       {edBRZJBH, "证件号码", edBRMZ00}, {edBRMZ00, "民    族", edBRZY00},
                           {edBRZY00, "职    业", edBRHYZK},       {edBRXX00, "血型", edBRHYZK},     {edBRHYZK, "婚姻状况", edBRZTQK},
@@ -1187,23 +1182,13 @@ void TfrmMZSF_BuyCardInfo::enterFrom(QWidget* field)
         BtnConfirm->setFocus();
         return;
     }
-    for (const Step& s : steps)
-        if (s.from == field) {
-            if (!FocusNextFromIni(S(s.caption)))
-                s.to->setFocus();
-            return;
-        }
-    focusNextChild();
+    if (!FollowEnterStep(this, {}, steps, field))
+        focusNextChild();
 }
 
 bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* w = qobject_cast<QWidget*>(watched);
-    // The edit inside a date picker or a list speaks for its field.
-    if (w && w->parentWidget() && (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QDateEdit*>(w->parentWidget()))) {
-        w = w->parentWidget();
-        watched = w;
-    }
+    QWidget* w = FieldOf(watched);
     if (event->type() == QEvent::FocusOut) {
         const auto leaving = [](shell::TInputEditBDE* lookup) { return !lookup->popup() || !lookup->popup()->isVisible(); };
         if (watched == EditZCMC && leaving(EditZCMC))

@@ -661,12 +661,7 @@ bool TfrmMZSF_BuyCardInfo_GZ::FocusNextFromIni(const QString& caption)
 
 void TfrmMZSF_BuyCardInfo_GZ::enterFrom(QWidget* field)
 {
-    struct Step {
-        QWidget* from;
-        const char* caption;
-        QWidget* to;
-    };
-    const Step steps[] = {{edBRXM00, "姓    名", edBRXB00},   {edBRXB00, "性    别", edBRLL00_2}, {edBRLL00_2, "年    龄", edBRCSRQ},
+    const std::initializer_list<EnterStep> steps = {{edBRXM00, "姓    名", edBRXB00},   {edBRXB00, "性    别", edBRLL00_2}, {edBRLL00_2, "年    龄", edBRCSRQ},
                           {edBRCSRQ, "出生日期", edBRBLH0},   {edBRBLH0, "病 历 号", edBRFBMC}, {edBRFBMC, "费    别", edYBZXMC},
                           {edYBZXMC, "类    别", edGFZH00}, {edGFZH00, "证    号", edBRJTDZ}, {edBRJTDZ, "家庭地址", edBRDH00},
                           {edBRDH00, "家庭电话", edBRMZ00},   {edBRMZ00, "民    族", edBRGJ00}, {edBRGJ00, "国    籍", edBRDYFW},
@@ -677,22 +672,13 @@ void TfrmMZSF_BuyCardInfo_GZ::enterFrom(QWidget* field)
         CheckBox_YX->setFocus();
         return;
     }
-    for (const Step& s : steps)
-        if (s.from == field) {
-            if (!FocusNextFromIni(S(s.caption)))
-                s.to->setFocus();
-            return;
-        }
-    focusNextChild();
+    if (!FollowEnterStep(this, {S("_GZ"), false}, steps, field))
+        focusNextChild();
 }
 
 bool TfrmMZSF_BuyCardInfo_GZ::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (w && w->parentWidget() && (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QDateEdit*>(w->parentWidget()))) {
-        w = w->parentWidget();
-        watched = w;
-    }
+    QWidget* w = FieldOf(watched);
     if (event->type() == QEvent::FocusOut) {
         if (watched == edBRFBMC)
             ui::guard(this, [&] { feeClassExit(); });

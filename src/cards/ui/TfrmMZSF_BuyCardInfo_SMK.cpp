@@ -319,12 +319,7 @@ bool TfrmMZSF_BuyCardInfo_SMK::FocusNextFromIni(const QString& caption)
 
 void TfrmMZSF_BuyCardInfo_SMK::enterFrom(QWidget* field)
 {
-    struct Step {
-        QWidget* from;
-        const char* caption;
-        QWidget* to;
-    };
-    const Step steps[] = {{edBRFBMC, "费    别", edYBZXMC},    {edYBZXMC, "投保类别", edBRDYFW},     {edBRDYFW, "地域范围", edBRZJBH},
+    const std::initializer_list<EnterStep> steps = {{edBRFBMC, "费    别", edYBZXMC},    {edYBZXMC, "投保类别", edBRDYFW},     {edBRDYFW, "地域范围", edBRZJBH},
                           {edBRZJBH, "证件号码", edBRZJLX},    {edBRZJLX, "证件类型", edBRZY00},     {edBRZY00, "职    业", edBRXX00},
                           {edBRXX00, "血    型", edBRMZ00},    {edBRMZ00, "民    族", edBRHYZK},     {edBRHYZK, "婚姻状况", edBRZTQK},
                           {edBRZTQK, "职退情况", edBRJKQK},    {edBRJKQK, "健康状况", edBRGJ00},     {edBRGJ00, "国    籍", edBRDH00},
@@ -334,13 +329,8 @@ void TfrmMZSF_BuyCardInfo_SMK::enterFrom(QWidget* field)
                           {edBRLXGX, "关    系", edBRLXDZ},    {edBRLXDZ, "联系地址", edTYDWMC},     {edTYDWMC, "单位名称", edJKKH00},
                           {edJKKH00, "卡    号", ChkboxYD},    {ChkboxYD, "优    待", edMRN000},     {edMRN000, "病 案 号", edJFLBMC},
                           {edJFLBMC, "账户类别", edYJJE00},    {edZZDW00, "账户类别", edYJJE00}};
-    for (const Step& s : steps)
-        if (s.from == field) {
-            if (!FocusNextFromIni(S(s.caption)))
-                s.to->setFocus();
-            return;
-        }
-    focusNextChild();
+    if (!FollowEnterStep(this, {S("_SMK"), true}, steps, field))
+        focusNextChild();
 }
 
 bool TfrmMZSF_BuyCardInfo_SMK::ownFocusOut(QObject* watched)
