@@ -438,6 +438,15 @@ bool HealthCardIssueWindow::eventFilter(QObject* watched, QEvent* event)
     ui::guard(this, [&] {
         if (watched == edBRBLH0 && WantsNewRecordNo(edBRBLH0->text(), cardSettings().autoRecordNo))
             edBRBLH0->setText(u'*' + QString::number(hisDb().nextValue(S("SQ_BM_BRXXB0_BRBLH0"))));
+        if (watched == edBRLL00_2)
+            return (edBRYY00_2->isVisible() ? static_cast<QWidget*>(edBRYY00_2) : edBRBLH0)->setFocus();
+        if (watched == edBRYY00_2)
+            return edBRBLH0->setFocus();
+        if (watched == edYJJE00) {
+            if (BtnConfirm->isEnabled())
+                BtnConfirm->setFocus();
+            return;
+        }
         enterPressed(w);
     });
     return true;

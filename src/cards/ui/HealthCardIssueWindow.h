@@ -89,7 +89,8 @@ protected:
     // A focus change or a key the window handles before the body: true when it took it.
     virtual bool ownFocusOut(QObject*) { return false; }
     virtual bool digitsOnly(QObject* watched) const;
-    // Enter in a field (the record number already numbered when asked).
+    // Enter in a field (the record number already numbered when asked; the age edits and the
+    // deposit move on alike in both windows).
     virtual void enterPressed(QWidget* field) = 0;
     virtual void addressChosen(int level) = 0;
 

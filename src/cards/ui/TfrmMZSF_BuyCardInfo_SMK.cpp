@@ -365,15 +365,6 @@ void TfrmMZSF_BuyCardInfo_SMK::enterPressed(QWidget* watched)
             edBRLL00_2->isEnabled() ? edBRLL00_2->setFocus() : void(focusNextChild());
         return;
     }
-    if (watched == edBRLL00_2)
-        return (edBRYY00_2->isVisible() ? static_cast<QWidget*>(edBRYY00_2) : edBRBLH0)->setFocus();
-    if (watched == edBRYY00_2)
-        return edBRBLH0->setFocus();
-    if (watched == edYJJE00) {
-        if (BtnConfirm->isEnabled())
-            BtnConfirm->setFocus();
-        return;
-    }
     if (watched == edBRDZSF && m_settings.addressRule == u"YNN" && text::toGbk(edBRDZSF->text().trimmed()).size() / 2 < 10) {
         ui::message(this, S("提示"), S("病人的地址字数不能小于10个字,请重新输入!"), ui::Icon::Information);
         return edBRDZSF->setFocus();

@@ -175,15 +175,6 @@ void TfrmMZSF_BuyCardInfo_XMJKK::enterPressed(QWidget* watched)
         return edBRCSRQ->setFocus();
     if (watched == edBRCSRQ)
         return edBRLL00_2->setFocus();
-    if (watched == edBRLL00_2)
-        return (edBRYY00_2->isVisible() ? static_cast<QWidget*>(edBRYY00_2) : edBRBLH0)->setFocus();
-    if (watched == edBRYY00_2)
-        return edBRBLH0->setFocus();
-    if (watched == edYJJE00) {
-        if (BtnConfirm->isEnabled())
-            BtnConfirm->setFocus();
-        return;
-    }
     if (watched == edBRDZSF) {
         const QString rule = session::gParamBrjksfyxxdz.trimmed();
         if (rule == u"Y")
