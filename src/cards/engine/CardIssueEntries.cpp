@@ -111,6 +111,13 @@ ExchangeChoice ChooseInsuranceExchange(bool railwayDir, bool plainDir, bool rail
     return plainDir ? ExchangeChoice::Plain : ExchangeChoice::None;
 }
 
+QString InsuredPatientSex(const QString& replySex, bool railway, const QString& maleCode)
+{
+    if (railway)
+        return replySex.trimmed() == u"2" ? S("女") : S("男");
+    return replySex.trimmed() == maleCode.trimmed() ? S("男") : S("女");
+}
+
 OtherPlaceCard ParseOtherPlaceCard(const QString& data)
 {
     const QStringList f = data.split(u'#');

@@ -78,6 +78,10 @@ bool CardFeeWaiverOffered(const QString& setting, const QString& site, int kind)
 enum class ExchangeChoice { Ask, Railway, Plain, None, Keep };
 ExchangeChoice ChooseInsuranceExchange(bool railwayDir, bool plainDir, bool railwayCategory);
 
+// The insured patient's sex from the insurance reply: the railway's code "2" is "女"; the other
+// exchanges name the male code of the scheme (the rural cooperative's own or the insurance's).
+QString InsuredPatientSex(const QString& replySex, bool railway, const QString& maleCode);
+
 // The other place's social card as the card library gives it: fields split on "#" and numbered
 // from 1; a field stays unset when the reply is shorter.
 struct OtherPlaceCard {

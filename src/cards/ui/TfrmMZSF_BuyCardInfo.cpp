@@ -638,10 +638,7 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode)
                            m_insReply.identityName.trimmed(), m_insReply.replyFlag.trimmed(), m_insReply.longCardNo.trimmed()};
         const bool rural = common::GetRuralCoopFlag(m_insReply.centreName) == u"1";
         const QString male = rural ? session::parameterValue(S("ZY_NBBRXB"), S("0")) : session::gParamYbbrxb;
-        if (m_railway)
-            edBRXB00->setCurrentText(m_insReply.sex.trimmed() == u"2" ? S("女") : S("男"));
-        else
-            edBRXB00->setCurrentText(m_insReply.sex.trimmed() == male.trimmed() ? S("男") : S("女"));
+        edBRXB00->setCurrentText(InsuredPatientSex(m_insReply.sex, m_railway, male));
         edBRXB00->setEnabled(false);
         if (!m_insReply.birthDate.trimmed().isEmpty())
             edBRCSRQ->setDate(common::YmdToDate(m_insReply.birthDate.trimmed()).date());

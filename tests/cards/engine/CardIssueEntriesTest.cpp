@@ -125,6 +125,17 @@ TEST(CardIssueEntries, TheInsuranceExchangeOfAnInsuredPatient)
     EXPECT_EQ(ChooseInsuranceExchange(false, false, true), ExchangeChoice::None);
 }
 
+// The railway names a woman "2"; the other exchanges name the man by the scheme's own male code.
+TEST(CardIssueEntries, TheInsuredPatientsSexByHisExchange)
+{
+    EXPECT_EQ(InsuredPatientSex(S(" 2 "), true, S("2")), S("女"));
+    EXPECT_EQ(InsuredPatientSex(S("1"), true, S("2")), S("男"));
+    EXPECT_EQ(InsuredPatientSex(S("0"), true, S("0")), S("男"));
+    EXPECT_EQ(InsuredPatientSex(S("0"), false, S(" 0")), S("男"));
+    EXPECT_EQ(InsuredPatientSex(S("1"), false, S("0")), S("女"));
+    EXPECT_EQ(InsuredPatientSex(S("2"), false, S("2")), S("男")) << "a scheme whose male code is 2";
+}
+
 // A reply of twelve fields fills every entry; a shorter one leaves the missing ones unset, and a
 // birth date that is no date stays unset too.
 TEST(CardIssueEntries, TheOtherPlacesSocialCardFieldByField)
