@@ -199,7 +199,7 @@ TEST_F(CardIssueEntriesDbTest, TheAddressDictionarysDefaultOfALevel)
 TEST_F(CardIssueEntriesDbTest, TheRecordBookFeeIsLockedForTheRightButNotForStaffKindFive)
 {
     db::SaveScope save(db());
-    db().exec(S("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, YGXZ00) VALUES (7, '7', '收费员', '14'), (8, '8', '医生', '253')"));
+    db().exec(S("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, YGXZ00) VALUES (7, '7', '收费员', '134'), (8, '8', '医生', '25')"));
     save.commit();
     EXPECT_TRUE(RecordBookFeeLocked(db(), true, 7));
     EXPECT_FALSE(RecordBookFeeLocked(db(), true, 8));
