@@ -111,6 +111,13 @@ ExchangeChoice ChooseInsuranceExchange(bool railwayDir, bool plainDir, bool rail
     return plainDir ? ExchangeChoice::Plain : ExchangeChoice::None;
 }
 
+UnitDeposit UnitPatientDeposit(const QString& unitPatientsDeposit, const QString& feeClass, const QString& unitName)
+{
+    if (unitPatientsDeposit != u"N" || feeClass.trimmed() != u"自费")
+        return UnitDeposit::Untouched;
+    return unitName.trimmed().isEmpty() ? UnitDeposit::Open : UnitDeposit::Waived;
+}
+
 QString InsuredPatientSex(const QString& replySex, bool railway, const QString& maleCode)
 {
     if (railway)

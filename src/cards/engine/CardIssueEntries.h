@@ -78,6 +78,12 @@ bool CardFeeWaiverOffered(const QString& setting, const QString& site, int kind)
 enum class ExchangeChoice { Ask, Railway, Plain, None, Keep };
 ExchangeChoice ChooseInsuranceExchange(bool railwayDir, bool plainDir, bool railwayCategory);
 
+// Where unit patients pay no deposit (SF_TYDWBRSFJYJJJK "N"), a self-paying patient of a unit
+// opens his account without one: the deposit is zero and locked while a unit is named, open
+// again without one; elsewhere the deposit is left as it is.
+enum class UnitDeposit { Untouched, Waived, Open };
+UnitDeposit UnitPatientDeposit(const QString& unitPatientsDeposit, const QString& feeClass, const QString& unitName);
+
 // The insured patient's sex from the insurance reply: the railway's code "2" is "女"; the other
 // exchanges name the male code of the scheme (the rural cooperative's own or the insurance's).
 QString InsuredPatientSex(const QString& replySex, bool railway, const QString& maleCode);

@@ -919,13 +919,12 @@ void TfrmMZSF_BuyCardInfo::edBRFBMCExit()
 
 void TfrmMZSF_BuyCardInfo::edTYDWMCExit()
 {
-    // Where unit patients pay no deposit, a self-paying patient of a unit opens his account without one.
-    if (m_settings.unitPatientsDeposit != u"N" || edBRFBMC->currentText().trimmed() != u"自费")
+    const UnitDeposit deposit = UnitPatientDeposit(m_settings.unitPatientsDeposit, edBRFBMC->currentText(), edTYDWMC->text());
+    if (deposit == UnitDeposit::Untouched)
         return;
-    const bool unit = !edTYDWMC->text().trimmed().isEmpty();
-    if (unit)
+    if (deposit == UnitDeposit::Waived)
         edYJJE00->setText(S("0"));
-    edYJJE00->setReadOnly(unit);
+    edYJJE00->setReadOnly(deposit == UnitDeposit::Waived);
 }
 
 void TfrmMZSF_BuyCardInfo::rbCash00Click()

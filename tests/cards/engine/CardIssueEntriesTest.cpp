@@ -125,6 +125,17 @@ TEST(CardIssueEntries, TheInsuranceExchangeOfAnInsuredPatient)
     EXPECT_EQ(ChooseInsuranceExchange(false, false, true), ExchangeChoice::None);
 }
 
+// Only where unit patients pay no deposit, and only for a self-paying patient, does the unit
+// waive the deposit; clearing the unit opens it again.
+TEST(CardIssueEntries, AUnitWaivesTheDepositOfASelfPayingPatientWhereTheSettingSaysSo)
+{
+    EXPECT_EQ(UnitPatientDeposit(S("N"), S(" 自费 "), S("港务局")), UnitDeposit::Waived);
+    EXPECT_EQ(UnitPatientDeposit(S("N"), S("自费"), S("  ")), UnitDeposit::Open);
+    EXPECT_EQ(UnitPatientDeposit(S("N"), S("医保"), S("港务局")), UnitDeposit::Untouched);
+    EXPECT_EQ(UnitPatientDeposit(S("Y"), S("自费"), S("港务局")), UnitDeposit::Untouched);
+    EXPECT_EQ(UnitPatientDeposit(S(""), S("自费"), S("港务局")), UnitDeposit::Untouched);
+}
+
 // The railway names a woman "2"; the other exchanges name the man by the scheme's own male code.
 TEST(CardIssueEntries, TheInsuredPatientsSexByHisExchange)
 {
