@@ -1,4 +1,6 @@
 #include "TfrmMZSF_BuyCardInfo.h"
+#include "cards/engine/CardIssueEntries.h"
+#include "cards/ui/CardIssueParts.h"
 
 #include "templates/ui/TemplatePrinting.h"
 
@@ -71,22 +73,6 @@ namespace his::cards {
 namespace {
 
 QDate today() { return hisDb().serverNow().date(); }
-
-QLineEdit* line(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(S(name));
-    return e;
-}
-
-QComboBox* list(QWidget* parent, const char* name, const QStringList& items, bool editable = true)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(S(name));
-    c->setEditable(editable);
-    c->addItems(items);
-    return c;
-}
 
 ui::TExpandComboBox* valueList(QWidget* parent, const char* name)
 {
@@ -253,9 +239,9 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
             ++row;
         }
     };
-    edBRXM00 = line(patient, "edBRXM00");
+    edBRXM00 = cardLine(patient, "edBRXM00");
     put(S("建卡病人姓名"), edBRXM00, &lbBRXM00);
-    edBRXB00 = list(patient, "edBRXB00", {S("男"), S("女")}, false);
+    edBRXB00 = cardList(patient, "edBRXB00", {S("男"), S("女")}, false);
     put(S("性别"), edBRXB00, &lbBRXB00);
     edBRCSRQ = new QDateEdit(patient);
     edBRCSRQ->setObjectName(S("edBRCSRQ"));
@@ -264,11 +250,11 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     auto* age = new QWidget(patient);
     auto* ageRow = new QHBoxLayout(age);
     ageRow->setContentsMargins(0, 0, 0, 0);
-    edBRLL00_2 = line(age, "edBRLL00_2");
+    edBRLL00_2 = cardLine(age, "edBRLL00_2");
     edBRLL00_2->setMaxLength(3);
-    edBRYY00_2 = line(age, "edBRYY00_2");
+    edBRYY00_2 = cardLine(age, "edBRYY00_2");
     edBRYY00_2->setMaxLength(2);
-    edBRTT00_2 = line(age, "edBRTT00_2");
+    edBRTT00_2 = cardLine(age, "edBRTT00_2");
     edBRTT00_2->setMaxLength(3);
     lbYY = new QLabel(S("月"), age);
     lbTT = new QLabel(S("天"), age);
@@ -279,7 +265,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     ageRow->addWidget(edBRTT00_2);
     ageRow->addWidget(lbTT);
     put(S("年龄"), age, &lbBRLL00);
-    edBRBLH0 = line(patient, "edBRBLH0");
+    edBRBLH0 = cardLine(patient, "edBRBLH0");
     edBRBLH0->setPlaceholderText(S("输入*回车自动生成"));
     put(S("病 历 号"), edBRBLH0);
     edBRFBMC = valueList(patient, "edBRFBMC");
@@ -291,47 +277,47 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
                             {"YBLB00", "医保类别"}}),
               "PYSM00", S(" 1='1'"));
     put(S("投保类别"), edYBZXMC);
-    edBRZJLX = list(patient, "edBRZJLX", {S("身份证"), S("军官证"), S("学生证")});
+    edBRZJLX = cardList(patient, "edBRZJLX", {S("身份证"), S("军官证"), S("学生证")});
     put(S("证件类型"), edBRZJLX);
-    edBRZJBH = line(patient, "edBRZJBH");
+    edBRZJBH = cardLine(patient, "edBRZJBH");
     put(S("证件号码"), edBRZJBH);
-    edBRMZ00 = list(patient, "edBRMZ00", Nations);
+    edBRMZ00 = cardList(patient, "edBRMZ00", Nations);
     put(S("民    族"), edBRMZ00);
     edBRZY00 = valueList(patient, "edBRZY00");
     put(S("职    业"), edBRZY00, &lbBRZY00);
-    edBRHYZK = list(patient, "edBRHYZK", {QString(), S("已婚"), S("未婚")});
+    edBRHYZK = cardList(patient, "edBRHYZK", {QString(), S("已婚"), S("未婚")});
     put(S("婚姻状况"), edBRHYZK);
     edBRZTQK = valueList(patient, "edBRZTQK");
     put(S("职退情况"), edBRZTQK);
-    edBRDYFW = line(patient, "edBRDYFW");
+    edBRDYFW = cardLine(patient, "edBRDYFW");
     edBRDYFW->setText(S("本市"));
     put(S("地域范围"), edBRDYFW);
-    edBRGJ00 = line(patient, "edBRGJ00");
+    edBRGJ00 = cardLine(patient, "edBRGJ00");
     edBRGJ00->setText(S("中国"));
     put(S("国    籍"), edBRGJ00);
-    edBRDZSF = line(patient, "edBRDZSF");
+    edBRDZSF = cardLine(patient, "edBRDZSF");
     put(S("地址(省)"), edBRDZSF, &lbBRDZSF);
-    edBRDZS0 = line(patient, "edBRDZS0");
+    edBRDZS0 = cardLine(patient, "edBRDZS0");
     put(S("市(县区)"), edBRDZS0);
-    edBRDZZ0 = line(patient, "edBRDZZ0");
+    edBRDZZ0 = cardLine(patient, "edBRDZZ0");
     put(S("镇(乡、办事处)"), edBRDZZ0);
-    edBRJTDZ = line(patient, "edBRJTDZ");
+    edBRJTDZ = cardLine(patient, "edBRJTDZ");
     put(S("村(居委会)"), edBRJTDZ);
-    edBRDH00 = line(patient, "edBRDH00");
+    edBRDH00 = cardLine(patient, "edBRDH00");
     put(S("家庭电话"), edBRDH00);
-    edTYDWMC = line(patient, "edTYDWMC");
+    edTYDWMC = cardLine(patient, "edTYDWMC");
     put(S("单位名称"), edTYDWMC);
-    edBRLXXM = line(patient, "edBRLXXM");
+    edBRLXXM = cardLine(patient, "edBRLXXM");
     put(S("家长或联系人"), edBRLXXM);
-    edBRLXDH = line(patient, "edBRLXDH");
+    edBRLXDH = cardLine(patient, "edBRLXDH");
     put(S("手机号码"), edBRLXDH);
-    edBRLXDZ = line(patient, "edBRLXDZ");
+    edBRLXDZ = cardLine(patient, "edBRLXDZ");
     put(S("联系地址"), edBRLXDZ);
-    edYBICKH = line(patient, "edYBICKH");
+    edYBICKH = cardLine(patient, "edYBICKH");
     put(S("医保卡号"), edYBICKH);
-    edYBH000 = line(patient, "edYBH000");
+    edYBH000 = cardLine(patient, "edYBH000");
     put(S("社 保 号"), edYBH000);
-    edYBZHYE = line(patient, "edYBZHYE");
+    edYBZHYE = cardLine(patient, "edYBZHYE");
     put(S("医保账户"), edYBZHYE);
     for (QLineEdit* e : {edYBICKH, edYBH000, edYBZHYE})
         e->setReadOnly(true);
@@ -341,7 +327,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     ChkboxYD->setObjectName(S("ChkboxYD"));
     g->addWidget(ChkboxYD, row, col * 2 + 1);
     ++col;
-    edJG0000 = line(patient, "edJG0000");
+    edJG0000 = cardLine(patient, "edJG0000");
     put(S("籍    贯"), edJG0000);
     btnEDZ = new QPushButton(S("二代证"), patient);
     btnEDZ->setObjectName(S("btnEDZ"));
@@ -350,7 +336,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     chk_ybtsbz->hide();
     ckDZQBYE = new QCheckBox(S("电子钱包帐户"), patient);
     ckDZQBYE->setObjectName(S("ckDZQBYE"));
-    edDZQBYE = line(patient, "edDZQBYE");
+    edDZQBYE = cardLine(patient, "edDZQBYE");
     edDZQBYE->setReadOnly(true);
     ckDZQBYE->hide();
     edDZQBYE->hide();
@@ -360,13 +346,13 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     g->addWidget(ckDZQBYE, row, 2);
     g->addWidget(edDZQBYE, row, 3);
     // Hidden fields the save still reads.
-    edBRXX00 = list(patient, "edBRXX00", {QString(), S("A型"), S("B型"), S("O型"), S("AB型")});
-    edBRJKQK = line(patient, "edBRJKQK");
-    edBRYB00 = line(patient, "edBRYB00");
-    edBRLXGX = line(patient, "edBRLXGX");
-    edBRLX00 = list(patient, "edBRLX00", {S("初诊"), S("复诊")});
-    edMRN000 = line(patient, "edMRN000");
-    edTYDWID = line(patient, "edTYDWID");
+    edBRXX00 = cardList(patient, "edBRXX00", {QString(), S("A型"), S("B型"), S("O型"), S("AB型")});
+    edBRJKQK = cardLine(patient, "edBRJKQK");
+    edBRYB00 = cardLine(patient, "edBRYB00");
+    edBRLXGX = cardLine(patient, "edBRLXGX");
+    edBRLX00 = cardList(patient, "edBRLX00", {S("初诊"), S("复诊")});
+    edMRN000 = cardLine(patient, "edMRN000");
+    edTYDWID = cardLine(patient, "edTYDWID");
     dtptemp = new QDateEdit(patient);
     dtptemp->setObjectName(S("dtptemp"));
     EditZCMC = new widgets::TInputEditBDE(patient);
@@ -378,6 +364,8 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     EditZCMC->QueryOption.InputFieldPYM = S("PY0000");
     EditZCMC->QueryOption.InputFieldWBM = S("WB0000");
     EditZCMC->InputFieldIndex = widgets::TSRMValue::svPYM;
+    m_address = std::make_unique<AddressLevels>(EditZCMC, std::array<QLineEdit*, 4>{edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ},
+                                                AddressLevels::Seed::VillageOnly);
     edEditDYFW = new widgets::TInputEditBDE(patient);
     edEditDYFW->setObjectName(S("edEditDYFW"));
     setLookup(edEditDYFW, "VW_BM_FWBJ00",
@@ -393,7 +381,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     edJFLBMC = valueList(account, "edJFLBMC");
     a->addWidget(new QLabel(S("账户类别"), account), 0, 0);
     a->addWidget(edJFLBMC, 0, 1);
-    edYJJE00 = line(account, "edYJJE00");
+    edYJJE00 = cardLine(account, "edYJJE00");
     // An amount in yuan: digits with at most two decimals, nothing else typed.
     edYJJE00->setValidator(new QRegularExpressionValidator(QRegularExpression(S("\\d{0,9}(\\.\\d{0,2})?")), edYJJE00));
     a->addWidget(new QLabel(S("预交金额"), account), 0, 2);
@@ -414,8 +402,8 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     a->addWidget(new QLabel(S("交款形式"), account), 1, 0);
     a->addLayout(kinds, 1, 1, 1, 3);
     lbZPH000 = new QLabel(S("银行账号"), account);
-    edZPH000 = line(account, "edZPH000");
-    edZPYH00 = line(account, "edZPYH00");
+    edZPH000 = cardLine(account, "edZPH000");
+    edZPYH00 = cardLine(account, "edZPYH00");
     edZZDW00 = valueList(account, "edZZDW00");
     a->addWidget(lbZPH000, 2, 0);
     a->addWidget(edZPH000, 2, 1);
@@ -426,9 +414,9 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     CBMSKF = new QCheckBox(S("免收卡费"), account);
     CBMSKF->setObjectName(S("CBMSKF"));
     a->addWidget(CBMSKF, 3, 2);
-    edBJJE00 = line(account, "edBJJE00");
-    edTYJE00 = line(account, "edTYJE00");
-    edYXQFJE = line(account, "edYXQFJE");
+    edBJJE00 = cardLine(account, "edBJJE00");
+    edTYJE00 = cardLine(account, "edTYJE00");
+    edYXQFJE = cardLine(account, "edYXQFJE");
     edYXQFJE->setReadOnly(true);
     edYXQFJE->setText(S("0"));
     for (QWidget* w : {edBJJE00, edTYJE00, edYXQFJE})
@@ -436,7 +424,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     layout->addWidget(account);
 
     auto* bottom = new QHBoxLayout;
-    edYJJPJH = line(this, "edYJJPJH");
+    edYJJPJH = cardLine(this, "edYJJPJH");
     edYJJPJH->setToolTip(S("预交金票据的号码"));
     edYJJPJH->setText(S("0"));
     bottom->addWidget(new QLabel(S("票据序号"), this));
@@ -457,8 +445,8 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     BtnConfirm->setEnabled(false);
     BtnCancel = new QPushButton(S("取消(&C)"), this);
     BtnCancel->setObjectName(S("BtnCancel"));
-    edICKH00 = line(this, "edICKH00");
-    edKL0000 = line(this, "edKL0000");
+    edICKH00 = cardLine(this, "edICKH00");
+    edKL0000 = cardLine(this, "edKL0000");
     edICKH00->hide();
     edKL0000->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{ckBuyCard, rbSYYBK, ckGetBLF000, CBHMDBR, ck_sfdyblb, BtnConfirm, BtnCancel})
@@ -553,11 +541,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
                             session::gImeName);
     SelfPayInsuredPending = false;
     SpecialDiseaseRight = session::HasModuleRight(S("4TSBZ"));
-    RecordFeeLocked = session::HasModuleRight(S("4BLBF"));
-    if (RecordFeeLocked
-        && !db.query(S("SELECT 1 FROM BM_YGBM00 WHERE YGBH00 = :ygbh AND YGXZ00 LIKE '%5%'"), {{S("ygbh"), session::gOperatorId}})
-                .empty())
-        RecordFeeLocked = false;
+    RecordFeeLocked = RecordBookFeeLocked(db, session::HasModuleRight(S("4BLBF")), session::gOperatorId);
     PlaceSpecialDiseaseBox();
     ck_sfdyblb->setVisible(parameterValue(S("SF_SFDYMZBL")).trimmed() != u"N");
     if (session::gAutoReceiptNo.trimmed() != u"1") {
@@ -576,18 +560,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     if (!parts)
         lbBRLL00->setText(S("年    龄"));
     // Default address: the dictionary's default entry of each level.
-    QLineEdit* levels[] = {edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ};
-    for (int level = 1; level <= 4; ++level) {
-        const db::ResultSet r = db.query(S("SELECT MC0000, XXZDID FROM BM_BRXXZD WHERE ZDLB00 = :lb AND SFMRZ0 = '0'"),
-                                         {{S("lb"), QString::number(level)}});
-        if (!r.empty()) {
-            levels[level - 1]->setText(r.first().str(u"MC0000").trimmed());
-            if (level <= 3)
-                AddressIds[level - 1] = r.first().str(u"XXZDID").trimmed();
-        } else if (level == 1 && m_settings.site != u"970768") {
-            edBRDZSF->setText(S("芸台省"));
-        }
-    }
+    m_address->loadDefaults(db, m_settings.site != u"970768" ? std::optional<QString>(S("芸台省")) : std::nullopt, false);
     if (m_settings.areaFromDictionary) {
         const db::ResultSet r = db.query(S("SELECT QTLBMC, QTLBBH FROM VW_BM_FWBJ00"));
         if (!r.empty())
@@ -665,10 +638,7 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode)
                            m_insReply.identityName.trimmed(), m_insReply.replyFlag.trimmed(), m_insReply.longCardNo.trimmed()};
         const bool rural = common::GetRuralCoopFlag(m_insReply.centreName) == u"1";
         const QString male = rural ? session::parameterValue(S("ZY_NBBRXB"), S("0")) : session::gParamYbbrxb;
-        if (m_railway)
-            edBRXB00->setCurrentText(m_insReply.sex.trimmed() == u"2" ? S("女") : S("男"));
-        else
-            edBRXB00->setCurrentText(m_insReply.sex.trimmed() == male.trimmed() ? S("男") : S("女"));
+        edBRXB00->setCurrentText(InsuredPatientSex(m_insReply.sex, m_railway, male));
         edBRXB00->setEnabled(false);
         if (!m_insReply.birthDate.trimmed().isEmpty())
             edBRCSRQ->setDate(common::YmdToDate(m_insReply.birthDate.trimmed()).date());
@@ -753,23 +723,29 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
         e->clear();
     PromptInsertCard(2);
     ReadOtherPlaceSocialCard(false);
-    const bool railway = !session::gRailwayInsuranceDir.trimmed().isEmpty();
-    const bool plain = !session::gDefaultInsuranceDir.trimmed().isEmpty();
-    if (railway && plain && session::gHasInsCategoryZ) {
+    switch (ChooseInsuranceExchange(!session::gRailwayInsuranceDir.trimmed().isEmpty(), !session::gDefaultInsuranceDir.trimmed().isEmpty(),
+                                    session::gHasInsCategoryZ)) {
+    case ExchangeChoice::Ask: {
         const bool yes = ask.message(S("医保类别"), S("是否铁路医保病人,确认吗?"), ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No)
                          == ui::Answer::Yes;
         session::gInsuranceExchangeDir = yes ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
         m_railway = yes;
-    } else if (railway && !plain) {
+        break;
+    }
+    case ExchangeChoice::Railway:
         session::gInsuranceExchangeDir = session::gRailwayInsuranceDir;
         m_railway = true;
-    } else if (!railway && !plain) {
+        break;
+    case ExchangeChoice::None:
         ask.tell(session::appTitle(), S("没有配置医保接口或铁路医保路径，不能操作！"), ui::Icon::Warning);
         backToSelfPaying();
         return;
-    } else if (plain && !railway) {
+    case ExchangeChoice::Plain:
         session::gInsuranceExchangeDir = session::gDefaultInsuranceDir;
         m_railway = false;
+        break;
+    case ExchangeChoice::Keep:
+        break;
     }
     m_insuranceCardNo.clear();
     if (session::parameterValue(S("SF_YBJKSFXDYNK")).trimmed() == u"Y") {
@@ -916,10 +892,8 @@ QString TfrmMZSF_BuyCardInfo::InsuranceNameOfFeeClass(const QString& name)
     }
     // The look-up's own condition; the fee class name is one of the list's, never typed free text.
     edYBZXMC->QueryOption.FilterStr = S(" FBMC00='") + QString(name).replace(u'\'', QString()) + u'\'';
-    const db::ResultSet rows = hisDb().query(S("SELECT A.YBMC00, A.FBBH00 FROM IC_YBBRLB A JOIN BM_BRFBB0 B ON A.FBBH00 = B.FBBH00 "
-                                               "WHERE B.FBMC00 = :lvFBMC00 ORDER BY A.YBLB00 DESC"),
-                                             {{S("lvFBMC00"), name}});
-    return rows.empty() ? QString() : rows.first().str(u"YBMC00").trimmed();
+    const std::optional<FeeClassInsurance> insurance = InsuranceOfFeeClass(hisDb(), name);
+    return insurance ? insurance->name : QString();
 }
 
 void TfrmMZSF_BuyCardInfo::edBRFBMCChange()
@@ -928,10 +902,8 @@ void TfrmMZSF_BuyCardInfo::edBRFBMCChange()
     if (name.isEmpty())
         return;
     edYBZXMC->setText(InsuranceNameOfFeeClass(name));
-    const db::ResultSet rows = hisDb().query(S("SELECT A.FBBH00 FROM IC_YBBRLB A JOIN BM_BRFBB0 B ON A.FBBH00 = B.FBBH00 "
-                                               "WHERE B.FBMC00 = :lvFBMC00 ORDER BY A.YBLB00 DESC"),
-                                             {{S("lvFBMC00"), name}});
-    FeeClassInsuranceId = rows.empty() ? 0 : rows.first().integer(u"FBBH00");
+    const std::optional<FeeClassInsurance> insurance = InsuranceOfFeeClass(hisDb(), name);
+    FeeClassInsuranceId = insurance ? insurance->feeClassId : 0;
     if (!ckYBCZBR->isChecked()) {
         const bool card = FeeClassInsuranceId != session::gParamXtBrbykfb;
         ckBuyCard->setChecked(card);
@@ -947,13 +919,12 @@ void TfrmMZSF_BuyCardInfo::edBRFBMCExit()
 
 void TfrmMZSF_BuyCardInfo::edTYDWMCExit()
 {
-    // Where unit patients pay no deposit, a self-paying patient of a unit opens his account without one.
-    if (m_settings.unitPatientsDeposit != u"N" || edBRFBMC->currentText().trimmed() != u"自费")
+    const UnitDeposit deposit = UnitPatientDeposit(m_settings.unitPatientsDeposit, edBRFBMC->currentText(), edTYDWMC->text());
+    if (deposit == UnitDeposit::Untouched)
         return;
-    const bool unit = !edTYDWMC->text().trimmed().isEmpty();
-    if (unit)
+    if (deposit == UnitDeposit::Waived)
         edYJJE00->setText(S("0"));
-    edYJJE00->setReadOnly(unit);
+    edYJJE00->setReadOnly(deposit == UnitDeposit::Waived);
 }
 
 void TfrmMZSF_BuyCardInfo::rbCash00Click()
@@ -981,18 +952,15 @@ void TfrmMZSF_BuyCardInfo::btnEDZClick()
         if (!ask.yes(S("身份证读卡确认"), S("身份证姓名跟输入姓名不一致，身份证是否是该病人的?")))
             return;
     }
-    edBRXM00->setText(card.name.trimmed());
-    edBRXB00->setCurrentText(card.sex.trimmed() == u"女" || card.sex.trimmed() == u"2" ? S("女") : S("男"));
-    const QDate birth = QDate::fromString(card.birthDate.trimmed().left(8), S("yyyyMMdd"));
-    if (birth.isValid())
-        edBRCSRQ->setDate(birth);
-    QString nation = card.nation.trimmed();
-    if (!nation.isEmpty() && !nation.endsWith(u'族'))
-        nation += u'族';
-    if (!nation.isEmpty())
-        edBRMZ00->setCurrentText(nation);
-    edBRZJBH->setText(card.idNo.trimmed());
-    edBRJTDZ->setText(card.address.trimmed());
+    const IdCardEntries holder = EntriesOfIdCard(card);
+    edBRXM00->setText(holder.name);
+    edBRXB00->setCurrentText(holder.sex);
+    if (holder.birth.isValid())
+        edBRCSRQ->setDate(holder.birth);
+    if (!holder.nation.isEmpty())
+        edBRMZ00->setCurrentText(holder.nation);
+    edBRZJBH->setText(holder.idNo);
+    edBRJTDZ->setText(holder.address);
     // This read's photo in a file of this window, as JPEG; the save stores it with this patient.
     m_photo.reset();
     QImage image;
@@ -1021,32 +989,28 @@ void TfrmMZSF_BuyCardInfo::ReadOtherPlaceSocialCard(bool show)
     }
     if (code != 0)
         return;
-    const QStringList f = data.split(u'#');
-    const auto field = [&](int i) { return f.value(i - 1).trimmed(); };
-    if (f.size() >= 6)
-        edBRZJBH->setText(common::GetPatientCertNo(field(6)));
-    if (f.size() >= 11)
-        edBRLXDZ->setText(field(11));
-    if (f.size() >= 12) {
-        edBRLXDH->setText(field(12));
+    const OtherPlaceCard card = ParseOtherPlaceCard(data);
+    if (card.insuredId)
+        edBRZJBH->setText(common::GetPatientCertNo(*card.insuredId));
+    if (card.contactAddress)
+        edBRLXDZ->setText(*card.contactAddress);
+    if (card.phone) {
+        edBRLXDH->setText(*card.phone);
         if (show)
-            edBRDH00->setText(field(12));
+            edBRDH00->setText(*card.phone);
     }
     if (!show)
         return;
-    if (f.size() >= 4)
-        edYBICKH->setText(field(4));
-    if (f.size() >= 7)
-        edBRXM00->setText(field(7));
-    if (f.size() >= 8)
-        edBRXB00->setCurrentText(field(8) == u"1" ? S("男") : S("女"));
-    if (f.size() >= 9) {
-        const QDate birth = QDate::fromString(field(9), S("yyyyMMdd"));
-        if (birth.isValid())
-            edBRCSRQ->setDate(birth);
-    }
-    if (f.size() >= 10)
-        edTYDWMC->setText(field(10));
+    if (card.insuranceCardNo)
+        edYBICKH->setText(*card.insuranceCardNo);
+    if (card.name)
+        edBRXM00->setText(*card.name);
+    if (card.sex)
+        edBRXB00->setCurrentText(*card.sex);
+    if (card.birth)
+        edBRCSRQ->setDate(*card.birth);
+    if (card.unitName)
+        edTYDWMC->setText(*card.unitName);
     for (QLineEdit* e : {edYBICKH, edBRZJBH, edBRLL00_2, edTYDWMC, edBRLXDZ, edBRLXDH})
         e->setReadOnly(true);
     for (QWidget* w : std::initializer_list<QWidget*>{edBRXM00, edBRXB00, edBRCSRQ})
@@ -1082,8 +1046,7 @@ bool TfrmMZSF_BuyCardInfo::ReadWalletBalance(int show)
 
 void TfrmMZSF_BuyCardInfo::edBRBLH0Enter()
 {
-    const QString text = edBRBLH0->text().trimmed();
-    if (text == u"*" || (text.isEmpty() && m_settings.autoRecordNo))
+    if (WantsNewRecordNo(edBRBLH0->text(), m_settings.autoRecordNo))
         edBRBLH0->setText(NewRecordNo(hisDb(), m_settings.yearlyRecordNo, today()));
 }
 
@@ -1092,8 +1055,7 @@ void TfrmMZSF_BuyCardInfo::edBRBLH0Exit()
     const QString text = edBRBLH0->text().trimmed();
     if (text.isEmpty() || text == u"*")
         return;
-    if (hisDb().queryValue(S("SELECT COUNT(*) AS ls_COUNT0 FROM BM_BRXXB0 WHERE TRIM(BRBLH0) = :lvBRBLH0"), {{S("lvBRBLH0"), text}}).toInt()
-        > 0) {
+    if (RecordNoTaken(hisDb(), text, StoredRecordNo::Trimmed)) {
         ui::message(this, S("提示"), S("病人病历号已经存在,请重新输入!"), ui::Icon::Question);
         edBRBLH0->setFocus();
     }
@@ -1116,45 +1078,18 @@ void TfrmMZSF_BuyCardInfo::ageChanged()
     m_ageEditing = false;
 }
 
-void TfrmMZSF_BuyCardInfo::pickAddress(int level, QLineEdit* field)
-{
-    QString filter = S(" SFYX00='Y' and ZDLB00=") + QString::number(level);
-    if (level >= 2)
-        filter += S(" and (FJDID0=0 OR FJDID0=") + QString::number(AddressIds[level - 2].toLongLong()) + u')';
-    EditZCMC->QueryOption.FilterStr = filter;
-    AddressLevel = level;
-    EditZCMC->setParent(field->parentWidget());
-    EditZCMC->setGeometry(field->geometry());
-    EditZCMC->setText(level == 4 ? field->text() : QString());
-    if (level == 4)
-        field->setText(edBRDZZ0->text());
-    EditZCMC->ResultValues.clear();
-    EditZCMC->show();
-    EditZCMC->raise();
-    EditZCMC->setFocus();
-}
-
 void TfrmMZSF_BuyCardInfo::addressChosen()
 {
-    if (!EditZCMC->isVisible() || AddressLevel == 0)
+    const int level = m_address->choose();
+    if (level == 0)
         return;
-    QLineEdit* fields[] = {edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ};
-    const int level = AddressLevel;
-    const bool chosen = !EditZCMC->text().trimmed().isEmpty();
-    if (chosen)
-        fields[level - 1]->setText(EditZCMC->ResultValues.value(0, EditZCMC->text()).trimmed());
-    if (level <= 3)
-        AddressIds[level - 1] = chosen ? EditZCMC->ResultValues.value(3, S("0")) : S("0");
-    EditZCMC->clear();
-    EditZCMC->hide();
-    AddressLevel = 0;
     static const char* const captions[] = {"地址(省)", "市(县区)", "镇(乡、办事处)", "村(居委会)"};
     if (FocusNextFromIni(S(captions[level - 1])))
         return;
     if (session::gParamBrjksfyxxdz.trimmed() != u"Y" || level == 4)
         edYJJE00->setFocus();
     else
-        fields[level]->setFocus();
+        m_address->field(level + 1)->setFocus();
 }
 
 void TfrmMZSF_BuyCardInfo::pickArea()
@@ -1177,30 +1112,10 @@ void TfrmMZSF_BuyCardInfo::areaChosen()
     edEditDYFW->hide();
 }
 
-void TfrmMZSF_BuyCardInfo::pickUnit()
-{
-    std::unique_ptr<QWidget> window(shell::createWindow(S("TfrmMZSF_ShowTYDWMC"), this));
-    auto* picker = qobject_cast<QDialog*>(window.get());
-    if (!picker)
-        return;
-    if (ui::runModal(*picker) == QDialog::Accepted && picker->property("DWMC00").isValid()) {
-        edTYDWID->setText(picker->property("DWID00").toString());
-        edTYDWMC->setText(picker->property("DWMC00").toString());
-    }
-}
-
 void TfrmMZSF_BuyCardInfo::updateConfirm()
 {
     // The grey button names what it still waits for.
-    QStringList missing;
-    for (const auto& [text, caption] : std::initializer_list<std::pair<QString, const char*>>{
-             {edBRXM00->text(), "姓名"},
-             {edBRXB00->currentText(), "性别"},
-             {edBRBLH0->text(), "病历号(输入*回车自动生成)"},
-             {edBRFBMC->currentText(), "费别"},
-             {edYJJPJH->text(), "票据序号"}})
-        if (text.trimmed().isEmpty())
-            missing << S(caption);
+    const QStringList missing = MissingBeforeConfirm(form());
     BtnConfirm->setEnabled(missing.isEmpty());
     BtnConfirm->setToolTip(missing.isEmpty() ? QString() : S("请先填写: ") + missing.join(S("、")));
 }
@@ -1214,8 +1129,7 @@ void TfrmMZSF_BuyCardInfo::PlaceSpecialDiseaseBox()
 
 void TfrmMZSF_BuyCardInfo::ShowWaiveCardFeeBox(int kind)
 {
-    const bool show = session::parameterValue(S("SF_JKSFMSKF"), S("N")).trimmed() == u"Y" && session::gSiteHospitalId.trimmed() == u"970458"
-                      && kind == 1;
+    const bool show = CardFeeWaiverOffered(session::parameterValue(S("SF_JKSFMSKF"), S("N")), session::gSiteHospitalId, kind);
     CBMSKF->setVisible(show);
     if (!show)
         CBMSKF->setChecked(false);
@@ -1223,29 +1137,14 @@ void TfrmMZSF_BuyCardInfo::ShowWaiveCardFeeBox(int kind)
 
 bool TfrmMZSF_BuyCardInfo::FocusNextFromIni(const QString& caption)
 {
-    const ini::IniFile ini(workstation::filePath(S("mzjksetfocus.INI")));
-    const QString target = ini.readString(S("GOTO"), caption, S("N"));
-    const QString name = ini.readString(S("CAPTION-OBJECT"), target, S("N"));
-    if (name.trimmed().toUpper() == u"N")
-        return false;
-    for (QWidget* w : findChildren<QWidget*>())
-        if (w->objectName().toUpper() == name.trimmed().toUpper()) {
-            w->setFocus();
-            return true;
-        }
-    return true;
+    return cards::FocusNextFromIni(this, {}, caption);
 }
 
 QWidget* TfrmMZSF_BuyCardInfo::control(const QString& name) const { return name.isEmpty() ? nullptr : findChild<QWidget*>(name); }
 
 void TfrmMZSF_BuyCardInfo::enterFrom(QWidget* field)
 {
-    struct Step {
-        QWidget* from;
-        const char* caption;
-        QWidget* to;
-    };
-    const Step steps[] = {{edBRXM00, "建卡病人姓名", edBRXB00},   {edBRXB00, "性别", edBRCSRQ},       {edBRCSRQ, "出生日期", edBRLL00_2},
+    const std::initializer_list<EnterStep> steps = {{edBRXM00, "建卡病人姓名", edBRXB00},   {edBRXB00, "性别", edBRCSRQ},       {edBRCSRQ, "出生日期", edBRLL00_2},
                           {edBRBLH0, "病 历 号", edBRFBMC},       {edBRFBMC, "费    别", edYBZXMC}, {edYBZXMC, "投保类别", edBRZJLX},
                           {edBRZJLX, "证件类型", edBRZJBH},       {edBRZJBH, "证件号码", edBRMZ00}, {edBRMZ00, "民    族", edBRZY00},
                           {edBRZY00, "职    业", edBRHYZK},       {edBRXX00, "血型", edBRHYZK},     {edBRHYZK, "婚姻状况", edBRZTQK},
@@ -1279,23 +1178,13 @@ void TfrmMZSF_BuyCardInfo::enterFrom(QWidget* field)
         BtnConfirm->setFocus();
         return;
     }
-    for (const Step& s : steps)
-        if (s.from == field) {
-            if (!FocusNextFromIni(S(s.caption)))
-                s.to->setFocus();
-            return;
-        }
-    focusNextChild();
+    if (!FollowEnterStep(this, {}, steps, field))
+        focusNextChild();
 }
 
 bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* w = qobject_cast<QWidget*>(watched);
-    // The edit inside a date picker or a list speaks for its field.
-    if (w && w->parentWidget() && (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QDateEdit*>(w->parentWidget()))) {
-        w = w->parentWidget();
-        watched = w;
-    }
+    QWidget* w = FieldOf(watched);
     if (event->type() == QEvent::FocusOut) {
         const auto leaving = [](widgets::TInputEditBDE* lookup) { return !lookup->popup() || !lookup->popup()->isVisible(); };
         if (watched == EditZCMC && leaving(EditZCMC))
@@ -1326,18 +1215,16 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event)
         && !key->text().at(0).isDigit() && key->key() != Qt::Key_Backspace && key->key() != Qt::Key_Delete)
         return true;
     if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
-        QLineEdit* levels[] = {edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ};
-        for (int i = 0; i < 4; ++i)
-            if (watched == levels[i]) {
-                ui::guard(this, [&] { pickAddress(i + 1, levels[i]); });
-                return true;
-            }
+        if (const int level = m_address->levelOf(watched)) {
+            ui::guard(this, [&] { m_address->pick(level); });
+            return true;
+        }
         if (watched == edBRDYFW) {
             ui::guard(this, [&] { pickArea(); });
             return true;
         }
         if (watched == edTYDWMC) {
-            ui::guard(this, [&] { pickUnit(); });
+            ui::guard(this, [&] { PickContractUnit(this, edTYDWID, edTYDWMC); });
             return true;
         }
     }

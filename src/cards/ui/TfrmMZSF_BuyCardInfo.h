@@ -28,6 +28,8 @@ class TExpandComboBox;
 
 namespace his::cards {
 
+class AddressLevels;
+
 // "门诊病人建卡登记": a new outpatient with his card, account and opening deposit. The checks and
 // the save are CardIssue's; the window reads the cards, asks and shows.
 class TfrmMZSF_BuyCardInfo : public QWidget, public widgets::CommandWindow {
@@ -101,11 +103,9 @@ private:
     void edBRBLH0Exit();
     void birthDateChanged();
     void ageChanged();
-    void pickAddress(int level, QLineEdit* field);
     void addressChosen();
     void pickArea();
     void areaChosen();
-    void pickUnit();
     void updateConfirm();
     void PlaceSpecialDiseaseBox();
     void ShowWaiveCardFeeBox(int kind);
@@ -120,8 +120,7 @@ private:
     std::array<QString, 6> InsuranceExtras;
     QString RuralCoopCard = QStringLiteral("N");
     qint64 FeeClassInsuranceId = -1;
-    int AddressLevel = 0;
-    std::array<QString, 3> AddressIds{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    std::unique_ptr<AddressLevels> m_address;
     bool SpecialDiseaseRight = false;
     bool RecordFeeLocked = false;
     bool SelfPayInsuredPending = false;

@@ -1,17 +1,21 @@
 #include "TfrmMZSF_BuyCardInfo_GZ.h"
 
+#include "cards/engine/CardIssueEntries.h"
+#include "cards/ui/CardIssueParts.h"
+
 #include "TfrmMZSF_DZZDB0.h"
-#include "cards/engine/CardIssue.h"
 #include "common/engine/DateConversions.h"
 #include "common/ui/DbErrorDisplay.h"
 #include "common/ui/Session.h"
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/IdCardSdt.h"
 #include "interfaces/engine/InsuranceExchange.h"
+#include "interfaces/engine/MagneticCardEntry.h"
 #include "interfaces/engine/VoiceShow.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "invoice/engine/InvoiceValues.h"
 #include "platform/registry/Registry.h"
+#include "cards/engine/CardIssue.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
@@ -19,6 +23,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/ChargeParameters.h"
+#include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "shell/engine/Commands.h"
@@ -57,22 +62,6 @@ namespace {
 
 QDate regionalToday() { return hisDb().serverNow().date(); }
 
-QLineEdit* gzLine(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(S(name));
-    return e;
-}
-
-QComboBox* gzList(QWidget* parent, const char* name, const QStringList& items, bool editable = false)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(S(name));
-    c->setEditable(editable);
-    c->addItems(items);
-    return c;
-}
-
 void gzSelect(QComboBox* c, const QString& text)
 {
     const int i = c->findText(text.trimmed());
@@ -82,14 +71,6 @@ void gzSelect(QComboBox* c, const QString& text)
         c->setEditText(text.trimmed());
     else if (text.trimmed().isEmpty())
         c->setCurrentIndex(-1);
-}
-
-QStringList columnOf(const db::ResultSet& rows, QStringView column)
-{
-    QStringList out;
-    for (const db::Row& r : rows)
-        out << r.str(column).trimmed();
-    return out;
 }
 
 } // namespace
@@ -134,57 +115,57 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     auto* cardRow = new QWidget(box);
     auto* cr = new QHBoxLayout(cardRow);
     cr->setContentsMargins(0, 0, 0, 0);
-    edICKH00 = gzLine(cardRow, "edICKH00");
+    edICKH00 = cardLine(cardRow, "edICKH00");
     btnReadCard = new QPushButton(S("读卡(&R)"), cardRow);
     btnReadCard->setObjectName(S("btnReadCard"));
     cr->addWidget(edICKH00);
     cr->addWidget(btnReadCard);
     put("就诊卡*", cardRow);
-    edBRXM00 = gzLine(box, "edBRXM00");
+    edBRXM00 = cardLine(box, "edBRXM00");
     put("姓名*", edBRXM00);
-    edBRXB00 = gzList(box, "edBRXB00", {S("男"), S("女")});
+    edBRXB00 = cardList(box, "edBRXB00", {S("男"), S("女")}, false);
     put("性别*", edBRXB00);
-    edBRLL00_2 = gzLine(box, "edBRLL00_2");
+    edBRLL00_2 = cardLine(box, "edBRLL00_2");
     edBRLL00_2->setMaxLength(2);
     put("年龄*", edBRLL00_2);
     edBRCSRQ = new QDateEdit(box);
     edBRCSRQ->setObjectName(S("edBRCSRQ"));
     edBRCSRQ->setDisplayFormat(S("yyyy-MM-dd"));
     put("出生日期", edBRCSRQ);
-    edBRBLH0 = gzLine(box, "edBRBLH0");
+    edBRBLH0 = cardLine(box, "edBRBLH0");
     put("病历号*", edBRBLH0);
-    edBRFBMC = gzList(box, "edBRFBMC", {});
+    edBRFBMC = cardList(box, "edBRFBMC", {}, false);
     put("费别*", edBRFBMC);
-    edYBZXMC = gzList(box, "edYBZXMC", {});
+    edYBZXMC = cardList(box, "edYBZXMC", {}, false);
     put("类别*", edYBZXMC);
-    edGFZH00 = gzLine(box, "edGFZH00");
+    edGFZH00 = cardLine(box, "edGFZH00");
     put("证号", edGFZH00);
-    edBRJTDZ = gzLine(box, "edBRJTDZ");
+    edBRJTDZ = cardLine(box, "edBRJTDZ");
     edBRJTDZ->setToolTip(S("按下空格键，显示辅组输入界面"));
     put("家庭地址", edBRJTDZ);
-    edBRDH00 = gzLine(box, "edBRDH00");
+    edBRDH00 = cardLine(box, "edBRDH00");
     put("家庭电话", edBRDH00);
-    edBRMZ00 = gzList(box, "edBRMZ00", NationNames());
+    edBRMZ00 = cardList(box, "edBRMZ00", NationNames(), false);
     put("民族", edBRMZ00);
-    edBRGJ00 = gzLine(box, "edBRGJ00");
+    edBRGJ00 = cardLine(box, "edBRGJ00");
     edBRGJ00->setText(S("中国"));
     put("国籍", edBRGJ00);
-    edBRDYFW = gzList(box, "edBRDYFW", {S("本市"), S("外地")}, true);
+    edBRDYFW = cardList(box, "edBRDYFW", {S("本市"), S("外地")}, true);
     put("地域", edBRDYFW);
-    edBRZJBH = gzLine(box, "edBRZJBH");
+    edBRZJBH = cardLine(box, "edBRZJBH");
     put("证件号", edBRZJBH);
-    edBRZJLX = gzList(box, "edBRZJLX", {S("身份证"), S("军官证"), S("学生证")}, true);
+    edBRZJLX = cardList(box, "edBRZJLX", {S("身份证"), S("军官证"), S("学生证")}, true);
     put("类别", edBRZJLX);
-    edBRHYZK = gzList(box, "edBRHYZK", {QString(), S("已婚"), S("未婚")});
+    edBRHYZK = cardList(box, "edBRHYZK", {QString(), S("已婚"), S("未婚")}, false);
     put("婚姻", edBRHYZK);
-    edBRXX00 = gzList(box, "edBRXX00", {QString(), S("A型"), S("B型"), S("O型"), S("AB型")});
+    edBRXX00 = cardList(box, "edBRXX00", {QString(), S("A型"), S("B型"), S("O型"), S("AB型")}, false);
     put("血型", edBRXX00);
-    edBRLXXM = gzLine(box, "edBRLXXM");
+    edBRLXXM = cardLine(box, "edBRLXXM");
     put("联系人", edBRLXXM);
-    edTYDWMC = gzLine(box, "edTYDWMC");
+    edTYDWMC = cardLine(box, "edTYDWMC");
     edTYDWMC->setMaxLength(100);
     put("工作单位", edTYDWMC);
-    edBRLXDH = gzLine(box, "edBRLXDH");
+    edBRLXDH = cardLine(box, "edBRLXDH");
     put("联系电话", edBRLXDH);
     CheckBox_YD = new QCheckBox(S("优待"), box);
     CheckBox_YD->setObjectName(S("CheckBox_YD"));
@@ -197,20 +178,20 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     g->addWidget(CheckBox_YX, row, 3);
     g->addWidget(rbSYYBK, row, 5);
     // Hidden fields the save passes all the same.
-    edBRZY00 = gzList(box, "edBRZY00", {}, true);
-    edBRZTQK = gzList(box, "edBRZTQK", {}, true);
-    edBRLX00 = gzList(box, "edBRLX00", {S("初诊"), S("复诊")});
-    edBRFBMC1 = gzList(box, "edBRFBMC1", {});
-    edBRLXDZ = gzList(box, "edBRLXDZ", {}, true);
-    edBRJKQK = gzLine(box, "edBRJKQK");
-    edBRYB00 = gzLine(box, "edBRYB00");
-    edBRLXGX = gzLine(box, "edBRLXGX");
-    edTYDWID = gzLine(box, "edTYDWID");
-    edMRN000 = gzLine(box, "edMRN000");
-    edYBICKH = gzLine(box, "edYBICKH");
-    edYBH000 = gzLine(box, "edYBH000");
-    edYBZHYE = gzLine(box, "edYBZHYE");
-    edKL0000 = gzLine(box, "edKL0000");
+    edBRZY00 = cardList(box, "edBRZY00", {}, true);
+    edBRZTQK = cardList(box, "edBRZTQK", {}, true);
+    edBRLX00 = cardList(box, "edBRLX00", {S("初诊"), S("复诊")}, false);
+    edBRFBMC1 = cardList(box, "edBRFBMC1", {}, false);
+    edBRLXDZ = cardList(box, "edBRLXDZ", {}, true);
+    edBRJKQK = cardLine(box, "edBRJKQK");
+    edBRYB00 = cardLine(box, "edBRYB00");
+    edBRLXGX = cardLine(box, "edBRLXGX");
+    edTYDWID = cardLine(box, "edTYDWID");
+    edMRN000 = cardLine(box, "edMRN000");
+    edYBICKH = cardLine(box, "edYBICKH");
+    edYBH000 = cardLine(box, "edYBH000");
+    edYBZHYE = cardLine(box, "edYBZHYE");
+    edKL0000 = cardLine(box, "edKL0000");
     edKL0000->setEchoMode(QLineEdit::Password);
     for (QWidget* w : std::initializer_list<QWidget*>{edBRZY00, edBRZTQK, edBRLX00, edBRFBMC1, edBRLXDZ, edBRJKQK, edBRYB00, edBRLXGX,
                                                      edTYDWID, edMRN000, edYBICKH, edYBH000, edYBZHYE, edKL0000})
@@ -219,15 +200,15 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
 
     gbAccount = new QGroupBox(S("病人账户信息(&G)"), this);
     auto* a = new QGridLayout(gbAccount);
-    edJFLBMC = gzList(gbAccount, "edJFLBMC", {}, true);
-    edBJJE00 = gzLine(gbAccount, "edBJJE00");
-    edTYJE00 = gzLine(gbAccount, "edTYJE00");
-    edYXQFJE = gzLine(gbAccount, "edYXQFJE");
-    edYJJE00 = gzLine(gbAccount, "edYJJE00");
-    edZPH000 = gzLine(gbAccount, "edZPH000");
-    edZPYH00 = gzLine(gbAccount, "edZPYH00");
-    edZZDW00 = gzLine(gbAccount, "edZZDW00");
-    edYJJPJH = gzLine(gbAccount, "edYJJPJH");
+    edJFLBMC = cardList(gbAccount, "edJFLBMC", {}, true);
+    edBJJE00 = cardLine(gbAccount, "edBJJE00");
+    edTYJE00 = cardLine(gbAccount, "edTYJE00");
+    edYXQFJE = cardLine(gbAccount, "edYXQFJE");
+    edYJJE00 = cardLine(gbAccount, "edYJJE00");
+    edZPH000 = cardLine(gbAccount, "edZPH000");
+    edZPYH00 = cardLine(gbAccount, "edZPYH00");
+    edZZDW00 = cardLine(gbAccount, "edZZDW00");
+    edYJJPJH = cardLine(gbAccount, "edYJJPJH");
     edYJJPJH->setToolTip(S("预交金票据的号码"));
     rbCash00 = new QRadioButton(S("现金(&X)"), gbAccount);
     rbCash00->setObjectName(S("rbCash00"));
@@ -353,12 +334,12 @@ void TfrmMZSF_BuyCardInfo_GZ::FormShow()
     } else {
         edYJJPJH->setReadOnly(true);
         edYJJPJH->setText(cards::CurrentDepositReceiptNo(db, session::gOperatorId));
-        edBRZY00->addItems(columnOf(db.query(S(" select  *  from   XT_ZY0000  ")), u"MC0000"));
-        for (const QString& n : columnOf(db.query(S(" select  *  from   XT_MZ0000  ")), u"MC0000"))
+        edBRZY00->addItems(textsOf(db.query(S(" select  *  from   XT_ZY0000  ")), u"MC0000"));
+        for (const QString& n : textsOf(db.query(S(" select  *  from   XT_MZ0000  ")), u"MC0000"))
             if (edBRMZ00->findText(n) < 0)
                 edBRMZ00->addItem(n);
         edBRDYFW->clear();
-        edBRDYFW->addItems(columnOf(db.query(S(" select  *  from   XT_SF0000  ")), u"MC0000"));
+        edBRDYFW->addItems(textsOf(db.query(S(" select  *  from   XT_SF0000  ")), u"MC0000"));
     }
     edBJJE00->setText(session::parameterValue(S("SF_ZHBJJE"), S("0")).trimmed());
     edTYJE00->setText(session::parameterValue(S("SF_ZHTYJE"), S("0")).trimmed());
@@ -415,13 +396,13 @@ void TfrmMZSF_BuyCardInfo_GZ::SetMode(const QString& mode)
     edBRZTQK->clear();
     edBRFBMC->blockSignals(true);
     edBRFBMC->clear();
-    const QStringList feeClasses = columnOf(db.query(S("  select  *   from    vw_bm_brfbb0  order by  FBBH00 ")), u"FBMC00");
+    const QStringList feeClasses = textsOf(db.query(S("  select  *   from    vw_bm_brfbb0  order by  FBBH00 ")), u"FBMC00");
     edBRFBMC->addItems(feeClasses);
     edBRFBMC->setCurrentIndex(-1);
     edBRFBMC->blockSignals(false);
     edBRFBMC1->addItems(feeClasses);
-    edBRZTQK->addItems(columnOf(db.query(S(" select * from   BM_BRZTB0  ")), u"ZTMC00"));
-    const QStringList accounts = columnOf(db.query(S(" select *   from   VW_SF_BRJFLB  where  JFLBID <> 0  ")), u"JFLBMC");
+    edBRZTQK->addItems(textsOf(db.query(S(" select * from   BM_BRZTB0  ")), u"ZTMC00"));
+    const QStringList accounts = textsOf(db.query(S(" select *   from   VW_SF_BRJFLB  where  JFLBID <> 0  ")), u"JFLBMC");
     edJFLBMC->addItems(accounts);
     for (QWidget* w : std::initializer_list<QWidget*>{gbAccount, edJFLBMC, edYJJE00, rbCash00, rbYHZZ00, edYJJPJH})
         w->setEnabled(!accounts.isEmpty());
@@ -676,25 +657,12 @@ void TfrmMZSF_BuyCardInfo_GZ::payKindClick()
 
 bool TfrmMZSF_BuyCardInfo_GZ::FocusNextFromIni(const QString& caption)
 {
-    const ini::IniFile ini(workstation::filePath(S("mzjksetfocus.INI")));
-    const QString target = ini.readString(S("GOTO_GZ"), caption, S("N"));
-    const QString name = ini.readString(S("CAPTION-OBJECT_GZ"), target, S("N")).trimmed().toUpper();
-    if (name == u"N")
-        return false;
-    for (QWidget* w : findChildren<QWidget*>())
-        if (w->objectName().toUpper() == name)
-            w->setFocus();
-    return true;
+    return cards::FocusNextFromIni(this, {S("_GZ"), false}, caption);
 }
 
 void TfrmMZSF_BuyCardInfo_GZ::enterFrom(QWidget* field)
 {
-    struct Step {
-        QWidget* from;
-        const char* caption;
-        QWidget* to;
-    };
-    const Step steps[] = {{edBRXM00, "姓    名", edBRXB00},   {edBRXB00, "性    别", edBRLL00_2}, {edBRLL00_2, "年    龄", edBRCSRQ},
+    const std::initializer_list<EnterStep> steps = {{edBRXM00, "姓    名", edBRXB00},   {edBRXB00, "性    别", edBRLL00_2}, {edBRLL00_2, "年    龄", edBRCSRQ},
                           {edBRCSRQ, "出生日期", edBRBLH0},   {edBRBLH0, "病 历 号", edBRFBMC}, {edBRFBMC, "费    别", edYBZXMC},
                           {edYBZXMC, "类    别", edGFZH00}, {edGFZH00, "证    号", edBRJTDZ}, {edBRJTDZ, "家庭地址", edBRDH00},
                           {edBRDH00, "家庭电话", edBRMZ00},   {edBRMZ00, "民    族", edBRGJ00}, {edBRGJ00, "国    籍", edBRDYFW},
@@ -705,22 +673,13 @@ void TfrmMZSF_BuyCardInfo_GZ::enterFrom(QWidget* field)
         CheckBox_YX->setFocus();
         return;
     }
-    for (const Step& s : steps)
-        if (s.from == field) {
-            if (!FocusNextFromIni(S(s.caption)))
-                s.to->setFocus();
-            return;
-        }
-    focusNextChild();
+    if (!FollowEnterStep(this, {S("_GZ"), false}, steps, field))
+        focusNextChild();
 }
 
 bool TfrmMZSF_BuyCardInfo_GZ::eventFilter(QObject* watched, QEvent* event)
 {
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (w && w->parentWidget() && (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QDateEdit*>(w->parentWidget()))) {
-        w = w->parentWidget();
-        watched = w;
-    }
+    QWidget* w = FieldOf(watched);
     if (event->type() == QEvent::FocusOut) {
         if (watched == edBRFBMC)
             ui::guard(this, [&] { feeClassExit(); });
@@ -763,8 +722,7 @@ bool TfrmMZSF_BuyCardInfo_GZ::eventFilter(QObject* watched, QEvent* event)
             return;
         }
         if (watched == edBRBLH0) {
-            const QString record = edBRBLH0->text().trimmed();
-            if (record == u"*" || (record.isEmpty() && m_settings.autoRecordNo))
+            if (WantsNewRecordNo(edBRBLH0->text(), m_settings.autoRecordNo))
                 edBRBLH0->setText(u'*' + QString::number(hisDb().nextValue(S("SQ_BM_BRXXB0_BRBLH0"))));
         }
         if (watched == edBRXM00 || watched == edBRMZ00 || watched == edBRFBMC || watched == edBRDH00 || watched == edBRLXDH)

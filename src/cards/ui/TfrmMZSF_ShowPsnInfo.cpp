@@ -1,5 +1,7 @@
 #include "TfrmMZSF_ShowPsnInfo.h"
 
+#include "cards/ui/CardIssueParts.h"
+
 #include "CardNoEntry.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "common/engine/DateConversions.h"
@@ -45,22 +47,6 @@ namespace his::cards {
 
 namespace {
 
-QLineEdit* psnLine(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(S(name));
-    return e;
-}
-
-QComboBox* psnCombo(QWidget* parent, const char* name, const QStringList& items, bool editable = true)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(S(name));
-    c->setEditable(editable);
-    c->addItems(items);
-    return c;
-}
-
 QPushButton* psnButton(QWidget* parent, const char* name, const char* caption)
 {
     auto* b = new QPushButton(S(caption), parent);
@@ -76,54 +62,54 @@ TfrmMZSF_ShowPsnInfo::TfrmMZSF_ShowPsnInfo(QWidget* parent) : QWidget(parent)
     setWindowTitle(S("修改病人基本信息"));
     setToolTip(S("注: * 项是必须输入项目"));
     setAttribute(Qt::WA_DeleteOnClose);
-    edBRXM00 = psnLine(this, "edBRXM00");
-    edBRXB00 = psnCombo(this, "edBRXB00", {S("男"), S("女")});
+    edBRXM00 = cardLine(this, "edBRXM00");
+    edBRXB00 = cardList(this, "edBRXB00", {S("男"), S("女")});
     edBRCSRQ = new QDateEdit(this);
     edBRCSRQ->setObjectName(S("edBRCSRQ"));
     edBRCSRQ->setDisplayFormat(S("yyyy-MM-dd"));
-    edBRLL00_2 = psnLine(this, "edBRLL00_2");
+    edBRLL00_2 = cardLine(this, "edBRLL00_2");
     edBRLL00_2->setMaxLength(3);
-    edBRYY00_2 = psnLine(this, "edBRYY00_2");
+    edBRYY00_2 = cardLine(this, "edBRYY00_2");
     edBRYY00_2->setMaxLength(2);
-    edBRBLH0 = psnLine(this, "edBRBLH0");
-    edMRN000 = psnLine(this, "edMRN000");
+    edBRBLH0 = cardLine(this, "edBRBLH0");
+    edMRN000 = cardLine(this, "edMRN000");
     edMRN000->hide();
-    edBRFBMC = psnCombo(this, "edBRFBMC", {});
+    edBRFBMC = cardList(this, "edBRFBMC", {});
     edBRFBMC->setEnabled(false);
-    edYBZXMC = psnCombo(this, "edYBZXMC", {});
+    edYBZXMC = cardList(this, "edYBZXMC", {});
     edYBZXMC->setEnabled(false);
-    edYBICKH = psnLine(this, "edYBICKH");
-    edYBH000 = psnLine(this, "edYBH000");
+    edYBICKH = cardLine(this, "edYBICKH");
+    edYBH000 = cardLine(this, "edYBH000");
     edYBH000->setReadOnly(true);
-    edGFZH00 = psnLine(this, "edGFZH00");
-    edBRZJLX = psnCombo(this, "edBRZJLX", {S("身份证"), S("军官证"), S("学生证")});
-    edBRZJBH = psnLine(this, "edBRZJBH");
-    edBRHYZK = psnCombo(this, "edBRHYZK", {S("已婚"), S("未婚")});
-    edBRXX00 = psnCombo(this, "edBRXX00", {S("A型"), S("B型"), S("O型"), S("AB型")});
-    edBRZY00 = psnCombo(this, "edBRZY00", {});
-    edBRMZ00 = psnCombo(this, "edBRMZ00", {});
-    edBRGJ00 = psnLine(this, "edBRGJ00");
-    edJG0000 = psnLine(this, "edJG0000");
-    edBRDYFW = psnCombo(this, "edBRDYFW", {S("本市"), S("外地")});
-    edBRDH00 = psnLine(this, "edBRDH00");
-    edBRJTDZ = psnLine(this, "edBRJTDZ");
-    edBRDZSF = psnLine(this, "edBRDZSF");
-    edBRDZS0 = psnLine(this, "edBRDZS0");
-    edBRDZZ0 = psnLine(this, "edBRDZZ0");
-    edBRSZC0 = psnLine(this, "edBRSZC0");
-    edBRYB00 = psnLine(this, "edBRYB00");
-    edTYDWID = psnLine(this, "edTYDWID");
+    edGFZH00 = cardLine(this, "edGFZH00");
+    edBRZJLX = cardList(this, "edBRZJLX", {S("身份证"), S("军官证"), S("学生证")});
+    edBRZJBH = cardLine(this, "edBRZJBH");
+    edBRHYZK = cardList(this, "edBRHYZK", {S("已婚"), S("未婚")});
+    edBRXX00 = cardList(this, "edBRXX00", {S("A型"), S("B型"), S("O型"), S("AB型")});
+    edBRZY00 = cardList(this, "edBRZY00", {});
+    edBRMZ00 = cardList(this, "edBRMZ00", {});
+    edBRGJ00 = cardLine(this, "edBRGJ00");
+    edJG0000 = cardLine(this, "edJG0000");
+    edBRDYFW = cardList(this, "edBRDYFW", {S("本市"), S("外地")});
+    edBRDH00 = cardLine(this, "edBRDH00");
+    edBRJTDZ = cardLine(this, "edBRJTDZ");
+    edBRDZSF = cardLine(this, "edBRDZSF");
+    edBRDZS0 = cardLine(this, "edBRDZS0");
+    edBRDZZ0 = cardLine(this, "edBRDZZ0");
+    edBRSZC0 = cardLine(this, "edBRSZC0");
+    edBRYB00 = cardLine(this, "edBRYB00");
+    edTYDWID = cardLine(this, "edTYDWID");
     edTYDWID->hide();
-    edTYDWMC = psnLine(this, "edTYDWMC");
-    edBRLXXM = psnLine(this, "edBRLXXM");
-    edBRLXGX = psnLine(this, "edBRLXGX");
+    edTYDWMC = cardLine(this, "edTYDWMC");
+    edBRLXXM = cardLine(this, "edBRLXXM");
+    edBRLXGX = cardLine(this, "edBRLXGX");
     edBRLXGX->setToolTip(S("与联系人关系"));
-    edBRLXDH = psnLine(this, "edBRLXDH");
-    edBRLXDZ = psnLine(this, "edBRLXDZ");
-    edBRZTQK = psnCombo(this, "edBRZTQK", {S("在职"), S("离休"), S("退休")});
-    edBRJKQK = psnLine(this, "edBRJKQK");
-    edBRLX00 = psnCombo(this, "edBRLX00", {S("初诊"), S("复诊")});
-    edTSSXLB = psnCombo(this, "edTSSXLB", {});
+    edBRLXDH = cardLine(this, "edBRLXDH");
+    edBRLXDZ = cardLine(this, "edBRLXDZ");
+    edBRZTQK = cardList(this, "edBRZTQK", {S("在职"), S("离休"), S("退休")});
+    edBRJKQK = cardLine(this, "edBRJKQK");
+    edBRLX00 = cardList(this, "edBRLX00", {S("初诊"), S("复诊")});
+    edTSSXLB = cardList(this, "edTSSXLB", {});
     ChkboxYD = new QCheckBox(S("优待"), this);
     ChkboxYD->setObjectName(S("ChkboxYD"));
     CheckBox_YX = new QCheckBox(S("优先"), this);
@@ -135,7 +121,7 @@ TfrmMZSF_ShowPsnInfo::TfrmMZSF_ShowPsnInfo(QWidget* parent) : QWidget(parent)
     CBHMDBR->setObjectName(S("CBHMDBR"));
     cardPanel = new QGroupBox(this);
     cardPanel->setObjectName(S("cardPanel"));
-    edICKH00_1 = psnLine(cardPanel, "edICKH00_1");
+    edICKH00_1 = cardLine(cardPanel, "edICKH00_1");
     edICKH00_1->setReadOnly(true);
     BitBtn1 = psnButton(cardPanel, "BitBtn1", "读卡(&R)");
     BtnZFZHDY = psnButton(cardPanel, "BtnZFZHDY", "账户对应(&X)");
@@ -589,14 +575,7 @@ void TfrmMZSF_ShowPsnInfo::BtnConfirmClick()
 
 void TfrmMZSF_ShowPsnInfo::pickUnit()
 {
-    std::unique_ptr<QWidget> window(shell::createWindow(S("TfrmMZSF_ShowTYDWMC"), this));
-    auto* picker = qobject_cast<QDialog*>(window.get());
-    if (!picker)
-        return;
-    if (ui::runModal(*picker) == QDialog::Accepted && picker->property("DWMC00").isValid()) {
-        edTYDWID->setText(picker->property("DWID00").toString());
-        edTYDWMC->setText(picker->property("DWMC00").toString());
-    }
+    PickContractUnit(this, edTYDWID, edTYDWMC);
 }
 
 bool TfrmMZSF_ShowPsnInfo::ageLeft(QLineEdit* field)

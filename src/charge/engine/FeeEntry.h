@@ -112,6 +112,12 @@ struct FeeEntryOptions {
     bool quantityWalksToDept = false;     // from the quantity to the department (two sites)
 };
 
+// The site's identifier sorts at or after "A" (a lettered site).
+bool SiteIsLettered(const QString& siteId);
+// The options as the session's parameters and the operator set them; `visitSequence` as the
+// window decides it. Fields the session does not name keep their values.
+void LoadFeeEntryOptions(FeeEntryOptions& o, bool visitSequence);
+
 // The reason chooser of a change: the chosen reason, nothing when none was chosen.
 using ReasonChooser = std::function<std::optional<QString>(const QString& prompt, const QStringList& reasons)>;
 

@@ -128,11 +128,6 @@ FeeWindowPickers defaultPickers()
 }
 
 // The lettered-site option: the identifier sorts at or after "A" in byte order.
-bool letteredSite(const QString& id)
-{
-    return !id.isEmpty() && id.toLocal8Bit() >= QByteArray("A");
-}
-
 bool isSite(const QString& id)
 {
     return session::gSiteHospitalId.trimmed() == id;
@@ -227,7 +222,7 @@ TfrmMZSF_FYXX00_REG000::TfrmMZSF_FYXX00_REG000(QWidget* parent)
     if (installed.package)
         m_pickers.package = installed.package;
     m_bill.context.roundingMode = session::gRxAmountRounding;
-    m_bill.context.letteredSite = letteredSite(session::gSiteHospitalId.trimmed());
+    m_bill.context.letteredSite = SiteIsLettered(session::gSiteHospitalId.trimmed());
     FormCreate();
     buildControls();
     // Visible from creation: its show and activate handlers run before the opener fills it in.
@@ -1034,41 +1029,7 @@ void TfrmMZSF_FYXX00_REG000::showInsClass()
 
 void TfrmMZSF_FYXX00_REG000::fillEntryOptions()
 {
-    FeeEntryOptions& o = m_entry.options;
-    o.classChangeLimit = session::gParamXzxgtblbcs;
-    o.classChangeReasons = session::gParamXzxgtblbcsRemark;
-    o.certCheckMode = session::gParamGyzhpdbz;
-    o.regFeesAsCash = session::gParamYjjghzxj;
-    o.ybAsArrears = session::gParamYbgrzhzwyxqfje == QLatin1String("Y");
-    o.useInsBalance = getCS(QStringLiteral("SF_MZBRFYDJSFSYYBZHYE"), QStringLiteral("N")) == QLatin1String("Y");
-    o.operatorId = session::gOperatorId;
-    o.operatorName = session::gOperatorName;
-    o.operatorDeptId = session::gDepartmentId;
-    o.siteHospitalId = session::gSiteHospitalId;
-    o.skinTestNotChecked = getCS(QStringLiteral("SF_FYDJSFTSWPSCF"), QStringLiteral("N"));
-    o.insuredNoDecoction = session::gParamYbfydjsfzdbsdjf;
-    o.firstDecoctionItem = getCS(QStringLiteral("YF_ZYJYF_SFDM_FIRST"), QStringLiteral("0"));
-    o.decoctionSurcharge = getCS(QStringLiteral("SF_ZYDJFJFBM"), QStringLiteral("0"));
-    o.orderReduction = session::gParamSfxybfsjmje;
-    o.restrictByNationalCode = session::gParamLsclsfxz == QLatin1String("Y");
-    o.visitSequence = visitSequenceOn();
-    o.rxWaitForButton = session::gParamFydjxzcfd;
-    o.autoSubmitOrders = session::gAutoSubmitExamOrders;
-    o.insuredShowsOrders = session::gParamYbbrtsbzsfxsyjxm;
-    o.letteredSite = letteredSite(session::gSiteHospitalId.trimmed());
-    o.itemQueryInterface = session::gUseItemQueryInterface == QLatin1String("Y");
-    o.insClassLookup = session::gPublicCashChooseCategory.trimmed() == QLatin1String("Y");
-    o.showPartialInsurance = session::gShowPartialInsurance == QLatin1String("Y");
-    o.partialCaseNotSent = getCS(QStringLiteral("SF_SFXNHBFSYBBDG"), QStringLiteral("N")) == QLatin1String("N");
-    o.noCardFeeClass = session::gParamXtBrbykfb;
-    o.insuredCashOnly = session::gParamSfxmybjk && session::gParamXmybfydjsfkxzhlx == QLatin1String("N");
-    o.insuredKeepsClassList = session::gParamSfxmybjk && session::gParamXmybfydjsfkxzhlx != QLatin1String("Y");
-    o.useEWallet = session::gUseEWallet == QLatin1String("1");
-    o.allowEWallet = session::gAllowEWallet == QLatin1String("Y");
-    o.ceilingFeeClasses = session::gParamSftsjzsx;
-    o.cashShowsDeposit = getCS(QStringLiteral("SF_XJJZSFSYYJJ"), QStringLiteral("N")) == QLatin1String("Y");
-    o.ratioColumnsKeyed = session::gPublicCashChooseRatio == QLatin1String("Y");
-    o.quantityWalksToDept = isSite(QStringLiteral("970745")) || isSite(QStringLiteral("970539"));
+    LoadFeeEntryOptions(m_entry.options, visitSequenceOn());
 }
 
 bool TfrmMZSF_FYXX00_REG000::ChooseReason(const QString& prompt, const QStringList& reasons, QString& reason)
@@ -1212,7 +1173,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
     m_state.WalletPayAmount = his::Money();
     m_currentRow = 0;
     m_currentCol = 1;
-    if (letteredSite(session::gSiteHospitalId.trimmed())) {
+    if (SiteIsLettered(session::gSiteHospitalId.trimmed())) {
         btnYHDJCL->show();
         Label1->hide();
     }

@@ -63,6 +63,61 @@ void queryLayout(QWidget* window, QGridLayout* filters, QWidget* grid, QWidget* 
 
 } // namespace
 
+PeriodQueryWindow::PeriodQueryWindow(const PeriodQueryPolicy& policy, QWidget* parent)
+    : QWidget(parent), m_policy(policy)
+{
+    setObjectName(S(policy.objectName));
+    setWindowTitle(S(policy.title));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(policy.size);
+    edFromDate = dayEdit(this, "edFromDate");
+    edToDate = dayEdit(this, "edToDate");
+    edFromTime = lineEdit(this, "edFromTime");
+    edToTime = lineEdit(this, "edToTime");
+    m_model = new widgets::RowsModel(this);
+    m_filters = new QGridLayout;
+    m_filters->addWidget(new QLabel(S(policy.periodCaption), this), 0, 0);
+    m_filters->addWidget(edFromDate, 0, 1);
+    m_filters->addWidget(edFromTime, 0, 2);
+    m_filters->addWidget(new QLabel(S("至"), this), 0, 3);
+    m_filters->addWidget(edToDate, 0, 4);
+    m_filters->addWidget(edToTime, 0, 5);
+}
+
+QTableView* PeriodQueryWindow::finishBody(const char* gridName, QWidget* below)
+{
+    // The buttons come after the window's filters in the focus order.
+    BtnQuery = widgets::button(this, "BtnQuery", m_policy.queryCaption);
+    BtnPrint = widgets::button(this, "BtnPrint", m_policy.printCaption);
+    BtnClose = widgets::button(this, "BtnClose", "退出(&X)");
+    BtnPrint->setEnabled(false);
+    m_filters->addWidget(BtnQuery, 0, 6);
+    m_filters->addWidget(BtnPrint, 1, 6);
+    m_filters->addWidget(BtnClose, 1, 7);
+    connect(BtnQuery, &QPushButton::clicked, this, guardedSlot(this, [this] { BtnQueryClick(); }));
+    connect(BtnPrint, &QPushButton::clicked, this, guardedSlot(this, [this] { BtnPrintClick(); }));
+    connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
+    QTableView* grid = widgets::gridView(this, gridName, m_model);
+    queryLayout(this, m_filters, grid, below);
+    return grid;
+}
+
+void PeriodQueryWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    ui::guard(this, [this] {
+        const QDate today = serverToday();
+        edFromDate->setDate(today);
+        edToDate->setDate(today);
+        edFromTime->setText(m_policy.wholeDays ? S("00:00:00") : session::gStatStartTime);
+        edToTime->setText(m_policy.wholeDays ? S("23:59:59") : session::gStatEndTime);
+        loadFilters();
+    });
+    m_shown = true;
+}
+
 // ---- receipt books ----
 
 TFrmMZSF_MZPJLYCX::TFrmMZSF_MZPJLYCX(QWidget* parent) : QWidget(parent)
@@ -158,61 +213,24 @@ void TFrmMZSF_MZPJLYCX::BtnPrintClick()
 
 // ---- hand-in confirmations ----
 
-TFrmMZSF_JKQRCX::TFrmMZSF_JKQRCX(QWidget* parent) : QWidget(parent)
+TFrmMZSF_JKQRCX::TFrmMZSF_JKQRCX(QWidget* parent)
+    : PeriodQueryWindow({"FrmMZSF_JKQRCX", "收费员缴款票据确认查询", QSize(960, 540), "缴款时间", "查询(&U)", "打印(&P)", true}, parent)
 {
-    setObjectName(S("FrmMZSF_JKQRCX"));
-    setWindowTitle(S("收费员缴款票据确认查询"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    resize(960, 540);
-    edFromDate = dayEdit(this, "edFromDate");
-    edToDate = dayEdit(this, "edToDate");
-    edFromTime = lineEdit(this, "edFromTime");
-    edToTime = lineEdit(this, "edToTime");
     Cbqrzt = new QComboBox(this);
     Cbqrzt->setObjectName(S("Cbqrzt"));
     Cbqrzt->addItems({S("全部"), S("已确认"), S("未确认"), S("已取消")});
     edSFY000 = widgets::staffLookup(this, "edSFY000", S("VW_SF_SFY000"));
-    BtnQuery = widgets::button(this, "BtnQuery", "查询(&U)");
-    BtnPrint = widgets::button(this, "BtnPrint", "打印(&P)");
-    BtnClose = widgets::button(this, "BtnClose", "退出(&X)");
-    BtnPrint->setEnabled(false);
-    m_model = new widgets::RowsModel(this);
-    DBGrid1 = widgets::gridView(this, "DBGrid1", m_model);
-    auto* f = new QGridLayout;
-    f->addWidget(new QLabel(S("缴款时间"), this), 0, 0);
-    f->addWidget(edFromDate, 0, 1);
-    f->addWidget(edFromTime, 0, 2);
-    f->addWidget(new QLabel(S("至"), this), 0, 3);
-    f->addWidget(edToDate, 0, 4);
-    f->addWidget(edToTime, 0, 5);
-    f->addWidget(new QLabel(S("收费员"), this), 1, 0);
-    f->addWidget(edSFY000, 1, 1);
-    f->addWidget(new QLabel(S("确认状态"), this), 1, 2);
-    f->addWidget(Cbqrzt, 1, 3);
-    f->addWidget(BtnQuery, 0, 6);
-    f->addWidget(BtnPrint, 1, 6);
-    f->addWidget(BtnClose, 1, 7);
-    queryLayout(this, f, DBGrid1);
-    connect(BtnQuery, &QPushButton::clicked, this, guardedSlot(this, [this] { BtnQueryClick(); }));
-    connect(BtnPrint, &QPushButton::clicked, this, guardedSlot(this, [this] { BtnPrintClick(); }));
-    connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
+    filters()->addWidget(new QLabel(S("收费员"), this), 1, 0);
+    filters()->addWidget(edSFY000, 1, 1);
+    filters()->addWidget(new QLabel(S("确认状态"), this), 1, 2);
+    filters()->addWidget(Cbqrzt, 1, 3);
+    DBGrid1 = finishBody("DBGrid1");
 }
 
-void TFrmMZSF_JKQRCX::showEvent(QShowEvent* event)
+void TFrmMZSF_JKQRCX::loadFilters()
 {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    ui::guard(this, [this] {
-        const QDate today = serverToday();
-        edFromDate->setDate(today);
-        edToDate->setDate(today);
-        edFromTime->setText(S("00:00:00"));
-        edToTime->setText(S("23:59:59"));
-        Cbqrzt->setCurrentIndex(0);
-        widgets::applyLookupSettings(*edSFY000);
-    });
+    Cbqrzt->setCurrentIndex(0);
+    widgets::applyLookupSettings(*edSFY000);
 }
 
 namespace {
@@ -329,63 +347,26 @@ void TFrmMZSF_PJZFCZCX::BtnQueryClick()
 
 // ---- settlement statement ----
 
-TFrmMZSF_SFJSD0::TFrmMZSF_SFJSD0(QWidget* parent) : QWidget(parent)
+TFrmMZSF_SFJSD0::TFrmMZSF_SFJSD0(QWidget* parent)
+    : PeriodQueryWindow({"FrmMZSF_SFJSD0", "门诊结算单查询", QSize(960, 560), "统计时间", "统计(&U)", "特殊打印(&V)"}, parent)
 {
-    setObjectName(S("FrmMZSF_SFJSD0"));
-    setWindowTitle(S("门诊结算单查询"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    resize(960, 560);
-    edFromDate = dayEdit(this, "edFromDate");
-    edToDate = dayEdit(this, "edToDate");
-    edFromTime = lineEdit(this, "edFromTime");
-    edToTime = lineEdit(this, "edToTime");
     edYYJC00 = new ui::TExpandComboBox(this);
     edYYJC00->setObjectName(S("edYYJC00"));
     edSFY000 = widgets::staffLookup(this, "edSFY000", S("VW_ZY_SFY000"));
     edSFY000->QueryOption.InputFieldMC = S("ZWMC00");
     edSFY000->QueryOption.FieldList[0] = S("ZWMC00");
-    BtnQuery = widgets::button(this, "BtnQuery", "统计(&U)");
-    BtnPrint = widgets::button(this, "BtnPrint", "特殊打印(&V)");
-    BtnClose = widgets::button(this, "BtnClose", "退出(&X)");
-    BtnPrint->setEnabled(false);
-    m_model = new widgets::RowsModel(this);
     m_model->background = [](const db::Row& r) { return isHeadingRow(r) ? QColor(Qt::cyan) : QColor(); };
-    DBGrid1 = widgets::gridView(this, "DBGrid1", m_model);
-    auto* f = new QGridLayout;
-    f->addWidget(new QLabel(S("统计时间"), this), 0, 0);
-    f->addWidget(edFromDate, 0, 1);
-    f->addWidget(edFromTime, 0, 2);
-    f->addWidget(new QLabel(S("至"), this), 0, 3);
-    f->addWidget(edToDate, 0, 4);
-    f->addWidget(edToTime, 0, 5);
-    f->addWidget(new QLabel(S("分院"), this), 1, 0);
-    f->addWidget(edYYJC00, 1, 1);
-    f->addWidget(new QLabel(S("收费员"), this), 1, 2);
-    f->addWidget(edSFY000, 1, 3);
-    f->addWidget(BtnQuery, 0, 6);
-    f->addWidget(BtnPrint, 1, 6);
-    f->addWidget(BtnClose, 1, 7);
-    queryLayout(this, f, DBGrid1);
-    connect(BtnQuery, &QPushButton::clicked, this, guardedSlot(this, [this] { BtnQueryClick(); }));
-    connect(BtnPrint, &QPushButton::clicked, this, guardedSlot(this, [this] { BtnPrintClick(); }));
-    connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
+    filters()->addWidget(new QLabel(S("分院"), this), 1, 0);
+    filters()->addWidget(edYYJC00, 1, 1);
+    filters()->addWidget(new QLabel(S("收费员"), this), 1, 2);
+    filters()->addWidget(edSFY000, 1, 3);
+    DBGrid1 = finishBody("DBGrid1");
 }
 
-void TFrmMZSF_SFJSD0::showEvent(QShowEvent* event)
+void TFrmMZSF_SFJSD0::loadFilters()
 {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    ui::guard(this, [this] {
-        const QDate today = serverToday();
-        edFromDate->setDate(today);
-        edToDate->setDate(today);
-        edFromTime->setText(session::gStatStartTime);
-        edToTime->setText(session::gStatEndTime);
-        widgets::fillCodes(*edYYJC00, bookHospitals(hisDb()), "YYJC00", "YYID00", S("全 部"), S("0"));
-        widgets::applyLookupSettings(*edSFY000);
-    });
+    widgets::fillCodes(*edYYJC00, bookHospitals(hisDb()), "YYJC00", "YYID00", S("全 部"), S("0"));
+    widgets::applyLookupSettings(*edSFY000);
 }
 
 namespace {
@@ -425,16 +406,9 @@ void TFrmMZSF_SFJSD0::BtnPrintClick()
 
 // ---- POS journal ----
 
-TFrmMZSF_POSLSZCX::TFrmMZSF_POSLSZCX(QWidget* parent) : QWidget(parent)
+TFrmMZSF_POSLSZCX::TFrmMZSF_POSLSZCX(QWidget* parent)
+    : PeriodQueryWindow({"FrmMZSF_POSLSZCX", "POS刷卡流水账查询", QSize(980, 560), "交费时间", "统计(&U)", "特殊打印(&V)"}, parent)
 {
-    setObjectName(S("FrmMZSF_POSLSZCX"));
-    setWindowTitle(S("POS刷卡流水账查询"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    resize(980, 560);
-    edFromDate = dayEdit(this, "edFromDate");
-    edToDate = dayEdit(this, "edToDate");
-    edFromTime = lineEdit(this, "edFromTime");
-    edToTime = lineEdit(this, "edToTime");
     edYYJC00 = new ui::TExpandComboBox(this);
     edYYJC00->setObjectName(S("edYYJC00"));
     edSFY000 = widgets::staffLookup(this, "edSFY000", S("VW_ZY_SFY000"));
@@ -444,34 +418,19 @@ TFrmMZSF_POSLSZCX::TFrmMZSF_POSLSZCX(QWidget* parent) : QWidget(parent)
     CB_JYLX00->setObjectName(S("CB_JYLX00"));
     CB_JYLX00->setEditable(true);
     CB_JYLX00->addItems(posChoices());
-    BtnQuery = widgets::button(this, "BtnQuery", "统计(&U)");
-    BtnPrint = widgets::button(this, "BtnPrint", "特殊打印(&V)");
-    BtnClose = widgets::button(this, "BtnClose", "退出(&X)");
-    BtnPrint->setEnabled(false);
-    m_model = new widgets::RowsModel(this);
     m_model->foreground = [](const db::Row& r) {
         const QString state = r.str(u"ZT0000").trimmed();
         return state == u"2" ? QColor(Qt::red) : state == u"0" ? QColor(Qt::blue) : QColor(Qt::black);
     };
-    DBGridEh1 = widgets::gridView(this, "DBGridEh1", m_model);
     lbTotal = new QLabel(this);
     lbTotal->setObjectName(S("lbTotal"));
-    auto* f = new QGridLayout;
-    f->addWidget(new QLabel(S("交费时间"), this), 0, 0);
-    f->addWidget(edFromDate, 0, 1);
-    f->addWidget(edFromTime, 0, 2);
-    f->addWidget(new QLabel(S("至"), this), 0, 3);
-    f->addWidget(edToDate, 0, 4);
-    f->addWidget(edToTime, 0, 5);
+    QGridLayout* f = filters();
     f->addWidget(new QLabel(S("分院"), this), 1, 0);
     f->addWidget(edYYJC00, 1, 1);
     f->addWidget(new QLabel(S("收费员"), this), 1, 2);
     f->addWidget(edSFY000, 1, 3);
     f->addWidget(new QLabel(S("交易类型"), this), 1, 4);
     f->addWidget(CB_JYLX00, 1, 5);
-    f->addWidget(BtnQuery, 0, 6);
-    f->addWidget(BtnPrint, 1, 6);
-    f->addWidget(BtnClose, 1, 7);
     auto* legend = new QHBoxLayout;
     for (const auto& [colour, word] : {std::pair{"black", "已交款"}, {"blue", "未交款"}, {"black", "已退款"}, {"blue", "未退款"}, {"red", "已撤销"}}) {
         auto* l = new QLabel(S(word), this);
@@ -480,33 +439,19 @@ TFrmMZSF_POSLSZCX::TFrmMZSF_POSLSZCX(QWidget* parent) : QWidget(parent)
     }
     legend->addStretch();
     f->addLayout(legend, 2, 0, 1, 6);
-    queryLayout(this, f, DBGridEh1, lbTotal);
-    connect(BtnQuery, &QPushButton::clicked, this, guardedSlot(this, [this] { BtnQueryClick(); }));
-    connect(BtnPrint, &QPushButton::clicked, this, guardedSlot(this, [this] { BtnPrintClick(); }));
-    connect(BtnClose, &QPushButton::clicked, this, &QWidget::close);
+    DBGridEh1 = finishBody("DBGridEh1", lbTotal);
     connect(CB_JYLX00, &QComboBox::currentTextChanged, this, guardedSlot(this, [this] {
                 if (m_shown)
                     BtnQueryClick();
             }));
 }
 
-void TFrmMZSF_POSLSZCX::showEvent(QShowEvent* event)
+void TFrmMZSF_POSLSZCX::loadFilters()
 {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    ui::guard(this, [this] {
-        const QDate today = serverToday();
-        edFromDate->setDate(today);
-        edToDate->setDate(today);
-        edFromTime->setText(session::gStatStartTime);
-        edToTime->setText(session::gStatEndTime);
-        widgets::fillCodes(*edYYJC00, bookHospitals(hisDb()), "YYJC00", "YYID00", S("全 部"), S("0"));
-        widgets::applyLookupSettings(*edSFY000);
-        edSFY000->setText(session::gOperatorName.trimmed());
-        CB_JYLX00->setCurrentIndex(0);
-    });
-    m_shown = true;
+    widgets::fillCodes(*edYYJC00, bookHospitals(hisDb()), "YYJC00", "YYID00", S("全 部"), S("0"));
+    widgets::applyLookupSettings(*edSFY000);
+    edSFY000->setText(session::gOperatorName.trimmed());
+    CB_JYLX00->setCurrentIndex(0);
 }
 
 namespace {

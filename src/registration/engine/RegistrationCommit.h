@@ -105,6 +105,10 @@ struct RegistrationContext {
     QString operatorBadgeNo;
 };
 
+// The context as the session and its parameters set it: the operator, the hospital and every
+// setting above; the day, the last patient, the appointment and the balance are the window's.
+void LoadSessionContext(RegistrationContext& c, db::Connection& db, const RegistrationSettings& settings);
+
 // BitBtn2Click's checks of the active page, in their order, with the quota check and the
 // clerk's confirmation; nothing when the registration may be saved.
 std::optional<CheckStop> CheckRegistration(db::Connection& db, Ask& ask, const RegistrationSettings& settings,

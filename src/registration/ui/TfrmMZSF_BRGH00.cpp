@@ -1857,34 +1857,12 @@ RegistrationEntry TfrmMZSF_BRGH00::entryOf(bool card) const
 RegistrationContext TfrmMZSF_BRGH00::context() const
 {
     RegistrationContext c;
-    c.operatorId = session::gOperatorId;
-    c.operatorName = session::gOperatorName;
-    c.departmentId = qint64(session::gDepartmentId);
-    c.hospitalId = session::gHospitalId;
+    LoadSessionContext(c, hisDb(), m_settings);
     c.today = clock().now().date();
     c.lastPatientName = m_state.LastPatientName;
     c.lastDeptName = m_state.LastDeptName;
-    c.insSendMark = session::gInsSendMarkEnabled;
-    // The server's own check runs where public-fee accounts are kept.
-    c.serverCheck = RegistrationServerCheck(hisDb(), m_settings);
-    c.publicAccountCheck = session::gParamGyzhpdbz.trimmed();
-    c.insuredCashRefused = session::gParamXtYbfsjk == QLatin1String("Y");
-    c.doctorMayBeBlank = session::gParamGhsysxmsfyxwk;
-    c.manualCardNo = session::gAllowManualCardNo.trimmed() != QLatin1String("N");
-    c.icCards = session::gUseIcCard.trimmed() != QLatin1String("N");
-    c.autoRecordNo = session::gAutoRecordNo.trimmed() == QLatin1String("Y");
-    c.useWallet = session::gUseEWallet.trimmed() == QLatin1String("1");
     c.regFromAppointment = m_regFromAppointment;
     c.webAppointmentId = m_webAppointment.appointmentId;
-    c.insAllowArrears = session::gInsAllowArrears;
-    c.sendDoctorCodes = session::gInsSendRegDeptCode == QLatin1String("Y");
-    c.payAtRegistration = session::gParamGhcksftszfck;
-    c.autoReceiptNo = session::gAutoReceiptNo.trimmed() == QLatin1String("1");
-    c.slipPrintMode = session::gRegSlipPrintMode;
-    c.slipsToPort = session::gPrintRegSlipDirect == QLatin1String("Y");
-    c.firstPageOverprint = session::gPrintMedicalRecordPage == QLatin1String("1") &&
-                           session::gMedicalRecordPageFormat.trimmed() == QLatin1String("1");
-    c.operatorBadgeNo = session::gOperatorBadgeNo;
     return c;
 }
 

@@ -384,6 +384,19 @@ db::ResultSet InvoiceListLines(db::Connection& db, qint64 settlementNo, bool spl
                                   {{S("jzdh"), settlementNo}, {S("cls"), className}}));
 }
 
+db::ResultSet PriceTextShown(const db::ResultSet& lines)
+{
+    const QStringList columns = lines.columns();
+    db::ResultSet shown(columns);
+    for (const db::Row& r : lines) {
+        std::vector<db::Value> values;
+        for (const QString& c : columns)
+            values.push_back(c == u"XMDJ00" ? db::Value(r.str(u"PRICE_TEXT")) : r.value(c));
+        shown.append(std::move(values));
+    }
+    return shown;
+}
+
 QString SettlementFeeDate(db::Connection& db, qint64 settlementNo, bool last)
 {
     const db::ResultSet r = db.query(last ? S("SELECT MAX(CZRQ00) AS D FROM SF_BRFY00 WHERE JZDH00 = :jzdh")

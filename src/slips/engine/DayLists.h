@@ -117,6 +117,9 @@ db::ResultSet QueryListInvoices(db::Connection& db, const InvoiceListCriteria& c
 // The settlement's lines: with `splitInvoices` only those with a ratio of their own; otherwise
 // every line with the class's ratio (ZFBL00, blank when none) and PRICE_TEXT "price[ratio]".
 db::ResultSet InvoiceListLines(db::Connection& db, qint64 settlementNo, bool splitInvoices, const QString& className);
+// The lines as the special prints show them: the price column (XMDJ00) holds PRICE_TEXT, the
+// price with the ratio in brackets; every other column as it was.
+db::ResultSet PriceTextShown(const db::ResultSet& lines);
 // The first or last fee date of a settlement as "YYYY-MM-DD"; empty without fee records.
 QString SettlementFeeDate(db::Connection& db, qint64 settlementNo, bool last);
 

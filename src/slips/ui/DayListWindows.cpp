@@ -136,6 +136,39 @@ void specialPaper(DayListForm& form)
     form.setPage(w, l, session::gUserPageOrientation.trimmed() == u"0");
 }
 
+// Enter in any of the edits queries when it holds something.
+void queryOnReturn(QWidget* window, std::initializer_list<QLineEdit*> edits, const std::function<void()>& query)
+{
+    for (QLineEdit* e : edits)
+        QObject::connect(e, &QLineEdit::returnPressed, window, [window, e, query] {
+            if (!e->text().trimmed().isEmpty())
+                ui::guard(window, [&] { query(); });
+        });
+}
+
+// The reader button: the card read and checked goes into the card number, a card read queries.
+void readCardOnClick(QWidget* window, QPushButton* reader, QLineEdit* cardNo, const std::function<void()>& query)
+{
+    QObject::connect(reader, &QPushButton::clicked, window, [window, cardNo, query] {
+        ui::guard(window, [&] {
+            cardNo->clear();
+            const cards::ReadCard card = cards::ReadAndCheckIcCard(S("1"));
+            cardNo->setText(card.cardNo);
+            if (!card.cardNo.trimmed().isEmpty())
+                query();
+        });
+    });
+}
+
+// A double click on a row prints it while printing is open.
+void printOnDoubleClick(QTableWidget* grid, QPushButton* print)
+{
+    QObject::connect(grid, &QTableWidget::cellDoubleClicked, print, [print] {
+        if (print->isEnabled())
+            print->click();
+    });
+}
+
 } // namespace
 
 // ---- The day-list query window ----
@@ -202,11 +235,7 @@ TfrmMZSF_MZRiQingDanCir::TfrmMZSF_MZRiQingDanCir(QWidget* parent) : QWidget(pare
     top->addWidget(PLShowDetailInfo, 1);
 
     const auto on = [this](auto f) { return [this, f] { ui::guard(this, f); }; };
-    for (QLineEdit* e : {edQDH, edXM, edFPH})
-        connect(e, &QLineEdit::returnPressed, this, [this, e] {
-            if (!e->text().trimmed().isEmpty())
-                ui::guard(this, [this] { QueryDayLists(); });
-        });
+    queryOnReturn(this, {edQDH, edXM, edFPH}, [this] { QueryDayLists(); });
     connect(edCZYXM, &QLineEdit::returnPressed, this, [this] {
         if (!edCZYXM->text().trimmed().isEmpty())
             ui::guard(this, [this] { runQuery(false, true); });
@@ -216,13 +245,7 @@ TfrmMZSF_MZRiQingDanCir::TfrmMZSF_MZRiQingDanCir(QWidget* parent) : QWidget(pare
                 edICKH00->clear();
                 runQuery(true, false);
             }));
-    connect(BitBtn1, &QPushButton::clicked, this, on([this] {
-                edICKH00->clear();
-                const cards::ReadCard card = cards::ReadAndCheckIcCard(S("1"));
-                edICKH00->setText(card.cardNo);
-                if (!card.cardNo.trimmed().isEmpty())
-                    QueryDayLists();
-            }));
+    readCardOnClick(this, BitBtn1, edICKH00, [this] { QueryDayLists(); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(CBShowDetail, &QCheckBox::toggled, this, on([this] {
                 PLShowDetailInfo->setVisible(CBShowDetail->isChecked());
@@ -391,11 +414,7 @@ TfrmMZSF_MZRiQingDanTSDY::TfrmMZSF_MZRiQingDanTSDY(QWidget* parent) : QWidget(pa
     DBGridEh1 = dayListGrid(this, "DBGridEh1", VisitColumns);
     top->addWidget(DBGridEh1, 1);
 
-    for (QLineEdit* e : {edXM, edBRBLH0, edMZH000})
-        connect(e, &QLineEdit::returnPressed, this, [this, e] {
-            if (!e->text().trimmed().isEmpty())
-                ui::guard(this, [this] { QueryDayLists(); });
-        });
+    queryOnReturn(this, {edXM, edBRBLH0, edMZH000}, [this] { QueryDayLists(); });
     new DayListCardKeys(edICKH00, this, [this] { QueryDayLists(); });
     connect(BtnQuery, &QPushButton::clicked, this, [this] {
         ui::guard(this, [this] {
@@ -403,25 +422,14 @@ TfrmMZSF_MZRiQingDanTSDY::TfrmMZSF_MZRiQingDanTSDY(QWidget* parent) : QWidget(pa
             QueryDayLists();
         });
     });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        ui::guard(this, [this] {
-            edICKH00->clear();
-            const cards::ReadCard card = cards::ReadAndCheckIcCard(S("1"));
-            edICKH00->setText(card.cardNo);
-            if (!card.cardNo.trimmed().isEmpty())
-                QueryDayLists();
-        });
-    });
+    readCardOnClick(this, BitBtn1, edICKH00, [this] { QueryDayLists(); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(EcboxYBLB, &QComboBox::currentIndexChanged, this, [this] {
         if (m_shown)
             ui::guard(this, [this] { QueryDayLists(); });
     });
     connect(btnPrint, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { PrintList(); }); });
-    connect(DBGridEh1, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (btnPrint->isEnabled())
-            btnPrint->click();
-    });
+    printOnDoubleClick(DBGridEh1, btnPrint);
 }
 
 void TfrmMZSF_MZRiQingDanTSDY::showEvent(QShowEvent* event)
@@ -474,15 +482,7 @@ void TfrmMZSF_MZRiQingDanTSDY::PrintList()
         form.setItems(lines);
     } else {
         // The price column shows the price and the ratio in brackets.
-        QStringList columns = lines.columns();
-        db::ResultSet shown(columns);
-        for (const db::Row& r : lines) {
-            std::vector<db::Value> values;
-            for (const QString& c : columns)
-                values.push_back(c == u"XMDJ00" ? db::Value(r.str(u"PRICE_TEXT")) : r.value(c));
-            shown.append(std::move(values));
-        }
-        form.setItems(shown);
+        form.setItems(PriceTextShown(lines));
     }
     const DayListTotals t = DayListTotalsOf(lines);
     const QString n = setup == u"RASKEN" ? S("1") : QString();
@@ -564,28 +564,13 @@ TfrmMZSF_MZFPQingDanTSDY::TfrmMZSF_MZFPQingDanTSDY(QWidget* parent) : QWidget(pa
     DBGridEh1 = dayListGrid(this, "DBGridEh1", InvoiceColumns);
     top->addWidget(DBGridEh1, 1);
 
-    for (QLineEdit* e : {edPJH000, edBRBLH0, edGHH000, edCZYXM})
-        connect(e, &QLineEdit::returnPressed, this, [this, e] {
-            if (!e->text().trimmed().isEmpty())
-                ui::guard(this, [this] { QueryInvoices(); });
-        });
+    queryOnReturn(this, {edPJH000, edBRBLH0, edGHH000, edCZYXM}, [this] { QueryInvoices(); });
     new DayListCardKeys(edICKH00, this, [this] { QueryInvoices(); });
     connect(BtnQuery, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { QueryInvoices(); }); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        ui::guard(this, [this] {
-            edICKH00->clear();
-            const cards::ReadCard card = cards::ReadAndCheckIcCard(S("1"));
-            edICKH00->setText(card.cardNo);
-            if (!card.cardNo.trimmed().isEmpty())
-                QueryInvoices();
-        });
-    });
+    readCardOnClick(this, BitBtn1, edICKH00, [this] { QueryInvoices(); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { close(); });
     connect(btnPrint, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { PrintList(); }); });
-    connect(DBGridEh1, &QTableWidget::cellDoubleClicked, this, [this] {
-        if (btnPrint->isEnabled())
-            btnPrint->click();
-    });
+    printOnDoubleClick(DBGridEh1, btnPrint);
 }
 
 void TfrmMZSF_MZFPQingDanTSDY::showEvent(QShowEvent* event)
@@ -639,15 +624,7 @@ void TfrmMZSF_MZFPQingDanTSDY::PrintList()
     const qint64 settlementNo = inv.integer(u"JZDH00");
     const db::ResultSet lines = InvoiceListLines(db, settlementNo, session::gSplitInvoices.trimmed().toUpper() == u"Y",
                                                  EcboxYBLB->currentText());
-    QStringList columns = lines.columns();
-    db::ResultSet shown(columns);
-    for (const db::Row& r : lines) {
-        std::vector<db::Value> values;
-        for (const QString& c : columns)
-            values.push_back(c == u"XMDJ00" ? db::Value(r.str(u"PRICE_TEXT")) : r.value(c));
-        shown.append(std::move(values));
-    }
-    form.setItems(shown);
+    form.setItems(PriceTextShown(lines));
     form.setLabel(S("QRLabel1"), session::gHospitalFullName.trimmed() + S("门诊费用结算清单"));
     form.setLabel(S("QRLabel4"), S("结算日期:"));
     form.setLabel(S("qrlbYYMC"), session::gHospitalFullName);

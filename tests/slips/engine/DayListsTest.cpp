@@ -112,6 +112,23 @@ TEST_F(DayListsTest, TheDetailAndTheTotalsOfAList)
     EXPECT_EQ(DayListTotalText(Money::fromYuan(0)), S("0.00 元"));
 }
 
+// The special prints show PRICE_TEXT in the price column and leave every other column, and the
+// lines' order, as they were.
+TEST(DayListPriceText, ThePriceColumnShowsThePriceWithItsRatio)
+{
+    db::ResultSet lines({S("XMMC00"), S("XMDJ00"), S("ZFBL00"), S("PRICE_TEXT")});
+    lines.append({db::Value(S("血常规")), db::Value(S("12.5")), db::Value(S("0.1")), db::Value(S("12.5000[0.10]"))});
+    lines.append({db::Value(S("挂号费")), db::Value(S("3")), db::Value(), db::Value(S("3.0000[]"))});
+    const db::ResultSet shown = PriceTextShown(lines);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.columns(), lines.columns());
+    EXPECT_EQ(shown[0].str(u"XMDJ00"), S("12.5000[0.10]"));
+    EXPECT_EQ(shown[0].str(u"XMMC00"), S("血常规"));
+    EXPECT_EQ(shown[0].str(u"ZFBL00"), S("0.1"));
+    EXPECT_EQ(shown[1].str(u"XMDJ00"), S("3.0000[]"));
+    EXPECT_TRUE(shown[1].isNull(u"ZFBL00"));
+}
+
 TEST(DayListLayoutChoice, EachCodeButtonAndSite)
 {
     struct Case {

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "cards/engine/HealthCardIssue.h"
+#include "widgets/engine/CommandWindow.h"
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QVBoxLayout;
+
+namespace his::widgets {
+class TInputEditBDE;
+}
+
+namespace his::cards {
+
+class AddressLevels;
+
+// What a health card window is besides the body they share: its names and captions, and the few
+// behaviours in which the windows part.
+struct HealthCardWindowPolicy {
+    const char* objectName;
+    std::array<const char*, 3> kindNames;   // the formal, temporary and outside card buttons
+    const char* outsideCaption;             // the outside card button's caption
+    const char* dateName;                   // the birth date edit
+    const char* nameCaption;
+    const char* sexCaption;
+    const char* ageCaption;
+    const char* postcodeCaption;
+    const char* relationCaption;
+    bool monthsStartAtZero = false;         // the months edit shows "0" when built
+    bool relationHint = false;              // the relation edit says whose relation it is
+    bool cardNoReadOnly = false;            // the card number is read or made, never typed
+    bool caseNoTakesNoFocus = false;
+    int ageOnlyWidth = 60;                  // the years edit's width when months are not shown
+    bool blankReceiptIsZero = false;        // no current deposit receipt shows "0"
+    bool checkBlankRecordNo = false;        // leaving a blank record number still looks it up
+    bool prefixOutsideCardNo = false;       // an outside card's number takes the health card prefix
+};
+
+// "门诊病人建卡登记" with a health card: the body the city health card window and the citizen card
+// window share (their patient box, the bottom bar, the card kinds, the address levels, the outside
+// and temporary cards, the form and the keys); each window adds its account box and its own rules.
+class HealthCardIssueWindow : public QWidget, public widgets::CommandWindow {
+    Q_OBJECT
+public:
+    ~HealthCardIssueWindow() override;
+    bool applySetup(const widgets::SetupCall& call) override;
+
+    QLineEdit *edBRXM00, *edBRLL00_2, *edBRYY00_2, *edBRBLH0, *edBRFBMC, *edYBZXMC, *edBRZJBH, *edBRJKQK, *edBRGJ00, *edBRDH00,
+        *edBRYB00, *edBRDZSF, *edBRDZS0, *edBRDZZ0, *edBRJTDZ, *edBRLXXM, *edBRLXGX, *edBRLXDH, *edBRLXDZ, *edTYDWMC, *edTYDWID,
+        *edMRN000, *edJKKH00, *edICKH00;
+    QComboBox *edBRXB00, *edBRDYFW, *edBRZJLX, *edBRZY00, *edBRXX00, *edBRMZ00, *edBRHYZK, *edBRZTQK, *edBRLX00;
+    QLabel *lbSui, *lbYue, *lbBRXM00, *lbBRXB00;
+    QCheckBox *ChkboxYD, *ckGetBLF000;
+    QPushButton *BtnConfirm = nullptr, *BtnCancel = nullptr;
+    widgets::TInputEditBDE* EditZCMC;
+    // The account box's controls both windows have; each window lays its box out.
+    QComboBox* edJFLBMC = nullptr;
+    QLineEdit *edBJJE00 = nullptr, *edTYJE00 = nullptr, *edYXQFJE = nullptr, *edYJJE00 = nullptr, *edZPH000 = nullptr,
+              *edZPYH00 = nullptr, *edYJJPJH = nullptr;
+    QRadioButton *rbCash00 = nullptr, *rbYHZZ00 = nullptr;
+
+protected:
+    HealthCardIssueWindow(const HealthCardWindowPolicy& policy, QWidget* parent);
+
+    // The window's own parts of the body.
+    virtual const HealthCardSettings& cardSettings() const = 0;
+    virtual void FormShow() = 0;
+    virtual void fieldChanged() = 0;
+    virtual void birthDateChanged() = 0;
+    virtual void payKindClick() = 0;
+    // The fields beyond the shared ones a new kind clears (while the changes are held).
+    virtual void clearOwnFields() {}
+    virtual void PrepareCardMode(HealthCardKind kind) = 0;
+    // The outside card's holder filled in: the birth date shown, then what follows the filling.
+    virtual void showBirthDate(const QDate& date) = 0;
+    virtual void outsideCardFilled() = 0;
+    // A focus change or a key the window handles before the body: true when it took it.
+    virtual bool ownFocusOut(QObject*) { return false; }
+    virtual bool digitsOnly(QObject* watched) const;
+    // Enter in a field (the record number already numbered when asked; the age edits and the
+    // deposit move on alike in both windows).
+    virtual void enterPressed(QWidget* field) = 0;
+    virtual void addressChosen(int level) = 0;
+
+    // The account box goes below the patient box.
+    void addAccountBox(QWidget* box);
+    // The bottom bar, the handlers of the shared controls and the key filter over every edit;
+    // called once the window's own controls are built.
+    void finishBody();
+    // What FormShow loads alike: the receipt serial, the limits, the age edits, the address
+    // defaults, the account classes and work states, and the record book box.
+    void loadBody(db::Connection& db);
+    void kindClick(QRadioButton* kind);
+    void ClearPatientFields();
+    void readOutsideCard();
+    void MakeTemporaryCard();
+    void recordNoExit();
+    // The shared fields of the form; the birth date, the pay kind and the transfer unit are the window's.
+    void fillForm(HealthCardForm& r) const;
+    // A failed check's message and focus; false when the check passed.
+    bool showFailedCheck(const CheckOutcome& check);
+    void printDepositSlip(const CardIssueForm& form, const CardIssueOutcome& save, const QString& cardNo);
+
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    const HealthCardWindowPolicy m_policy;
+    std::array<QRadioButton*, 3> m_kinds;
+    QHBoxLayout* m_top;
+    QDateEdit* m_birth;
+    QHBoxLayout* m_birthRow;
+    std::unique_ptr<AddressLevels> m_address;
+    HealthCardKind m_kind = HealthCardKind::Formal;
+    qint64 DepositDocNo = 0;
+    bool m_shown = false;
+    bool m_filling = false;
+
+private:
+    QVBoxLayout* m_layout;
+};
+
+} // namespace his::cards
