@@ -51,6 +51,28 @@ struct ReportTarget {
 };
 ReportTarget g_repSqlite, g_repPg;
 
+// Drops November's day and month sums, as a month nobody has summed yet.
+void forgetNovember(ReportTarget& t)
+{
+    db::Connection& owner = t.db->owner();
+    db::SaveScope save(owner);
+    for (QDate d(2026, 11, 1); d.month() == 11; d = d.addDays(1))
+        tables::IncomeDays::forgetDay(owner, d.toString(QStringLiteral("yyyyMMdd")));
+    save.commit();
+}
+
+// The first run of `step` over November never summed: it sums the month's closed days itself.
+template <class Step>
+double firstRunMs(ReportTarget& t, Step step)
+{
+    forgetNovember(t);
+    auto c = t.db->connect();
+    QElapsedTimer timer;
+    timer.start();
+    step(*c);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
 int months()
 {
     const int m = qEnvironmentVariableIntValue("HIS_REPORT_BENCH_MONTHS");
@@ -318,12 +340,8 @@ void runSettlementReport(benchmark::State& state, ReportTarget& year, ReportTarg
     auto c = year.db->connect();
     const reports::ReportDescription d = reports::insuredSettlementReport(reports::SettlementReportOptions{});
     if (t.firstMs < 0) {
-        // The first run sums the month's closed days not summed yet (all of them when the
-        // department income summary did not run before); its time is printed apart.
-        QElapsedTimer timer;
-        timer.start();
-        benchmark::DoNotOptimize(reports::StatisticRun(*c, d).run(november()).rows.size());
-        t.firstMs = double(timer.nsecsElapsed()) / 1e6;
+        // The first run over the month never summed sums its closed days; its time is printed apart.
+        t.firstMs = firstRunMs(year, [&d](db::Connection& c) { benchmark::DoNotOptimize(reports::StatisticRun(c, d).run(november()).rows.size()); });
         for (const char* table : {"SF_JSRHZ0", "SF_SRRHZT"})
             year.db->owner().execStandalone(QStringLiteral("ANALYZE ") + QString::fromLatin1(table));
     }
@@ -381,6 +399,7 @@ void printDeclarationFigures()
 // summary, whose first run summed the month's closed days for them too.
 struct ClosingTimes {
     double dailyMs = 0, deptItemMs = 0, deptAccountingMs = 0;
+    double dailyFirstMs = -1, deptItemFirstMs = -1;   // the first runs over the month never summed
 };
 ClosingTimes g_closingPg, g_closingSqlite;
 
@@ -409,14 +428,16 @@ void registerClosingBenchmarks(ReportTarget& t, ClosingTimes& times, const char*
         auto c = t.db->connect();
         step(*c);
     };
-    benchmark::RegisterBenchmark(("daily_income_month/" + b).c_str(), [&t, &times, warmed](benchmark::State& s) {
-        warmed(dailyIncomeMonth);
+    benchmark::RegisterBenchmark(("daily_income_month/" + b).c_str(), [&t, &times](benchmark::State& s) {
+        if (times.dailyFirstMs < 0)
+            times.dailyFirstMs = firstRunMs(t, dailyIncomeMonth);
         timeStep(s, t, times.dailyMs, dailyIncomeMonth);
     })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
     const auto byInvoiceItem = [](db::Connection& c) { deptItemMonth(c, "0"); };
     const auto byAccountingItem = [](db::Connection& c) { deptItemMonth(c, "1"); };
-    benchmark::RegisterBenchmark(("dept_item_income_month/" + b).c_str(), [&t, &times, warmed, byInvoiceItem](benchmark::State& s) {
-        warmed(byInvoiceItem);
+    benchmark::RegisterBenchmark(("dept_item_income_month/" + b).c_str(), [&t, &times, byInvoiceItem](benchmark::State& s) {
+        if (times.deptItemFirstMs < 0)
+            times.deptItemFirstMs = firstRunMs(t, byInvoiceItem);
         timeStep(s, t, times.deptItemMs, byInvoiceItem);
     })->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("dept_accounting_income_month/" + b).c_str(), [&t, &times, warmed, byAccountingItem](benchmark::State& s) {
@@ -429,6 +450,8 @@ void printClosingTimes(const char* backend, const ClosingTimes& t)
 {
     std::printf("%s: day sheet %.0f ms, department income by invoice item %.0f ms, by accounting item %.0f ms (each under 500 ms on postgres: %s)\n",
                 backend, t.dailyMs, t.deptItemMs, t.deptAccountingMs, std::max({t.dailyMs, t.deptItemMs, t.deptAccountingMs}) < 500 ? "yes" : "NO");
+    std::printf("%s: the first run over the month never summed: day sheet %.0f ms, department income by invoice item %.0f ms\n", backend,
+                t.dailyFirstMs, t.deptItemFirstMs);
 }
 
 // The registrations by day and department (门诊挂号科室统计) over November, the year's November
@@ -462,6 +485,7 @@ void registerRegistrationVolumeBenchmark(ReportTarget& t, double& worst, const c
 // their day sums); each run as its window runs it.
 struct AuditTimes {
     double patientMs = 0, recheckMs = 0;
+    double recheckFirstMs = -1;   // the first run over the month never summed
 };
 AuditTimes g_auditPg, g_auditSqlite;
 
@@ -489,12 +513,11 @@ void registerAuditBenchmarks(ReportTarget& t, AuditTimes& times, const char* bac
     benchmark::RegisterBenchmark(("patient_fees_one_patient/" + b).c_str(),
                                  [&t, &times](benchmark::State& s) { timeStep(s, t, times.patientMs, patientFeesOfOne); })
         ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-    // The recheck reads a closed month from its month sums: a run of its own first, untimed, sums
-    // any day not summed yet and the month with its last day.
+    // The recheck reads a closed month from its month sums: its first run, over the month never
+    // summed, sums the days and the month with its last day (timed apart).
     benchmark::RegisterBenchmark(("income_recheck_month/" + b).c_str(), [&t, &times](benchmark::State& s) {
-        {
-            auto c = t.db->connect();
-            recheckMonth(*c);
+        if (times.recheckFirstMs < 0) {
+            times.recheckFirstMs = firstRunMs(t, recheckMonth);
             t.db->owner().execStandalone(QStringLiteral("ANALYZE SF_SRRHZ4"));
             t.db->owner().execStandalone(QStringLiteral("ANALYZE SF_SRRHZ5"));
         }
@@ -546,6 +569,7 @@ void printAuditTimes(const char* backend, const AuditTimes& t)
 {
     std::printf("%s: patient fees of one patient %.0f ms, income recheck of November %.0f ms (each under 500 ms: %s)\n", backend,
                 t.patientMs, t.recheckMs, std::max(t.patientMs, t.recheckMs) < 500 ? "yes" : "NO");
+    std::printf("%s: the income recheck's first run over the month never summed %.0f ms\n", backend, t.recheckFirstMs);
 }
 
 } // namespace

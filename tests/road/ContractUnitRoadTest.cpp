@@ -42,6 +42,17 @@ protected:
     {
         return db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"), {{S("id"), patient}}).toMoney();
     }
+    // The units' window from the menu, its unit number edit clicked; null when it did not open.
+    QWidget* openUnits()
+    {
+        click(S("Action_XT_TYDW00"));
+        QWidget* units = activeChild();
+        if (!units || units->objectName() != S("frmMZSF_TYDW00"))
+            return nullptr;
+        QTest::mouseClick(child<QLineEdit>(units, "edDWBH00"), Qt::LeftButton);
+        settle();
+        return units;
+    }
     static int rowOf(QTableView* grid, int column, const QString& text)
     {
         for (int r = 0; r < grid->model()->rowCount(); ++r)
@@ -377,12 +388,9 @@ TEST_F(ContractUnitRoad, AContractPatientIsDispatchedAndTheUnitsAreListed)
         // The invoice print of the settlement leaves the main window to be activated again.
         mainWindow()->activateWindow();
         settle();
-        click(S("Action_XT_TYDW00"));
-        QWidget* units = activeChild();
-        ASSERT_TRUE(units && units->objectName() == S("frmMZSF_TYDW00"));
+        QWidget* units = openUnits();
+        ASSERT_TRUE(units);
         auto* number = child<QLineEdit>(units, "edDWBH00");
-        QTest::mouseClick(number, Qt::LeftButton);
-        settle();
         ASSERT_EQ(focused(), number);
         typeText(S("TY02"));
         answer(ui::Answer::Ok);   // not among the units in use
@@ -482,6 +490,44 @@ TEST_F(ContractUnitRoad, AContractPatientIsDispatchedAndTheUnitsAreListed)
         for (const auto& [ref, text] : back.cells)
             found = found || text == S("BL962009");
         EXPECT_TRUE(found);
+    });
+}
+
+// An account patient's limit typed below a fen or past what the column holds is no number: the
+// dialog says so, stays open and writes nothing.
+TEST_F(ContractUnitRoad, AnAccountLimitBelowAFenOrPastTheColumnIsNoNumber)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* units = openUnits();
+        ASSERT_TRUE(units);
+        typeText(S("TY01"));
+        press(Qt::Key_Return);
+        const auto accounts = [&] { return db().queryValue(S("SELECT COUNT(*) FROM BM_JZBRB0")).toInt(); };
+        const int before = accounts();
+        for (const char* typed : {"0.001", "0.005", "48.50100", "1000000000000.00"}) {
+            SCOPED_TRACE(typed);
+            bool shown = false;
+            nextModal([&](QDialog& d) {
+                shown = true;
+                child<QComboBox>(&d, "edFBMC00")->setCurrentIndex(0);
+                child<QLineEdit>(&d, "edBRGFZH")->setText(S("GF962099"));
+                child<QLineEdit>(&d, "edBRXM00")->setText(S("限额甲"));
+                child<QComboBox>(&d, "edBRXB00")->setCurrentIndex(1);
+                child<QLineEdit>(&d, "edJZSX00")->setText(QString::fromLatin1(typed));
+                answer(ui::Answer::Ok);
+                QTest::mouseClick(child<QPushButton>(&d, "BtnOK"), Qt::LeftButton);
+                settle();
+                EXPECT_EQ(messages().value(messages().size() - 1), S("提示|您所输入的不是数值，请重新输入！"));
+                EXPECT_TRUE(d.isVisible());
+                QTest::mouseClick(child<QPushButton>(&d, "BtnCancel"), Qt::LeftButton);
+            });
+            QTest::mouseClick(child<QPushButton>(units, "btnAdd_1"), Qt::LeftButton);
+            settle();
+            EXPECT_TRUE(shown);
+            EXPECT_EQ(accounts(), before);
+        }
+        units->close();
+        settle();
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "support/CentreLedgers.h"
 #include "support/EmployeeBridgeStandIn.h"
 
 #include <QLineEdit>
@@ -25,6 +26,11 @@ protected:
         save.commit();
         ASSERT_TRUE(installEmployeeBridge(employeeBridgePersonScript(S("440126197001011234"))));
         recordPrinting();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(centreAgreesWithHospital(BridgeCentre::Employee)); // the program's connection is closed
+        Road::TearDown();
     }
 
     QString employeeVisitNo() { return db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = 800681")).toString(); }
@@ -58,6 +64,30 @@ protected:
         QWidget* fee = activeChild();
         EXPECT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000_pyyb")) << messages().join(u'\n').toStdString();
         return fee;
+    }
+    // The visit's window with its examination (检查费, 20.00) keyed from the picker; null when the
+    // window did not open or the bill is not that.
+    QWidget* openEmployeeVisitWithItsExamination()
+    {
+        QWidget* fee = openEmployeeVisit();
+        if (!fee)
+            return nullptr;
+        pickFirst(S("dt"));
+        press(Qt::Key_X);
+        EXPECT_EQ(money(fee, "edHJJE00"), S("20.00"));
+        return money(fee, "edHJJE00") == S("20.00") ? fee : nullptr;
+    }
+    // That window's bill submitted, the settlement accepted and the payment left (the test offers
+    // the payment's cancel first): the settlement stands unsaved; null when it does not.
+    QWidget* openEmployeeVisitWithAStandingSettlement()
+    {
+        QWidget* fee = openEmployeeVisitWithItsExamination();
+        if (!fee)
+            return nullptr;
+        submitAndLeavePayment("frmMZSF_PYYBSFXX");
+        const int standing = db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '0' AND JZDH00 = 0")).toInt();
+        EXPECT_EQ(standing, 1) << messages().join(u'\n').toStdString();
+        return standing == 1 ? fee : nullptr;
     }
     void pickFirst(const QString& more)
     {

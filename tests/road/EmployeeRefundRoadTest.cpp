@@ -20,11 +20,8 @@ protected:
     void chargeAndRefund(const QString& visitClass, const std::function<void(const QStringList&)>& check)
     {
         start(loginAs(S("1001"), S("1234")), [&] {
-            QWidget* fee = openEmployeeVisit();
+            QWidget* fee = openEmployeeVisitWithItsExamination();
             ASSERT_TRUE(fee);
-            pickFirst(S("dt"));
-            press(Qt::Key_X);
-            ASSERT_EQ(money(fee, "edHJJE00"), S("20.00"));
             submitAndPay();
             ASSERT_TRUE(mdi()->subWindowList().isEmpty()) << messages().join(u'\n').toStdString();
             const db::ResultSet record = db().query(S("SELECT * FROM SF_PYYBDJ WHERE CXZT00 = '1'"));

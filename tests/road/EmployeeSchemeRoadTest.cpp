@@ -1,6 +1,7 @@
 #include "EmployeeDesk.h"
 
 #include "charge/ui/FeeGridModel.h"
+#include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "support/PageAssert.h"
@@ -23,11 +24,8 @@ class EmployeeSchemeRoad : public EmployeeDesk {};
 TEST_F(EmployeeSchemeRoad, AChargeGoesThroughTheBridgeToThePaymentAndTheInvoice)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
-        QWidget* fee = openEmployeeVisit();
+        QWidget* fee = openEmployeeVisitWithItsExamination();
         ASSERT_TRUE(fee);
-        pickFirst(S("dt"));
-        press(Qt::Key_X);
-        ASSERT_EQ(money(fee, "edHJJE00"), S("20.00"));
         EXPECT_EQ(money(fee, "edZFJE00"), S("20.00")) << "wholly cash under the scheme";
         EXPECT_EQ(money(fee, "edJZJE00"), S("0.00"));
 
@@ -98,14 +96,8 @@ TEST_F(EmployeeSchemeRoad, AStandingSettlementKeepsItsItemsAndIsWithdrawnWhenThe
 {
     offerPaymentCancel();
     start(loginAs(S("1001"), S("1234")), [&] {
-        QWidget* fee = openEmployeeVisit();
+        QWidget* fee = openEmployeeVisitWithAStandingSettlement();
         ASSERT_TRUE(fee);
-        pickFirst(S("dt"));
-        press(Qt::Key_X);
-        ASSERT_EQ(money(fee, "edHJJE00"), S("20.00"));
-        submitAndLeavePayment("frmMZSF_PYYBSFXX");
-        ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '0' AND JZDH00 = 0")).toInt(), 1)
-            << messages().join(u'\n').toStdString();
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE MZH000 = :v"), {{S("v"), employeeVisitNo()}}).toInt(), 0);
 
         deleteFirstFeeLine(fee);
@@ -116,6 +108,36 @@ TEST_F(EmployeeSchemeRoad, AStandingSettlementKeepsItsItemsAndIsWithdrawnWhenThe
         press(Qt::Key_Escape);
         settle();
         EXPECT_TRUE(messages().contains(S("提示|撤消提交成功！"))) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(employeeBridgeLedger(S("2005|")), QStringList{S("2005|JZJLH=JZ000001|JSYWH=JS000001|accepted")});
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ")).toInt(), 0);
+    });
+}
+
+// A standing settlement's bill whose items changed behind the grid at the same total (no key can
+// change them) is refused at F12 with the system's words; nothing is stored, and closing the window
+// withdraws the settlement.
+TEST_F(EmployeeSchemeRoad, F12RefusesABillWhoseItemsDifferFromThoseSubmitted)
+{
+    offerPaymentCancel();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = openEmployeeVisitWithAStandingSettlement();
+        ASSERT_TRUE(fee);
+
+        auto* window = qobject_cast<charge::TfrmMZSF_FYXX00_REG000*>(fee);
+        ASSERT_TRUE(window);
+        window->bill().line(0).itemId = S("999999");
+        answer(ui::Answer::Ok); // the refusal
+        press(Qt::Key_F12);
+        settle();
+        EXPECT_TRUE(messages().contains(S("错误|本次收费项目与提交医保的项目不一致，请撤消提交后重新提交!")))
+            << messages().join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE MZH000 = :v"), {{S("v"), employeeVisitNo()}}).toInt(), 0);
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ WHERE CXZT00 = '0' AND JZDH00 = 0")).toInt(), 1);
+
+        answer(ui::Answer::Yes); // leave the window
+        answer(ui::Answer::Ok);  // 撤消提交成功！
+        press(Qt::Key_Escape);
+        settle();
         EXPECT_EQ(employeeBridgeLedger(S("2005|")), QStringList{S("2005|JZJLH=JZ000001|JSYWH=JS000001|accepted")});
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ")).toInt(), 0);
     });

@@ -5,6 +5,7 @@
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "support/CentreLedgers.h"
 #include "support/RailwayBridgeStandIn.h"
 
 #include <QLineEdit>
@@ -28,6 +29,11 @@ protected:
         save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_SFQYGTYBJK', 'Y', '999')"));
         save.commit();
         ASSERT_TRUE(installRailwayBridge(railwayPersonScript()));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(centreAgreesWithHospital(BridgeCentre::Railway)); // the program's connection is closed
+        Road::TearDown();
     }
     QString visitNo(qint64 id)
     {

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "schemes/ui/TfrmMZSF_FYXX00_REG000_pyjmyb.h"
 #include "session/ChargeParameters.h"
+#include "support/CentreLedgers.h"
 #include "support/PageAssert.h"
 #include "support/ResidentBridgeStandIn.h"
 
@@ -35,6 +36,11 @@ protected:
                     "('SF_SFSYJZSX', 'Y', '999')"));
         save.commit();
         ASSERT_TRUE(installResidentBridge(schemes::residentBridgeDemoScript()));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(centreAgreesWithHospital(BridgeCentre::Resident)); // the program's connection is closed
+        Road::TearDown();
     }
 
     void searchVisit(qint64 visitId)

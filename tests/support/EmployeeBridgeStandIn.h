@@ -47,6 +47,14 @@ inline void employeeCentreHolds(const QString& visit, const QString& business)
                     .toUtf8());
 }
 
+// The centre's reversal of a settlement it holds, made outside the test's own calls.
+inline void employeeCentreReverses(const QString& visit, const QString& business)
+{
+    QFile f(workstation::filePath(QStringLiteral("HNHISBridge.ledger")));
+    if (f.open(QIODevice::Append))
+        f.write((QStringLiteral("2005|JZJLH=") + visit + QStringLiteral("|JSYWH=") + business + QStringLiteral("|accepted\n")).toUtf8());
+}
+
 // The ledger's lines, oldest first (the stand-in writes GBK).
 inline QStringList employeeBridgeLedger(const QString& prefix = {})
 {

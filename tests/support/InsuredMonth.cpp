@@ -96,7 +96,7 @@ InsuredMonth InsuredMonth::standard()
 const InsuredMonth::Settlement& InsuredMonth::original(const Settlement& s) const
 {
     for (const Settlement& o : settlements)
-        if (s.reverses != 0 && o.number == s.reverses)
+        if (s.reversal() && o.number == s.reverses)
             return o;
     return s;
 }

@@ -45,14 +45,17 @@ struct InsuredMonth {
         // ZFJE00, GRZHZF, TCJJZF, SBGRZH, SBTCJJ, BJZFE0, GWYBZ0, SYBXZF in fen
         std::vector<qint64> parts;
         std::vector<FeeLine> lines;   // one bill per settlement
-        qint64 reverses = 0;          // a reversal: the settlement it negates (no lines)
+        // A reversal: the settlement it negates (no lines). A re-settlement of what a partial refund
+        // left names the refunded settlement too, with lines of its own.
+        qint64 reverses = 0;
         // Further settlement columns in fen (YBXJZF, YLZFJE, FYBJE0, YBYL11, YBYL13, JJZFE0).
         std::map<QString, qint64> more = {};
         const char* registration = nullptr;   // YBDJH0; "D" + number when not given, "0" for self-pay
         int accountClass = 0;                 // JFLBID: 1 paid from the IC card
         qint64 feeClass = 0;                  // the patient's fee class; 0: 3 insured, 1 self-pay
         Money total() const;
-        int sign() const { return reverses != 0 ? -1 : 1; }
+        bool reversal() const { return reverses != 0 && lines.empty(); }
+        int sign() const { return reversal() ? -1 : 1; }
         // YBDJH0 as stored: "0" when the insurer registered nothing.
         QString insuranceRegistration() const;
     };

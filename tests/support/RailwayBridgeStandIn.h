@@ -43,6 +43,14 @@ inline void railwayCentreHolds(const QString& serial, const QString& type)
         f.write((QStringLiteral("SETTLED|") + serial + QLatin1Char('|') + type + QLatin1Char('\n')).toUtf8());
 }
 
+// The centre's reversal of a settlement it holds, made outside the test's own calls.
+inline void railwayCentreReverses(const QString& serial)
+{
+    QFile f(workstation::filePath(QStringLiteral("HG_interface.centre")));
+    if (f.open(QIODevice::Append))
+        f.write((QStringLiteral("REVERSED|") + serial + QLatin1Char('\n')).toUtf8());
+}
+
 // A key of gtyb.ini changed in place (the stand-in's table is the installation's).
 inline void setGtybValue(const QString& key, const QString& value)
 {

@@ -4,6 +4,7 @@
 #include "cards/engine/CardLife.h"
 #include "common/engine/DateConversions.h"
 #include "interfaces/engine/OneCardService.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -65,7 +66,7 @@ Money upkeepAmount(const QString& text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return Money();
-    const auto m = Money::parse(t);
+    const auto m = typedAmount(t);
     if (!m)
         throw std::runtime_error(("'" + t + "' is not a valid floating point value").toStdString());
     return *m;

@@ -1,6 +1,7 @@
 #include "DepositQuery.h"
 
 #include "common/engine/Lookups.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/core/Text.h"
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
@@ -34,7 +35,7 @@ db::ResultSet RunDepositQuery(db::Connection& db, const DepositFilter& f)
     const auto amount = [&](const QString& typed, const char* condition, const char* name) {
         if (typed.trimmed().isEmpty())
             return;
-        const std::optional<Money> m = Money::parse(typed.trimmed());
+        const std::optional<Money> m = typedAmount(typed.trimmed());
         sql += m ? S(condition) : S(" AND 1 = 0");
         if (m)
             p.push_back({S(name), *m});

@@ -5,6 +5,7 @@
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
 #include "charge/ui/FeePickers.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -453,7 +454,7 @@ void TfrmMZSF_JZBRXX_EDIT00::BtnOKClick()
         ui::message(this, S("提示"), S("非法操作,系统无法找到该特约单位的唯一号,请稍侯再试!"), ui::Icon::Information);
         return;
     }
-    const std::optional<Money> limit = Money::parse(edJZSX00->text().trimmed());
+    const std::optional<Money> limit = typedAmount(edJZSX00->text().trimmed());
     if (!limit) {
         ui::message(this, S("提示"), S("您所输入的不是数值，请重新输入！"), ui::Icon::Information);
         edJZSX00->setFocus();

@@ -2,6 +2,7 @@
 
 #include "UnitLookup.h"
 #include "common/engine/MoneyConversions.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -519,7 +520,7 @@ void TFrmMZSF_CFFY00::BtOkClick()
     const auto amount = [this](QLineEdit* e) -> std::optional<Money> {
         if (e->text().trimmed().isEmpty())
             return Money();
-        return Money::parse(e->text().trimmed());
+        return typedAmount(e->text().trimmed());
     };
     const auto chinese = amount(EdZYFCF), western = amount(EdXYFCF);
     if (!chinese || !western) {

@@ -2,6 +2,7 @@
 
 #include "interfaces/engine/CitizenCards.h"
 #include "interfaces/engine/OneCardService.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
@@ -103,7 +104,7 @@ CheckOutcome CheckHealthCardIssue(db::Connection& db, const HealthCardSettings& 
         return healthRefusal(S("出生日期不能为空！请重新输入"), S("edBRCSRQ"));
     if (f.deposit.trimmed().isEmpty())
         f.deposit = S("0");
-    const std::optional<Money> deposit = Money::parse(f.deposit.trimmed());
+    const std::optional<Money> deposit = typedAmount(f.deposit.trimmed());
     if (!deposit)
         return healthRefusal(S("您所输入的现金的金额应该是数值型数据!"), S("edYJJE00"), S("提示"), Icon::Warning);
     if (*deposit < Money())

@@ -2,12 +2,18 @@
 
 #include "common/engine/SharedRoutines.h"
 #include "platform/core/Text.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/HandIns.h"
 #include "server/tables/ReceiptBooks.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcHandIn, "his.cashier.handin")
 
 namespace his::cashier {
 
@@ -199,6 +205,33 @@ Registered commitHandIn(db::Connection& db, const HandInSettings& s, qint64 oper
     else
         save.rollback();
     return r;
+}
+
+int sumRecentClosedDays(db::Connection& db)
+{
+    if (db.inSave())
+        return 0;
+    const QDate today = db.serverNow().date();
+    const int week = 7;
+    int summed = 0;
+    for (; summed < week; ++summed) {
+        try {
+            db::SaveScope save(db);
+            db::StoredProc p(db, S("SP_SF_SRRHZ0_ADD000"));
+            p.set(S("AS_KSRQ00"), today.addDays(-week).toString(S("yyyyMMdd")));
+            p.set(S("AS_KSSJ00"), S("00:00:00"));
+            p.set(S("AS_JSRQ00"), today.addDays(-1).toString(S("yyyyMMdd")));
+            p.set(S("AS_JSSJ00"), S("23:59:59"));
+            p.execProc();
+            save.commit();
+            if (p.str(S("AS_RQ0000")).trimmed().isEmpty())
+                break;
+        } catch (const db::DbError& e) {
+            qCWarning(lcHandIn) << "the closed days' sums were left to the reports:" << e.text();
+            break;
+        }
+    }
+    return summed;
 }
 
 Registered previewHandIn(db::Connection& db, const HandInSettings& s, qint64 operatorId, const QString& operatorName,

@@ -328,6 +328,8 @@ void TfrmMZSF_SFY000_Settle::btnOKClick()
     }
     m_sheetNo = r.sheet;
     btnOK->setEnabled(false);
+    // The day's close: the last days' income sums are built now, not at the first report over them.
+    sumRecentClosedDays(db);
     if (m_settings.confirmBeforePrint) {
         if (operatorAsk().message(S("询问"), S("系统定义要求缴款确认后才能打印，请问现在是否进行缴款确认并打印？"), Icon::Question,
                                   Buttons::YesNo, Answer::No) != Answer::Yes) {

@@ -654,7 +654,7 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
         p.set(S("AD_SBTJDH"), docs.sbtjdh);
         p.set(S("AD_SBZHDH"), docs.sbzhdh);
         p.set(S("AD_SBZFJE"), 0);
-        p.set(S("AD_YBZHYE"), Money::parse(reply.accountBalance.trimmed()).value_or(Money()));
+        p.set(S("AD_YBZHYE"), interfaces::ReadReplyNumber(reply.accountBalance).amount);
         p.set(S("AS_TSBZBH"), m_state.SpecialDisease.code);
         p.set(S("AS_BJJBIE"), reply.careLevel.trimmed());
         p.set(S("AD_JJDJH0"), docs.jjdjh);
@@ -995,7 +995,7 @@ bool InsuredCharge::registerAndSwipeForAccount(Money& swipeBalance)
     if (!swiped || !*swiped)
         return false;
     // The balance is the client's text: only a number is stored.
-    swipeBalance = Money::parse(m_state.LastReply.accountBalance.trimmed()).value_or(Money());
+    swipeBalance = interfaces::ReadReplyNumber(m_state.LastReply.accountBalance).amount;
     db::SaveScope save(db);
     tables::Accounts::setInsuranceShares(db, v.PatientId, swipeBalance, swipeBalance);
     save.commit();

@@ -477,7 +477,8 @@ bool ReplaceInsuranceCard(Ask& ask, qint64 patientId)
         sex = sexCode == male ? QStringLiteral("男") : QStringLiteral("女");
     }
     // The client's balance is a reply value: only a number goes in.
-    const std::optional<Money> balance = Money::parse(reply.accountBalance.trimmed());
+    const ReplyNumber read = ReadReplyNumber(reply.accountBalance);
+    const std::optional<Money> balance = read.kind == ReplyNumber::Amount ? std::optional(read.amount) : std::nullopt;
     try {
         db::SaveScope save(db);
         db::StoredProc store(db, QStringLiteral("SP_SF_YBXX00_REG000"));

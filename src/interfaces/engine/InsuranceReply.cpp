@@ -1,5 +1,6 @@
 #include "InsuranceReply.h"
 
+#include "platform/core/TypedAmount.h"
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
@@ -97,8 +98,8 @@ void checkCount(InsuranceReply& r, const QString& key, const QString& value)
 
 ReplyNumber ReadReplyNumber(const QString& text)
 {
-    // Plain decimals only, to the four places an amount holds: a number with an exponent ("1e1")
-    // or a fifth place ("19.00001") is refused like one out of range, never rounded into one.
+    // Plain decimals only, in whole fen like any amount typed: a number with an exponent ("1e1")
+    // or a third place ("19.001") is refused like one out of range, never rounded into one.
     static const QRegularExpression number(QStringLiteral("^[+-]?(\\d*)(?:\\.(\\d*))?([eE][+-]?\\d+)?$"));
     const QString t = text.trimmed();
     const QRegularExpressionMatch m = number.match(t);
@@ -110,14 +111,7 @@ ReplyNumber ReadReplyNumber(const QString& text)
         const bool infinite = word == u"inf" || word == u"infinity" || word == u"nan";
         return {infinite ? ReplyNumber::OutOfRange : ReplyNumber::NotANumber, {}};
     }
-    QString places = m.captured(2);
-    while (places.size() > 4 && places.endsWith(u'0'))
-        places.chop(1);
-    if (!m.captured(3).isEmpty() || places.size() > 4)
-        return {ReplyNumber::OutOfRange, {}};
-    const QString digits = m.captured(1).isEmpty() ? QStringLiteral("0") : m.captured(1);
-    const QString plain = (t.startsWith(u'-') ? QStringLiteral("-") : QString()) + digits + u'.' + places + u'0';
-    const std::optional<Money> amount = Money::parse(plain);
+    const std::optional<Money> amount = m.captured(3).isEmpty() ? typedAmount(t) : std::nullopt;
     if (!amount || *amount > MaxReplyAmount || *amount < -MaxReplyAmount)
         return {ReplyNumber::OutOfRange, {}};
     return {ReplyNumber::Amount, *amount};

@@ -130,8 +130,8 @@ struct InsuranceReply {
 // The largest amount a reply may carry, either sign: what an amount column holds.
 inline constexpr Money MaxReplyAmount = Money::fromUnits(9999999999999900);
 
-// An amount text of a reply read exactly: plain decimals to four places; a number with an
-// exponent ("1e1") or a further place that is not 0 ("19.00001") is out of range.
+// An amount text of a reply read exactly: plain decimals in whole fen (typedAmount); a number with
+// an exponent ("1e1") or a third place that is not 0 ("19.001") is out of range.
 struct ReplyNumber {
     enum Kind { Amount, NotANumber, OutOfRange } kind = NotANumber;
     Money amount;   // 0 unless an amount within MaxReplyAmount

@@ -5,6 +5,7 @@
 #include "platform/core/TypedAmount.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Dialect.h"
 #include "platform/db/StoredProc.h"
 #include "session/ChargeParameters.h"
 #include "session/Parameter.h"
@@ -24,6 +25,24 @@ Money unitPriceOf(Money amount, Money count)
     if (count.isZero())
         return amount;
     return Money::fromUnits(roundedDiv(__int128(amount.units()) * Money::Scale, count.units())).rounded(2);
+}
+
+// The uncharged line `row` as it is stored now, locked: empty when its order was charged
+// meanwhile or its price, count or reduction is no longer what the window loaded.
+QString unchangedSince(db::Connection& db, const db::Row& row)
+{
+    const db::Params id{{S("id"), row.integer(u"ID0000")}};
+    const db::ResultSet locked = db.query(S("SELECT COALESCE(o.SFDJH0, 0) AS SFDJH0 FROM YJ_YWJJ00 d JOIN YJ_YW0000 o ON o.YJDJH0 = d.YJDJH0 "
+                                            "WHERE d.ID0000 = :id") +
+                                              db.dialect().forUpdate(),
+                                          id);
+    if (locked.empty() || locked.first().integer(u"SFDJH0") != 0)
+        return S("费用已被其他操作员结算,请重新查询!");
+    const db::Row now = db.query(S("SELECT XMSL00, AMOUNT, JMJE00 FROM VW_SF_YJYWMX WHERE ID0000 = :id"), id).first();
+    if (now.money(u"JMJE00") != row.money(u"JE0000") || now.money(u"XMSL00") != row.money(u"XMSL00") ||
+        now.money(u"AMOUNT") != row.money(u"ZJE000"))
+        return S("该项目的减免已被其他操作员修改,请重新查询!");
+    return {};
 }
 
 } // namespace
@@ -287,6 +306,10 @@ bool ReductionApproval::cancelReduction(int reducedRow, ApprovalHooks& hooks)
                 hooks.showForm(S("撤消费用减免出错!"), p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG")));
                 return false;
             }
+        } else if (const QString changed = unchangedSince(m_db, row); !changed.isEmpty()) {
+            save.rollback();
+            warn(changed);
+            return false;
         } else if (grossFigures()) {
             // The unit price takes back the amount, and the reduction shrinks by it.
             m_db.exec(S("UPDATE YJ_YWJJ00 SET JJJE00 = :price, JMJE00 = COALESCE(JMJE00, 0) - :amount WHERE ID0000 = :id"),
@@ -341,6 +364,11 @@ bool ReductionApproval::adjustReduction(int reducedRow, ApprovalHooks& hooks)
         return false;
     try {
         db::SaveScope save(m_db);
+        if (const QString changed = unchangedSince(m_db, row); !changed.isEmpty()) {
+            save.rollback();
+            warn(changed);
+            return false;
+        }
         m_db.exec(S("UPDATE YJ_YWJJ00 SET JJJE00 = :price, JMJE00 = :jm WHERE ID0000 = :id"),
                   {{S("price"), unitPriceOf(old + row.money(u"ZJE000") - *fresh, row.money(u"XMSL00"))},
                    {S("jm"), *fresh},

@@ -42,7 +42,8 @@ QDate fromAge(int age, const QDate& today)
     return d.isValid() ? d : QDate(year, today.month(), 28);
 }
 
-Money moneyText(const QString& text) { return Money::parse(text.trimmed()).value_or(Money()); }
+// A reply's amount read exactly: a text that is none, or not in whole fen, reads 0.
+Money moneyText(const QString& text) { return interfaces::ReadReplyNumber(text).amount; }
 
 } // namespace
 
@@ -341,13 +342,14 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
     m_serialNo = (isCheckup ? reply.checkupSerialNo : reply.regSerialNo).trimmed();
     HoldInsuranceSendMarkRegistration(m_serialNo, p.personId, p.ruralFlag, isCheckup);
     // The reply's values are numbers: a fee that is none is refused like a missing one.
-    const std::optional<Money> fee = Money::parse(reply.regFee.trimmed());
-    if (!fee) {
+    const interfaces::ReplyNumber read = interfaces::ReadReplyNumber(reply.regFee);
+    const std::optional<Money> fee = read.kind == interfaces::ReplyNumber::Amount ? std::optional(read.amount) : std::nullopt;
+    if (read.kind == interfaces::ReplyNumber::NotANumber || reply.regFee.trimmed().isEmpty()) {
         m_ask.message(S("系统提示"), S("医保接口文件错误,返回的挂号费是空的,请与系统管理员联系!"), Icon::None, Buttons::Ok);
         return fail({}, {});
     }
     // The fee answered is the one sent or less, never below nothing.
-    if (*fee < Money() || *fee > p.regFee) {
+    if (!fee || *fee < Money() || *fee > p.regFee) {
         m_ask.message(S("系统提示"), S("医保接口返回的数值不合理:ghfy00"), Icon::None, Buttons::Ok);
         return fail({}, {});
     }

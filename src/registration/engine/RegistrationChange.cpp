@@ -420,7 +420,7 @@ bool RegistrationChange::reverseAtInsurer(Money& selfPaid)
         return false;
     }
     NewInsuranceRegNo = reply.regSerialNo.trimmed();
-    selfPaid = Money::parse(reply.regFee.trimmed()).value_or(Money());
+    selfPaid = interfaces::ReadReplyNumber(reply.regFee).amount;
     db::SaveScope s(m_db);
     m_db.exec(S("UPDATE SF_GHCXBJ SET ZT0000 = '1', YBCXLS = :ls, YBGHFY = :fy WHERE GHH000 = :no"),
               {{S("ls"), NewInsuranceRegNo}, {S("fy"), selfPaid}, {S("no"), no}});

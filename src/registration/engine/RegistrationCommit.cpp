@@ -2,6 +2,7 @@
 
 #include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/WalletPayment.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/core/Text.h"
 #include "platform/db/StoredProc.h"
 #include "server/tables/Registrations.h"
@@ -20,7 +21,7 @@ CheckStop stopAt(const char* focus, How how = How::Focus) { return {S(focus), ho
 // A page's control: the card page's name, or the other page's with "_2".
 QString control(bool card, const char* name) { return card ? S(name) : S(name) + S("_2"); }
 
-Money moneyOf(const QString& text) { return Money::parse(text.trimmed()).value_or(Money()); }
+Money moneyOf(const QString& text) { return typedAmount(text.trimmed()).value_or(Money()); }
 
 bool isNumber(const QString& text)
 {

@@ -3,6 +3,7 @@
 #include "common/engine/Lookups.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceSendMark.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/core/Text.h"
 #include "platform/db/DbError.h"
 #include "server/tables/Accounts.h"
@@ -161,7 +162,7 @@ void takeRegistrationPayment(db::Connection& db, RegistrationDesk& desk, const R
         return;
     RegistrationPayment payment;
     payment.patientId = entry.card ? state.CardPatientId : state.OtherPatientId;
-    payment.total = Money::parse(entry.total.trimmed()).value_or(Money()) * state.Count;
+    payment.total = typedAmount(entry.total.trimmed()).value_or(Money()) * state.Count;
     payment.cash = cash;
     payment.account = payment.total - cash;
     payment.paymentDocNo = state.SavedPaymentDocs.last();
@@ -219,7 +220,7 @@ RegistrationConfirmation ConfirmRegistration(db::Connection& db, Ask& ask, Regis
         desk.showFee(e.card, fee);
     }
     state.InsRegNo = S("0");
-    state.SelfPayAmount = Money::parse(e.total.trimmed()).value_or(Money());
+    state.SelfPayAmount = typedAmount(e.total.trimmed()).value_or(Money());
     state.Count = qMax(1, e.count.trimmed().toInt());
 
     // With slip numbers from the books, the number shown moves on after each save.
@@ -277,7 +278,7 @@ RegistrationConfirmation ConfirmRegistration(db::Connection& db, Ask& ask, Regis
         refreshSlipNumber();
 
     // A cash registration the deposit helped to pay: the cash left is shown for the change.
-    if (e.card && settings.cashOnly && Money::parse(e.balance.trimmed()).value_or(Money()) > Money())
+    if (e.card && settings.cashOnly && typedAmount(e.balance.trimmed()).value_or(Money()) > Money())
         desk.showCashChange(registrationCash(db, state.SavedSettlements));
     if (!e.card && context.payAtRegistration)
         takeRegistrationPayment(db, desk, state, e);
@@ -292,7 +293,7 @@ RegistrationConfirmation ConfirmRegistration(db::Connection& db, Ask& ask, Regis
             desk.printFirstPageOverprint({e.recordNo, e.name, e.sex, e.age, e.marital, e.occupation,
                                           e.addressName.trimmed().isEmpty() ? e.address : e.addressName});
         if (context.slipPrintMode != QLatin1String("0")) {
-            const Money one = Money::parse(state.SavedFeeText.trimmed()).value_or(Money());
+            const Money one = typedAmount(state.SavedFeeText.trimmed()).value_or(Money());
             desk.showSavedHint(state.RegNo.trimmed(), state.SavedPatientName, state.SavedClassName,
                                state.Count > 1 ? state.SavedFeeText + S("(累计:") + (one * state.Count).plainText() + S("元)")
                                                : state.SavedFeeText);

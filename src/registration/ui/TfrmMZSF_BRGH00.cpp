@@ -1,4 +1,5 @@
 #include "TfrmMZSF_BRGH00.h"
+#include "platform/core/TypedAmount.h"
 #include "platform/db/Connection.h"
 
 #include "cards/engine/CardFeeItem.h"
@@ -1402,7 +1403,7 @@ void TfrmMZSF_BRGH00::recordBookToggled(bool ticked)
     QLineEdit* fee = cardPage() ? edGHF000 : edGHF000_2;
     if (m_filling || fee->text().trimmed().isEmpty())
         return;
-    const Money now = Money::parse(fee->text().trimmed()).value_or(Money());
+    const Money now = typedAmount(fee->text().trimmed()).value_or(Money());
     fee->setText((ticked ? now + m_settings.recordBookFee : now - m_settings.recordBookFee).plainText());
 }
 
@@ -1421,7 +1422,7 @@ void TfrmMZSF_BRGH00::cardReissueToggled(bool ticked)
     }
     if (edGHF000_2->text().trimmed().isEmpty())
         edGHF000_2->setText(S("0.00"));
-    const Money now = Money::parse(edGHF000_2->text().trimmed()).value_or(Money());
+    const Money now = typedAmount(edGHF000_2->text().trimmed()).value_or(Money());
     edGHF000_2->setText((ticked ? now + m_state.CardFee : now - m_state.CardFee).plainText());
 }
 

@@ -58,8 +58,12 @@ StatisticResult StatisticRun::run(const ReportInputs& in)
             inputs.remove(QString::fromLatin1(name));
     for (auto it = v.params.begin(); it != v.params.end(); ++it)
         inputs.insert(it.key(), it.value());
-    sumClosedDays(inputs);
     StatisticResult result;
+    if (!sumClosedDays(inputs)) {
+        result.stopped = true;
+        result.inputs = in;
+        return result;
+    }
     if (!m_d.repeatOver) {
         result = runOnce(v, inputs);
     } else {
@@ -91,22 +95,22 @@ StatisticResult StatisticRun::run(const QHash<QString, QString>& inputs)
     return runOnce(baseVariant(), inputs);
 }
 
-void StatisticRun::sumClosedDays(const QHash<QString, QString>& inputs)
+bool StatisticRun::sumClosedDays(const QHash<QString, QString>& inputs)
 {
     if (m_d.daySumProcedure.isEmpty())
-        return;
-    if (!m_d.daySumPeriods) {
-        reports::sumClosedDays(m_db, m_d.daySumProcedure, inputs);
-        return;
-    }
+        return true;
+    if (!m_d.daySumPeriods)
+        return reports::sumClosedDays(m_db, m_d.daySumProcedure, inputs, daySumProgress);
     for (const QHash<QString, QString>& period : m_d.daySumPeriods(inputs))
-        reports::sumClosedDays(m_db, m_d.daySumProcedure, period);
+        if (!reports::sumClosedDays(m_db, m_d.daySumProcedure, period, daySumProgress))
+            return false;
+    return true;
 }
 
-void sumClosedDays(db::Connection& db, const QString& procedure, const QHash<QString, QString>& period)
+bool sumClosedDays(db::Connection& db, const QString& procedure, const QHash<QString, QString>& period, const DaySumProgress& progress)
 {
     if (db.inSave())
-        return;
+        return true;
     // Bounded by the period's days: each call sums one day or says none is left.
     const qint64 days = QDate::fromString(period.value(S("AS_KSRQ00")), S("yyyyMMdd"))
                             .daysTo(QDate::fromString(period.value(S("AS_JSRQ00")), S("yyyyMMdd")));
@@ -117,9 +121,13 @@ void sumClosedDays(db::Connection& db, const QString& procedure, const QHash<QSt
             proc.set(S(name), period.value(S(name)));
         proc.execProc();
         save.commit();
-        if (proc.str(S("AS_RQ0000")).trimmed().isEmpty())
+        const QString day = proc.str(S("AS_RQ0000")).trimmed();
+        if (day.isEmpty())
             break;
+        if (progress && !progress(int(i + 1), int(days + 1), day))
+            return false;
     }
+    return true;
 }
 
 StatisticResult StatisticRun::runOnce(const ReportVariant& v, const QHash<QString, QString>& inputs)

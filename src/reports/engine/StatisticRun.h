@@ -14,9 +14,15 @@ class Connection;
 
 namespace his::reports {
 
+// Told after each day the day sums built: `done` days of at most `total` (the period's days), the
+// day just summed ("yyyyMMdd"). False stops the summing; the days summed so far stay summed.
+using DaySumProgress = std::function<bool(int done, int total, const QString& day)>;
+
 // Sums the closed days of a period through a day-sum procedure (ReportDescription::daySumProcedure),
 // each day in a save of its own; `period` holds AS_KSRQ00 ... AS_JSSJ00. Nothing inside a save.
-void sumClosedDays(db::Connection& db, const QString& procedure, const QHash<QString, QString>& period);
+// False when `progress` stopped it before every day was summed.
+bool sumClosedDays(db::Connection& db, const QString& procedure, const QHash<QString, QString>& period,
+                   const DaySumProgress& progress = {});
 
 // What one statistic gave: its batch and captions read whole, or the procedure's refusal.
 struct StatisticResult {
@@ -30,6 +36,7 @@ struct StatisticResult {
     // What the run was asked with, and the failure caption of its layout.
     ReportInputs inputs;
     QString failureText;
+    bool stopped = false;   // the day sums were stopped before the statistic ran
     bool empty() const { return rows.empty(); }
 };
 
@@ -69,9 +76,12 @@ public:
     // station's work here).
     std::function<void()> whileOpen;
 
+    // Told of the day sums a run builds first (a month never summed); false stops the run.
+    DaySumProgress daySumProgress;
+
 private:
-    // The description's day sums for the period, before the scratch save.
-    void sumClosedDays(const QHash<QString, QString>& inputs);
+    // The description's day sums for the period, before the scratch save; false when stopped.
+    bool sumClosedDays(const QHash<QString, QString>& inputs);
     StatisticResult runOnce(const ReportVariant& v, const QHash<QString, QString>& procedureInputs);
     ReportVariant baseVariant() const;
 

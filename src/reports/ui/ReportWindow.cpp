@@ -30,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -505,7 +506,23 @@ void ReportWindow::BtnQueryClick()
     if (m_d.beforeStatistic && !m_d.beforeStatistic(in))
         return;
     StatisticRun run(hisDb(), m_d);
+    // A period never summed has its days summed first: their progress shows, and the cashier may stop them.
+    std::unique_ptr<QProgressDialog> progress;
+    run.daySumProgress = [&](int done, int total, const QString& day) {
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(QString(), S("取消"), 0, total, this);
+            progress->setWindowTitle(windowTitle());
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(300);
+        }
+        progress->setLabelText(S("正在汇总 %1 的收入 (%2/%3)").arg(day).arg(done).arg(total));
+        progress->setValue(done);
+        return !progress->wasCanceled();
+    };
     StatisticResult r = run.run(in);
+    progress.reset();
+    if (r.stopped)
+        return;
     if (!r.ok) {
         ui::ShowMessageForm(r.failureText.isEmpty() ? m_d.failureText : r.failureText, r.message, r.detail);
         return;

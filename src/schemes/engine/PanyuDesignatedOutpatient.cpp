@@ -1,6 +1,7 @@
 #include "PanyuDesignatedOutpatient.h"
 
 #include "EmployeeSubmission.h"
+#include "SchemeSubmission.h"
 
 #include "charge/engine/FeeBill.h"
 #include "common/engine/MoneyConversions.h"
@@ -233,6 +234,7 @@ bool PanyuDesignatedSubmission::send(int position, const QStringList& values, co
 {
     const interfaces::BridgeReply reply = m_scheme == PanyuDesignatedScheme::Residents ? interfaces::CallHnBridge(m_ask, position, values, rows)
                                                                                 : interfaces::CallHnHisBridge(m_ask, position, values, rows);
+    m_lastLost = reply.lost();
     if (reply.ok() && position == m_legs.registerVisit) {
         const QString visit = reply.value(QStringLiteral("JZJLH"));
         if (!visit.isEmpty())
@@ -372,7 +374,14 @@ PanyuDesignatedOutcome PanyuDesignatedSubmission::submit(const PanyuDesignatedIn
                  QString(), QString(), m_insured.diseaseApprovalNo, QString(), in.address, in.phone, QString()};
     }
     if (!send(m_legs.registerVisit, visit)) {
-        dropJournal();
+        // A refusal registered nothing; a lost answer may have: the journal stays for the next login.
+        if (m_lastLost)
+            m_ask.tell(QStringLiteral("错误"),
+                       QStringLiteral("%1中心未答复,门特就医登记情况未明,提交记录已保留,请与医保中心核对!")
+                           .arg(residents ? QStringLiteral("番禺居民医保") : QStringLiteral("番禺医保")),
+                       Icon::Critical);
+        else
+            dropJournal();
         return PanyuDesignatedOutcome::NotRegistered;
     }
     m_undo = legsAfter(QStringLiteral("2001"));
@@ -721,8 +730,12 @@ void RecoverSpecialSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
             continue;
         }
         if (r.str(u"PJZJLH").trimmed().isEmpty()) {
-            drop();
-            told << QStringLiteral("病人%1的%2已提交%3门特登记但未取得答复,请与医保中心核对!").arg(name, what, schemeName);
+            // 2001's visit number never came; 2003 cancels only by it, and no function finds it.
+            if (centreCheckedUnansweredCall(
+                    ask, QStringLiteral("病人%1的%2已提交%3门特登记但未取得答复,就医登记号未知,无法取消该就医登记。\n"
+                                        "请与%3中心核对:中心已登记的,请中心取消该就医登记。")
+                             .arg(name, what, schemeName)))
+                drop();
             continue;
         }
         const bool ready = residents ? interfaces::PrepareHnBridge(ask, db) : interfaces::PrepareHnHisBridge(ask, db);

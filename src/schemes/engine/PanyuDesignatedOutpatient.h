@@ -136,6 +136,7 @@ public:
 
 private:
     bool send(int position, const QStringList& values, const std::vector<interfaces::BridgeRow>& rows = {});
+    bool m_lastLost = false; // the last call's answer never came
     void journal(const QStringList& legs);
     QStringList legsAfter(const QString& step) const;
     PanyuDesignatedOutcome reverseAfterFailure();

@@ -382,11 +382,12 @@ void RecoverRailwaySettlements(Ask& ask, db::Connection& db, const session::Oper
     for (const db::Row& r : left) {
         const QString bill = r.str(u"PYWLSH");
         if (r.str(u"CXZT00") == u"9") {
-            db::SaveScope save(db);
-            save.exec(QStringLiteral("UPDATE SF_GTYBDJ SET CXZT00 = '-9' WHERE PYWLSH = :bill AND CXZT00 = '9'"),
-                      {{QStringLiteral("bill"), bill}});
-            save.commit();
-            told << QStringLiteral("病人%1的单据%2已提交广铁医保但未取得答复,请与医保中心核对!").arg(r.str(u"BRXM00"), bill);
+            // The centre's serial never came, and the centre is asked and reversed only by it.
+            askToCloseUnansweredMark(
+                ask, db, railwayBook(), bill,
+                QStringLiteral("病人%1的单据%2已提交广铁医保但未取得答复,中心是否已结算未明(广铁医保接口不能按本院单据号查询或撤消)。\n"
+                               "请与广铁医保中心核对单据%2:中心已结算的,请中心撤消该笔结算。")
+                    .arg(r.str(u"BRXM00"), bill));
             continue;
         }
         if (db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :bill"), {{QStringLiteral("bill"), bill.toLongLong()}})

@@ -276,6 +276,15 @@ bool ResidentSubmission::reverse()
         for (int i = 0; i < more; ++i)
             first << m_settleBusinessNo;
         all = interfaces::CallHnBridge(m_ask, ResFnReverseSettle, first).ok();
+        if (all) {
+            // The centre holds it reversed: a retry of the steps after it must not send it again,
+            // which the centre refuses as repeated and would keep the row for ever.
+            m_settleBusinessNo.clear();
+            db::SaveScope keep(m_db);
+            keep.exec(QStringLiteral("UPDATE SF_PYJMYB SET PJSYWH = NULL WHERE PYWLSH = :bill AND CXZT00 IN ('0', '9')"),
+                      {{QStringLiteral("bill"), QString::number(ChargeBillNo)}});
+            keep.commit();
+        }
     }
     all = interfaces::CallHnBridge(m_ask, ResFnReverseVisit, {QStringLiteral("2010"), m_visitRecordNo, QString()}).ok() && all;
     all = interfaces::CallHnBridge(m_ask, ResFnCancelVisit, {QStringLiteral("2003"), m_visitRecordNo, QString()}).ok() && all;
@@ -352,11 +361,11 @@ void RecoverResidentSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
         if (residentBillStored(db, bill.toLongLong()))
             continue;
         if (r.str(u"PJZJLH").trimmed().isEmpty()) {
-            db::SaveScope save(db);
-            save.exec(QStringLiteral("UPDATE SF_PYJMYB SET CXZT00 = '-9' WHERE PYWLSH = :bill AND CXZT00 = '9'"),
-                      {{QStringLiteral("bill"), bill}});
-            save.commit();
-            told << QStringLiteral("病人%1的单据%2已提交番禺居民医保但未取得答复,请与医保中心核对!").arg(r.str(u"BRXM00"), bill);
+            // 2040's visit number never came; 2003 cancels only by it, and no function finds it.
+            askToCloseUnansweredMark(ask, db, residentBook(), bill,
+                                     QStringLiteral("病人%1的单据%2已向番禺居民医保登记就医但未取得答复,就医登记号未知,无法取消该就医登记。\n"
+                                                    "请与番禺居民医保中心核对:中心已登记的,请中心取消该就医登记。")
+                                         .arg(r.str(u"BRXM00"), bill));
             continue;
         }
         if (!interfaces::PrepareHnBridge(ask, db)) {

@@ -155,6 +155,23 @@ void dropSchemeMark(db::Connection& db, const SchemeBook& book, qint64 billNo)
     save.commit();
 }
 
+bool centreCheckedUnansweredCall(Ask& ask, const QString& what)
+{
+    return ask.yes(QStringLiteral("提示"), what + QStringLiteral("\n\n已与医保中心核对处理完毕,不再提示?(选“否”下次登录时再次提示)"),
+                   Answer::No);
+}
+
+bool askToCloseUnansweredMark(Ask& ask, db::Connection& db, const SchemeBook& book, const QString& billNo, const QString& what)
+{
+    if (!centreCheckedUnansweredCall(ask, what))
+        return false;
+    db::SaveScope save(db);
+    save.exec(QStringLiteral("UPDATE ") + book.table + QStringLiteral(" SET CXZT00 = '-9' WHERE PYWLSH = :bill AND CXZT00 = '9'"),
+              {{QStringLiteral("bill"), billNo}});
+    save.commit();
+    return true;
+}
+
 void forgetWithdrawnSettlement(db::Connection& db, const SchemeBook& book, const QString& where, const db::Params& params)
 {
     try {

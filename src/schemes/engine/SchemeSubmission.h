@@ -89,6 +89,14 @@ void recordSchemeSettlement(db::Connection& db, const SchemeBook& book, qint64 b
 // The pending mark of a bill whose submission the centre refused.
 void dropSchemeMark(db::Connection& db, const SchemeBook& book, qint64 billNo);
 
+// A call that went unanswered leaves the centre's own number unknown, and no function of the
+// centre finds it by the hospital's bill: the cashier is asked at each login to have the centre
+// check it (`what` says which and what to ask for). True when he says that was done.
+bool centreCheckedUnansweredCall(Ask& ask, const QString& what);
+// The same for a pending mark: it closes ('-9') only when the cashier says the centre checked it.
+// True when it was closed.
+bool askToCloseUnansweredMark(Ask& ask, db::Connection& db, const SchemeBook& book, const QString& billNo, const QString& what);
+
 // A settlement the centre withdrew: the rows `where` names go. When they cannot, they are marked
 // withdrawn ('-0'), which no recovery sends to the centre again. Throws the delete's error only when
 // neither could be written.

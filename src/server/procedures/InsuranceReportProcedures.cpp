@@ -16,7 +16,8 @@
 //
 // An insured settlement is a row of SF_JZB000 whose insurance type YBLB00 is set (not blank, not
 // '0'); its period is its settlement moment (JZRQ00/JZSJ00, both ends included). A reversal is a
-// negated row naming the settlement it reverses (CXJZDH): it counts with its own sign, on its own
+// negated row naming the settlement it reverses (CXJZDH; SettlementDays::reversal tells it from the
+// re-settlement of a partial refund, which names it too): it counts with its own sign, on its own
 // day, so that a settlement reversed within the period nets to nothing. Invoice-item amounts come
 // from SF_JZMX00 of the settlement (a reversal: of the settlement it reverses, negated); the
 // column number of an invoice item is the two digits of its BM_FPXM00.BH0000.
@@ -84,7 +85,7 @@ std::vector<InsuredSettlement> insuredSettlements(db::Connection& db, const Insu
 {
     const QString where = insuredWhere(p, condition, binds);
     QString sql = Utf8("SELECT s.JZDH00, s.CXJZDH, s.BRID00, s.JZY000, s.JZRQ00, s.JZSJ00, s.YBBRLB, s.YBLB00, "
-                       "COALESCE(NULLIF(TRIM(s.TSBZBH), ''), o.TSBZBH) AS TSBZ");
+                       "COALESCE(NULLIF(TRIM(s.TSBZBH), ''), o.TSBZBH) AS TSBZ, ") + tables::SettlementDays::sign(Utf8("s")) + Utf8(" AS SIGN");
     for (const char* part : SettlementParts)
         sql += Utf8(", s.") + Utf8(part);
     sql += Utf8(" FROM SF_JZB000 s LEFT JOIN SF_JZB000 o ON o.JZDH00 = s.CXJZDH AND s.CXJZDH <> 0") + where + Utf8(" ORDER BY s.JZDH00");
@@ -94,7 +95,7 @@ std::vector<InsuredSettlement> insuredSettlements(db::Connection& db, const Insu
         InsuredSettlement s;
         s.number = r.integer(u"JZDH00");
         s.reverses = r.integer(u"CXJZDH");
-        s.sign = s.reverses != 0 ? -1 : 1;
+        s.sign = r.integer(u"SIGN") < 0 ? -1 : 1;
         s.patient = r.integer(u"BRID00");
         s.cashier = r.integer(u"JZY000");
         s.date = r.str(u"JZRQ00").trimmed();
@@ -111,9 +112,8 @@ std::vector<InsuredSettlement> insuredSettlements(db::Connection& db, const Insu
     }
     if (out.empty())
         return out;
-    const QString items = Utf8("SELECT s.JZDH00, f.BH0000, x.XMBH00, x.XMJE00 FROM SF_JZB000 s JOIN SF_JZMX00 x ON x.JZDH00 = "
-                               "CASE WHEN s.CXJZDH <> 0 THEN s.CXJZDH ELSE s.JZDH00 END LEFT JOIN BM_FPXM00 f ON f.FPXMID = x.XMBH00")
-                          + where;
+    const QString items = Utf8("SELECT s.JZDH00, f.BH0000, x.XMBH00, x.XMJE00 FROM SF_JZB000 s JOIN SF_JZMX00 x ON x.JZDH00 = ")
+                          + tables::SettlementDays::source(Utf8("s")) + Utf8(" LEFT JOIN BM_FPXM00 f ON f.FPXMID = x.XMBH00") + where;
     for (const db::Row& r : db.query(items, binds)) {
         const auto it = at.find(r.integer(u"JZDH00"));
         if (it == at.end())
@@ -290,8 +290,9 @@ void xiamenAverages(ProcCall& call)
         "SELECT b.DJH000, COALESCE(m.KDKS00, 0) AS KS, COALESCE(m.KDYS00, 0) AS YS, f.BH0000, m.HJJE00 FROM SF_JZB000 s "
         "JOIN SF_BRFY00 b ON b.JZDH00 = s.JZDH00 JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
         "LEFT JOIN BM_YYSFXM i ON i.SFXMID = m.XMBH00 LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID "
-        "WHERE COALESCE(TRIM(s.YBLB00), '') NOT IN ('', '0') AND s.FBBH00 = 3 AND s.CXJZDH = 0 "
-        "AND NOT EXISTS (SELECT 1 FROM SF_JZB000 r WHERE r.CXJZDH = s.JZDH00) AND s.JZRQ00 BETWEEN :d1 AND :d2 AND ")
+        "WHERE COALESCE(TRIM(s.YBLB00), '') NOT IN ('', '0') AND s.FBBH00 = 3 AND NOT ") + tables::SettlementDays::reversal(Utf8("s")) +
+        Utf8(" AND NOT EXISTS (SELECT 1 FROM SF_JZB000 r WHERE r.CXJZDH = s.JZDH00 AND ") + tables::SettlementDays::reversal(Utf8("r")) +
+        Utf8(") AND s.JZRQ00 BETWEEN :d1 AND :d2 AND ")
         + Utf8(cardA == u"0" ? "COALESCE(TRIM(s.YBBRLB), '') = 'A' " : "COALESCE(TRIM(s.YBBRLB), '') <> 'A' ")
         + Utf8("ORDER BY m.MXID00");
     struct Group {
@@ -456,8 +457,8 @@ void insuredMonthlyAverages(ProcCall& call)
     QString condition = Utf8("AND s.FBBH00 = 3 ");
     db::Params binds;
     if (!dept.isEmpty() && dept != u"-1") {
-        condition += Utf8("AND EXISTS (SELECT 1 FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 WHERE b.JZDH00 = "
-                          "CASE WHEN s.CXJZDH <> 0 THEN s.CXJZDH ELSE s.JZDH00 END AND m.KDKS00 = :ks) ");
+        condition += Utf8("AND EXISTS (SELECT 1 FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 WHERE b.JZDH00 = ")
+                     + tables::SettlementDays::source(Utf8("s")) + Utf8(" AND m.KDKS00 = :ks) ");
         bool ok = false;
         binds.push_back({Utf8("ks"), dept.toLongLong(&ok)});
         if (!ok) {
@@ -544,8 +545,8 @@ QString narrowedSettlements(const QString& cashierName, const QString& centreNam
 std::map<qint64, qint64> settlementDepartments(db::Connection& db, const InsuredPeriod& p)
 {
     std::map<qint64, qint64> out;
-    for (const db::Row& r : db.query(Utf8("SELECT s.JZDH00, MIN(m.KDKS00) AS KS FROM SF_JZB000 s JOIN SF_BRFY00 b ON b.JZDH00 = "
-                                          "CASE WHEN s.CXJZDH <> 0 THEN s.CXJZDH ELSE s.JZDH00 END JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
+    for (const db::Row& r : db.query(Utf8("SELECT s.JZDH00, MIN(m.KDKS00) AS KS FROM SF_JZB000 s JOIN SF_BRFY00 b ON b.JZDH00 = ")
+                                         + tables::SettlementDays::source(Utf8("s")) + Utf8(" JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
                                           "WHERE s.JZRQ00 BETWEEN :d1 AND :d2 AND COALESCE(TRIM(s.YBLB00), '') NOT IN ('', '0') "
                                           "GROUP BY s.JZDH00"),
                                      Binds({{"d1", p.fromDate}, {"d2", p.toDate}})))
@@ -769,8 +770,8 @@ void insuredSettlementReport(ProcCall& call, bool secondBatch)
     // reversal: the one it reverses, negated); those of summed days with their day's figures.
     db.exec(Utf8("INSERT INTO BM_GHKSTJ (") + columns +
                 Utf8(") WITH c AS (SELECT s.JZDH00, s.YBLB00, s.BRID00, s.JZY000, s.JZRQ00") + parts +
-                Utf8(", CASE WHEN s.CXJZDH <> 0 THEN s.CXJZDH ELSE s.JZDH00 END AS SRC, CASE WHEN s.CXJZDH <> 0 THEN -1 ELSE 1 END AS SIGN "
-                     "FROM SF_JZB000 s") + where +
+                Utf8(", ") + tables::SettlementDays::source(Utf8("s")) + Utf8(" AS SRC, ") + tables::SettlementDays::sign(Utf8("s")) +
+                Utf8(" AS SIGN FROM SF_JZB000 s") + where +
                 Utf8("), i AS (") + tables::SettlementDays::figures(Utf8("c")) + Utf8(") SELECT ") + select +
                 Utf8(" FROM c LEFT JOIN i ON i.JZDH00 = c.JZDH00 LEFT JOIN (") + names + Utf8(") n ON n.T = TRIM(c.YBLB00)"),
             binds);
@@ -797,7 +798,7 @@ void insuredSettlementReport(ProcCall& call, bool secondBatch)
         std::map<qint64, QString> departmentNames;
         for (const db::Row& r : db.query(Utf8("SELECT BMBH00, BMMC00 FROM BM_BMBM00")))
             departmentNames[r.integer(u"BMBH00")] = r.str(u"BMMC00").trimmed();
-        for (const db::Row& r : db.query(Utf8("SELECT a.GHKS98 AS KS, SUM(CASE WHEN j.CXJZDH <> 0 THEN -1 ELSE 1 END) AS VISITS") + sums +
+        for (const db::Row& r : db.query(Utf8("SELECT a.GHKS98 AS KS, SUM(") + tables::SettlementDays::sign(Utf8("j")) + Utf8(") AS VISITS") + sums +
                                              Utf8(" FROM BM_GHKSTJ a JOIN SF_JZB000 j ON j.JZDH00 = a.GHKS99 WHERE a.ID0000 = :id "
                                                   "GROUP BY a.GHKS98 ORDER BY a.GHKS98"),
                                          mine)) {

@@ -8,6 +8,7 @@
 #include "platform/registry/Registry.h"
 #include "server/tables/Accounts.h"
 #include "server/tables/PaymentModes.h"
+#include "server/tables/SettlementDays.h"
 
 // Reversals of charged orders and their corrections before settlement, the cancel of a whole
 // settlement and the record of an insurer's operation. Each runs inside the caller's save, locks
@@ -331,13 +332,9 @@ void correctFeeLine(ProcCall& call)
 // is a settlement of its own.
 bool reversesAnother(db::Connection& db, const db::Row& s)
 {
-    const qint64 source = s.integer(u"CXJZDH");
-    if (source == 0)
-        return false;
-    if (s.money(u"HJJE00") < Money())
-        return true;
-    const db::ResultSet src = db.query(Utf8("SELECT HJJE00, ZFJE00 FROM SF_JZB000 WHERE JZDH00 = :jz"), Binds({{"jz", source}}));
-    return src.empty() || (src.first().money(u"HJJE00") == -s.money(u"HJJE00") && src.first().money(u"ZFJE00") == -s.money(u"ZFJE00"));
+    return !db.query(Utf8("SELECT 1 FROM SF_JZB000 s WHERE s.JZDH00 = :jz AND ") + tables::SettlementDays::reversal(Utf8("s")),
+                     Binds({{"jz", s.integer(u"JZDH00")}}))
+                .empty();
 }
 
 // SP_SF_CANCEL_JS0000: the whole settlement reversed: a negated settlement naming it (CXJZDH), its

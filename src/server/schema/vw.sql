@@ -976,7 +976,8 @@ CREATE VIEW VW_BM_JZBRXX AS
 CREATE VIEW VW_BM_TYDWB0 AS
   SELECT u.DWMC00, u.DWBH00, u.PY0000, u.WB0000, u.DWZH00, u.DWID00 FROM BM_TYDWB0 u WHERE u.SFYX00 = 'Y';
 
--- Settlements of health-check units (the unit's own patient) with their invoice, printed or not.
+-- Settlements of health-check units (the unit's own patient) with their invoice, printed or not; a
+-- reversal is none, the re-settlement of a partial refund is one.
 CREATE VIEW vw_sf_tjfp00 AS
   SELECT j.JZDH00, COALESCE(j.PJH000, 0) AS PJH000, j.BRID00, p.BRBLH0, g.GHH000, q.PJXH00 AS FPBH00, p.BRXM00, j.CZYXM0,
          j.JZRQ00, j.JZSJ00, q.DYRQ00 AS FPDYRQ, q.DYSJ00 AS FPDYSJ, COALESCE(j.BRZJE0, 0) AS BRZJE0, j.JZY000 AS CZYBH0,
@@ -987,7 +988,10 @@ CREATE VIEW vw_sf_tjfp00 AS
   LEFT JOIN SF_PJSYQK q ON q.PJH000 = j.PJH000 AND q.PJZT00 = '0'
   LEFT JOIN BM_BRXXB0 p ON p.BRID00 = j.BRID00
   LEFT JOIN SF_BRXXB0 g ON g.GHID00 = j.MZID00
-  WHERE j.CXJZDH = 0;
+  WHERE j.CXJZDH = 0
+     OR (COALESCE(j.HJJE00, 0) >= 0
+         AND EXISTS (SELECT 1 FROM SF_JZB000 o WHERE o.JZDH00 = j.CXJZDH
+                     AND NOT (COALESCE(o.HJJE00, 0) = -COALESCE(j.HJJE00, 0) AND COALESCE(o.ZFJE00, 0) = -COALESCE(j.ZFJE00, 0))));
 
 -- The invoice ratios with their item names.
 CREATE VIEW vw_sf_tyfpblwh AS
@@ -1136,7 +1140,8 @@ CREATE VIEW VW_SF_SFYGZL_TJ0000 AS
   WHERE c.YWCZ00 = '1';
 
 -- Cancelled settlements, one row per cancelled invoice: the negated settlement (its number, date,
--- canceller and amounts) with the invoice and the patient of the settlement it cancels.
+-- canceller and amounts) with the invoice and the patient of the settlement it cancels. The
+-- re-settlement of a partial refund names the refunded settlement too but cancels nothing.
 CREATE VIEW VW_SF_QXJSFP AS
   SELECT q.PJH000, q.PJXH00 AS FPBH00, p.BRBLH0, g.GHH000, p.BRXM00, p.BRXB00, p.YBID00,
          COALESCE(n.XJFKJE, 0) AS PJXJJE, COALESCE(n.BRZJE0, 0) - COALESCE(n.XJFKJE, 0) AS PJZZJE,
@@ -1150,7 +1155,8 @@ CREATE VIEW VW_SF_QXJSFP AS
   JOIN SF_PJSYQK q ON q.PJH000 = o.PJH000
   LEFT JOIN BM_BRXXB0 p ON p.BRID00 = o.BRID00
   LEFT JOIN SF_BRXXB0 g ON g.GHID00 = o.MZID00
-  WHERE n.CXJZDH <> 0;
+  WHERE n.CXJZDH <> 0 AND (COALESCE(n.HJJE00, 0) < 0 OR (COALESCE(o.HJJE00, 0) = -COALESCE(n.HJJE00, 0)
+                           AND COALESCE(o.ZFJE00, 0) = -COALESCE(n.ZFJE00, 0)));
 
 -- One row per public-medical account slip, with its class's name.
 CREATE VIEW VW_SF_JZD000 AS

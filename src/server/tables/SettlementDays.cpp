@@ -34,6 +34,22 @@ QString fromLines(const QString& from)
 
 QString SettlementDays::insured() { return QStringLiteral("COALESCE(TRIM(s.YBLB00), '') NOT IN ('', '0')"); }
 
+QString SettlementDays::reversal(const QString& alias)
+{
+    const QString a = alias + u'.';
+    return QStringLiteral("(%1CXJZDH <> 0 AND (COALESCE(%1HJJE00, 0) < 0 OR NOT EXISTS (SELECT 1 FROM SF_JZB000 rv WHERE rv.JZDH00 = "
+                          "%1CXJZDH AND NOT (COALESCE(rv.HJJE00, 0) = -COALESCE(%1HJJE00, 0) AND COALESCE(rv.ZFJE00, 0) = "
+                          "-COALESCE(%1ZFJE00, 0)))))")
+        .arg(a);
+}
+
+QString SettlementDays::source(const QString& alias)
+{
+    return QStringLiteral("CASE WHEN %1 THEN %2.CXJZDH ELSE %2.JZDH00 END").arg(reversal(alias), alias);
+}
+
+QString SettlementDays::sign(const QString& alias) { return QStringLiteral("CASE WHEN %1 THEN -1 ELSE 1 END").arg(reversal(alias)); }
+
 void SettlementDays::summarise(db::Connection& db, const QString& day)
 {
     const db::Params b{{QStringLiteral("rq"), day}};
@@ -41,9 +57,8 @@ void SettlementDays::summarise(db::Connection& db, const QString& day)
     db.exec(QStringLiteral("INSERT INTO SF_JSRHZ0 (JZDH00, JZRQ00, KDKS00, YPJE00") + itemColumns() + QStringLiteral(") SELECT g.JZDH00, :rq, "
                            "g.KDKS00, g.YPJE00") + itemColumns().replace(QStringLiteral(", XM"), QStringLiteral(", g.XM")) +
                 QStringLiteral(" FROM (") +
-                fromLines(QStringLiteral("(SELECT s.JZDH00, CASE WHEN s.CXJZDH <> 0 THEN s.CXJZDH ELSE s.JZDH00 END AS SRC, "
-                                         "CASE WHEN s.CXJZDH <> 0 THEN -1 ELSE 1 END AS SIGN FROM SF_JZB000 s WHERE s.JZRQ00 = :rq AND ") +
-                          insured() + u')') +
+                fromLines(QStringLiteral("(SELECT s.JZDH00, ") + source(QStringLiteral("s")) + QStringLiteral(" AS SRC, ") +
+                          sign(QStringLiteral("s")) + QStringLiteral(" AS SIGN FROM SF_JZB000 s WHERE s.JZRQ00 = :rq AND ") + insured() + u')') +
                 QStringLiteral(") g"),
             b);
 }

@@ -23,6 +23,14 @@ struct SettlementDays {
 
     // A settlement of SF_JZB000 `s` that is insured (its insurance type set, not '0').
     static QString insured();
+    // Whether settlement `alias` of SF_JZB000 reverses the one it names (CXJZDH): negative, or
+    // exactly its negation. The re-settlement of what a partial refund left names the refunded
+    // settlement too, but is a settlement of its own with its own bills and items.
+    static QString reversal(const QString& alias);
+    // The settlement whose bills and items `alias` carries (the reversed one for a reversal), and
+    // its sign (-1 on a reversal).
+    static QString source(const QString& alias);
+    static QString sign(const QString& alias);
     // The figures of the settlements of the table expression `settlements` (columns JZDH00, SRC the
     // settlement whose bills and items it carries, SIGN -1 on a reversal): columns JZDH00, KDKS00
     // (0 when none), YPJE00 and XM01 to XM29 (NULL where it has no such item). Those of a summed

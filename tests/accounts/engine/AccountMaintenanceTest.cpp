@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QThread>
 #include <atomic>
+
 #include <gtest/gtest.h>
 
 namespace his::accounts {
@@ -246,6 +247,31 @@ TEST_F(AccountMaintenanceTest, AnEditWritesStateAndLimitsButNeverTheArrears)
     EXPECT_EQ(row.arrearsAllowed, upkeepYuan("50"));
     EXPECT_EQ(refunds(), 0);
     EXPECT_EQ(hooks.calls, QStringList{S("card:66970001")});
+}
+
+// A limit typed below a fen or past what the column holds is no number: the save ends with the
+// failure form and the limits stay as they were; whole fen up to the column's limit are written.
+TEST_F(AccountMaintenanceTest, ALimitBelowAFenOrPastTheColumnIsNoNumber)
+{
+    const auto before = stored();
+    for (const char* typed : {"0.001", "0.005", "48.50100", "1000000000000.00"}) {
+        SCOPED_TRACE(typed);
+        auto d = desk();
+        MaintenanceEntry e = found(*d, AccountOperation::Edit);
+        e.alarm = QString::fromLatin1(typed);
+        hooks.calls.clear();
+        EXPECT_FALSE(d->save(e, hooks).saved);
+        EXPECT_TRUE(hooks.calls.contains(S("form:操作失败|系统操作失败!"))) << hooks.calls.join(u',').toStdString();
+        EXPECT_EQ(stored().alarmAmount, before.alarmAmount);
+        EXPECT_EQ(stored().stopAmount, before.stopAmount);
+    }
+    auto d = desk();
+    MaintenanceEntry e = found(*d, AccountOperation::Edit);
+    e.alarm = S("48.50");
+    e.stop = S("999999999999.99");
+    ASSERT_TRUE(d->save(e, hooks).saved);
+    EXPECT_EQ(stored().alarmAmount, upkeepYuan("48.50"));
+    EXPECT_EQ(stored().stopAmount, upkeepYuan("999999999999.99"));
 }
 
 // A refused refund, a refused or empty renumbering and a refused password leave nothing behind.

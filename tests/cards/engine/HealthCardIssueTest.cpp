@@ -151,6 +151,12 @@ TEST_F(HealthCardIssueTest, DepositLimitAndRecordBookFeeAtTheirEdges)
         {"account class blank", [](auto& h, auto&) { h.base.accountClass.clear(); }, "请所输入的不是有效的账户类别,请重新输入!"},
         {"negative age", [](auto& h, auto&) { h.age = S("-1"); }, "年龄不能为负数，请重新输入"},
         {"deposit negative", [](auto& h, auto&) { h.base.deposit = S("-1"); }, "您所输入的预交金额不合法,请重新输入!"},
+        {"deposit of 0.001", [](auto& h, auto&) { h.base.deposit = S("0.001"); }, "您所输入的现金的金额应该是数值型数据!"},
+        {"deposit of 0.005", [](auto& h, auto&) { h.base.deposit = S("0.005"); }, "您所输入的现金的金额应该是数值型数据!"},
+        {"deposit of 48.50100", [](auto& h, auto&) { h.base.deposit = S("48.50100"); }, "您所输入的现金的金额应该是数值型数据!"},
+        {"deposit a fen past the column", [](auto& h, auto&) { h.base.deposit = S("1000000000000.00"); },
+         "您所输入的现金的金额应该是数值型数据!"},
+        {"deposit of 48.50", [](auto& h, auto&) { h.base.deposit = S("48.50"); }, ""},
         {"transfer without bank", [](auto& h, auto&) { h.base.payKind = PayKind::Transfer; h.base.accountNo = S("ZP1"); }, "请输入开户银行或支票银行!"},
     };
     for (const Case& c : cases) {

@@ -42,8 +42,9 @@ TEST_F(InsuranceReplyTest, LinesFillTheirValues)
     }
 }
 
-// Amounts are kept exactly as the client wrote them, to four decimals; a number with an exponent
-// or a further decimal that is not 0 reads 0 and fails the reply as out of range; a text reads 0.
+// Amounts are kept exactly as the client wrote them, in whole fen; a number with an exponent, a
+// third decimal that is not 0 or more than a column holds reads 0 and fails the reply as out of
+// range; a text reads 0.
 TEST_F(InsuranceReplyTest, AmountsAreReadAsExactDecimals)
 {
     struct AmountCase {
@@ -52,10 +53,14 @@ TEST_F(InsuranceReplyTest, AmountsAreReadAsExactDecimals)
         bool outOfRange, notANumber;
     };
     const AmountCase cases[] = {
-        {"zhzfe0=12.345", 123450, false, false},
+        {"zhzfe0=12.345", 0, true, false},
+        {"zhzfe0=0.001", 0, true, false},
+        {"zhzfe0=0.005", 0, true, false},
+        {"zhzfe0=48.50100", 0, true, false},
+        {"zhzfe0=48.50", 485000, false, false},
         {"zhzfe0=19.0000", 190000, false, false},
         {"zhzfe0=19.000000", 190000, false, false},
-        {"zhzfe0=-0.0005", -5, false, false},
+        {"zhzfe0=-0.0005", 0, true, false},
         {"zhzfe0=.5", 5000, false, false},
         {"zhzfe0=0.1", 1000, false, false},
         {"zhzfe0=", 0, false, false},
@@ -67,7 +72,9 @@ TEST_F(InsuranceReplyTest, AmountsAreReadAsExactDecimals)
         {"zhzfe0=1e-5", 0, true, false},
         {"zhzfe0=1e400", 0, true, false},
         {"zhzfe0=999999999999.99", 9999999999999900, false, false},
+        {"zhzfe0=-999999999999.99", -9999999999999900, false, false},
         {"zhzfe0=1000000000000", 0, true, false},
+        {"zhzfe0=1000000000000.00", 0, true, false},
         {"zhzfe0=99999999999999999999999", 0, true, false},
         {"zhzfe0=inf", 0, true, false},
         {"zhzfe0=nan", 0, true, false},

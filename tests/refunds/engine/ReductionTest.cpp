@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -410,6 +412,76 @@ TEST_F(ApprovalTest, UnchargedItemsAreReducedCancelledAndAdjusted)
     EXPECT_EQ(money("SELECT JJJE00 FROM YJ_YWJJ00 WHERE ID0000 = 77010"), cutYuan("35"));
 }
 
+
+// An uncharged line reduced by 6.00 on 40.00 (JJJE00 34, JMJE00 6), the windows opened on it,
+// then another desk's change: the stale window's write is refused and what is stored stays.
+TEST_F(ApprovalTest, AStaleAdjustmentOrCancelWritesNothing)
+{
+    struct Case {
+        const char* meanwhile;
+        ApprovalKind kind;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"UPDATE YJ_YWJJ00 SET JJJE00 = 36, JMJE00 = 4", ApprovalKind::Adjust, "该项目的减免已被其他操作员修改,请重新查询!"},
+        {"UPDATE YJ_YWJJ00 SET JJJE00 = 36, JMJE00 = 4", ApprovalKind::Uncharged, "该项目的减免已被其他操作员修改,请重新查询!"},
+        {"UPDATE YJ_YWJJ00 SET SFCS00 = 2", ApprovalKind::Adjust, "该项目的减免已被其他操作员修改,请重新查询!"},
+        {"UPDATE YJ_YW0000 SET SFDJH0 = 5501", ApprovalKind::Adjust, "费用已被其他操作员结算,请重新查询!"},
+        {"UPDATE YJ_YW0000 SET SFDJH0 = 5501", ApprovalKind::Uncharged, "费用已被其他操作员结算,请重新查询!"},
+        {"DELETE FROM YJ_YWJJ00", ApprovalKind::Adjust, "费用已被其他操作员结算,请重新查询!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        run("DELETE FROM YJ_YWJJ00");
+        run("DELETE FROM YJ_YW0000");
+        order(7701, "40.00", 1);
+        run("UPDATE YJ_YWJJ00 SET JJJE00 = 34, JMJE00 = 6");
+        ReductionApproval stale = approval(c.kind);
+        ASSERT_EQ(stale.reducedItems().size(), 1u);
+        run(c.meanwhile);
+        const QString before = db().queryValue(S("SELECT COALESCE(MAX(CAST(JJJE00 AS TEXT) || '/' || CAST(JMJE00 AS TEXT)), '') FROM YJ_YWJJ00")).toString();
+        CutHooks hooks;
+        ask.type(S("2")).answer(Answer::Ok);
+        EXPECT_FALSE(c.kind == ApprovalKind::Adjust ? stale.adjustReduction(0, hooks) : stale.cancelReduction(0, hooks));
+        EXPECT_EQ(ask.last().caption + u'|' + ask.last().text, S("警告|") + S(c.refusal));
+        EXPECT_EQ(db().queryValue(S("SELECT COALESCE(MAX(CAST(JJJE00 AS TEXT) || '/' || CAST(JMJE00 AS TEXT)), '') FROM YJ_YWJJ00")).toString(),
+                  before);
+    }
+}
+
+// Two stations adjust one line from windows both opened on a reduction of 6.00: one writes,
+// the other is refused under the lock, and the price stays that of the one written.
+TEST_F(ApprovalTest, TwoStationsAdjustingOneLineTakeTurns)
+{
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        run("DELETE FROM YJ_YWJJ00");
+        run("DELETE FROM YJ_YW0000");
+        order(7701, "40.00", 1);
+        run("UPDATE YJ_YWJJ00 SET JJJE00 = 34, JMJE00 = 6");
+        std::atomic<int> loaded{0}, saved{0}, refused{0};
+        EXPECT_EQ(test::runStations(2, [&](db::Connection& c, int station) {
+                      test::ScriptedAnswers answers;
+                      ReductionApproval a(c, answers, cashier(), ApprovalKind::Adjust);
+                      if (!a.FindPatientVisits(S("K7601"), QDate(2026, 12, 1), QDate(2026, 12, 31)))
+                          throw std::runtime_error("no visit");
+                      ++loaded;
+                      while (loaded.load() < 2)
+                          std::this_thread::yield();
+                      CutHooks hooks;
+                      answers.type(station == 0 ? S("2") : S("3")).answer(Answer::Ok);
+                      if (a.adjustReduction(0, hooks))
+                          ++saved;
+                      else if (answers.last().text == S("该项目的减免已被其他操作员修改,请重新查询!"))
+                          ++refused;
+                  }),
+                  0);
+        EXPECT_EQ(saved.load(), 1);
+        EXPECT_EQ(refused.load(), 1);
+        // Whichever wrote, price and reduction still add up to the line's 40.00.
+        EXPECT_EQ(money("SELECT JJJE00 + JMJE00 FROM YJ_YWJJ00"), cutYuan("40"));
+    }
+}
 
 // ---- reductions stacked on one visit ----
 

@@ -15,6 +15,7 @@
 #include "support/EngineFixtures.h"
 #include "support/FailingInserts.h"
 #include "support/Stations.h"
+#include "support/CentreLedgers.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/RailwayBridgeStandIn.h"
 #include "support/ResidentBridgeStandIn.h"
@@ -1041,6 +1042,50 @@ TEST_F(BridgeRefundTest, EachSchemeCancelsItsSettlementAsTheTableSays)
         for (size_t i = shownBefore; i < ask.shown().size(); ++i)
             told = told || ask.shown()[i].text.contains(QString::fromUtf8(c.told));
         EXPECT_TRUE(told);
+    }
+}
+
+// A window opened before another desk refunded the same bridge settlement finds it refunded before
+// its centre hears of it: one reversal at the centre, one negated copy, the centre's book and the
+// hospital's records agreeing, and the cashier is not told to retry.
+TEST_F(BridgeRefundTest, AWindowOpenedBeforeAnotherDeskRefundedSendsNoSecondReversal)
+{
+    struct Case {
+        const char *scheme, *feeClass, *visitClass, *calls, *table, *states;
+        test::BridgeCentre centre;
+    } const cases[] = {
+        {"employee", "番禺医保", "22", "E2010,E2005,E2003", "SF_PYYBDJ", "-1,0", test::BridgeCentre::Employee},
+        {"resident", "番禺居民医保", "11", "R2005,R2010,R2003", "SF_PYJMYB", "-1,0", test::BridgeCentre::Resident},
+        {"railway", "广铁医保", "11", "G130204", "SF_GTYBDJ", "-,-1", test::BridgeCentre::Railway},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        resetBridges();
+        db::SaveScope clean(db());
+        for (const char* t : {"SF_PYYBDJ", "SF_PYJMYB", "SF_GTYBDJ", "SF_FYMX00", "SF_BRFY00", "SF_PJSYQK", "SF_JZB000", "SF_BRJFB0"})
+            db().exec(S("DELETE FROM ") + QString::fromLatin1(t));
+        clean.commit();
+        const qint64 settlement = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
+        record(c.scheme, settlement, "1", c.visitClass);
+        auto late = open();
+        late->feeClassName = S(c.feeClass);
+        std::vector<int> rows;
+        for (int i = 0; i < int(late->pending(RefundPage::FeeLines).size()); ++i)
+            rows.push_back(i);
+        ASSERT_TRUE(late->ApproveRefundLines(RefundPage::FeeLines, rows));
+        ASSERT_EQ(refundWhole(c.feeClass), RefundResult::Refunded);
+        ASSERT_EQ(calls().toStdString(), c.calls);
+        const Totals before = totals();
+        const size_t shown = ask.shown().size();
+        hooks.calls.clear();
+        EXPECT_EQ(late->btnOKClick(hooks), RefundResult::Failed);
+        EXPECT_EQ(hooks.calls, QStringList{S("form:操作失败|该结算单已经退款,不能重复退款!")});
+        EXPECT_EQ(calls().toStdString(), c.calls) << "no second reversal";
+        EXPECT_EQ(states(c.table).toStdString(), c.states);
+        EXPECT_TRUE(totals() == before);
+        for (size_t i = shown; i < ask.shown().size(); ++i)
+            EXPECT_FALSE(ask.shown()[i].text.contains(S("重新退款"))) << ask.shown()[i].text.toStdString();
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), c.centre));
     }
 }
 

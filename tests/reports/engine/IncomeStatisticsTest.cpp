@@ -1,6 +1,7 @@
 // The income statistics over a month saved through the charge save and the hand-in: every cell of
 // every batch equals the test's own sum over the stored fee lines, option by option; the grand
 // totals equal the period's bills, its settlements and the confirmed hand-in sheets.
+#include "cashier/engine/HandIn.h"
 #include "platform/core/Text.h"
 #include "reports/engine/DeptIncomeSummary.h"
 #include "reports/engine/DeptItemStatistics.h"
@@ -124,6 +125,19 @@ protected:
     ReportMonth month;
     std::vector<Line> lines;
 };
+
+// The department income summary's window over November with its defaults.
+reports::ReportInputs novemberSummaryInputs()
+{
+    reports::ReportInputs in;
+    in.fromDate = QDate(2026, 11, 1);
+    in.toDate = QDate(2026, 11, 30);
+    in.fromTime = QTime(0, 0);
+    in.toTime = QTime(23, 59, 59);
+    in.values = {{S("edZXKSMC"), S("所有科室")}, {S("edZFLBMC"), S("0")}, {S("Ra_all"), S("0")}, {S("ExpandComboBox1"), S("0")},
+                 {S("edYYJC00"), S("0")},       {S("ckJZSJ"), S("0")}};
+    return in;
+}
 
 void expectCells(const Cells& got, const Cells& want, const std::string& what)
 {
@@ -694,13 +708,7 @@ TEST_F(IncomeStatisticsTest, AnotherStationsChargeSaveCommitsWhileTheMonthsStati
                                    .orderingDept = ReportMonth::DeptInternal, .feeClass = ReportMonth::FeeClassSelf, .deposit = false,
                                    .lines = {{3, 2, ReportMonth::DeptSurgery}}};
     fixedClock.set(late.at);
-    reports::ReportInputs in;
-    in.fromDate = QDate(2026, 11, 1);
-    in.toDate = QDate(2026, 11, 30);
-    in.fromTime = QTime(0, 0);
-    in.toTime = QTime(23, 59, 59);
-    in.values = {{S("edZXKSMC"), S("所有科室")}, {S("edZFLBMC"), S("0")}, {S("Ra_all"), S("0")}, {S("ExpandComboBox1"), S("0")},
-                 {S("edYYJC00"), S("0")},       {S("ckJZSJ"), S("0")}};
+    const reports::ReportInputs in = novemberSummaryInputs();
     db::setBusyTimeoutMs(300);
     reports::StatisticRun run(db(), reports::deptIncomeSummary());
     int failed = -1;
@@ -720,6 +728,79 @@ TEST_F(IncomeStatisticsTest, AnotherStationsChargeSaveCommitsWhileTheMonthsStati
               1);
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YYSFTJ")).toInt() + db().queryValue(S("SELECT COUNT(*) FROM BM_GHKSTJ_KSDY00")).toInt(), 0);
     EXPECT_FALSE(db().inSave());
+}
+
+TEST_F(IncomeStatisticsTest, TheDaySumsBeforeAStatisticShowTheirProgressAndStopWhenAsked)
+{
+    fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    ASSERT_EQ(summedDays(), 0);
+    const reports::ReportInputs in = novemberSummaryInputs();
+    struct Step {
+        int done, total;
+        QString day;
+    };
+    std::vector<Step> steps;
+    const auto runUntil = [&](size_t stopAt) {
+        reports::StatisticRun run(db(), reports::deptIncomeSummary());
+        run.daySumProgress = [&](int done, int total, const QString& day) {
+            steps.push_back({done, total, day});
+            return steps.size() < stopAt;
+        };
+        return run.run(in);
+    };
+    // Stopped after the third day: no statistic, the three days stay summed.
+    const reports::StatisticResult stopped = runUntil(3);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_FALSE(stopped.ok);
+    EXPECT_TRUE(stopped.rows.empty());
+    ASSERT_EQ(steps.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(steps[size_t(i)].done, i + 1);
+        EXPECT_EQ(steps[size_t(i)].total, 30);
+        EXPECT_EQ(steps[size_t(i)].day, S("2026110%1").arg(i + 1));
+    }
+    EXPECT_EQ(summedDays(), 3);
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YYSFTJ")).toInt(), 0);
+    // Run again, it goes on from the fourth day and gives the statistic.
+    steps.clear();
+    const reports::StatisticResult whole = runUntil(100);
+    ASSERT_TRUE(whole.ok) << whole.message.toStdString();
+    EXPECT_FALSE(whole.stopped);
+    ASSERT_EQ(steps.size(), 27u);
+    EXPECT_EQ(steps.front().day, S("20261104"));
+    EXPECT_EQ(steps.back().day, S("20261130"));
+    EXPECT_EQ(summedDays(), 30);
+    // Once summed, nothing is left to build: the progress is not shown and the figures are the same.
+    steps.clear();
+    const reports::StatisticResult again = runUntil(100);
+    ASSERT_TRUE(again.ok);
+    EXPECT_TRUE(steps.empty());
+    ASSERT_EQ(again.rows.size(), whole.rows.size());
+    for (int i = 0; i < whole.rows.size(); ++i)
+        EXPECT_EQ(again.rows[i].money(u"XMHJ00"), whole.rows[i].money(u"XMHJ00"));
+}
+
+TEST_F(IncomeStatisticsTest, AHandInSumsTheLastWeeksClosedDaysNotSummedYet)
+{
+    // On November 24th, the 18th to the 23rd summed already but the 20th dropped by a late
+    // reduction: the hand-in's summing takes the 17th and the 20th, and nothing else.
+    fixedClock.set(QDateTime(QDate(2026, 11, 24), QTime(17, 0)));
+    ASSERT_EQ(sumDays({"20261118", "00:00:00", "20261123", "23:59:59"}), 6);
+    reduce(S("20261120"), 9, S("0.70"));
+    const auto days = [&] {
+        QStringList out;
+        for (const db::Row& r : db().query(S("SELECT CZRQ00 FROM SF_SRRHZT ORDER BY CZRQ00")))
+            out << r.str(u"CZRQ00").trimmed();
+        return out;
+    };
+    ASSERT_FALSE(days().contains(S("20261120")));
+    EXPECT_EQ(cashier::sumRecentClosedDays(db()), 2);
+    EXPECT_EQ(days(), (QStringList{S("20261117"), S("20261118"), S("20261119"), S("20261120"), S("20261121"), S("20261122"),
+                                   S("20261123")}));
+    lines = ReportMonth::lines(db());
+    EXPECT_EQ(db().queryValue(S("SELECT SUM(JMJE00) FROM SF_SRRHZ0 WHERE CZRQ00 = '20261120'")).toMoney(),
+              ReportMonth::sum(lines, [](const Line& l) { return l.date == S("20261120"); }, [](const Line& l) { return l.reduced; }));
+    EXPECT_EQ(cashier::sumRecentClosedDays(db()), 0);
 }
 
 TEST_F(IncomeStatisticsTest, AStatisticWithABadPeriodOrDepartmentNumberIsRefused)

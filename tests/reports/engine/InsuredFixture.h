@@ -17,8 +17,11 @@ protected:
     {
         EngineDbTest::SetUp();
         month = InsuredMonth::standard();
+        extend(month);
         month.build(db(), fixedClock);
     }
+    // Settlements a fixture adds to the standard month before it is stored.
+    virtual void extend(InsuredMonth&) {}
     static reports::ReportInputs november()
     {
         reports::ReportInputs in;

@@ -78,7 +78,28 @@ protected:
     }
 };
 
-TEST_F(InsuredSettlementReportTest, PagesSumTheSettlementsByCentreOperatorAndPatientUnderEitherTotal)
+// The same reports with and without a partial refund of a city settlement: 80.00 settled, reversed
+// the next day, and the rest (50.00, one of its two items) settled again naming the refunded one.
+class InsuredSettlementRowsTest : public InsuredSettlementReportTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void extend(InsuredMonth& m) override
+    {
+        if (!GetParam())
+            return;
+        using C = ReportMonth;
+        m.settlements.push_back({9808, InsuredMonth::PatientCityA, "20261114", "09:00:00", C::CashierA, "31", "A", "",
+                                 {2000, 500, 5500, 0, 0, 0, 0, 0},
+                                 {{2, 5000, C::DeptSurgery, InsuredMonth::DoctorWang}, {3, 3000, C::DeptSurgery, InsuredMonth::DoctorWang}}});
+        m.settlements.push_back({9809, InsuredMonth::PatientCityA, "20261115", "10:00:00", C::CashierB, "31", "A", "",
+                                 {-2000, -500, -5500, 0, 0, 0, 0, 0}, {}, 9808});
+        m.settlements.push_back({9810, InsuredMonth::PatientCityA, "20261115", "10:00:00", C::CashierB, "31", "A", "",
+                                 {1500, 500, 3000, 0, 0, 0, 0, 0}, {{2, 5000, C::DeptSurgery, InsuredMonth::DoctorWang}}, 9808});
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(PartialRefund, InsuredSettlementRowsTest, ::testing::Bool());
+
+TEST_P(InsuredSettlementRowsTest, PagesSumTheSettlementsByCentreOperatorAndPatientUnderEitherTotal)
 {
     for (const bool gross : {true, false}) {
         SCOPED_TRACE(gross ? "Y" : "N");
@@ -113,7 +134,7 @@ TEST_F(InsuredSettlementReportTest, PagesSumTheSettlementsByCentreOperatorAndPat
     }
 }
 
-TEST_F(InsuredSettlementReportTest, TheSettlementListHasEachSettlementAndItsDepartments)
+TEST_P(InsuredSettlementRowsTest, TheSettlementListHasEachSettlementAndItsDepartments)
 {
     SettlementReportOptions o;
     o.grossTotal = false;
@@ -247,7 +268,7 @@ TEST_F(InsuredSettlementReportTest, InvoiceItemColumnsComeFromTheWholePageAfterT
 // Each settlement's own row in both batches: its invoice items in their columns (empty where it
 // has none), the drug fee, the accounts, the department and the date or number; then the total
 // row and the departments' drug fee, visits, drug share and fee per visit.
-TEST_F(InsuredSettlementReportTest, EachSettlementsRowCarriesItsItemsAndTheSummaryRowsAddThemUp)
+TEST_P(InsuredSettlementRowsTest, EachSettlementsRowCarriesItsItemsAndTheSummaryRowsAddThemUp)
 {
     std::vector<const Settlement*> insured;
     for (const Settlement& s : month.settlements)

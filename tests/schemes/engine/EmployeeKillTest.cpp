@@ -10,6 +10,7 @@
 #include "schemes/engine/EmployeeTherapy.h"
 #include "schemes/engine/PanyuDesignatedOutpatient.h"
 #include "session/EmployeeInsurance.h"
+#include "support/CentreLedgers.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/EngineFixtures.h"
 #include "support/ScriptedAnswers.h"
@@ -165,6 +166,7 @@ TEST_F(EmployeeKillTest, AWorkstationKilledAfterTheSettlementHasItWithdrawnAtThe
         EXPECT_TRUE(lines.first().startsWith(S("2018|FUNCNO=2018|YYLSH=") + bill + S("|"))) << lines.first().toStdString();
         EXPECT_EQ(lines.last(), S("2005|JZJLH=JZ000001|JSYWH=JS000001|accepted")) << mode;
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ")).toInt(), 0) << mode;
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Employee, ledger)) << mode;
     }
 }
 
@@ -194,6 +196,7 @@ TEST_F(EmployeeKillTest, AWorkstationEndedInsideTheCallHasTheSettlementWithdrawn
     EXPECT_TRUE(ask.last().text.contains(S("已在医保中心结算(就医登记号JZ000001),已撤消该结算"))) << ask.last().text.toStdString();
     EXPECT_EQ(ledgerLines(ledger).filter(S("2005|")), QStringList{S("2005|JZJLH=JZ000001|JSYWH=JS000001|accepted")});
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ")).toInt(), 0);
+    EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Employee, ledger));
 }
 
 } // namespace
@@ -264,6 +267,7 @@ TEST_F(EmployeeKillTest, AnExaminationKilledAfterItsSettlementIsReversedAtTheNex
         EXPECT_TRUE(lines.last().startsWith(S("2003|JZJLH=MT000001"))) << lines.last().toStdString();
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_PYYBDJ")).toInt(), 0);
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_YBMTBJ")).toInt(), 0);
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Employee, ledger));
     }
 }
 

@@ -1,16 +1,19 @@
 #include "interfaces/engine/EmployeeBridge.h"
 #include "platform/core/Text.h"
+#include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "schemes/engine/EmployeeDiseasePicker.h"
 #include "schemes/engine/EmployeeSubmission.h"
 #include "schemes/engine/EmployeeVisit.h"
 #include "charge/engine/FeeBill.h"
 #include "session/EmployeeInsurance.h"
+#include "support/CentreLedgers.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/EngineFixtures.h"
 #include "support/FailingInserts.h"
 #include "support/Stations.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace his;
@@ -31,6 +34,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Employee));
         interfaces::resetEmployeeBridge();
         session::resetEmployeeInsurance();
         EngineDbTest::TearDown();
@@ -145,21 +149,25 @@ TEST_F(EmployeeSchemeTest, TheCentresTotalDecidesBetweenTheRowAndAWithdrawal)
         int standing;
     } const cases[] = {{"0.04", SubmitOutcome::Settled, 1}, {"0.05", SubmitOutcome::Withdrawn, 0},
                        {"-0.05", SubmitOutcome::Withdrawn, 0}, {"-100.00", SubmitOutcome::Withdrawn, 0}};
+    QStringList withdrawals; // each case's centre starts afresh, as its rows do
     for (const Case& c : cases) {
         test::scriptEmployeeBridge(test::employeeBridgePersonScript(PersonId) + S("[2018]\nOffset=%1\n").arg(QString::fromLatin1(c.offset)));
         test::commitRows(db(), S("DELETE FROM SF_PYYBDJ"));
+        QFile::remove(workstation::filePath(S("HNHISBridge.ledger")));
         EmployeeSubmission s(db(), ask, visitCopy(), {7, S("收费员"), 0, {}});
         if (c.outcome != SubmitOutcome::Settled)
             ask.answer(Answer::Ok).answer(Answer::Ok); // the mismatch, then the withdrawal's word
         EXPECT_EQ(s.submit(input({{"60.00", "4"}, {"40.00", "4"}}, "100.00")), c.outcome) << c.offset;
         EXPECT_EQ(rows("CXZT00 = '0'"), c.standing) << c.offset;
         EXPECT_EQ(rows("CXZT00 = '9'"), 0) << c.offset;
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Employee)) << c.offset;
+        withdrawals << test::employeeBridgeLedger(S("2005|"));
     }
     EXPECT_EQ(ask.shown()[0].text, S("医保返回的总费用：100.05 与本次收费金额：100 不一致，系统操作终止！并撤消所提交的医保费用。具体情况请与系统管理员联系"));
     EXPECT_EQ(ask.shown()[1].text, S("撤消提交成功！"));
     EXPECT_EQ(ask.shown().back().text, S("撤消提交成功！"));
     EXPECT_EQ(ask.shown()[ask.shown().size() - 2].text, S("医保返回总金额为0,操作终止！具体情况请与系统管理员联系"));
-    EXPECT_EQ(test::employeeBridgeLedger(S("2005|")).size(), 3);
+    EXPECT_EQ(withdrawals.size(), 3);
 }
 
 // The fund's part of the centre's total is believed between 0 and the total, both included;
@@ -179,6 +187,7 @@ TEST_F(EmployeeSchemeTest, AFundOutsideTheTotalIsWithdrawnAndNothingIsStored)
         SCOPED_TRACE(c.fund);
         test::scriptEmployeeBridge(test::employeeBridgePersonScript(PersonId) + S("[2018]\nFund=%1\n").arg(QString::fromLatin1(c.fund)));
         test::commitRows(db(), S("DELETE FROM SF_PYYBDJ"));
+        QFile::remove(workstation::filePath(S("HNHISBridge.ledger")));
         ask.clear();
         EmployeeSubmission s(db(), ask, visitCopy(), {7, S("收费员"), 0, {}});
         if (c.outcome != SubmitOutcome::Settled)
@@ -192,8 +201,9 @@ TEST_F(EmployeeSchemeTest, AFundOutsideTheTotalIsWithdrawnAndNothingIsStored)
             EXPECT_EQ(ask.shown().front().text, S("医保返回的金额无法识别,系统操作终止！并撤消所提交的医保费用。"));
             EXPECT_EQ(ask.shown().back().text, S("撤消提交成功！"));
         }
+        EXPECT_EQ(test::employeeBridgeLedger(S("2005|")).size(), c.selfPaid ? 0 : 1);
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Employee));
     }
-    EXPECT_EQ(test::employeeBridgeLedger(S("2005|")).size(), 2);
 }
 
 // The golden list: what 2018 carried and the row the submission wrote.
@@ -452,7 +462,9 @@ TEST_F(EmployeeSchemeTest, TheSubmissionJoinsTheSettlementThatChargesIt)
     // A submission withdrawn meanwhile cannot be charged.
     ASSERT_EQ(s.submit(input({{"20.00", "4"}}, "20.00")), SubmitOutcome::Settled);
     EXPECT_TRUE(s.standing());
+    // Withdrawn at the centre and its row gone, as another desk's withdrawal leaves it.
     test::commitRows(db(), S("DELETE FROM SF_PYYBDJ WHERE CXZT00 = '0'"));
+    test::employeeCentreReverses(S("JZ000002"), S("JS000002"));
     db::SaveScope save(db());
     EXPECT_FALSE(s.joinSettlement(db(), 9002, 0, 0, message, detail));
     EXPECT_EQ(message, S("番禺医保提交记录不存在或已撤消,不能收费!"));

@@ -3,15 +3,18 @@
 // reverses by, and the settlement query.
 #include "interfaces/engine/EmployeeBridge.h"
 #include "platform/core/Text.h"
+#include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "schemes/engine/EmployeeTherapy.h"
 #include "schemes/engine/PanyuDesignatedOutpatient.h"
 #include "session/EmployeeInsurance.h"
+#include "support/CentreLedgers.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/EngineFixtures.h"
 #include "support/FailingInserts.h"
 #include "support/Stations.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace his;
@@ -33,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Employee));
         interfaces::resetEmployeeBridge();
         session::resetEmployeeInsurance();
         EngineDbTest::TearDown();
@@ -159,6 +163,7 @@ TEST_F(EmployeeTherapyTest, TheCentresTotalDecidesBetweenTheRowAndTheReversal)
         script(S("[FN:5001]\nOffset=%1\n").arg(QString::fromLatin1(c.offset)));
         test::commitRows(db(), S("DELETE FROM SF_PYYBDJ"));
         test::commitRows(db(), S("DELETE FROM SF_YBMTBJ"));
+        QFile::remove(workstation::filePath(S("HNHISBridge.ledger"))); // each case's centre starts afresh
         EmployeeTherapySubmission s = submission();
         ask.clear();
         if (c.told)
@@ -174,10 +179,10 @@ TEST_F(EmployeeTherapyTest, TheCentresTotalDecidesBetweenTheRowAndTheReversal)
         EXPECT_EQ(rows("CXZT00 = '0'"), settled ? 1 : 0);
         EXPECT_EQ(journals(), settled ? 1 : 0);
         EXPECT_EQ(s.submitted(), settled);
+        EXPECT_EQ(test::employeeBridgeLedger(S("2005|")),
+                  settled ? QStringList() : QStringList{S("2005|JZJLH=MT000001|JSYWH=FH000001|accepted")});
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Employee));
     }
-    const QStringList ledger = test::employeeBridgeLedger(S("2005|"));
-    ASSERT_EQ(ledger.size(), 3);
-    EXPECT_EQ(ledger[0], S("2005|JZJLH=MT000002|JSYWH=FH000002|accepted"));
 }
 
 // The settlement dialog refused: 2010, 2005 and 2003, the row and the journal gone. A 2005 the
@@ -274,8 +279,8 @@ TEST_F(EmployeeTherapyTest, ARowThatCannotBeWrittenIsReversed)
 }
 
 // A workstation that ended after the settlement (its journal left, its row not charged) is
-// reversed at the next login by the legs of its journal; one ended before the visit was
-// registered is reported.
+// reversed at the next login by the legs of its journal; one whose visit registration was never
+// answered is put to the cashier at each login until he says the centre checked it.
 TEST_F(EmployeeTherapyTest, TheNextLoginReversesARunLeftBehind)
 {
     {
@@ -286,14 +291,25 @@ TEST_F(EmployeeTherapyTest, TheNextLoginReversesARunLeftBehind)
     test::commitRows(db(), S("INSERT INTO SF_YBMTBJ (ID0000, YBLX00, BRID00, BRXM00, PYWLSH, CXBZ00, YGS000, SKR000, TJRQ00) "
                              "VALUES (999, 'YB', 802, '周番禺', '4242', '', 'N', 7, '20261216')"));
     const int sent = int(calls().size());
-    ask.answer(Answer::Ok);
+    ask.answer(Answer::No).answer(Answer::Ok); // the unanswered run kept, then the summary
     RecoverSpecialSubmissions(ask, db(), TherapyCashier);
     EXPECT_EQ(calls().mid(sent), (QStringList{S("2010"), S("2005"), S("2003")}));
     EXPECT_EQ(test::employeeBridgeLedger(S("2005|")).last(), S("2005|JZJLH=MT000001|JSYWH=FH000001|accepted"));
+    ASSERT_EQ(ask.shown().size(), 2u);
+    EXPECT_EQ(ask.shown()[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(ask.shown()[0].text, S("病人周番禺的单据4242已提交番禺医保门特登记但未取得答复,就医登记号未知,无法取消该就医登记。\n"
+                                     "请与番禺医保中心核对:中心已登记的,请中心取消该就医登记。\n\n"
+                                     "已与医保中心核对处理完毕,不再提示?(选“否”下次登录时再次提示)"));
     EXPECT_TRUE(ask.last().text.contains(S("已撤消番禺医保门特提交"))) << ask.last().text.toStdString();
-    EXPECT_TRUE(ask.last().text.contains(S("单据4242已提交番禺医保门特登记但未取得答复"))) << ask.last().text.toStdString();
     EXPECT_EQ(rows("1 = 1"), 0);
+    EXPECT_EQ(journals(), 1);
+    // Put to the cashier at each login until he says the centre checked it.
+    ask.clear();
+    ask.answer(Answer::Yes);
+    RecoverSpecialSubmissions(ask, db(), TherapyCashier);
+    EXPECT_EQ(ask.shown().size(), 1u);
     EXPECT_EQ(journals(), 0);
+    EXPECT_EQ(calls().size(), sent + 3);
 }
 
 // The settlement query: recorded ('1') rows only, a typed visit number beats the dates (and is

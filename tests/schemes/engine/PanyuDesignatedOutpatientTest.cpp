@@ -10,6 +10,7 @@
 #include "schemes/engine/PanyuDesignatedOutpatient.h"
 #include "session/EmployeeInsurance.h"
 #include "session/ResidentInsurance.h"
+#include "support/CentreLedgers.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/EngineFixtures.h"
 #include "support/ResidentBridgeStandIn.h"
@@ -86,6 +87,8 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Resident));
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Employee));
         interfaces::resetResidentBridge();
         interfaces::resetEmployeeBridge();
         session::resetResidentInsurance();
@@ -191,6 +194,41 @@ TEST_F(PanyuDesignatedOutpatientTest, AFailingLegReversesOnlyTheStepsReached)
         EXPECT_EQ(count("SF_YBMTBJ"), 0) << c.script;
         interfaces::resetResidentBridge();
         session::resetResidentInsurance();
+    }
+}
+
+// A visit registration whose answer was lost may stand at the centre, under a number never given:
+// the journal stays, and each login puts it to the cashier with what to ask the centre until he
+// says it was checked; no cancellation is sent by guesswork.
+TEST_F(PanyuDesignatedOutpatientTest, AVisitRegistrationAnsweredLateIsPutToTheCashierAtEachLogin)
+{
+    for (const PanyuDesignatedScheme scheme : {PanyuDesignatedScheme::Residents, PanyuDesignatedScheme::Employees}) {
+        const bool res = scheme == PanyuDesignatedScheme::Residents;
+        SCOPED_TRACE(res ? "residents" : "employees");
+        ASSERT_TRUE(res ? residents(S("[FN:2001]\nMode=late\n")) : employees(S("[FN:2001]\nMode=late\n")));
+        const QString name = res ? S("番禺居民医保") : S("番禺医保");
+        PanyuDesignatedSubmission s = submission(scheme);
+        ask.clear();
+        ask.answer(Answer::Ok).answer(Answer::Ok); // the bridge's box, then the lost answer's
+        EXPECT_EQ(s.submit(input("100.00", false)), PanyuDesignatedOutcome::NotRegistered);
+        EXPECT_EQ(ask.last().text, name + S("中心未答复,门特就医登记情况未明,提交记录已保留,请与医保中心核对!"));
+        EXPECT_EQ(count("SF_YBMTBJ", "PJZJLH IS NULL OR PJZJLH = ''"), 1);
+
+        res ? test::scriptResidentBridge(test::residentPersonScript(PanyuDesignatedId))
+            : test::scriptEmployeeBridge(test::employeeBridgePersonScript(PanyuDesignatedId));
+        for (const Answer answer : {Answer::No, Answer::Yes}) {
+            ask.clear();
+            ask.answer(answer);
+            RecoverSpecialSubmissions(ask, db(), PanyuDesignatedCashier);
+            ASSERT_EQ(ask.shown().size(), 1u);
+            EXPECT_TRUE(ask.last().text.contains(S("已提交%1门特登记但未取得答复,就医登记号未知").arg(name))) << ask.last().text.toStdString();
+            EXPECT_EQ(count("SF_YBMTBJ"), answer == Answer::No ? 1 : 0);
+        }
+        EXPECT_EQ(res ? residentCalls() : employeeCalls(), QStringList{S("2001")});
+        interfaces::resetResidentBridge();
+        interfaces::resetEmployeeBridge();
+        session::resetResidentInsurance();
+        session::resetEmployeeInsurance();
     }
 }
 

@@ -1,16 +1,22 @@
 #include "charge/engine/FeeBill.h"
 #include "interfaces/engine/RailwayBridge.h"
 #include "platform/core/Text.h"
+#include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "schemes/engine/RailwaySettlement.h"
 #include "schemes/engine/RailwayVisit.h"
 #include "session/RailwayInsurance.h"
+#include "support/CentreLedgers.h"
 #include "support/EngineFixtures.h"
 #include "support/FailingInserts.h"
 #include "support/RailwayBridgeStandIn.h"
 #include "support/ScriptedAnswers.h"
+#include "support/Stations.h"
 
+#include <QFile>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 using namespace his;
 using namespace his::schemes;
@@ -38,6 +44,28 @@ QString railSettleScript(const QStringList& funds, const QString& accountRows = 
            body + S("[FUNC:130204]\nAnswer=%1\n").arg(reversal);
 }
 
+RailwayExchangeInput railInput(const char* type, const char* total)
+{
+    RailwayExchangeInput in;
+    in.patientId = 800761;
+    in.patientName = S("李铁");
+    in.cardNo = S("8800123");
+    in.idCardNo = S("440102196505051234");
+    in.insuranceNo = S("GTB0001");
+    in.medicalType = QString::fromLatin1(type);
+    in.kind = in.medicalType == u"13" ? S("广铁门慢") : in.medicalType == u"16" ? S("广铁门特") : S("广铁普通");
+    in.diagnosisCode = S("J06");
+    in.specialDisease = S("M001");
+    in.balanceText = S("856.4");
+    in.doctorBadgeNo = S("D100");
+    in.doctorName = S("王医生");
+    in.treatingDoctor = 100;
+    in.windowTotal = *Money::parse(QString::fromLatin1(total));
+    in.now = QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5));
+    in.rows = {{S("0"), S("WB01"), S("血常规"), {}, {}, {}, S("2026-12-16"), {}, S("18"), S("0"), S("18.00"), S("0"), S("9001")}};
+    return in;
+}
+
 class RailwaySettlementTest : public test::EngineDbTest {
 protected:
     void SetUp() override
@@ -49,6 +77,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Railway));
         interfaces::resetRailwayBridge();
         session::resetRailwayInsurance();
         EngineDbTest::TearDown();
@@ -58,27 +87,7 @@ protected:
         test::ScriptedAnswers a;
         ASSERT_TRUE(ConnectRailwayBridge(a));
     }
-    static RailwayExchangeInput input(const char* type, const char* total)
-    {
-        RailwayExchangeInput in;
-        in.patientId = 800761;
-        in.patientName = S("李铁");
-        in.cardNo = S("8800123");
-        in.idCardNo = S("440102196505051234");
-        in.insuranceNo = S("GTB0001");
-        in.medicalType = QString::fromLatin1(type);
-        in.kind = in.medicalType == u"13" ? S("广铁门慢") : in.medicalType == u"16" ? S("广铁门特") : S("广铁普通");
-        in.diagnosisCode = S("J06");
-        in.specialDisease = S("M001");
-        in.balanceText = S("856.4");
-        in.doctorBadgeNo = S("D100");
-        in.doctorName = S("王医生");
-        in.treatingDoctor = 100;
-        in.windowTotal = *Money::parse(QString::fromLatin1(total));
-        in.now = QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5));
-        in.rows = {{S("0"), S("WB01"), S("血常规"), {}, {}, {}, S("2026-12-16"), {}, S("18"), S("0"), S("18.00"), S("0"), S("9001")}};
-        return in;
-    }
+    static RailwayExchangeInput input(const char* type, const char* total) { return railInput(type, total); }
     QString rowStates(qint64 billNo)
     {
         QStringList out;
@@ -213,8 +222,8 @@ TEST_F(RailwaySettlementTest, AnOrdinarySettlementAfterAChronicOneCallsTheOrdina
     EXPECT_TRUE(test::railwayBridgeLedger(S("130504")).first().contains(S("icd=M001")));
 }
 
-// At login: a row never charged is reversed by function 7 and removed; a mark whose reply never
-// came is reported; the cashier is told both.
+// At login: a row never charged is reversed by function 7 and removed and the cashier told; a
+// mark whose reply never came is put to the cashier, and stays while he has not had it checked.
 TEST_F(RailwaySettlementTest, WhatAWorkstationLeftIsReversedOrReportedAtTheNextLogin)
 {
     test::ScriptedAnswers a;
@@ -230,19 +239,25 @@ TEST_F(RailwaySettlementTest, WhatAWorkstationLeftIsReversedOrReportedAtTheNextL
     interfaces::resetRailwayBridge();
     QFile::remove(workstation::filePath(S("HG_interface.ledger")));
     test::ScriptedAnswers login;
-    for (int i = 0; i < 4; ++i)
-        login.answer(Answer::Ok);
+    login.answer(Answer::Ok).answer(Answer::No).answer(Answer::Ok);
     RecoverRailwaySettlements(login, db(), RailCashier);
+    EXPECT_EQ(login.unexpected(), 0);
     EXPECT_EQ(rowStates(9301), QString());
-    EXPECT_EQ(rowStates(9302), S("-9"));
+    EXPECT_EQ(rowStates(9302), S("9"));
     EXPECT_EQ(funcNos().toStdString(), "130204");
-    ASSERT_FALSE(login.shown().empty());
+    ASSERT_EQ(login.shown().size(), 3u);
+    EXPECT_EQ(login.shown()[1].buttons, Buttons::YesNo);
+    EXPECT_TRUE(login.shown()[1].text.startsWith(S("病人李铁的单据9302已提交广铁医保但未取得答复"))) << login.shown()[1].text.toStdString();
     EXPECT_TRUE(login.shown().back().text.contains(S("已撤消广铁医保结算")));
-    EXPECT_TRUE(login.shown().back().text.contains(S("未取得答复")));
-    // Nothing left: nothing said.
+    // Asked again until the cashier says the centre checked it; then nothing is left to say.
     test::ScriptedAnswers again;
+    again.answer(Answer::Yes);
     RecoverRailwaySettlements(again, db(), RailCashier);
-    EXPECT_TRUE(again.shown().empty());
+    EXPECT_EQ(again.shown().size(), 1u);
+    EXPECT_EQ(rowStates(9302), S("-9"));
+    test::ScriptedAnswers last;
+    RecoverRailwaySettlements(last, db(), RailCashier);
+    EXPECT_TRUE(last.shown().empty());
 }
 
 // The centre withdrew the settlement but its row could not be deleted here: the row is marked
@@ -335,6 +350,107 @@ TEST_F(RailwaySettlementTest, ALostAnswerKeepsTheMarkAndARefusalDropsIt)
     EXPECT_EQ(rowStates(9502), S("9"));
     EXPECT_EQ(a.last().text, S("广铁医保中心未答复,单据9502是否已结算未明,结算标记已保留,请与医保中心核对!"));
     EXPECT_EQ(book().size(), 1);
+
+    // The centre's serial never came and nothing finds it by the hospital's bill: each login puts
+    // the mark to the cashier with what to ask the centre, and reverses nothing by guesswork.
+    test::scriptRailwayBridge(QString());
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        test::ScriptedAnswers login;
+        login.answer(answer);
+        RecoverRailwaySettlements(login, db(), RailCashier);
+        ASSERT_EQ(login.shown().size(), 1u);
+        EXPECT_EQ(login.last().text, S("病人李铁的单据9502已提交广铁医保但未取得答复,中心是否已结算未明(广铁医保接口不能按本院单据号查询或撤消)。\n"
+                                       "请与广铁医保中心核对单据9502:中心已结算的,请中心撤消该笔结算。\n\n"
+                                       "已与医保中心核对处理完毕,不再提示?(选“否”下次登录时再次提示)"));
+        EXPECT_EQ(rowStates(9502), answer == Answer::No ? S("9") : S("-9"));
+    }
+    EXPECT_EQ(test::railwayBridgeLedger(S("130204")), QStringList()) << "no reversal without the centre's serial";
+}
+
+// The comparison of the centre's book with the hospital's records fails a reversal made only here,
+// a settlement reversed at the centre but standing here, and one reversed twice here.
+TEST_F(RailwaySettlementTest, TheCentresBookAndTheHospitalsRecordsDisagreeOnAWrongOrDoubleReversal)
+{
+    test::ScriptedAnswers a;
+    RailwaySettlement s(db(), a, RailCashier);
+    s.ChargeBillNo = 9801;
+    ASSERT_EQ(s.exchange(input("11", "120.00"), true), RailwayOutcome::Settled);
+    EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Railway));
+    const auto negatedCopy = [this] {
+        test::commitRows(db(), S("INSERT INTO SF_GTYBDJ (BRID00, BRXM00, JZDH00, PYWLSH, PWYXLH, PWYLX0, PZJE00) "
+                                 "VALUES (800761, '李铁', 0, '9801', 'GT-SER-1', '11', -120)"));
+    };
+    negatedCopy();
+    EXPECT_FALSE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Railway)) << "reversed here only";
+    test::commitRows(db(), S("DELETE FROM SF_GTYBDJ WHERE PZJE00 < 0"));
+
+    test::railwayCentreReverses(S("GT-SER-1"));
+    EXPECT_FALSE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Railway)) << "reversed at the centre, standing here";
+    test::commitRows(db(), S("UPDATE SF_GTYBDJ SET CXZT00 = '-1'"));
+    negatedCopy();
+    EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Railway));
+    negatedCopy();
+    EXPECT_FALSE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Railway)) << "reversed twice here";
+    test::commitRows(db(), S("DELETE FROM SF_GTYBDJ WHERE PZJE00 < 0"));
+    negatedCopy();
+}
+
+// ---- a workstation that ends inside the settling call ----
+
+const char* RailKillReadyEnv = "HIS_RAIL_KILL_READY";
+const char* RailKillDatabaseEnv = "HIS_RAIL_KILL_DATABASE";
+const char* RailKillFolderEnv = "HIS_RAIL_KILL_FOLDER";
+const qint64 RailKillBill = 9701;
+
+// The child workstation (run only by the test below), in the parent's station folder so that both
+// reach the same centre, whose stand-in ends it inside function 4.
+TEST(RailwayKillChild, DISABLED_SettlesAndIsEndedInsideTheCall)
+{
+    const QString readyFile = qEnvironmentVariable(RailKillReadyEnv);
+    if (readyFile.isEmpty())
+        GTEST_SKIP() << "run by RailwaySettlementTest only";
+    workstation::setFolder(qEnvironmentVariable(RailKillFolderEnv));
+    auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(RailKillDatabaseEnv)));
+    test::ScriptedAnswers ask;
+    ASSERT_TRUE(ConnectRailwayBridge(ask));
+    RailwaySettlement s(*c, ask, RailCashier);
+    s.ChargeBillNo = RailKillBill;
+    QFile early(readyFile);
+    if (!early.open(QIODevice::WriteOnly))
+        std::abort();
+    early.close();
+    s.exchange(railInput("11", "18.00"), true);
+    std::abort();
+}
+
+// The centre settled and the process ended before its answer was taken: the serial function 7
+// needs never came, and no function finds a settlement by the hospital's bill, so the next login
+// puts the mark to the cashier with what to ask the centre, at each login until he says it was
+// done; no reversal is sent by guesswork.
+TEST_F(RailwaySettlementTest, AWorkstationEndedInsideTheSettlementHasItsMarkPutToTheCashierAtEachLogin)
+{
+    test::scriptRailwayBridge(S("[FUNC:130201]\nMode=kill\n"));
+    qputenv(RailKillFolderEnv, workstation::folder().toUtf8());
+    const auto settled = [] { return test::railwayBridgeLines(S("HG_interface.centre"), S("SETTLED|")); };
+    test::ChildStation child("RailwayKillChild.*", RailKillReadyEnv, RailKillDatabaseEnv);
+    ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
+    for (int i = 0; i < 200 && settled().isEmpty(); ++i)
+        QThread::msleep(50);
+    child.kill(); // the bridge has ended it already
+    ASSERT_EQ(settled(), QStringList{S("SETTLED|GT000001|11")}) << "the centre never settled";
+    EXPECT_EQ(rowStates(RailKillBill), S("9"));
+
+    test::scriptRailwayBridge(QString());
+    interfaces::resetRailwayBridge();
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        test::ScriptedAnswers login;
+        login.answer(answer);
+        RecoverRailwaySettlements(login, db(), RailCashier);
+        ASSERT_EQ(login.shown().size(), 1u);
+        EXPECT_TRUE(login.last().text.startsWith(S("病人李铁的单据9701已提交广铁医保但未取得答复"))) << login.last().text.toStdString();
+        EXPECT_EQ(rowStates(RailKillBill), answer == Answer::No ? S("9") : S("-9"));
+    }
+    EXPECT_EQ(test::railwayBridgeLedger(S("130204")), QStringList());
 }
 
 // The item classes by drug class, an unknown class keeping the one before.

@@ -10,6 +10,7 @@
 #include "schemes/engine/SchemeWindowPolicies.h"
 #include "shell/engine/RequiredRows.h"
 #include "session/ResidentInsurance.h"
+#include "support/CentreLedgers.h"
 #include "support/EngineFixtures.h"
 #include "support/FailingInserts.h"
 #include "support/ResidentBridgeStandIn.h"
@@ -69,6 +70,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Resident));
         interfaces::resetResidentBridge();
         session::resetResidentInsurance();
         EngineDbTest::TearDown();
@@ -247,6 +249,25 @@ TEST_F(ResidentSubmissionTest, EachFailingLegReversesAtTheCentre)
         // The centre's book and the hospital agree: no settlement stands that the hospital does not keep.
         for (const QString& l : ledger("2005|"))
             EXPECT_FALSE(l.contains(S("|JSYWH=|"))) << c.what;
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Resident)) << c.what;
+        // A reversal stopped after the centre took its 2005: the row kept names no settlement the
+        // centre holds reversed, so no retry sends 2005 again.
+        if (QByteArray(c.what) == "2010 refused keeps the row") {
+            EXPECT_EQ(rows("CXZT00 = '0' AND (PJSYWH IS NULL OR PJSYWH = '')"), 1);
+        }
+        // A visit whose registration was answered late is put to the cashier at the next login, who
+        // is told what to ask the centre for; nothing is cancelled by guesswork.
+        if (QByteArray(c.what) == "the visit late keeps its mark") {
+            test::scriptResidentBridge(test::residentPersonScript(SubmitterId));
+            ask.clear();
+            ask.answer(Answer::No);
+            RecoverResidentSubmissions(ask, db(), SubmitCashier);
+            ASSERT_EQ(ask.shown().size(), 1u);
+            EXPECT_TRUE(ask.last().text.startsWith(S("病人Li Si的单据%1已向番禺居民医保登记就医但未取得答复").arg(s.ChargeBillNo)))
+                << ask.last().text.toStdString();
+            EXPECT_EQ(rows("CXZT00 = '9'"), 1);
+            EXPECT_EQ(ledger("2003|"), QStringList());
+        }
     }
 }
 
@@ -366,20 +387,34 @@ TEST_F(ResidentSubmissionTest, TheNextLoginReversesWhatWasLeftAndReportsWhatIsUn
     // The centre holds the settlements the rows name; B's number it gives when asked.
     test::residentCentreHolds(S("JZ501"), S("JS501"));
     test::residentCentreHolds(S("JZ502"), S("JS502"));
-    // Three cancellation boxes, then the summary.
-    ask.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
+    // Two cancellation boxes, the question of the mark never numbered (kept), then the summary.
+    ask.answer(Answer::Ok).answer(Answer::Ok).answer(Answer::No).answer(Answer::Ok);
     RecoverResidentSubmissions(ask, db(), SubmitCashier);
+    EXPECT_EQ(ask.unexpected(), 0);
+    ASSERT_EQ(ask.shown().size(), 4u);
+    EXPECT_EQ(ask.shown()[2].buttons, Buttons::YesNo);
+    EXPECT_EQ(ask.shown()[2].text, S("病人C的单据503已向番禺居民医保登记就医但未取得答复,就医登记号未知,无法取消该就医登记。\n"
+                                     "请与番禺居民医保中心核对:中心已登记的,请中心取消该就医登记。\n\n"
+                                     "已与医保中心核对处理完毕,不再提示?(选“否”下次登录时再次提示)"));
     EXPECT_EQ(ask.last().text, S("上次未完成的番禺居民医保收费:\n"
                                  "病人A的单据501(就医登记号JZ501)未完成收费,已撤消番禺居民医保提交。\n"
-                                 "病人B的单据502(就医登记号JZ502)未完成收费,已撤消番禺居民医保提交。\n"
-                                 "病人C的单据503已提交番禺居民医保但未取得答复,请与医保中心核对!"));
+                                 "病人B的单据502(就医登记号JZ502)未完成收费,已撤消番禺居民医保提交。"));
     EXPECT_EQ(reversals(), (QStringList{S("2005"), S("2010"), S("2003"), S("2005"), S("2010"), S("2003")}));
     EXPECT_TRUE(ledger("2005|").value(1).contains(S("JZJLH=JZ502|JSYWH=JS502|"))) << ledger("2005|").value(1).toStdString();
     EXPECT_EQ(centreStanding(), QStringList());
     EXPECT_EQ(rows("PYWLSH IN ('501', '502')"), 0);
-    EXPECT_EQ(rows("PYWLSH = '503' AND CXZT00 = '-9'"), 1);
+    EXPECT_EQ(rows("PYWLSH = '503' AND CXZT00 = '9'"), 1);
     EXPECT_EQ(rows("PYWLSH = '504' AND CXZT00 = '1'"), 1);
     EXPECT_EQ(rows("PYWLSH = '505' AND CXZT00 = '0'"), 1);
+    // The mark is put to the cashier at each login until he says the centre checked it.
+    ask.clear();
+    ask.answer(Answer::Yes);
+    RecoverResidentSubmissions(ask, db(), SubmitCashier);
+    EXPECT_EQ(ask.shown().size(), 1u);
+    EXPECT_EQ(rows("PYWLSH = '503' AND CXZT00 = '-9'"), 1);
+    ask.clear();
+    RecoverResidentSubmissions(ask, db(), SubmitCashier);
+    EXPECT_TRUE(ask.shown().empty());
 }
 
 // ---- the visit's documents in the residents' window ----
@@ -491,8 +526,8 @@ TEST(ResidentKillChild, DISABLED_SubmitsAndWaitsToBeKilled)
     ASSERT_TRUE(interfaces::PrepareHnBridge(ask, *c));
     ResidentSubmission s(*c, ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
     const ResidentSubmissionInput in = residentInput({test::residentUploadLine("检查费", "100.00")}, "100.00");
-    if (mode == u"bridge") {
-        // The process ends inside 2004, right after the centre settled.
+    if (mode == u"bridge" || mode == u"visit") {
+        // The process ends inside 2004 (or 2040), right after the centre acted.
         QFile early(readyFile);
         if (!early.open(QIODevice::WriteOnly))
             std::abort();
@@ -547,7 +582,39 @@ TEST_F(ResidentSubmissionTest, AWorkstationKilledAfterTheSettlementHasItReversed
         EXPECT_EQ(ledger("2005|").value(0).section(S("|JSYWH="), 1).section(u'|', 0, 0), S("JS1001")) << mode;
         EXPECT_EQ(rows("1 = 1"), 0) << mode;
         EXPECT_EQ(centreStanding(), QStringList()) << mode;
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Resident)) << mode;
     }
+}
+
+// The process ends inside 2040, right after the centre registered the visit: its number never
+// came, and 2003 cancels only by it, so the next login puts the mark to the cashier with what to
+// ask the centre, at each login until he says it was done; nothing is sent by guesswork.
+TEST_F(ResidentSubmissionTest, AWorkstationEndedInsideTheVisitsRegistrationHasItsMarkPutToTheCashier)
+{
+    ASSERT_TRUE(test::installResidentBridge(test::residentPersonScript(SubmitterId) + S("[FN:2040]\nMode=kill\n")));
+    qputenv(ResKillFolderEnv, workstation::folder().toUtf8());
+    qputenv(ResKillModeEnv, "visit");
+    const auto visits = [] { return test::residentBridgeLines("HNBridge.centre", S("VISIT|")); };
+    test::ChildStation child("ResidentKillChild.*", ResKillReadyEnv, ResKillDatabaseEnv);
+    ASSERT_TRUE(child.startAndWaitReady()) << child.output().toStdString();
+    for (int i = 0; i < 200 && visits().isEmpty(); ++i)
+        QThread::msleep(50);
+    child.kill(); // the bridge has ended it already
+    ASSERT_EQ(visits(), QStringList{S("VISIT|JZ1001")}) << "the centre never registered";
+    EXPECT_EQ(rows("CXZT00 = '9' AND (PJZJLH IS NULL OR PJZJLH = '')"), 1);
+
+    test::scriptResidentBridge(test::residentPersonScript(SubmitterId));
+    interfaces::resetResidentBridge();
+    session::resetResidentInsurance();
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        ask.clear();
+        ask.answer(answer);
+        RecoverResidentSubmissions(ask, db(), SubmitCashier);
+        ASSERT_EQ(ask.shown().size(), 1u);
+        EXPECT_TRUE(ask.last().text.contains(S("已向番禺居民医保登记就医但未取得答复,就医登记号未知"))) << ask.last().text.toStdString();
+        EXPECT_EQ(rows(answer == Answer::No ? "CXZT00 = '9'" : "CXZT00 = '-9'"), 1);
+    }
+    EXPECT_EQ(reversals(), QStringList());
 }
 
 // The centre refuses a reversal of what it does not hold (an unknown or empty visit or settlement)

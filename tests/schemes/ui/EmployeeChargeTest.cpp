@@ -19,6 +19,7 @@
 #include "session/EmployeeInsurance.h"
 #include "session/LoginValues.h"
 #include "SchemeCharge.h"
+#include "support/CentreLedgers.h"
 #include "support/EmployeeBridgeStandIn.h"
 #include "support/Fixtures.h"
 #include "support/PageAssert.h"
@@ -75,6 +76,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Employee));
         printing::setPrintOutput({});
         interfaces::resetEmployeeBridge();
         session::resetEmployeeInsurance();

@@ -13,6 +13,7 @@
 #include "SchemeCharge.h"
 #include "support/Fixtures.h"
 #include "support/PayingDesk.h"
+#include "support/CentreLedgers.h"
 #include "support/RailwayBridgeStandIn.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Railway));
         interfaces::resetRailwayBridge();
         session::resetRailwayInsurance();
         charge::resetChargeEntryValues();

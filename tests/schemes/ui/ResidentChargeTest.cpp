@@ -15,6 +15,7 @@
 #include "SchemeCharge.h"
 #include "support/Fixtures.h"
 #include "support/PayingDesk.h"
+#include "support/CentreLedgers.h"
 #include "support/ResidentBridgeStandIn.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,7 @@ protected:
     }
     void TearDown() override
     {
+        EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Resident));
         interfaces::resetResidentBridge();
         session::resetResidentInsurance();
         charge::resetChargeEntryValues();

@@ -530,7 +530,7 @@ TEST_F(InsuredSettlementTest, ReductionsAboveTheShareStopWithAReversal)
         const char* account;   // the insurer's account part: the share is 38 - 19 - account
         bool settles;
     };
-    for (const Case& c : {Case{"11.4010", false}, Case{"11.40", true}}) {
+    for (const Case& c : {Case{"11.41", false}, Case{"11.40", true}}) {
         SCOPED_TRACE(c.account);
         startClient(QByteArray("[mzsf]\nanswer=success\nbcbxf0=38\njjzfe0=19\nzhzfe0=") + c.account
                     + "\ndjlsh0=DJR1\n\n[mzsfcx]\nanswer=success\namounts=document\nunknown=accept\n\n");
@@ -547,7 +547,7 @@ TEST_F(InsuredSettlementTest, ReductionsAboveTheShareStopWithAReversal)
         }
         EXPECT_EQ(sections(exchange), (QStringList{S("[mzsf]"), S("[mzsfcx]")}));
         EXPECT_TRUE(received(exchange).contains(S("cxdjh0=DJR1")));
-        EXPECT_EQ(texts().last(), S("错误|该病人的减免总金额(7.61)大于医保返回的自付金额(7.599),系统操作中止！\r请重新进行费用优惠减免"));
+        EXPECT_EQ(texts().last(), S("错误|该病人的减免总金额(7.61)大于医保返回的自付金额(7.59),系统操作中止！\r请重新进行费用优惠减免"));
         expectNothingBooked(601);
         EXPECT_FALSE(interfaces::ReadInsuranceSendMark());
     }
