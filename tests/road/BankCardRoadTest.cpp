@@ -147,8 +147,8 @@ TEST_F(BankCardRoad, APaymentByBankCardSwipedAtThePosPanel)
     });
 }
 
-// A typed amount in the payment-modes dialog: letters are refused, 12.5 stands as typed in the
-// cash row, and the rest of the bill is left to a second row.
+// A typed amount in the payment-modes dialog: a letter is refused, 12.5 stands as typed in the
+// cash row and as 12.50 in its yuan column.
 TEST_F(BankCardRoad, ATypedAmountInThePaymentModesDialog)
 {
     offerPaymentCancel();
