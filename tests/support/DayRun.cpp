@@ -70,31 +70,6 @@ int drawerMode(int mode) { return mode >= 2 && mode <= 4 ? ModeTransfer : mode; 
 // The operations and checks left out of the run for a fault not yet fixed, each under its fault:
 // take a name out once its fault is fixed and the run passes with it.
 const std::set<QString> KnownFaults = {
-    // On PostgreSQL with three stations the wallet's payment rows hold more than the wallet charges
-    // took and than the wallet debited.
-    S("wallet-charge"),
-    // The charge distribution by hand-in joins each payment to every receipt-kind row of its sheet,
-    // counting it once per kind (its cash and bank-card columns alike).
-    S("report-spread-cash"), S("report-spread-card"),
-    // On PostgreSQL a sheet counts more refunds than it holds negative payment rows.
-    S("sheet-refund-count"),
-    // An account bill is checked against the stored balance alone, not against the account bills
-    // still open on it, so a long day charges an account past its arrears allowed.
-    S("account-limit"),
-    // The void of a bank-card deposit taken at the terminal books the card paid back while the
-    // terminal never refunded it (the void op then leaves such deposits alone).
-    S("void-of-terminal-deposit"),
-    // A deposit slip printed again after its payment was handed in moves the payment to a new
-    // receipt that no sheet holds (the reprint op then takes only slips not yet handed in).
-    S("deposit-reprint-after-hand-in"),
-    // A receipt number typed ahead of its book neither moves nor reserves the book: the book gives
-    // it out again (deposits are then typed only as the book's next).
-    S("typed-ahead"),
-    // The new invoices of a split land on no hand-in sheet.
-    S("invoice-split"),
-    // A merge of invoices whose settlement was already handed in leaves the new invoice on no
-    // hand-in sheet.
-    S("invoice-merge"),
 };
 
 bool knownFault(const QString& name) { return KnownFaults.count(name) > 0; }
@@ -579,11 +554,6 @@ std::optional<QStringList> reprintDeposit(db::Connection& c, qint64 cashier, qin
     for (const db::Row& r : accounts::DepositsToVoid(c, filter)) {
         if (r.integer(u"JFCZY0") != cashier)
             continue;
-        if (knownFault(S("deposit-reprint-after-hand-in")) &&
-            c.queryValue(S("SELECT JKBID0 FROM SF_BRJFB0 WHERE DJH000 = :djh"), {{S("djh"), r.integer(u"DJH000")}}).toInt() != 0) {
-            why = S("handed in (known fault)");
-            return std::nullopt;
-        }
         const accounts::DepositReprint done = accounts::RegisterDepositReprint(c, r, cashier, cashierName(cashier), QString(), true);
         if (!done.message.isEmpty()) {
             why = done.message + u' ' + done.detail;
@@ -779,9 +749,6 @@ std::optional<std::pair<int, Money>> voidDeposit(db::Connection& c, qint64 cashi
     filter.cardNo = cardOf(patient);
     for (const db::Row& r : accounts::DepositsToVoid(c, filter)) {
         if (r.integer(u"JFCZY0") != cashier || r.money(u"JFJE00") <= Money())
-            continue;
-        if (knownFault(S("void-of-terminal-deposit")) && r.integer(u"ZFFS00") == ModeCard &&
-            c.queryValue(S("SELECT COUNT(*) FROM SF_POSLSZ WHERE XTCKH0 = :ck"), {{S("ck"), r.str(u"ZPH000").trimmed()}}).toInt() > 0)
             continue;
         DayAsk ask;
         const accounts::DepositVoidOutcome out = accounts::VoidDeposit(c, ask, r, cashier, cashierName(cashier));
@@ -1083,7 +1050,7 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         const QString kind = w.op == Op::CardDeposit ? S("银行卡") : w.op == Op::TransferDeposit ? S("转账") : S("现金");
         const int mode = w.op == Op::CardDeposit ? ModeCard : w.op == Op::TransferDeposit ? ModeTransfer : ModeCash;
         const bool drawn = s.draw(2) == 0;
-        const int skip = !drawn && !knownFault(S("typed-ahead")) && s.draw(8) == 0 ? 1 : 0;
+        const int skip = !drawn && s.draw(8) == 0 ? 1 : 0;
         what += S(" patient %1 amount %2 receipt %3").arg(patient).arg(amount.toString(2), drawn ? S("drawn") : skip ? S("typed ahead") : S("typed"));
         QString reference;
         if (w.op == Op::CardDeposit && s.draw(2) == 0) {
@@ -1599,9 +1566,19 @@ void checkPrinted(Checker& k, const std::vector<std::pair<qint64, QString>>& sli
     for (const auto& [payment, number] : slips)
         last[payment] = number;
     for (const auto& [payment, number] : last) {
-        const QString stored = k.c.queryValue(S("SELECT PJXH00 FROM SF_BRJFB0 WHERE DJH000 = :djh"), {{S("djh"), payment}}).toString().trimmed();
+        // A payment handed in keeps its receipt: a slip printed again after the hand-in is the
+        // paper that replaced it (a receipt taken back points to its replacement).
+        qint64 receipt = k.c.queryValue(S("SELECT PJH000 FROM SF_BRJFB0 WHERE DJH000 = :djh"), {{S("djh"), payment}}).toInt();
+        QString stored;
+        for (int hops = 0; receipt != 0 && hops < 100; ++hops) {
+            const db::ResultSet r = k.c.query(S("SELECT PJXH00, PJZT00, NEWPJH FROM SF_PJSYQK WHERE PJH000 = :id"), {{S("id"), receipt}});
+            if (r.empty())
+                break;
+            stored = r.first().str(u"PJXH00").trimmed();
+            receipt = r.first().str(u"PJZT00").trimmed() == u"0" ? 0 : r.first().integer(u"NEWPJH");
+        }
         k.check(S("printed-number"), stored == number.trimmed(),
-                S("payment %1: the slip printed %2, the payment holds %3").arg(payment).arg(number, stored));
+                S("payment %1: the slip printed %2, its receipt holds %3").arg(payment).arg(number, stored));
     }
 }
 

@@ -790,9 +790,35 @@ bool ChargeSave::registerBill(SaveRun& run)
         .set(u"AD_MZID00"_s, v.RegistrationId).set(u"AS_JFLBMC"_s, m_form.accountClassName).set(u"AD_BRID00"_s, v.PatientId)
         .set(u"AS_XM0000"_s, m_form.patientName).set(u"AD_BRFB00"_s, idOf(v.current.feeClassNo)).set(u"AD_CZY000"_s, run.op)
         .set(u"AS_CZYXM0"_s, run.opName).set(u"AD_CZYKS0"_s, run.opDept).set(u"AD_DJH000"_s, run.billNo);
-    if (!runProc(p))
+    if (!runProc(p) || (v.AccountClassId != 0 && !insuredVisit() && !accountCarriesOpenBills(run.billNo)))
         return refused(run.scope, run.out, u"病人费用登记失败,请核对病人的账户金额是否足够或查看详细信息查找登记失败原因!"_s);
     return true;
+}
+
+// An account bill waits for its settlement, which takes the cash part of every open bill of the
+// account whatever the balance is then: under the account's lock, the stored balance, the arrears
+// allowed and the wallet's share to come must carry them all, this bill with them.
+bool ChargeSave::accountCarriesOpenBills(qint64 billNo)
+{
+    db::Connection& db = m_entry.db();
+    const qint64 patient = m_entry.visit().PatientId;
+    const db::ResultSet bill = db.query(u"SELECT JFLBID FROM SF_BRFY00 WHERE DJH000 = :djh"_s, {{u"djh"_s, billNo}});
+    const qint64 accountClass = bill.empty() ? 0 : bill.first().integer(u"JFLBID");
+    if (accountClass == 0)
+        return true;
+    const std::optional<tables::Accounts::Row> account = tables::Accounts::lock(db, patient, accountClass);
+    if (!account)
+        return true;
+    const Money owed = db.queryValue(u"SELECT COALESCE(SUM(m.ZFJE00), 0) FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
+                                      "WHERE b.BRID00 = :id AND b.JFLBID = :lb AND b.JZDH00 = 0"_s,
+                                      {{u"id"_s, patient}, {u"lb"_s, accountClass}})
+                           .toMoney();
+    const Money arrears = session::gParamBjjesfbkkqfje == u"Y" ? Money() : account->arrearsAllowed;
+    if (owed <= account->total + arrears + WalletAmountAtSave)
+        return true;
+    LastSystemMessage = u"病人账户金额不够! 余额:%1 允许欠费:%2 未结算费用:%3"_s.arg(account->total.toString(2), arrears.toString(2),
+                                                                               owed.toString(2));
+    return false;
 }
 
 // A cash visit's settlement: its header, registration fees and details, the ratio change and the

@@ -255,6 +255,7 @@ private:
     bool chargePrescriptions(SaveRun& run);
     bool chargeOrders(SaveRun& run);
     bool registerBill(SaveRun& run);
+    bool accountCarriesOpenBills(qint64 billNo);
     bool writeSettlement(SaveRun& run);
     bool settleCash(SaveRun& run);
     bool settleAccount(SaveRun& run, bool settlementAgreed);

@@ -13,10 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QLoggingCategory>
 #include <limits>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcWallet, "his.interfaces.wallet")
 
@@ -114,6 +118,74 @@ QString yuanText(qint64 fen)
 } // namespace
 
 static void archiveRecord(const QString& folder, const QString& record, const QString& name);
+
+namespace {
+
+// A record is claimed by the station that writes it until its payment is committed (the record
+// dropped): another station recovering from the same folder (a second program on the workstation,
+// a shared folder) passes over it, since the payment it records may still be booked by its own
+// save. The claim is a lock file beside the record; within one program the thread that took it
+// holds it, so the station that left a record after a rollback recovers it itself.
+struct Claim {
+    std::unique_ptr<QLockFile> lock;
+    std::thread::id owner;
+};
+std::mutex claimsLock;
+std::map<QString, Claim>& claims()
+{
+    static std::map<QString, Claim> held;
+    return held;
+}
+
+std::unique_ptr<QLockFile> lockRecord(const QString& record)
+{
+    auto lock = std::make_unique<QLockFile>(record + QStringLiteral(".lock"));
+    // Only a dead holder makes a claim stale: a payment dialog may stay open a long while.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+void claimRecord(const QString& record)
+{
+    std::unique_ptr<QLockFile> lock = lockRecord(record);
+    if (!lock)
+        return;
+    std::lock_guard g(claimsLock);
+    claims()[record] = {std::move(lock), std::this_thread::get_id()};
+}
+
+void releaseRecord(const QString& record)
+{
+    std::unique_ptr<QLockFile> lock;
+    {
+        std::lock_guard g(claimsLock);
+        const auto it = claims().find(record);
+        if (it == claims().end())
+            return;
+        lock = std::move(it->second.lock);
+        claims().erase(it);
+    }
+}
+
+// Whether this station may recover the record: its own claim, or one nobody holds (taken for the
+// recovery). False while another station's payment holds it.
+bool mayRecover(const QString& record)
+{
+    {
+        std::lock_guard g(claimsLock);
+        const auto it = claims().find(record);
+        if (it != claims().end())
+            return it->second.owner == std::this_thread::get_id();
+    }
+    claimRecord(record);
+    std::lock_guard g(claimsLock);
+    const auto it = claims().find(record);
+    return it != claims().end() && it->second.owner == std::this_thread::get_id();
+}
+
+} // namespace
 
 // The debit itself: its record before it, the card's answer after it; a refusal takes nothing
 // and leaves no record.
@@ -257,7 +329,13 @@ QString WalletRecovery::before(const WalletPayment& p)
                                             QString::number(p.amountFen) + S(".ini"));
     Fields f = fieldsOf(p);
     f[S("STATE")] = S("sent");
-    writeWalletRecord(path, f);
+    claimRecord(path);
+    try {
+        writeWalletRecord(path, f);
+    } catch (...) {
+        releaseRecord(path);
+        throw;
+    }
     return path;
 }
 
@@ -271,6 +349,7 @@ void WalletRecovery::debited(const QString& record, const WalletPayment& p)
 void WalletRecovery::drop(const QString& record)
 {
     QFile::remove(record);
+    releaseRecord(record);
 }
 
 void WalletRecovery::archive(const QString& record, const QString& name)
@@ -290,9 +369,15 @@ static void archiveRecord(const QString& folder, const QString& record, const QS
 
 bool WalletRecovery::recover(Ask& ask, db::Connection& db, qint64 operatorId, const QString& operatorName)
 {
-    for (const QString& record : records())
-        if (!recoverOne(ask, db, record, operatorId, operatorName))
+    for (const QString& record : records()) {
+        if (!mayRecover(record))
+            continue;
+        const bool done = recoverOne(ask, db, record, operatorId, operatorName);
+        // Filed away, or left for the next recovery: either way no longer held.
+        releaseRecord(record);
+        if (!done)
             return false;
+    }
     return true;
 }
 

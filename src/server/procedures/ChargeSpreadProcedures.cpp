@@ -204,13 +204,17 @@ void spreadByHandIn(ProcCall& call)
         return;
     c.byAccounting = false;
     db::Connection& db = call.db();
-    // The payments marked on outpatient sheets confirmed in the period.
-    tables::Fragment marked = HandIns::sheetsIn(u"k", c.period, true) && spreadCashierWhere(c);
+    // The payments marked on outpatient sheets confirmed in the period. A sheet has a row per
+    // receipt kind, so it is looked up, not joined: a payment counts once.
+    const tables::Fragment sheet = HandIns::sheetsIn(u"k", c.period, true);
+    tables::Fragment marked = tables::Fragment{Utf8("EXISTS (SELECT 1 FROM BM_JKB000 k WHERE k.JKDH00 = j.JKBID0 AND ") + sheet.sql + u')',
+                                               sheet.params}
+                              && spreadCashierWhere(c);
     if (c.payClass == u"1")
         marked = marked && tables::Fragment{Utf8("j.JFLBID = 0"), {}};
     else if (c.payClass == u"2")
         marked = marked && tables::Fragment{Utf8("j.JFLBID <> 0"), {}};
-    const QString payments = Utf8("SF_BRJFB0 j JOIN BM_JKB000 k ON k.JKDH00 = j.JKBID0") + spreadCashierJoins(Utf8("j.JFCZY0"));
+    const QString payments = Utf8("SF_BRJFB0 j") + spreadCashierJoins(Utf8("j.JFCZY0"));
     tables::Fragment lines = marked;
     if (c.feeClass)
         lines = lines && tables::Fragment{Utf8("b.BRFB00 = :sp_fb"), Binds({{"sp_fb", *c.feeClass}})};

@@ -48,6 +48,12 @@ void voidDeposit(ProcCall& call)
         return call.refuse(Utf8("该预交金记录已作废,不能重复作废!"), where);
     if (payment.integer(u"JKBID0") != 0)
         return call.refuse(Utf8("该预交金已缴款,不能作废!"), where);
+    // A void calls no terminal: money the terminal took goes back only through its own refund.
+    if (db.queryValue(Utf8("SELECT COUNT(*) FROM SF_POSLSZ WHERE DJH000 = :djh AND JYLX00 = '00' AND ZT0000 = '1'"),
+                      Binds({{"djh", document}}))
+            .toInt()
+        > 0)
+        return call.refuse(Utf8("该预交金是POS刷卡交款,作废不能退回银行卡,请在退预交金中用刷卡退款(F2)退款!"), where);
     const qint64 receipt = payment.integer(u"PJH000");
     const db::ResultSet valid = db.query(Utf8("SELECT PJH000 FROM SF_PJSYQK WHERE PJH000 = :pjh AND PJZT00 = '0'"),
                                          Binds({{"pjh", receipt}}));

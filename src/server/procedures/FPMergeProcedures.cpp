@@ -9,7 +9,7 @@
 // SP_SF_FPHBDY: one invoice of a patient folded into the merged invoice AD_NEWPJH, inside the
 // caller's save. The first call registers the merged invoice on the next number of the operator's
 // invoice book; every call voids its invoice (kept, pointing to the merged one) and moves its
-// items and amounts over. Only valid invoices of settlements of the merged invoice's patient merge.
+// items and amounts over, and its hand-in sheet while the merged invoice is on none. Only valid invoices of settlements of the merged invoice's patient merge.
 namespace his::server {
 
 namespace {
@@ -52,13 +52,8 @@ void mergeInvoice(ProcCall& call)
         // By the patient, not the name: namesakes never share an invoice.
         return call.refuse(Utf8("被合并的发票应该是同一个人的发票,请重新选择发票进行合并!"), where);
     }
-    db.exec(Utf8("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0) "
-                 "SELECT :id, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0 FROM SF_PJSYMX WHERE PJH000 = :old"),
-            Binds({{"id", merged}, {"old", old}}));
-    db.exec(Utf8("UPDATE SF_PJSYQK SET XJJE00 = COALESCE(XJJE00, 0) + :xj, ZZJE00 = COALESCE(ZZJE00, 0) + :zz WHERE PJH000 = :id"),
-            Binds({{"xj", s.money(u"XJJE00")}, {"zz", s.money(u"ZZJE00")}, {"id", merged}}));
     const Stamp t = stampNow(db);
-    tables::InvoiceUsage::retire(db, old, merged, t.date, t.time, opName);
+    tables::InvoiceUsage::absorb(db, merged, old, t.date, t.time, opName);
 }
 
 } // namespace

@@ -81,7 +81,7 @@ qint64 negateRegistrationBill(ProcCall& call, qint64 bill, qint64 settlement, co
         tables::Accounts::credit(db, patient, tables::Accounts::DepositClass, old.first().money(u"JZJE00"), Money());
     }
     // Each payment document negated with its rows by mode: cash back as cash, a card's part back
-    // to that card.
+    // to that card. A row that paid nothing (a fee taken from the account) pays nothing back: no refund.
     qint64 firstDoc = 0;
     for (const db::Row& p : db.query(Utf8("SELECT DJH000 FROM SF_BRJFB0 WHERE JZDH00 = :jz AND COALESCE(JFBZ00, '0') = '0' "
                                           "ORDER BY DJH000"),
@@ -91,7 +91,8 @@ qint64 negateRegistrationBill(ProcCall& call, qint64 bill, qint64 settlement, co
             firstDoc = doc;
         db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
                      "CZYXM0, JFBZ00, ZPKHYH, ZPZH00, CZYKS0) SELECT :doc, BRID00, JFLBID, -COALESCE(JFJE00, 0), :rq, :sj, ZFFS00, "
-                     "ZFFSMC, :neg, :czy, :czyxm, '1', ZPKHYH, ZPZH00, :ks FROM SF_BRJFB0 WHERE DJH000 = :old"),
+                     "ZFFSMC, :neg, :czy, :czyxm, CASE WHEN COALESCE(JFJE00, 0) > 0 THEN '1' ELSE '0' END, ZPKHYH, ZPZH00, :ks "
+                     "FROM SF_BRJFB0 WHERE DJH000 = :old"),
                 Binds({{"doc", doc}, {"rq", t.date}, {"sj", t.time}, {"neg", negSettlement}, {"czy", op}, {"czyxm", opName},
                        {"ks", call.integer(Utf8("AD_CZYKS0"))}, {"old", p.integer(u"DJH000")}}));
         db.exec(Utf8("INSERT INTO SF_BRZFMX (DJH000, DYCS00, ZFFSBH, ZFFSMC, WBHLMC, WBJE00, ZFJE00, JFLBID, ZHHBMC, ZHHBJE, SSWRJE, "

@@ -124,7 +124,7 @@ std::optional<Accounts::Row> Accounts::debit(db::Connection& db, qint64 patientI
     auto row = lock(db, patientId, classId);
     if (!row)
         return std::nullopt;
-    if (rule == DebitRule::WithinArrears && row->total + row->arrearsAllowed < amount)
+    if (rule == DebitRule::WithinArrears && !carries(*row, amount))
         return std::nullopt;
     row->cash -= amount;
     row->total -= amount;

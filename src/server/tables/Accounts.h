@@ -105,6 +105,8 @@ struct Accounts {
     static bool withdrawArrears(db::Connection& db, qint64 rowId, qint64 operatorId, const QString& operatorName);
     // The valid rows ending before `today` made invalid, account by account; how many.
     static int expireArrears(db::Connection& db, const QString& today);
+    // Whether the total and the arrears allowed cover `owed` (what the account's open bills will take).
+    static bool carries(const Row& stored, Money owed) { return owed <= stored.total + stored.arrearsAllowed; }
     // What the cash balance lacks beyond the arrears allowed; zero when they cover it.
     static Money shortfall(const Row& stored);
     // The insurer's account balance on the patient's accounts (all classes, or one).

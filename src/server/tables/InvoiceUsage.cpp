@@ -30,6 +30,20 @@ qint64 InvoiceUsage::replace(db::Connection& db, const Replacement& r)
     return id;
 }
 
+void InvoiceUsage::absorb(db::Connection& db, qint64 mergedId, qint64 oldId, const QString& date, const QString& time,
+                          const QString& operatorName)
+{
+    db.exec(u"INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0) "
+            "SELECT :id, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0 FROM SF_PJSYMX WHERE PJH000 = :old"_s,
+            {{u"id"_s, mergedId}, {u"old"_s, oldId}});
+    db.exec(u"UPDATE SF_PJSYQK SET XJJE00 = COALESCE(XJJE00, 0) + COALESCE((SELECT o.XJJE00 FROM SF_PJSYQK o WHERE o.PJH000 = :old), 0), "
+            "ZZJE00 = COALESCE(ZZJE00, 0) + COALESCE((SELECT o.ZZJE00 FROM SF_PJSYQK o WHERE o.PJH000 = :old), 0), "
+            "JKDID0 = CASE WHEN COALESCE(JKDID0, 0) = 0 THEN COALESCE((SELECT o.JKDID0 FROM SF_PJSYQK o WHERE o.PJH000 = :old), 0) "
+            "ELSE JKDID0 END WHERE PJH000 = :id"_s,
+            {{u"id"_s, mergedId}, {u"old"_s, oldId}});
+    retire(db, oldId, mergedId, date, time, operatorName);
+}
+
 void InvoiceUsage::retire(db::Connection& db, qint64 oldId, qint64 newId, const QString& date, const QString& time,
                           const QString& operatorName)
 {

@@ -23,6 +23,11 @@ struct InvoiceUsage {
     };
     // The new paper, valid and printed, in the caller's save; the old one taken back. Its id.
     static qint64 replace(db::Connection& db, const Replacement& r);
+    // The paper `oldId` folded into `mergedId` in the caller's save: its item lines and money move
+    // over, the merged paper takes its hand-in sheet when it has none yet (money already handed in
+    // stays on a sheet), and the old one is taken back.
+    static void absorb(db::Connection& db, qint64 mergedId, qint64 oldId, const QString& date, const QString& time,
+                       const QString& operatorName);
     // A valid paper taken back as voided, pointing to the one that replaced or absorbed it.
     static void retire(db::Connection& db, qint64 oldId, qint64 newId, const QString& date, const QString& time,
                        const QString& operatorName);

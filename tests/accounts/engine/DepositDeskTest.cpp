@@ -685,6 +685,49 @@ TEST_F(DepositPosTest, TheApprovedSaleOfTheReferenceIsBookedOnce)
     EXPECT_EQ(payments(), 1);
 }
 
+// The void window calls no terminal: a card deposit the terminal took is refused there, with the
+// account, the payment and the journal as they were (the terminal's refund pays it back); a card
+// deposit booked without a terminal sale is voided.
+TEST_F(DepositPosTest, TheVoidLeavesADepositTheTerminalTookToTheTerminalsRefund)
+{
+    ask.answer(Answer::Ok);   // 病人预交金处理成功
+    ASSERT_TRUE(payByCard(desk(), "RF1").saved);
+    ask.clear();
+    ask.answer(Answer::Yes).answer(Answer::Ok);   // not in the journal: booked all the same
+    ASSERT_TRUE(payByCard(desk(), "RF9", "20").saved);
+    ask.clear();
+    const auto balance = [&] { return money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 501"); };
+    const Money before = balance();
+    DepositVoidFilter f;
+    f.from = f.to = QDate(2026, 12, 14);
+    f.cardNo = S("66910001");
+    struct Case {
+        const char* reference;
+        DepositVoidOutcome::Kind kind;
+        const char* message;
+        Money taken;
+    };
+    const Case cases[] = {
+        {"RF1", DepositVoidOutcome::Failed, "该预交金是POS刷卡交款,作废不能退回银行卡,请在退预交金中用刷卡退款(F2)退款!", Money()},
+        {"RF9", DepositVoidOutcome::Voided, "", Money::fromYuan(20)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        std::optional<db::Row> row;
+        for (const db::Row& r : DepositsToVoid(db(), f))
+            if (r.str(u"ZPH000").trimmed() == S(c.reference))
+                row = r;
+        ASSERT_TRUE(row);
+        ask.answer(Answer::Yes);   // 确定作废该预交金票据吗?
+        const DepositVoidOutcome out = VoidDeposit(db(), ask, *row, row->integer(u"JFCZY0"), S("王收费"));
+        EXPECT_EQ(out.kind, c.kind);
+        EXPECT_EQ(out.message, S(c.message));
+        EXPECT_EQ(balance(), before - c.taken);
+        ask.clear();
+    }
+    EXPECT_EQ(state("RF1"), S("1"));
+    EXPECT_EQ(text("SELECT COUNT(*) FROM SF_BRJFB0 WHERE BRID00 = 501 AND JFBZ00 = '0' AND ZPH000 = 'RF1'"), S("1"));
+}
+
 // The booking refused after the terminal took the money: nothing is kept and the cashier may
 // cancel the sale at once.
 TEST_F(DepositPosTest, ARefusedBookingOffersToCancelTheSale)

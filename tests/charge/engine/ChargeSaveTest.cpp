@@ -558,6 +558,55 @@ TEST_F(ChargeSaveTest, AnAccountBillStaysUnsettledAndIsCommitted)
     EXPECT_FALSE(db().inSave());
 }
 
+// Each account bill stays open until the settlement takes its cash part from the account, whatever
+// the balance then: a bill is saved only when the balance and the arrears allowed carry it with
+// every bill still open on the account, and the window's balance (the stored one) does not decide.
+TEST_F(ChargeSaveTest, AnAccountBillIsCheckedWithTheBillsStillOpenOnTheAccount)
+{
+    // 80.00 cash and 20.00 transfer, 20.00 arrears allowed: 120.00 carries two bills of 60.00.
+    write(S("UPDATE SF_BRZHXX SET ZYE000 = 100, XJYE00 = 80, ZZYE00 = 20, YXQFJE = 20 WHERE BRID00 = 11"));
+    write(S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00, SFMZ00) VALUES (2, '记账', '1', 'Y')"));
+    write(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE) VALUES (11, 2, 0, 0, 0, 0)"));
+    struct Case {
+        const char* name;
+        bool saved;
+    };
+    const Case cases[] = {{"the first bill: 60.00 of 120.00", true},
+                          {"the second: exactly 120.00", true},
+                          {"the third: 180.00, past the arrears allowed", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshBill();
+        entry->visit().AccountClassId = 1;
+        form.accountClassName = S("门诊预交金");
+        form.accountBalance = m("100");
+        keyItem();
+        desk.forms.clear();
+        if (c.saved)
+            ask.answer(Answer::No); // no further patient
+        const qint64 before = count("SELECT COUNT(*) FROM SF_FYMX00");
+        const ChargeOutcome out = confirm();
+        EXPECT_EQ(out.saved, c.saved);
+        EXPECT_FALSE(db().inSave());
+        if (c.saved)
+            continue;
+        ASSERT_EQ(desk.forms.size(), 1u);
+        EXPECT_EQ(desk.forms[0].message, S("病人费用登记失败,请核对病人的账户金额是否足够或查看详细信息查找登记失败原因!"));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM SF_FYMX00"), before) << "nothing of the refused bill is left";
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 = 0 AND JFLBID = 1"), 2);
+    EXPECT_EQ(db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 11 AND JFLBID = 1")).toMoney(), m("100"));
+    // The open bills of another account class are not this account's.
+    freshBill();
+    entry->visit().AccountClassId = 1;
+    form.accountClassName = S("门诊预交金");
+    form.accountBalance = m("100");
+    write(S("UPDATE SF_BRFY00 SET JFLBID = 2"));
+    keyItem();
+    ask.answer(Answer::No);
+    EXPECT_TRUE(confirm().saved);
+}
+
 // An insured card holder's account bill: the settlement question comes before the save; a No
 // writes nothing, a Yes saves, commits and hands the bill to the settlement window.
 TEST_F(ChargeSaveTest, TheSettlementQuestionOfAnInsuredAccountBillComesBeforeTheSave)

@@ -197,17 +197,30 @@ TEST_F(ClosingReportsTest, EachCashiersRowByHandInIsWhatHisConfirmedSheetsMarked
     const Case cases[] = {{QDate(2026, 11, 1), QDate(2026, 11, 30), S("20261101 00:00:00"), S("20261130 23:59:59")},
                           {QDate(2026, 11, 6), QDate(2026, 11, 6), S("20261106 00:00:00"), S("20261106 23:59:59")},
                           {QDate(2026, 11, 7), QDate(2026, 11, 30), S("20261107 00:00:00"), S("20261130 23:59:59")}};
-    for (const Case& c : cases) {
-        reports::ReportInputs in = spreadInputs("1");
-        in.fromDate = c.from;
-        in.toDate = c.to;
-        const reports::StatisticResult r = reports::StatisticRun(db(), chargeSpreadReport()).run(in);
-        ASSERT_TRUE(r.ok) << r.message.toStdString();
-        const Cells want = expected(c.fromStamp, c.toStamp);
-        EXPECT_FALSE(want.empty()) << c.fromStamp.toStdString();
-        EXPECT_EQ(cellDiff(resultCells(chargeSpreadReport(), r, S("ZWXM00"), {S("XMHJ00"), S("SFXM97"), S("SFXM98"), S("SFXM99")}), want), "")
-            << c.fromStamp.toStdString();
+    const auto checkCases = [&](const char* sheets) {
+        for (const Case& c : cases) {
+            reports::ReportInputs in = spreadInputs("1");
+            in.fromDate = c.from;
+            in.toDate = c.to;
+            const reports::StatisticResult r = reports::StatisticRun(db(), chargeSpreadReport()).run(in);
+            ASSERT_TRUE(r.ok) << r.message.toStdString();
+            const Cells want = expected(c.fromStamp, c.toStamp);
+            EXPECT_FALSE(want.empty()) << c.fromStamp.toStdString();
+            EXPECT_EQ(cellDiff(resultCells(chargeSpreadReport(), r, S("ZWXM00"), {S("XMHJ00"), S("SFXM97"), S("SFXM98"), S("SFXM99")}), want), "")
+                << c.fromStamp.toStdString() << ' ' << sheets;
+        }
+    };
+    checkCases("one receipt kind");
+    // A sheet that also took deposit receipts has a row for that kind too: its payments still
+    // count once.
+    {
+        db::SaveScope save(db());
+        ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_JKB000 WHERE PJBH00 = '7'")).toInt(), 0);
+        db().exec(S("INSERT INTO BM_JKB000 (JKDH00, CZY000, JKSJ00, JKRQ00, SFY000, MZBZ00, PJH000, PJBH00, YYID00, XJJE00) "
+                    "SELECT JKDH00, CZY000, JKSJ00, JKRQ00, SFY000, MZBZ00, PJH000, '7', YYID00, 0 FROM BM_JKB000"));
+        save.commit();
     }
+    checkCases("two receipt kinds");
     // Cashier B's second sheet is not confirmed: none of its payments count.
     const Money unconfirmed = db().queryValue(S("SELECT SUM(JFJE00) FROM SF_BRJFB0 WHERE JKBID0 = :jk"), {{S("jk"), month.sheets[3]}}).toMoney();
     EXPECT_GT(unconfirmed, Money());

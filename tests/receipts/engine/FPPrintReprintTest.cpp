@@ -413,6 +413,39 @@ TEST_F(FPPrintMergeTest, TheMergedInvoiceIsListedAndPrintedAgain)
     EXPECT_EQ(listed().integer(u"PJH000"), again->invoiceId);
 }
 
+// The merged invoice is on the hand-in sheet of a merged invoice already handed in (the first one's
+// when both are), so money handed in never leaves the sheets; on none while none was handed in.
+TEST_F(FPPrintMergeTest, TheMergedInvoiceStaysOnTheSheetOfAMergedInvoiceHandedIn)
+{
+    struct Case {
+        const char* name;
+        qint64 first, second, merged;
+    };
+    const Case cases[] = {{"neither handed in", 0, 0, 0},
+                          {"the first handed in", 71, 0, 71},
+                          {"the second handed in", 0, 72, 72},
+                          {"both, on two sheets", 71, 72, 71}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            db::SaveScope save(db());
+            save.exec(S("UPDATE SF_PJSYQK SET PJZT00 = '0', NEWPJH = 0, JKDID0 = :jk WHERE PJH000 = 9951"), {{S("jk"), c.first}});
+            save.exec(S("UPDATE SF_PJSYQK SET PJZT00 = '0', NEWPJH = 0, JKDID0 = :jk WHERE PJH000 = 9952"), {{S("jk"), c.second}});
+            save.commit();
+        }
+        const auto done = MergeInvoices(db(), ask, cashier(), {9951, 9952}, one(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLYID = 51")));
+        ASSERT_TRUE(done) << ask.last().text.toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT JKDID0 FROM SF_PJSYQK WHERE PJH000 = :id"), {{S("id"), done->invoiceId}}).toInt(), c.merged);
+        EXPECT_EQ(db().queryValue(S("SELECT XJJE00 FROM SF_PJSYQK WHERE PJH000 = :id"), {{S("id"), done->invoiceId}}).toMoney(),
+                  *Money::parse(S("20.01")));
+        {
+            db::SaveScope save(db());
+            save.exec(S("UPDATE SF_PJSYQK SET PJZT00 = '1' WHERE PJH000 = :id"), {{S("id"), done->invoiceId}});
+            save.commit();
+        }
+    }
+}
+
 TEST_F(FPPrintMergeTest, RefusedMergesLeaveNothing)
 {
     struct Case {

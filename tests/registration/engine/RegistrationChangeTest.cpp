@@ -79,7 +79,8 @@ protected:
     }
 
     // One registration booked by the registration save; its number.
-    QString book(qint64 patient, const char* className, const char* total, bool depositFirst = false, bool slip = false)
+    QString book(qint64 patient, const char* className, const char* total, bool depositFirst = false, bool slip = false,
+                 bool onAccount = false)
     {
         db::SaveScope save(db());
         db::StoredProc p(db(), S("SP_SF_BRGHXX"));
@@ -96,6 +97,8 @@ protected:
         p.set(S("AS_GHYXM0"), S("收费员"));
         p.set(S("AS_YJJDK0"), depositFirst ? S("Y") : S("N"));
         p.set(S("AS_YJJXH0"), slip ? S("1") : S("0"));
+        if (onAccount)
+            p.set(S("AS_CZBZ00"), S("0"));
         p.execProc();
         EXPECT_TRUE(p.str(S("AS_YHMSG0")).trimmed().isEmpty()) << p.str(S("AS_YHMSG0")).toStdString();
         save.commit();
@@ -217,6 +220,42 @@ TEST_F(RegistrationChangeTest, AnAccountPartGoesBackToTheAccountAndTheCashPrompt
     ASSERT_TRUE(w->Save(7, S("收费员"), 11));
     EXPECT_EQ(balance(2), yuanOf("7"));
     EXPECT_EQ(w->cashPrompt, S("请退还病人的挂号现金支付金额:5.00元"));
+}
+
+// A cancellation's refunds are the rows that pay money back: the cash part of each registration,
+// never the empty cash row of a fee the deposit account paid whole (the hand-in counts refund rows).
+TEST_F(RegistrationChangeTest, OnlyMoneyPaidBackIsARefundOfTheCancellation)
+{
+    {
+        db::SaveScope s(db());
+        db().exec(S("UPDATE SF_BRZHXX SET ZYE000 = 19, XJYE00 = 19 WHERE BRID00 = 2"));
+        s.commit();
+    }
+    struct Case {
+        const char* name;
+        qint64 patient;
+        bool depositFirst, onAccount;
+        const char *paidBack, *balance;
+        int refunds;
+    };
+    const Case cases[] = {{"cash", 1, false, false, "-12", "19", 1},
+                          {"from the account whole", 2, false, true, "0", "19", 0},
+                          {"the account first, covering the whole fee", 2, true, false, "0", "19", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString no = book(c.patient, "普通门诊", "12", c.depositFirst, false, c.onAccount);
+        auto w = open(CancelMode, no, c.patient);
+        ASSERT_TRUE(w->Save(7, S("收费员"), 11));
+        const QString ofCancellation = S(" FROM SF_BRJFB0 WHERE JZDH00 IN (SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH <> 0 AND MZID00 IN "
+                                         "(SELECT GHID00 FROM SF_BRXXB0 WHERE GHH000 = :no))");
+        EXPECT_EQ(sum(qPrintable(S("SELECT COALESCE(SUM(JFJE00), 0)") + ofCancellation), no), yuanOf(c.paidBack));
+        const auto rowsWhere = [&](const char* where) {
+            return int(db().queryValue(S("SELECT COUNT(*)") + ofCancellation + S(where), {{S("no"), no}}).toInt());
+        };
+        EXPECT_EQ(rowsWhere(" AND JFBZ00 = '1'"), c.refunds);
+        EXPECT_EQ(rowsWhere(" AND JFBZ00 = '1' AND JFJE00 >= 0"), 0);
+        EXPECT_EQ(balance(2), yuanOf(c.balance));
+    }
 }
 
 // A replacement card on a change: its fee item (IC_SFDM) and price are loaded for a patient with

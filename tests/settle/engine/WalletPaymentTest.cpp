@@ -19,6 +19,7 @@
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace his::settle {
 namespace {
@@ -88,6 +89,20 @@ protected:
     }
     int count(const char* sql) { return int(db().queryValue(S(sql)).toInt()); }
     QStringList records() { return WalletRecovery().records(); }
+    // 20.00 of the patient's wallet for cash bill 5001, taken by the operator.
+    WalletPayment cashPayment(qint64 operatorId)
+    {
+        QString error;
+        WalletPayment p;
+        p.holder = *LoadWalletOwner(db(), Patient, error);
+        p.documentNo = 5001;
+        p.amountFen = 2000;
+        p.date = S("20261214");
+        p.time = S("093000");
+        p.journalClass = S("现金结算");
+        p.operatorId = operatorId;
+        return p;
+    }
     // The confirmation answered Yes, then each box of the wallet answered Ok.
     ConfirmOutcome confirm(PaymentSheet& sheet, int boxes = 0)
     {
@@ -240,6 +255,32 @@ TEST_F(WalletPaymentTest, ARecordOfACommittedPaymentIsNotCreditedAgain)
     EXPECT_EQ(QDir(recovery.folder() + S("/DZQB_LOG")).entryList({S("Dzqbrz_ycjl_*.ini")}).size(), 1);
 }
 
+// Another station's payment still being saved (its record written, the card debited, its journal
+// row not yet committed) is left to it: a recovery here neither asks nor credits it, and once that
+// station commits and drops the record nothing is left.
+TEST_F(WalletPaymentTest, ARecordAnotherStationIsStillSavingIsLeftToIt)
+{
+    WalletPayment p = cashPayment(9);
+    p.purchase.JYJSQ0 = 1;
+    QString record;
+    std::thread([&] {
+        WalletRecovery station;
+        record = station.before(p);
+        station.debited(record, p);
+    }).join();
+    WalletRecovery recovery;
+    EXPECT_TRUE(recovery.recover(ask, db(), 7, S("收费员")));
+    EXPECT_TRUE(ask.shown().empty());
+    EXPECT_EQ(records(), QStringList{record});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_DZQBLS"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BM_YBYCJL"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRJFB0"), 0);
+    std::thread([&] { WalletRecovery().drop(record); }).join();
+    EXPECT_TRUE(records().isEmpty());
+    EXPECT_TRUE(recovery.recover(ask, db(), 7, S("收费员")));
+    EXPECT_TRUE(ask.shown().empty());
+}
+
 // The deposit's wallet payment: mode "1" does nothing; "0" takes the amount in fen and journals it
 // for the deposit document in the caller's save, keeping the record until the caller commits.
 TEST_F(WalletPaymentTest, PayByWalletTakesTheDepositAmountInFen)
@@ -344,15 +385,7 @@ TEST_F(WalletPaymentTest, AKillAfterTheDebitIsCreditedOnce)
 // exception row, once.
 TEST_F(WalletPaymentTest, AnUnansweredDebitTheCashierFindsTakenIsCredited)
 {
-    QString error;
-    WalletPayment p;
-    p.holder = *LoadWalletOwner(db(), Patient, error);
-    p.documentNo = 5001;
-    p.amountFen = 2000;
-    p.date = S("20261214");
-    p.time = S("093000");
-    p.journalClass = S("现金结算");
-    p.operatorId = 7;
+    const WalletPayment p = cashPayment(7);
     WalletRecovery recovery;
     recovery.before(p); // what a station killed inside the debit leaves
     ask.answer(Answer::Yes);
