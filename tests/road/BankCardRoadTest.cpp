@@ -147,6 +147,36 @@ TEST_F(BankCardRoad, APaymentByBankCardSwipedAtThePosPanel)
     });
 }
 
+// A typed amount in the payment-modes dialog: a letter is refused, 12.5 stands as typed in the
+// cash row and as 12.50 in its yuan column.
+TEST_F(BankCardRoad, ATypedAmountInThePaymentModesDialog)
+{
+    offerPaymentCancel();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* fee = billOfTwenty();
+        ASSERT_TRUE(fee);
+        nextModal([&](QDialog& pay) {
+            ASSERT_EQ(pay.objectName(), S("frmMZSF_CASHZF"));
+            settle();
+            auto* rows = child<QTableWidget>(&pay, "SGrid");
+            ASSERT_TRUE(rows);
+            EXPECT_EQ(rows->item(0, 5)->text(), S("20.00")) << "the whole bill in cash at first";
+            rows->setFocus();
+            rows->setCurrentCell(0, 3);
+            settle();
+            typeText(S("12q.5"));
+            press(Qt::Key_Return);
+            settle();
+            EXPECT_EQ(rows->item(0, 1)->text(), S("现金"));
+            EXPECT_EQ(rows->item(0, 3)->text(), S("12.5")) << "the letter is refused";
+            EXPECT_EQ(rows->item(0, 5)->text(), S("12.50"));
+            cancelPayment(pay);
+        });
+        press(Qt::Key_F12);
+        settle();
+    });
+}
+
 // "钱包支付(&A)" reads 15.00 from the card: the cash row keeps 5.00 and a wallet row takes 15.00,
 // which the confirmation takes from the card.
 TEST_F(BankCardRoad, APaymentPartlyFromTheCardsWallet)

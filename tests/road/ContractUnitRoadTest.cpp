@@ -147,6 +147,34 @@ TEST_F(ContractUnitRoad, AGuaranteeIsRegisteredAndCancelledInItsList)
     });
 }
 
+// A birth year that is not a number is refused as the cashier leaves it, and the cursor stays.
+TEST_F(ContractUnitRoad, ABirthYearThatIsNoNumberIsRefusedOnLeavingIt)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_DW_YJJCZ"));
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("FRMMZSF_DWJK00"));
+        const struct {
+            const char* edit;
+            const char* refusal;
+        } years[] = {{"Edit_qnl", "|请输入合法年份"}, {"Edit_znl", "|请输入合法年份!"}};
+        for (const auto& y : years) {
+            auto* edit = child<QLineEdit>(w, y.edit);
+            ASSERT_TRUE(edit);
+            edit->setFocus();
+            settle();
+            typeText(S("19a0"));
+            answer(ui::Answer::Ok);
+            press(Qt::Key_Return);
+            settle();
+            ASSERT_FALSE(messages().isEmpty()) << y.edit;
+            EXPECT_EQ(messages().last(), S(y.refusal));
+            EXPECT_EQ(focused(), edit) << y.edit;
+            edit->clear();
+        }
+    });
+}
+
 // The unit's transfer: its three members ticked and topped up by 50.00; then the void, which asks
 // and waits for a second person (not the operator, with the right).
 TEST_F(ContractUnitRoad, TheUnitTopsUpItsMembersAndVoidsTheirBalances)

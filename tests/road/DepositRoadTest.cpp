@@ -241,8 +241,13 @@ TEST_F(DepositRoad, AReceiptWithoutAPrinterGoesToAPdfAndTheCashierIsToldWhere)
         ASSERT_EQ(files.size(), 1) << messages().join(u'\n').toStdString();
         QString notice;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<TFrmMsgBox*>(w); box && box->isVisible())
+            if (auto* box = qobject_cast<TFrmMsgBox*>(w); box && box->isVisible()) {
                 notice = box->mmo1->toPlainText();
+                // Above the maximised main window, also while a question of the desk is open.
+                EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+                EXPECT_EQ(box->parentWidget(), mainWindow());
+                EXPECT_FALSE(box->isModal()) << "the notice leaves the desk's question answerable";
+            }
         EXPECT_TRUE(notice.contains(files.first().fileName())) << notice.toStdString();
         const QString text = test::pdfText(files.first().absoluteFilePath());
         EXPECT_TRUE(text.contains(S("预交金账户余额:300.00"))) << text.toStdString();

@@ -164,6 +164,39 @@ TEST_F(FeeReductionRoad, LinesAreReducedByRatioInABatchAndOnTheTotal)
     });
 }
 
+// 优惠 from its own menu entry: the same window in its discount kind, the line marked as a
+// discount (blue, flag 2) and its amount written.
+TEST_F(FeeReductionRoad, ADiscountFromItsOwnEntryIsMarkedAsADiscount)
+{
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QPointer<QWidget> w = openByCard("Action_FY_YH", "frmZYSF_FYXX00_JianMian", "93020101");
+        ASSERT_TRUE(w);
+        auto* grid = child<QTableWidget>(w, "DBGrid1");
+        ASSERT_EQ(grid->rowCount(), 4) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(grid->item(0, 6)->text(), S("12.35"));
+        grid->setFocus();
+        grid->selectRow(0);
+        nextModal([&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), S("门诊费用处理 - 优惠"));
+            auto* amount = child<QLineEdit>(&d, "edJMJE00");
+            amount->setFocus();
+            amount->selectAll();
+            typeText(S("2.35"));
+            press(Qt::Key_Q, Qt::AltModifier);
+        });
+        approverConfirms();
+        press(Qt::Key_O, Qt::AltModifier);
+        EXPECT_EQ(money("SELECT JMJE00 FROM SF_FYMX00 WHERE XMBH00 = 930201 AND DJH000 IN (SELECT DJH000 FROM SF_BRFY00 WHERE BRID00 = 930201)"),
+                  *Money::parse(S("2.35")))
+            << messages().join(u'\n').toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT JMBZ00 FROM SF_FYMX00 WHERE XMBH00 = 930201 AND DJH000 IN "
+                                    "(SELECT DJH000 FROM SF_BRFY00 WHERE BRID00 = 930201)")).toString().trimmed(),
+                  S("2"));
+        EXPECT_EQ(grid->item(0, 8)->text(), S("2.35"));
+        w->close();
+    });
+}
+
 TEST_F(FeeReductionRoad, AnApproverGrantsCancelsAndAdjustsByInvoiceItem)
 {
     start(loginAs(S("1001"), S("1234")), [&] {

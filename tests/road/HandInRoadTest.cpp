@@ -1,6 +1,8 @@
 #include "Road.h"
 
 #include "cashier/engine/HandIn.h"
+#include "platform/report/Preview.h"
+#include "support/PageAssert.h"
 #include "platform/core/Text.h"
 #include "shell/ui/CashierWindow.h"
 #include "shell/ui/TfrmMain.h"
@@ -93,6 +95,72 @@ TEST_F(HandInRoad, TheCashierHandsInHerTakingsAfterAPreview)
         EXPECT_EQ(value(S("SELECT YHKJE0 FROM BM_JKB000 WHERE PJBH00 = '1' AND JKDH00 = ") + sheet).toDouble(), 36.5);
         EXPECT_EQ(value(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJLXBM = '5' AND PJSYR0 = '1001'")), S("5001002"));
         EXPECT_EQ(activeChild(), nullptr) << "the window closes after the hand-in";
+    });
+}
+
+// What the window says per payment mode stands in the preview of the daily report: the cash and
+// transfer cells, the bank card's total, and an item box that adds up to the three.
+TEST_F(HandInRoad, ThePreviewShowsTheWindowsFiguresPerModeAndItsItemsAddUp)
+{
+    {
+        db::SaveScope save(db());
+        // Her cash and card of the morning only, a transfer besides; each payment on its own invoice and items.
+        save.exec(S("DELETE FROM SF_BRJFB0 WHERE JFCZY0 = 1001 AND DJH000 NOT IN (9101, 9102, 9104)"));
+        save.exec(S("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JZDH00, JFCZY0, CZYXM0, JFBZ00) "
+                    "VALUES (9105, 910002, 0, 50, :rq, '08:40:00', 2, 0, 1001, '张敏', '0')"),
+                  {{S("rq"), today.toString(S("yyyyMMdd"))}});
+        const struct {
+            int payment, invoice;
+            const char* item;
+            const char* amount;
+        } items[] = {{9101, 9201, "西药费", "50.00"}, {9101, 9201, "检查费", "30.00"}, {9102, 9202, "化验费", "36.50"},
+                     {9105, 9203, "治疗费", "50.00"}};
+        for (const auto& i : items) {
+            save.exec(S("INSERT INTO SF_PJSYQK (PJH000, PLBH00, PJXH00, PJZT00, XM0000, DYRQ00, DYSJ00, CZY000, CZYXM0, JKDID0) "
+                        "SELECT :pjh, '1', :xh, '0', '甲', :rq, '08:00:00', 1001, '张敏', 0 WHERE NOT EXISTS "
+                        "(SELECT 1 FROM SF_PJSYQK WHERE PJH000 = :pjh2)"),
+                      {{S("pjh"), i.invoice}, {S("pjh2"), i.invoice}, {S("xh"), QString::number(i.invoice)},
+                       {S("rq"), today.toString(S("yyyyMMdd"))}});
+            save.exec(S("INSERT INTO SF_PJSYMX (PJH000, XMMC00, XMJE00) VALUES (:pjh, :mc, :je)"),
+                      {{S("pjh"), i.invoice}, {S("mc"), S(i.item)}, {S("je"), *Money::parse(S(i.amount))}});
+            save.exec(S("UPDATE SF_BRJFB0 SET PJH000 = :pjh WHERE DJH000 = :djh"), {{S("pjh"), i.invoice}, {S("djh"), i.payment}});
+        }
+        save.commit();
+    }
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_FY_JK"));
+        QWidget* window = activeChild();
+        ASSERT_TRUE(window && window->objectName() == S("frmMZSF_SFY000_Settle"));
+        press(Qt::Key_R, Qt::AltModifier);
+        const QString said = child<QLabel>(window, "Label5")->text();
+        EXPECT_TRUE(said.contains(S(": 80.00元; ")) && said.contains(S(": 50.00元; ")) && said.contains(S(": 36.50元; ")))
+            << said.toStdString();
+
+        answer(ui::Answer::No);   // 是否要预览作废发票清单吗?
+        report::Document shown;
+        nextModal([&](QDialog& preview) {
+            auto* view = preview.findChild<report::PreviewWidget*>();
+            ASSERT_TRUE(view);
+            shown = view->document();
+            preview.reject();
+        });
+        press(Qt::Key_P, Qt::AltModifier);
+        ASSERT_GE(shown.pageCount(), 1);
+        EXPECT_TRUE(test::hasPageCount(shown, 1)) << "the card's line leaves the signatures on the page";
+        const report::Page& first = shown.pages.front();
+        const auto text = [&](const char* name) {
+            const report::TextItem* t = test::textNamed(first, S(name));
+            return t ? t->text.trimmed() : S("<none>");
+        };
+        EXPECT_EQ(text("qbXJ_XS"), S("80.00"));
+        EXPECT_EQ(text("qbZZ_XS"), S("50.00"));
+        EXPECT_TRUE(text("qrlbYHKJE00").contains(S("36.50"))) << text("qrlbYHKJE00").toStdString();
+        Money items;
+        for (const report::Page& page : shown.pages)
+            for (int k = 1; k <= 20; ++k)
+                if (const report::TextItem* t = test::textNamed(page, S("qrlb_VU%1").arg(k)); t && !t->text.trimmed().isEmpty())
+                    items += Money::parse(t->text.trimmed()).value_or(Money());
+        EXPECT_EQ(items, *Money::parse(S("166.50"))) << "the items add up to the cash, transfer and card taken";
     });
 }
 

@@ -3,6 +3,7 @@
 #include "accounts/ui/PublicExpenseWindows.h"
 #include "accounts/ui/PublicMedicalStatistics.h"
 #include "platform/core/Text.h"
+#include "printing/ui/GridFooterRow.h"
 #include "platform/report/Preview.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "support/PageAssert.h"
@@ -228,6 +229,24 @@ TEST_F(PublicMedicalRoad, SlipsAreQueriedAndTotalled)
         auto* slips = child<QTableView>(query, "DBGrid1");
         ASSERT_EQ(slips->model()->rowCount(), 2) << messages().join(u'\n').toStdString();
         EXPECT_EQ(child<QTableView>(query, "DBGridEh2")->model()->rowCount(), 2);
+        // The invoices' and the items' footers: "合计", the count of invoices and the sums of each amount.
+        const auto columnSum = [](QTableView* grid, int column) {
+            Money sum;
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                sum += Money::parse(grid->model()->index(r, column).data().toString()).value_or(Money());
+            return sum.toString(2);
+        };
+        auto* invoiceFooter = child<printing::GridFooterRow>(query, "DBGridEh2Footer");
+        auto* itemFooter = child<printing::GridFooterRow>(query, "DBGridEh1Footer");
+        ASSERT_TRUE(invoiceFooter && itemFooter);
+        EXPECT_EQ(invoiceFooter->footerText(S("PJXH00")), S("合计"));
+        EXPECT_EQ(invoiceFooter->footerText(S("XM0000")), S("2"));
+        for (const auto& [field, column] : {std::pair{"HJJE00", 3}, std::pair{"XJJE00", 4}, std::pair{"ZZJE00", 5}})
+            EXPECT_EQ(invoiceFooter->footerText(S(field)), columnSum(child<QTableView>(query, "DBGridEh2"), column)) << field;
+        EXPECT_EQ(itemFooter->footerText(S("XMMC00")), S("合计"));
+        for (const auto& [field, column] : {std::pair{"XMJE00", 1}, std::pair{"XMZFJE", 2}, std::pair{"XMJZJE", 3}})
+            EXPECT_EQ(itemFooter->footerText(S(field)), columnSum(child<QTableView>(query, "DBGridEh1"), column)) << field;
+        EXPECT_NE(invoiceFooter->footerText(S("HJJE00")), S("0.00")) << "the fixture's invoices carry amounts";
         slips->setFocus();
         press(Qt::Key_Down);
         EXPECT_EQ(child<QTableView>(query, "DBGridEh2")->model()->rowCount(), 1);
@@ -237,6 +256,12 @@ TEST_F(PublicMedicalRoad, SlipsAreQueriedAndTotalled)
         click(S("Action_TJ_GYJZDTJZT"));
         QWidget* heads = activeChild();
         ASSERT_TRUE(heads && heads->objectName() == S("FrmMZSF_GYJZDTJZT"));
+        // Enter walks the period's controls.
+        child<QWidget>(heads, "edFromDate")->setFocus();
+        press(Qt::Key_Return);
+        EXPECT_EQ(focused(), child<QWidget>(heads, "edFromTime"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(focused(), child<QWidget>(heads, "edToDate"));
         clickButton(heads, "BtnQuery");
         auto* rows = child<QTableView>(heads, "DBGridEh1");
         // 4401 (two invoices), 5501 (one) and the total.

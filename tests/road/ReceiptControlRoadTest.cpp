@@ -432,7 +432,8 @@ TEST_F(ReceiptControlRoad, TheAuditColoursReopensAndMarksTheDaysReceipts)
         EXPECT_TRUE(hasTextAt(handInPage, S("岚舟一院收费员日报表(门诊)"), {10.0, 10.0}));
         EXPECT_TRUE(hasTextAt(handInPage, S("6200001"), {145.1, 11.0}));
         EXPECT_TRUE(hasTextAt(handInPage, S("(稽核)   6006001"), {145.1, 19.0}));
-        EXPECT_TRUE(hasTextAt(handInPage, db().serverNow().date().toString(S("yyyy年MM月dd日 11:00:00")), {123.0, 104.5}));
+        // The signature line stands below the totals' box, which holds the bank card's line too.
+        EXPECT_TRUE(hasTextAt(handInPage, db().serverNow().date().toString(S("yyyy年MM月dd日 11:00:00")), {123.0, 109.5}));
 
         // The hand-in receipt audited from the pop-up: fuchsia, and the mark stored.
         grid->selectRow(rowOf(grid, 2, S("6006001")));

@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace his::test {
@@ -54,6 +55,10 @@ protected:
         ASSERT_EQ(pages->currentIndex(), 2);
         ASSERT_EQ(lines->rowCount(), 2);
         EXPECT_EQ(lines->item(0, 5)->text(), S("血常规"));
+        // Prices, quantities and amounts in two decimals, as the cashier reads money.
+        for (const int column : {6, 7, 8, 9})
+            EXPECT_TRUE(QRegularExpression(S("^-?\\d+\\.\\d\\d$")).match(lines->item(0, column)->text()).hasMatch())
+                << column << ' ' << lines->item(0, column)->text().toStdString();
         EXPECT_FALSE(ok->isEnabled());
         lines->setFocus();
         lines->selectRow(0);

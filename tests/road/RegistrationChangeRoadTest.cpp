@@ -142,6 +142,12 @@ TEST_F(RegistrationChangeRoad, CancelAndChangeARegistrationAndGiveItNewValidityD
         nextModal([&](QDialog& d) {
             EXPECT_EQ(d.windowTitle(), S("门诊病人挂号修改"));
             EXPECT_EQ(child<QPushButton>(&d, "btnOK")->text(), S("改号(&Q)"));
+            // A double click on the fee breakdown shows it whole.
+            auto* breakdown = child<QLineEdit>(&d, "edGHFJF0_2");
+            answer(ui::Answer::Ok);
+            QTest::mouseDClick(breakdown, Qt::LeftButton);
+            settle();
+            EXPECT_TRUE(messages().contains(S("挂号费提示|") + breakdown->text())) << messages().join(u'\n').toStdString();
             auto* kind = child<QComboBox>(&d, "edSFCZ00_2");
             QTest::mouseClick(kind->lineEdit(), Qt::LeftButton);
             kind->lineEdit()->selectAll();

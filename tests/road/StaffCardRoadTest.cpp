@@ -173,7 +173,16 @@ TEST_F(StaffCardRoad, AnEmployeeBuysACardInTheStaffCardWindow)
         ASSERT_EQ(focused(), deposit) << messages().join(u'\n').toStdString();
         press(Qt::Key_A, Qt::ControlModifier);
         typeText(S("20"));
-        // The blank card read with "读卡(&R)" (a swiped card must be a valid one already).
+        // A swipe of the blank card is taken: it is the card to be bought.
+        auto* cardNo = child<QLineEdit>(w, "edICKH00");
+        QTest::mouseClick(cardNo, Qt::LeftButton);
+        settle();
+        typeText(S(BlankChip));
+        press(Qt::Key_Return);
+        EXPECT_EQ(cardNo->text(), S(BlankChip)) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(focused(), confirm);
+        cardNo->clear();
+        // The blank card read with "读卡(&R)".
         cardInReader(BlankChip);
         child<QPushButton>(w, "BitBtn1")->setFocus();
         press(Qt::Key_Space);

@@ -264,4 +264,14 @@ MemberTopUpDetail MemberTopUps(db::Connection& db, const QString& year, const QS
     return out;
 }
 
+QString BirthYearRefusal(const QString& text, bool toYear)
+{
+    const QString t = text.trimmed();
+    bool whole = false;
+    t.toLongLong(&whole);
+    if (t.isEmpty() || whole)
+        return {};
+    return toYear ? S("请输入合法年份!") : S("请输入合法年份");
+}
+
 } // namespace his::accounts

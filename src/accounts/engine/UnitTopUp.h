@@ -24,6 +24,10 @@ struct TopUpUnit {
 };
 std::vector<TopUpUnit> TopUpUnits(db::Connection& db);
 
+// A birth year of the member filter is blank or a whole number; otherwise the refusal to show:
+// "请输入合法年份" for the from-year, "请输入合法年份!" for the to-year. Empty when it passes.
+QString BirthYearRefusal(const QString& text, bool toYear);
+
 struct MemberFilter {
     qint64 unitId = 0;
     QString fromYear, toYear, cardNo, sex, name, year;

@@ -709,9 +709,10 @@ TfrmZYSF_YJJSRMX_BaoBiao::TfrmZYSF_YJJSRMX_BaoBiao(QWidget* parent) : QWidget(pa
         return c;
     };
     chkSK = box("chkSK", "收款(&I)", true);
-    chkTK = box("chkTK", "退款(&O)", false);
+    // 显示设置(&O) and 退出(&X) keep their letters: the payment boxes take free ones.
+    chkTK = box("chkTK", "退款(&R)", false);
     chkZF = box("chkZF", "作废(&F)", false);
-    chkXJ = box("chkXJ", "现金(&X)", true);
+    chkXJ = box("chkXJ", "现金(&J)", true);
     chkZZ = box("chkZZ", "转帐(&Z)", false);
     chkYHK = box("chkYHK", "银行卡(&Y)", false);
     chkDZQB = box("chkDZQB", "电子钱包(&D)", false);

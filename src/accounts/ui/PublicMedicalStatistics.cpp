@@ -8,11 +8,13 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "printing/ui/GridData.h"
+#include "printing/ui/GridFooterRow.h"
 #include "printing/ui/GridReport.h"
 #include "printing/ui/GridTools.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "printing/ui/Widgets.h"
 #include "session/LoginValues.h"
+#include "widgets/ui/InputControls.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -101,9 +103,17 @@ TfrmMZSF_MZJZDCX::TfrmMZSF_MZJZDCX(QWidget* parent) : QWidget(parent)
     for (QPushButton* b : {BtnQuery, BtnPrint, BtnExit})
         top->addWidget(b);
     auto* invoices = new QGroupBox(S("发票明细"), this);
-    (new QVBoxLayout(invoices))->addWidget(DBGridEh2);
+    DBGridEh2Footer = new printing::GridFooterRow(*DBGridEh2, invoices);
+    DBGridEh2Footer->setObjectName(S("DBGridEh2Footer"));
+    auto* invoiceLayout = new QVBoxLayout(invoices);
+    invoiceLayout->addWidget(DBGridEh2);
+    invoiceLayout->addWidget(DBGridEh2Footer);
     auto* lines = new QGroupBox(S("记帐单明细"), this);
-    (new QVBoxLayout(lines))->addWidget(DBGridEh1);
+    DBGridEh1Footer = new printing::GridFooterRow(*DBGridEh1, lines);
+    DBGridEh1Footer->setObjectName(S("DBGridEh1Footer"));
+    auto* lineLayout = new QVBoxLayout(lines);
+    lineLayout->addWidget(DBGridEh1);
+    lineLayout->addWidget(DBGridEh1Footer);
     auto* details = new QHBoxLayout;
     details->addWidget(invoices);
     details->addWidget(lines);
@@ -136,6 +146,8 @@ void TfrmMZSF_MZJZDCX::BtnQueryClick()
         m_slips->setRows({});
         m_invoices->setRows({});
         m_lines->setRows({});
+        DBGridEh2Footer->clearFooters();
+        DBGridEh1Footer->clearFooters();
         BtnPrint->setEnabled(false);
         return;
     }
@@ -151,9 +163,13 @@ void TfrmMZSF_MZJZDCX::slipChanged()
     if (row < 0 || row >= m_slips->rowCount())
         return;
     const qint64 slip = m_slips->rows()[row].integer(u"GYJZD0");
-    m_invoices->setRows(SlipInvoiceLines(hisDb(), slip),
+    db::ResultSet invoices = SlipInvoiceLines(hisDb(), slip);
+    DBGridEh2Footer->setFooters(printing::totalFooters(invoices, S("PJXH00"), S("合计"), S("XM0000"), {"HJJE00", "XJJE00", "ZZJE00"}));
+    m_invoices->setRows(std::move(invoices),
                         {S("票据序号"), S("病人姓名"), S("性别"), S("合计金额"), S("自付金额"), S("记帐金额"), S("公费证号")});
-    m_lines->setRows(SlipItemLines(hisDb(), slip), {S("项目名称"), S("项目金额"), S("自付金额"), S("记帐金额")});
+    db::ResultSet lines = SlipItemLines(hisDb(), slip);
+    DBGridEh1Footer->setFooters(printing::totalFooters(lines, S("XMMC00"), S("合计"), QString(), {"XMJE00", "XMZFJE", "XMJZJE"}));
+    m_lines->setRows(std::move(lines), {S("项目名称"), S("项目金额"), S("自付金额"), S("记帐金额")});
 }
 
 QString TfrmMZSF_MZJZDCX::period() const { return stampedPeriod(edFromDate, edFromTime, edToDate, edToTime); }
@@ -209,6 +225,8 @@ SlipStatisticsWindow::SlipStatisticsWindow(bool byGroup, QWidget* parent) : QWid
     connect(BtnQuery, &QPushButton::clicked, this, guarded([this] { BtnQueryClick(); }));
     connect(BtnPrint, &QPushButton::clicked, this, guarded([this] { BtnPrintClick(); }));
     connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
+    // Enter moves to the next control, as Tab does.
+    widgets::enterMovesOn(this);
 }
 
 void SlipStatisticsWindow::showEvent(QShowEvent* event)

@@ -14,6 +14,7 @@ class QTableWidget;
 class QTimeEdit;
 
 namespace his::printing {
+class GridFooterRow;
 class ResultSetModel;
 }
 
@@ -31,6 +32,7 @@ public:
     QTimeEdit *edFromTime, *edToTime;
     QPushButton *BtnQuery, *BtnPrint, *BtnExit;
     QTableView *DBGrid1, *DBGridEh2, *DBGridEh1;
+    printing::GridFooterRow *DBGridEh2Footer, *DBGridEh1Footer;
 
 protected:
     void showEvent(QShowEvent* event) override;

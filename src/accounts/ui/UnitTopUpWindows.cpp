@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -544,6 +545,18 @@ void TFRMMZSF_DWJK00::BitBtn4Click()
 
 bool TFRMMZSF_DWJK00::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusOut && (watched == Edit_qnl || watched == Edit_znl) && !m_checkingYear) {
+        auto* year = static_cast<QLineEdit*>(watched);
+        const QString refusal = BirthYearRefusal(year->text(), watched == Edit_znl);
+        if (!refusal.isEmpty()) {
+            m_checkingYear = true;
+            ui::message(this, QString(), refusal, ui::Icon::Information);
+            m_checkingYear = false;
+            // Back once the focus change that left the year is over.
+            QTimer::singleShot(0, year, [year] { year->setFocus(); });
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();

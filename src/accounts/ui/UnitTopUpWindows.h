@@ -81,6 +81,7 @@ private:
     MemberRowsModel* m_model;
     printing::ResultSetModel* m_detail;
     qint64 m_foundPatient = 0;
+    bool m_checkingYear = false;  // a birth year's refusal is being shown
     QString m_locateColumn = QStringLiteral("ICKH00");
     bool m_shown = false;
 };

@@ -315,25 +315,25 @@ std::optional<StoredPassword> lifeStoredPassword(db::Connection& db, const QStri
                           r.integer(u"BRID00")};
 }
 
-bool lifePasswordOpens(const StoredPassword& s, const QString& typed, const LegacyPasswordDecoder& legacy)
+bool lifePasswordOpens(const StoredPassword& s, const QString& typed, const LegacyPasswordEncoder& legacy)
 {
     if (!s.hash.isEmpty() || s.none)
         return VerifyCardPassword(s.hash, s.none && s.hash.isEmpty(), typed);
     if (s.legacy.trimmed().isEmpty())
         return typed.trimmed().isEmpty();
-    return legacy && legacy(s.legacy).trimmed() == typed.trimmed();
+    return legacy && legacy(typed.trimmed()) == s.legacy.trimmed();
 }
 
 } // namespace
 
-bool CardPasswordMatches(db::Connection& db, const QString& cardNo, const QString& typed, const LegacyPasswordDecoder& legacy)
+bool CardPasswordMatches(db::Connection& db, const QString& cardNo, const QString& typed, const LegacyPasswordEncoder& legacy)
 {
     const auto stored = lifeStoredPassword(db, cardNo);
     return stored && lifePasswordOpens(*stored, typed, legacy);
 }
 
 CardHolderLookup LookUpCardHolder(db::Connection& db, const QString& cardNo, const QString& typed, bool checkPassword,
-                                  const LegacyPasswordDecoder& legacy)
+                                  const LegacyPasswordEncoder& legacy)
 {
     CardHolderLookup out;
     const db::ResultSet rows = db.query(S(" select  *  from  VW_BM_BRXXB0  where  ICKH00 = :kh"), {{S("kh"), cardNo}});

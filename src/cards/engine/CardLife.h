@@ -98,8 +98,9 @@ CardProcOutcome SaveCardChange(db::Connection& db, Ask& ask, const CardChangeSet
 
 // --- card password ---
 
-// The legacy reversible form's decoder (the shell's), used only to verify and rehash older rows.
-using LegacyPasswordDecoder = std::function<QString(const QString&)>;
+// The legacy form's encoder (the shell's): an older row is verified by encoding the typed
+// password and comparing the stored text, never by reading the stored one back.
+using LegacyPasswordEncoder = std::function<QString(const QString&)>;
 
 struct CardHolderLookup {
     bool found = false;
@@ -112,9 +113,9 @@ struct CardHolderLookup {
 // against the stored one-way form (or, on an older row, the legacy form, which is then replaced
 // by the one-way form of the same password in a save of its own).
 CardHolderLookup LookUpCardHolder(db::Connection& db, const QString& cardNo, const QString& typed, bool checkPassword,
-                                  const LegacyPasswordDecoder& legacy);
+                                  const LegacyPasswordEncoder& legacy);
 // True when the typed password opens the card (any form).
-bool CardPasswordMatches(db::Connection& db, const QString& cardNo, const QString& typed, const LegacyPasswordDecoder& legacy);
+bool CardPasswordMatches(db::Connection& db, const QString& cardNo, const QString& typed, const LegacyPasswordEncoder& legacy);
 // SP_SF_ICKKL0_EDIT00 in a save of its own: the new password's one-way form (empty: none) for the
 // card as the lookup showed it.
 CardProcOutcome SaveCardPassword(db::Connection& db, const CardHolderLookup& shown, const QString& cardNo,

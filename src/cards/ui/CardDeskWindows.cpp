@@ -853,7 +853,12 @@ bool TfrmMZSF_YGGICK::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edICKH00 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        CardEditKey(edICKH00, key);
+        // The swiped card is the one to be bought: a blank card of the stock, as the save takes it.
+        try {
+            interfaces::MagneticCardKeyPress(S("0"), S("1"), edICKH00, key);
+        } catch (...) {
+            edICKH00->clear();
+        }
         if (edICKH00->text().trimmed().isEmpty())
             edICKH00->setFocus();
         else if (deskEnter(key) && BtnConfirm->isEnabled())

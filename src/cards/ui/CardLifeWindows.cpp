@@ -620,7 +620,7 @@ void TfrmMZSF_BackCardInfo::ShowCardHolder()
     // Deleting checks the password too when one is typed; without it an auditor must agree.
     const bool checkPassword = !remove || !edICKMM0->text().trimmed().isEmpty();
     m_shown = LookUpCardHolder(hisDb(), cardNo, edICKMM0->text(), checkPassword,
-                               [](const QString& s) { return session::LegacyDecodePassword(s); });
+                               [](const QString& typed) { return session::LegacyEncodePassword(typed); });
     if (m_shown.wrongPassword) {
         ui::message(this, S("系统提示"), S("你所输入的就诊卡的密码不对，请重新输入密码!"), ui::Icon::Information);
         edICKMM0->selectAll();

@@ -6,6 +6,7 @@
 #include "interfaces/ui/CardEntryControls.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
+#include "printing/ui/GridData.h"
 #include "session/LoginValues.h"
 #include "session/LoginDepartment.h"
 #include "widgets/ui/Messages.h"
@@ -63,7 +64,7 @@ void fill(QTableWidget* g, const db::ResultSet& rows, const std::vector<const ch
     g->setRowCount(rows.size());
     for (int i = 0; i < rows.size(); ++i)
         for (int k = 0; k < int(columns.size()); ++k)
-            g->setItem(i, k, new QTableWidgetItem(shown ? shown(k, rows[i]) : rows[i].str(columns[size_t(k)])));
+            g->setItem(i, k, new QTableWidgetItem(shown ? shown(k, rows[i]) : printing::displayText(rows[i].value(columns[size_t(k)]))));
 }
 
 QString filterCode(const QString& code)

@@ -11,6 +11,22 @@ GridFooter footerSum(Money sum)
     return {GridFooter::Kind::Sum, sum, {}};
 }
 
+QHash<QString, GridFooter> totalFooters(const db::ResultSet& rows, const QString& labelField, const QString& label,
+                                        const QString& countField, std::initializer_list<const char*> sumFields)
+{
+    QHash<QString, GridFooter> f;
+    f.insert(labelField, {GridFooter::Kind::Static, std::nullopt, label});
+    if (!countField.isEmpty())
+        f.insert(countField, {GridFooter::Kind::Count, Money::fromYuan(rows.size()), QString()});
+    for (const char* field : sumFields) {
+        Money sum;
+        for (const db::Row& r : rows)
+            sum += r.money(QString::fromLatin1(field));
+        f.insert(QString::fromLatin1(field), footerSum(sum));
+    }
+    return f;
+}
+
 QString footerText(const GridFooter& footer)
 {
     switch (footer.kind) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridData.h"
+#include "platform/db/ResultSet.h"
 
 #include <QHash>
 #include <QTableView>
@@ -41,6 +42,10 @@ private:
 
 // A footer of a sum.
 GridFooter footerSum(Money sum);
+// The total row of a result: `label` under labelField, the row count under countField (none when
+// empty) and the sum of each of sumFields under it.
+QHash<QString, GridFooter> totalFooters(const db::ResultSet& rows, const QString& labelField, const QString& label,
+                                        const QString& countField, std::initializer_list<const char*> sumFields);
 // Its shown text: a sum as the grid shows amounts, a count as a whole number, a static footer's text.
 QString footerText(const GridFooter& footer);
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
+#include "printing/ui/GridData.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -52,7 +53,9 @@ void fillListGrid(QTableWidget* grid, const std::vector<db::Row>& rows, const st
         const bool red = redNegative && ((row.has(u"SL0000") && row.money(u"SL0000") < Money()) ||
                                          (row.has(u"CFZJE0") && row.money(u"CFZJE0") < Money()));
         for (int c = 0; c < int(columns.size()); ++c) {
-            auto* item = new QTableWidgetItem(row.has(columns[size_t(c)].field) ? row.str(columns[size_t(c)].field).trimmed() : QString());
+            auto* item = new QTableWidgetItem(row.has(columns[size_t(c)].field)
+                                                     ? printing::displayText(row.value(columns[size_t(c)].field)).trimmed()
+                                                     : QString());
             if (red)
                 item->setForeground(Qt::red);
             grid->setItem(r, c, item);

@@ -41,18 +41,19 @@ namespace {
 struct GridColumn {
     const char16_t* field;
     const char* caption;
+    bool amount = false;  // shown in two decimals, as the cashier reads money
 };
 
 const GridColumn PrescriptionColumns[] = {{u"PJXH00", "票据号"}, {u"CFLSH0", "处方号"}, {u"BCCFH0", "被冲处方号"},
                                           {u"GHH000", "挂号号"}, {u"BRXM00", "病人姓名"}, {u"SRRQ00", "输入日期"},
-                                          {u"SRSJ00", "输入时间"}, {u"CFZJE0", "处方总金额"}, {u"JZDH00", "结账单号"}};
+                                          {u"SRSJ00", "输入时间"}, {u"CFZJE0", "处方总金额", true}, {u"JZDH00", "结账单号"}};
 const GridColumn OrderColumns[] = {{u"PJXH00", "票据号"}, {u"YJDJH0", "单据号"}, {u"CXDJH0", "被冲单据号"},
                                    {u"GHH000", "挂号号"}, {u"BRXM00", "病人姓名"}, {u"XB0000", "性别"},
-                                   {u"KDRQ00", "开单日期"}, {u"KDSJ00", "开单时间"}, {u"ZJE000", "总金额"}};
+                                   {u"KDRQ00", "开单日期"}, {u"KDSJ00", "开单时间"}, {u"ZJE000", "总金额", true}};
 const GridColumn FeeLineColumns[] = {{u"PJXH00", "票据号"}, {u"JZDH00", "结账单号"}, {u"DJH000", "单据号"},
                                      {u"XM0000", "姓名"},   {u"MZH000", "挂号号"},   {u"XMMC00", "项目名称"},
-                                     {u"XMDJ00", "收费标准"}, {u"XMSL00", "数量"},    {u"HJJE00", "合计金额"},
-                                     {u"ZFJE00", "现金支付"}, {u"JZJE00", "记账金额"}, {u"GFJE00", "其它支付"}};
+                                     {u"XMDJ00", "收费标准", true}, {u"XMSL00", "数量", true},    {u"HJJE00", "合计金额", true},
+                                     {u"ZFJE00", "现金支付", true}, {u"JZJE00", "记账金额", true}, {u"GFJE00", "其它支付", true}};
 const char* const ApprovedHeaders[] = {"", "结账单号", "单据号", "挂号号", "姓名", "操作日期", "操作时间", "金额", "项目类别", "票据号"};
 
 QLineEdit* refundEdit(QWidget* parent, const char* name, bool readOnly = true)
@@ -90,7 +91,8 @@ void fillRefundGrid(QTableWidget* grid, const std::vector<db::Row>& rows, const 
         const bool reversed = colour && !(mark.isEmpty() || mark == u"Z");
         const bool notDesk = colour && row.str(u"SFYDJ0").trimmed() != u"1";
         for (int c = 0; c < int(N); ++c) {
-            auto* item = new QTableWidgetItem(row.str(columns[c].field).trimmed());
+            const QString text = row.str(columns[c].field).trimmed();
+            auto* item = new QTableWidgetItem(columns[c].amount && !text.isEmpty() ? row.money(columns[c].field).toString(2) : text);
             if (reversed)
                 item->setForeground(Qt::darkGreen);
             else if (notDesk)

@@ -189,6 +189,7 @@ TfrmMZSF_BRGH00_CANCEL::TfrmMZSF_BRGH00_CANCEL(QWidget* parent)
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     edGHKSMC_2->installEventFilter(this);
     edYSXM00_2->installEventFilter(this);
+    edGHFJF0_2->installEventFilter(this);
     enterMovesOn(this);
     enableOk();
 }
@@ -340,6 +341,11 @@ void TfrmMZSF_BRGH00_CANCEL::okClick()
 
 bool TfrmMZSF_BRGH00_CANCEL::eventFilter(QObject* watched, QEvent* event)
 {
+    // The breakdown is longer than its box: a double click shows it whole.
+    if (watched == edGHFJF0_2 && event->type() == QEvent::MouseButtonDblClick) {
+        ui::message(this, S("挂号费提示"), edGHFJF0_2->text(), ui::Icon::Information);
+        return true;
+    }
     if (watched == edICKH00_2 && event->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(event)->key();
         if (k != Qt::Key_Return && k != Qt::Key_Enter) {

@@ -323,22 +323,10 @@ void TfrmZYSF_YLXM00_JH0000::BtnQueryClick()
         return;
     }
     setButtons(true);
-    const auto footers = [](const db::ResultSet& rows, const char* first, const char* counted, std::initializer_list<const char*> sums) {
-        QHash<QString, printing::GridFooter> f;
-        f.insert(S(first), {printing::GridFooter::Kind::Static, std::nullopt, S("合计:")});
-        f.insert(S(counted), {printing::GridFooter::Kind::Count, Money::fromYuan(rows.size()), QString()});
-        for (const char* field : sums) {
-            Money sum;
-            for (const db::Row& r : rows)
-                sum += r.money(QString::fromLatin1(field));
-            f.insert(S(field), {printing::GridFooter::Kind::Sum, sum, QString()});
-        }
-        return f;
-    };
-    DBGridEh1Footer->setFooters(footers(summary, "XMBH00", "XMMC00", {"SL0000", "HJJE00"}));
+    DBGridEh1Footer->setFooters(printing::totalFooters(summary, S("XMBH00"), S("合计:"), S("XMMC00"), {"SL0000", "HJJE00"}));
     m_summary->setRows(std::move(summary), {S("项目编码"), S("项目名称"), S("次数"), S("合计金额"), S("标志")});
     db::ResultSet lines = chargeItemLines(hisDb(), c);
-    DBGridEh2Footer->setFooters(footers(lines, "BMMC00", "BRBLH0", {"HJJE00"}));
+    DBGridEh2Footer->setFooters(printing::totalFooters(lines, S("BMMC00"), S("合计:"), S("BRBLH0"), {"HJJE00"}));
     m_lines->setRows(std::move(lines), {S("病区名称"), S("住院号"), S("姓名"), S("床号"), S("项目名称"), S("单价"), S("数量"), S("合计金额"),
                                         S("操作员"), S("操作日期"), S("操作时间"), S("减免金额"), S("减免审核人"), S("减免原因"), S("标志")});
     // The line's item, mark and bill stay out of sight.

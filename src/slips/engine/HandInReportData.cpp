@@ -4,6 +4,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/PaymentModes.h"
 
 #include <cmath>
 
@@ -287,7 +288,13 @@ HandInGrid HandInIncomeGrid(db::Connection& db, qint64 sheet, bool byReceiptClas
     for (const db::Row& r : db.query(sql, sheetParam(sheet))) {
         const qint64 account = r.integer(u"JFLBID");
         const qint64 mode = r.integer(u"ZFFS00");
-        if ((account != 0 && account != 1) || mode < 1 || mode > 4)
+        if (account != 0 && account != 1)
+            continue;
+        if (tables::PayMode::category(int(mode)) == tables::PayMode::Category::BankCard) {
+            g.card += r.money(u"JFJE00");
+            continue;
+        }
+        if (mode < 1 || mode > 4)
             continue;
         HandInGrid::Row& row = g.rows[account == 1 ? 0 : 1];
         const bool refund = r.str(u"JFBZ00").trimmed() != u"0";
@@ -345,6 +352,7 @@ std::map<QString, QString> HandInGridLabels(const HandInGrid& grid, bool registr
         labels[S("LBXJ_XT01")] = registrationColumn ? S("挂号") : QString();
     labels[S("qrlbXJJE00")] = cashTotal.isZero() ? QString() : AmountInWords(cashTotal, AmountMask::Plain);
     labels[S("qrlbZZJE00")] = transferTotal.isZero() ? QString() : AmountInWords(transferTotal, AmountMask::Plain);
+    labels[S("qrlbYHKJE00")] = grid.card.isZero() ? QString() : AmountInWords(grid.card, AmountMask::Plain);
     if (blankZeros)
         for (auto& [name, text] : labels)
             if (text.trimmed() == u"0")

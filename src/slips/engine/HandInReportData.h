@@ -88,7 +88,9 @@ struct HandInItem {
 std::vector<HandInItem> HandInIncomeItems(db::Connection& db, qint64 sheet);
 
 // Format "0"'s income grid: deposit-account row (0) and cash row (1); cash (ZFFS00 1) and
-// transfer (2 to 4) columns; other classes and modes count nowhere.
+// transfer (2 to 4) columns; other classes and modes count nowhere in the grid. The bank-card
+// takings of both classes (mode 8, refunds included) stand beside the totals, as the hand-in
+// window names them.
 struct HandInGrid {
     struct Row {
         Money cashIn, transferIn, cashBackRegistration, cashBackOther, transferBack;
@@ -97,12 +99,14 @@ struct HandInGrid {
         Money transferNet() const { return transferIn + transferBack; }
     };
     Row rows[2];
+    Money card;
 };
 // `byReceiptClass` splits cash refunds by the receipt's class ("0" registration slips).
 HandInGrid HandInIncomeGrid(db::Connection& db, qint64 sheet, bool byReceiptClass);
 // The grid's cell labels: with `registrationColumn` the registration refunds stand in their own
 // cells, else inside the cash refunds; nets only when not zero; `blankZeros` empties "0" cells
-// (the overlay). Also the totals in words "qrlbXJJE00" and "qrlbZZJE00" (only when not zero).
+// (the overlay). Also the totals in words "qrlbXJJE00", "qrlbZZJE00" and the card's "qrlbYHKJE00"
+// (each only when not zero).
 std::map<QString, QString> HandInGridLabels(const HandInGrid& grid, bool registrationColumn, bool blankZeros);
 
 // The voided-invoice list's rows (VW_SF_ZFFPQD, newest print first) and its "合计" row.

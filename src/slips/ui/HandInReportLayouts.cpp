@@ -237,12 +237,15 @@ TfrmMZSF_PrintJKDSheet::TfrmMZSF_PrintJKDSheet()
         }
     }
     top += 22;
-    s.addBox(QRectF(0, top, width, 6));
+    // The bank card's line below: the hand-in window names the card's takings beside the cash.
+    s.addBox(QRectF(0, top, width, 11));
     s.addLabel({}, QRectF(2, top + 1, 0, 0), S("现金总计:"), handInFont(9));
     s.addLabel(S("qrlbXJJE00"), QRectF(20, top + 1, 70, 0), {}, handInFont(9));
     s.addLabel({}, QRectF(95, top + 1, 0, 0), S("转账总计:"), handInFont(9));
     s.addLabel(S("qrlbZZJE00"), QRectF(113, top + 1, 70, 0), {}, handInFont(9));
-    signatureLine(s, top + 8, {}, "收款员:", false);
+    s.addLabel({}, QRectF(2, top + 6, 0, 0), S("银行卡总计:"), handInFont(9));
+    s.addLabel(S("qrlbYHKJE00"), QRectF(20, top + 6, 70, 0), {}, handInFont(9));
+    signatureLine(s, top + 13, {}, "收款员:", false);
 }
 
 namespace {

@@ -136,7 +136,9 @@ void format0Direct(db::Connection& db, qint64 sheet, const QString& sheetNo, con
     const bool ownPeriod = session::gParameter && session::gParameter->GetCS(S("SF_JKRBBSJXS"), S("N")).trimmed() == u"Y";
     form.label(S("qrlbCZRQ00")).setText(ownPeriod ? GetHandInPeriodText(db, sheet) : HandInPaymentSpan(db, sheet));
     fillHeader(form, lines, {}, sheetNo, caption, S("qrlb_ZBSJ"));
-    const std::map<QString, QString> grid = HandInGridLabels(HandInIncomeGrid(db, sheet, false), false, true);
+    std::map<QString, QString> grid = HandInGridLabels(HandInIncomeGrid(db, sheet, false), false, true);
+    // The pre-printed sheet has no place for the card's total.
+    grid.erase(S("qrlbYHKJE00"));
     const QString takenBack = HandInTakenBackLine(db, sheet);
     const int lineCount = lines.size();
     const int sheets = std::max({1, (lineCount + 3) / 4, (int(items.size()) + 19) / 20});

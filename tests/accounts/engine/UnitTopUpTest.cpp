@@ -15,6 +15,19 @@ namespace {
 
 Money topUpYuan(const char* t) { return *Money::parse(QString::fromUtf8(t)); }
 
+TEST(UnitTopUpBirthYear, AYearIsBlankOrAWholeNumberAndEachBoundHasItsOwnText)
+{
+    struct Case {
+        const char* text;
+        bool toYear;
+        const char* refusal;
+    };
+    const Case cases[] = {{"", false, ""},         {" 1980 ", true, ""},          {"1980", false, ""},
+                          {"19a0", false, "请输入合法年份"}, {"19a0", true, "请输入合法年份!"}, {"19.5", false, "请输入合法年份"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(BirthYearRefusal(S(c.text), c.toYear), S(c.refusal)) << c.text << (c.toYear ? " to" : " from");
+}
+
 class UnitTopUpTest : public test::EngineDbTest {
 protected:
     void SetUp() override

@@ -32,12 +32,6 @@ QString legacyEncode(const QString& plain)
     std::reverse(r.begin(), r.end());
     return S("L:") + r;
 }
-QString legacyDecode(const QString& stored)
-{
-    QString r = stored.mid(2);
-    std::reverse(r.begin(), r.end());
-    return r;
-}
 
 class CardLifeTest : public CardCheckTest {
 protected:
@@ -392,14 +386,15 @@ TEST_F(CardLifeTest, AReissueGivesABlankCardToAPatientWithoutValidCards)
 }
 
 // Passwords: verified against the one-way form; a wrong one is refused; an older reversible row is
-// verified and rehashed; nothing readable is stored; the save refuses a card changed meanwhile.
+// verified against its stored form (the typed password encoded, the stored text never read back)
+// and rehashed; a stored text of no known form refuses every password; nothing readable is stored; the save refuses a card changed meanwhile.
 TEST_F(CardLifeTest, CardPasswordsAreVerifiedNeverStoredReadably)
 {
     card(S("P1"), "1", 1);
     exec(S("UPDATE IC_YHXX00 SET ICKMM0 = :l WHERE ICKH00 = 'P1'"), {{S("l"), legacyEncode(S("2468"))}});
 
-    EXPECT_TRUE(LookUpCardHolder(db(), S("P1"), S("1111"), true, legacyDecode).wrongPassword);
-    const CardHolderLookup shown = LookUpCardHolder(db(), S("P1"), S("2468"), true, legacyDecode);
+    EXPECT_TRUE(LookUpCardHolder(db(), S("P1"), S("1111"), true, legacyEncode).wrongPassword);
+    const CardHolderLookup shown = LookUpCardHolder(db(), S("P1"), S("2468"), true, legacyEncode);
     ASSERT_TRUE(shown.found);
     EXPECT_FALSE(shown.wrongPassword);
     const db::Row rehashed = db().query(S("SELECT ICKMMH, ICKMM0, ICKWMM FROM IC_YHXX00 WHERE ICKH00 = 'P1'")).first();
@@ -420,6 +415,12 @@ TEST_F(CardLifeTest, CardPasswordsAreVerifiedNeverStoredReadably)
     ASSERT_TRUE(SaveCardPassword(db(), fresh, S("P1"), QString()).done);
     EXPECT_EQ(db().queryValue(S("SELECT ICKWMM FROM IC_YHXX00 WHERE ICKH00 = 'P1'")).toString(), S("Y"));
     EXPECT_TRUE(CardPasswordMatches(db(), S("P1"), QString(), {}));
+
+    // A stored text the legacy form never wrote: whatever is typed, it is a wrong password.
+    card(S("P2"), "1", 1);
+    exec(S("UPDATE IC_YHXX00 SET ICKMM0 = '2468' WHERE ICKH00 = 'P2'"));
+    for (const char* typed : {"2468", "8642", ""})
+        EXPECT_TRUE(LookUpCardHolder(db(), S("P2"), S(typed), true, legacyEncode).wrongPassword) << typed;
 }
 
 TEST_F(CardLifeTest, StaffCardChecksAndSave)

@@ -59,7 +59,7 @@ TEST_F(HandInReportData, PeriodRulesByTheCashiersEarlierSheets)
         EXPECT_EQ(c.f(db(), c.sheet), S(c.expected)) << c.rule;
 }
 
-TEST_F(HandInReportData, TheIncomeGridCountsCashAndTransferOfBothClassesOnly)
+TEST_F(HandInReportData, TheIncomeGridCountsCashAndTransferOfBothClassesAndTheCardBesideIt)
 {
     const HandInGrid split = HandInIncomeGrid(db(), 501, true);
     struct Case {
@@ -69,7 +69,7 @@ TEST_F(HandInReportData, TheIncomeGridCountsCashAndTransferOfBothClassesOnly)
     };
     const Case cases[] = {
         // Cash row: 100 in, 50 + 40 transfer in; refunds -20 (registration slip), -5, transfer -10;
-        // card (mode 8), insurance (mode 7) and class 2 count nowhere.
+        // insurance (mode 7) and class 2 count nowhere; the card (mode 8) stands beside the totals.
         {false, false, "qbXJ_XS", "100.00"},  {false, false, "qbZZ_XS", "90.00"},  {false, false, "qrXJ_XT", "-25.00"},
         {false, false, "qrXJ_XT01", ""},      {false, false, "LBXJ_XT01", ""},    {false, false, "qrZZ_XT", "-10.00"},
         {false, false, "qrXJ_XH", "75.00"},   {false, false, "qrZZ_XH", "80.00"},
@@ -79,6 +79,7 @@ TEST_F(HandInReportData, TheIncomeGridCountsCashAndTransferOfBothClassesOnly)
         {false, false, "qbXJ_YS", "300.00"},  {false, false, "qbZZ_YS", "0"},     {false, false, "qrXJ_YT", "0.00"},
         {true, false, "qrXJ_YT01", "0.00"},   {false, false, "qbXJ_YH", "300.00"}, {false, false, "qrZZ_YH", "-30.00"},
         {false, false, "qrlbXJJE00", "叁佰柒拾伍元整(￥375.00)"}, {false, false, "qrlbZZJE00", "伍拾元整(￥50.00)"},
+        {false, false, "qrlbYHKJE00", "贰佰元整(￥200.00)"},
         // The overlay: cells no row reached are blank.
         {false, true, "qbZZ_YS", ""},         {false, true, "qrXJ_YT", ""},       {false, true, "qrXJ_XT", "-25.00"},
     };
@@ -93,6 +94,7 @@ TEST_F(HandInReportData, TheIncomeGridCountsCashAndTransferOfBothClassesOnly)
     const auto empty = HandInGridLabels(HandInIncomeGrid(db(), 599, true), false, false);
     EXPECT_EQ(empty.at(S("qrXJ_XH")), QString());
     EXPECT_EQ(empty.at(S("qrlbXJJE00")), QString());
+    EXPECT_EQ(empty.at(S("qrlbYHKJE00")), QString());
 }
 
 TEST_F(HandInReportData, VoidedReceiptsCategoryNoteAndInvoiceRange)
