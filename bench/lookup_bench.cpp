@@ -6,8 +6,8 @@
 // 95th percentile under 5 ms.
 #include "charge/ui/FeePickers.h"
 #include "session/ChargeParameters.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "support/TestDatabase.h"
 
 #include <QApplication>
@@ -71,7 +71,7 @@ PickerQuery pickerQuery(const QString& typed)
     q.params = {{QStringLiteral("zx"), QStringLiteral("0")},
                 {QStringLiteral("br"), QStringLiteral("%0%")},
                 {QStringLiteral("fb"), 1},
-                {QStringLiteral("srm"), shell::EscapeLike(typed) + u'%'},
+                {QStringLiteral("srm"), widgets::EscapeLike(typed) + u'%'},
                 {QStringLiteral("fyid"), QStringLiteral("H1")}};
     return q;
 }
@@ -119,7 +119,7 @@ void plainMedian(const char* label, test::TestDatabase& tdb)
 void pickerWindow(const char* label, test::TestDatabase& tdb)
 {
     db::addConnection(tdb.connect());
-    shell::gDeptHospitalId = QStringLiteral("H1");
+    session::gDeptHospitalId = QStringLiteral("H1");
     session::gLookupMethodName = QStringLiteral("拼音码");
     session::gLookupMatchMode = QStringLiteral("Y");
     charge::TfrmMZSF_ShowAllSFXMMC picker;

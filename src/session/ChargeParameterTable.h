@@ -43,11 +43,6 @@
     X("SF_GHLBBH", gParamGhlbbh, Text, "-100000", 0) /* not -100000: registration uses the single fee item SF_GHXMBH; class and dept not required */ \
     X("SF_GHXMBH", gParamGhxmbh, Text, "-1000", 0) /* fee item id of the fixed registration fee (used when SF_GHLBBH is set) */ \
     X("SF_GYBRDTGHXDCS", gParamGybrdtghxdcs, Integer, 0, 0) /* daily registration limit of one public-medical patient (0 = no limit) */ \
-    X("SF_JMYBMNJEXZ", gParamJmybmnjexz, Amount, 0, 0) /* largest total of one resident's insurance uploads in one upload year (0 = none) */ \
-    X("SF_JMYBMYYSCCSXZ", gParamJmybmyysccsxz, Integer, 0, 0) /* largest number of one resident's insurance uploads in one upload month */ \
-    X("SF_JMYBSCJEXZ", gParamJmybscjexz, Amount, 0, 0) /* largest total amount of one resident insurance upload */ \
-    X("SF_JMYBSCJG", gParamJmybscjg, Integer, 2, 0) /* smallest interval between two uploads of one resident */ \
-    X("SF_JMYBYFCS", gParamJmybyfcs, Text, "26-25", 0) /* resident upload month as first-last day of month, e.g. 26-25 */ \
     X("SF_JSJZTKFPSFXSQZQYJJYE", gShowDepositBalanceOnInvoice, Text, "N", 0) /* Y: settle-and-return invoices show the deposit balance before clearing; N prints 0 */ \
     X("SF_JZBRDTFPXZZS", gCreditDailyInvoiceLimit, Number, 0, Reset) /* above 0: invoices per day allowed for an account (credit) patient */ \
     X("SF_KP_FPZRDYMS", gKpTransferPrintMode, Integer, 1, Reset) /* print mode sent with each invoice transferred to the outside invoicing system */ \
@@ -133,36 +128,25 @@
     X("YF_CFZJE_SRWS", gParamYfCfzjeSrws, SmallInteger, 2, 0) /* decimal places of a self-pay patient's prescription total */ \
     X("YF_CFZJE_SRWS_YB", gParamYfCfzjeSrwsYb, SmallInteger, 2, 0) /* decimal places of an insured patient's prescription total */ \
     X("YJ_XMCXZJTF", gParamYjXmcxzjtf, CharUpper, "N", TrimName) /* Y: a medical-tech item reversal refunds directly (passed as PSFZJTF) */ \
-    X("YJ_XMYXTS", gParamYjXmyxts, Integer, 0, 0) /* days back for the medical-tech lists offered at settlement */ \
-    X("YJ_YXCXTS", gParamYjYxcxts, Trimmed, "-1", TrimName) /* no use found; name: days medical-tech items may be reversed (-1 = no limit) */ \
-    X("ZY_JSSRTDXXTJBBCFHS", gParamZyJssrtdxxtjbbcfhs, Integer, 25, 0) /* rows per page of the split view of the settlement income statistic */ \
     X("ZY_JSSRTDXXTJBBCFLS", gParamZyJssrtdxxtjbbcfls, Integer, 8, 0) /* columns per page of the split view of the settlement income statistic */ \
     X("ZY_QDDYSFGJNRCDZDHH", gParamZyQddysfgjnrcdzdhh, Upper, "N", 0) /* Y: YN summary list wraps long item code, name and size */ \
     X("MZSF_SFJSTXJKYCX", gParamMzsfSfjstxjkycx, Text, "N", 0) /* Y: at start-up notify the cashier of last night's automatic hand-in */ \
     X("SF_COMMIT_READICK", gParamCommitReadick, Text, "N", 0) /* Y: IC card is read again before saving and must match the patient */ \
     X("SF_CSBSYBFPSFFKCL", gParamCsbsybfpsffkcl, Text, "N", 0) /* Y: invoicing data prefixes item codes of fee class 3 patients with 0 */ \
-    X("SF_FPBDJSRQSFXSQSRQ", gParamFpbdjsrqsfxsqsrq, Text, "N", 0) /* Y: YN day-list layout prints first-fee to settlement date span, not print date */ \
     X("SF_FPJHJZYHKPTSFXS", gParamFpjhjzyhkptsfxs, Text, "N", 0) /* N: receipt audit hides transfer and bank-card columns on invoice rows */ \
     X("SF_FYJSWSFTSWJSFY", gParamFyjswsftswjsfy, Text, "N", 0) /* after settlement warn of unsettled or unbilled fees: N no, Y all, M special disease */ \
     X("SF_FZFPSFDYFYQZRQ", gParamFzfpsfdyfyqzrq, Text, "N", 0) /* Y or YN: invoice prints the fee-date (from-to) line */ \
     X("SF_GFBRSFKAZFGH", gParamGfbrsfkazfgh, Text, "N", 0) /* Y: card patient's fee class may be changed; over-limit public patient may go on */ \
     X("SF_GHJFYCLXJBRZYXYXJZFFS", gParamGhjfyclxjbrzyxyxjzffs, Text, "N", 0) /* registration payment: Y offers only 现金; N list drops down, 转账/银行卡 swapped */ \
-    X("SF_GHSFZNCLBYYS", gParamGhsfznclbyys, Text, "N", 0) /* Y: registration picker lists only the login department's hospital */ \
     X("SF_GYZHPDBZ", gParamGyzhpdbz, Text, "N", 0) /* refused public-medical cert/server check: Y warn and go on, N refuse, M ask */ \
-    X("SF_JMYBCXESFSF", gParamJmybcxesfsf, Text, "N", 0) /* Y: Guangzhou fee window applies the resident upload limits */ \
     X("SF_LSCLSFXZ", gParamLsclsfxz, Text, "N", 0) /* Y: item picker restricts items by national code and visit (临床 restriction) */ \
-    X("SF_LSTDBRFB", gParamLstdbrfb, Text, "N", 0) /* comma list of fee classes exempt from the opening-deposit rule at card issue */ \
-    X("SF_MZBRJKYJJW0", gParamMzbrjkyjjw0, Text, "N", 0) /* Y: card issue does not require an opening deposit */ \
     X("SF_MZFPSFXSFYBF", gParamMzfpsfxsfybf, Text, "N", 0) /* Y: invoice prints the non-insured amount line (非医保费) */ \
     X("SF_MZFPSFXSQYXX", gParamMzfpsfxsqyxx, Text, "N", 0) /* Y: invoice prints the pharmacy queue line and marks prescriptions queued */ \
     X("SF_MZFPSFXSTSBZ", gParamMzfpsfxstsbz, Text, "N", 0) /* Y: invoice prints the special-disease line */ \
-    X("SF_MZHBGLSFZNCLBYYS", gParamMzhbglsfznclbyys, Text, "N", 0) /* Y: number-table (号表) management shows only the login department's hospital */ \
     X("SF_MZJSSFKYCZTYDW", gParamMzjssfkycztydw, Text, "N", 0) /* Y: settlement refuses special patient kinds (特约单位 check) */ \
     X("SF_MZLSCFSFCSMFH", gParamMzlscfsfcsmfh, Text, "N", 0) /* Y: a loose prescription creates a free registration and is moved to that visit */ \
-    X("SF_MZPBGLSFZNCLBYYS", gParamMzpbglsfznclbyys, Text, "N", 0) /* Y: doctor schedule (排班) management limited to the login department's hospital */ \
     X("SF_MZQDSFXSJMJE", gParamMzqdsfxsjmje, Text, "N", 0) /* Y: fee list shows the reduction (减免) amount and self-pay parts */ \
     X("SF_MZRQDSFXSZHYE", gParamMzrqdsfxszhye, Text, "N", 0) /* Y: YN and RASKEN day-list layouts show the deposit-account balance */ \
-    X("SF_PJQKSFDYFS", gParamPjqksfdyfs, Text, "N", 0) /* not N: receipt audit statistic prints the detailed print list instead of the grid */ \
     X("SF_PJWLYBNSY", gParamPjwlybnsy, Text, "N", 0) /* Y with SF_SFYXCKDQPJH: start-up current-receipt check for overprint receipt books */ \
     X("SF_PYYBSFSFJYYBDY", gParamPyybsfsfjyybdy, Text, "N", 0) /* Y: Panyu employee windows check every line has an insurance item code */ \
     X("SF_RQDZFBLSFTXNJYY", gParamRqdzfblsftxnjyy, Text, "N", 0) /* not N: YN day lists take items with insurance class and self-pay ratio */ \
@@ -183,142 +167,101 @@
     X("SF_YBGRZHZWYXQFJE", gParamYbgrzhzwyxqfje, Text, "N", 0) /* Y: insurance personal-account balance counts as allowed arrears in fee entry */ \
     X("SF_YBZGTJHSFYZMTJJK", gParamYbzgtjhsfyzmtjjk, Text, "N", 0) /* Y: a registration of class 体检号 is sent to insurance as a check-up */ \
     X("SF_YHKLB", gParamYhklb, Text, "N", 0) /* bank-card classes: N from BM_YHKDM0, other values 信用卡 and 医保卡 */ \
-    X("SF_YYIDPDDLKS", gParamYyidpddlks, Text, "N", 0) /* Y: login department's hospital must match Login.INI YYID00 at start-up */ \
-    X("XT_GZYJJYXTJK", gParamXtGzyjjyxtjk, Text, "N", 0) /* no use found; name: Guangzhou deposit (预交金) interface switch */ \
     X("XT_XYCYTCF", gParamXtXycytcf, Text, "N", 0) /* Y: western and patent prescriptions may take drugs of classes 0, 1 and 3 */ \
     X("YJ_XMZJYSWSSKS", gParamYjXmzjyswssks, Text, "N", 0) /* Y: free doctor choice for medical-tech items needs the department first */ \
-    X("ZY_JSSRTDXXTJBBSFCF", gParamZyJssrtdxxtjbbsfcf, Text, "N", 0) /* not N: settlement income statistic offers the split page view */ \
     X("SF_BBTJSFJQZDS", gParamBbtjsfjqzds, Trimmed, "N", 0) /* N: income report also reads item columns 141-240; other values skip them */ \
     X("SF_BJJESFBKKQFJE", gParamBjjesfbkkqfje, Trimmed, "N", TrimName) /* Y: allowed arrears are not counted in the balance check of fee entry */ \
     X("SF_BRCFQDSFXSTXM", gParamBrcfqdsfxstxm, Trimmed, "N", 0) /* Y: prescription list prints the registration-number barcode */ \
     X("SF_BRGHDJDKYJJ", gParamBrghdjdkyjj, Trimmed, "N", 0) /* Y: card patients always pay registration from the deposit account */ \
     X("SF_BRJKSFYXXDZ", gParamBrjksfyxxdz, Trimmed, "N", Reset) /* card issue required fields: Y full address, YN also phone, YNN occupation, long address */ \
-    X("SF_DEFAULT_HKSQKF", gParamDefaultHksqkf, Trimmed, "N", Reset) /* Y: card change ticks the card-fee box by default */ \
     X("SF_DYQBFP", gParamDyqbfp, Trimmed, "N", Reset) /* not N: invoices of fee classes other than 1 and 3 print the self-pay part as total */ \
     X("SF_FPDYXS", gParamFpdyxs, Trimmed, "N", TrimName) /* Y, YM or M: invoice prints settle-kind and insurance-category lines */ \
     X("SF_FPSFXSDYRQ", gParamFpsfxsdyrq, Trimmed, "N", 0) /* Y: invoice prints the print date and time */ \
     X("SF_FYDJSSFBSYFYGH", gParamFydjssfbsyfygh, Trimmed, "N", 0) /* Y: registrations with documents are drawn purple in Panyu search lists */ \
-    X("SF_FYYFNFAZEYF", gParamFyyfnfazeyf, Trimmed, "N", Reset) /* Y: reduction window shows the by-total discount button (按总金额优惠) */ \
-    X("SF_HKSFSH", gParamHksfsh, Trimmed, "N", 0) /* Y or YN: card change needs an auditor; YN auditor must not be the operator */ \
     X("SF_ICKSFCYJS", gParamIcksfcyjs, Trimmed, "N", 0) /* Y: card-fee item counts in settlement amounts; N it is left out */ \
-    X("SF_JKDJNLSFBT", gParamJkdjnlsfbt, Trimmed, "N", 0) /* Y: card issue requires the age/birth date to be entered */ \
     X("SF_JKDJSFZDJS", gParamJkdjsfzdjs, Trimmed, "N", 0) /* Y: hand-in first runs the daily automatic settlement of non-insured patients */ \
-    X("SF_JKDYFWSFYZTYZDZ", gParamJkdyfwsfyztyzdz, Trimmed, "N", 0) /* Y: card issue area (地域范围) must exist in the area dictionary */ \
     X("SF_JKRBBSFXSGHF", gParamJkrbbsfxsghf, Trimmed, "N", 0) /* Y: hand-in format 0 preview shows registration cash refunds in own column */ \
     X("SF_JKRQSFGBCXGJKRQ", gParamJkrqsfgbcxgjkrq, Trimmed, "N", 0) /* Y: opening the hand-in window after hand-over time presets tomorrow's date */ \
-    X("SF_KHBLHXT", gParamKhblhxt, Trimmed, "N", 0) /* Y: record number is copied from the card number at card issue */ \
     X("SF_KP_ICKFSFDDLC", gParamKpIckfsfddlc, Trimmed, "N", 0) /* Y: invoicing data computes the card fee and takes it off the non-insured amount */ \
     X("SF_LRSFXMSFABHPX", gParamLrsfxmsfabhpx, Trimmed, "N", 0) /* Y: item picker sorts items by code (BH0000) */ \
-    X("SF_MZBRQXJSSFYDK", gParamMzbrqxjssfydk, Trimmed, "N", 0) /* Y: cancelling a settlement requires reading the card (card edit disabled) */ \
-    X("SF_MZBRZHWHTKMM", gParamMzbrzhwhtkmm, Trimmed, "N", 0) /* Y: account maintenance skips the card password check */ \
     X("SF_MZRQDSFXSJFJE", gParamMzrqdsfxsjfje, Trimmed, "N", 0) /* Y: YN day-list summary shows the patient's cash payments */ \
     X("SF_MZRSRBBSFXSJZKYJ", gParamMzrsrbbsfxsjzkyj, Trimmed, "N", 0) /* Y: outpatient income report shows the visit-card deposit (就诊卡押金) block */ \
     X("SF_MZSFYSZJHM", gParamMzsfyszjhm, Trimmed, "N", 0) /* Y: insurance line data sends the doctor's certificate number instead of name */ \
-    X("SF_MZYSGZLTJ_KS", gParamMzysgzltjKs, Trimmed, "N", 0) /* no use found; name: doctor workload statistic by department switch */ \
-    X("SF_MZYSGZLTJ_YS", gParamMzysgzltjYs, Trimmed, "N", 0) /* no use found; name: doctor workload statistic by doctor switch */ \
     X("SF_PJJHPJSFYZSFPQF", gParamPjjhpjsfyzsfpqf, Trimmed, "N", 0) /* Y: a reprinted deposit slip carries the audit mark 稽核 */ \
     X("SF_PYJMYBSFSFJYYBDY", gParamPyjmybsfsfjyybdy, Trimmed, "N", 0) /* Y: Panyu resident windows check every line has an insurance item code */ \
     X("SF_SFDYGEDZBB", gParamSfdygedzbb, Trimmed, "N", 0) /* Y: hand-in format 6 also prints the city public-medical cost list */ \
     X("SF_SFKYQZTKCZ", gParamSfkyqztkcz, Trimmed, "N", 0) /* pending orders at clearing/card return: N refuse, Y ask, M block uncorrected then ask */ \
-    X("SF_SFMRDYFW", gParamSfmrdyfw, Trimmed, "N", 0) /* Y: card issue has no default area and the area is required */ \
-    X("SF_SFTKZDSP", gParamSftkzdsp, Trimmed, "N", 0) /* Y: refund approval is automatic when the lists load */ \
-    X("SF_SFYJKRBBASFYHZ", gParamSfyjkrbbasfyhz, Trimmed, "N", 0) /* Y: cashier daily report may total per cashier when no cashier is chosen */ \
     X("SF_SFYJSGNZDQY", gParamSfyjsgnzdqy, Trimmed, "N", 0) /* Y: insured patient without pre-settlement goes to insurance registration and swipe */ \
     X("SF_SSWUTSCL", gParamSswutscl, Trimmed, "N", 0) /* Y: cash rows carry one decimal and change is rounded to 0.1 yuan */ \
-    X("SF_TJFYDZHSFKYTK", gParamTjfydzhsfkytk, Trimmed, "N", 0) /* Y: refunds of discounted personal check-up patients are refused */ \
     X("SF_TJPJDYSFTSXS", gParamTjpjdysftsxs, Trimmed, "N", 0) /* Y: check-up settlements print and send as one summary item line */ \
     X("SF_TSBRFYDJ", gParamTsbrfydj, Trimmed, "N", 0) /* Y: fee window uses a name look-up and generates a temporary record number */ \
     X("SF_XMYBFYDJSFKXZHLX", gParamXmybfydjsfkxzhlx, Trimmed, "N", 0) /* N: under item-level insurance, insured patients' account class is fixed to 0 */ \
     X("SF_XNHBRBXSYBZHJE", gParamXnhbrbxsybzhje, Trimmed, "N", 0) /* Y: print insurance balance only when patient's card no differs from ins. id */ \
     X("SF_YBBRCYJSSFBCWJ", gParamYbbrcyjssfbcwj, Trimmed, "N", 0) /* Y: keep a copy of each insurance request in the exchange log folder */ \
-    X("SF_YBJKSFXDYNK", gParamYbjksfxdynk, Trimmed, "N", 0) /* Y: insurance card is read on the hospital reader at card issue */ \
     X("SF_YBJSRBBZJYS", gParamYbjsrbbzjys, Trimmed, "N", 0) /* insurance settlement report: Y by visiting doctor and settle date, M settlement list */ \
-    X("SF_YBTKSFSYYGH", gParamYbtksfsyygh, Trimmed, "N", 0) /* Y: refund may use insurance registrations and charges of any day, not only today */ \
     X("SF_YJJCLCESFAZFJS", gParamYjjclcesfazfjs, Trimmed, "N", 0) /* deposit shortfall: not N from self-paid Rx and tech sums, N from shown amounts */ \
     X("SF_YJJFPSFSYXGS", gParamYjjfpsfsyxgs, Trimmed, "N", 0) /* Y: deposit receipts print from report file 门诊预缴金格式.fr3 */ \
     X("SF_YJJPJ0", gParamYjjpj0, Trimmed, "N", Reset) /* N: deposit debits use receipt book type 2; other values type 7 */ \
     X("SF_YJJTKJESFXSFS", gParamYjjtkjesfxsfs, Trimmed, "N", 0) /* Y: deposit refund slips show the refunded amount with a minus sign */ \
     X("SF_YJJYEQKBSTFK", gParamYjjyeqkbstfk, Trimmed, "N", 0) /* Y: per-cashier deposit balance report counts receipts and refunds apart */ \
     X("SF_YJJ_ZYJTDZWKSFTS", gParamYjjZyjtdzwksfts, Trimmed, "N", 0) /* Y: deposit window warns when occupation or home address is empty */ \
-    X("SF_YJKTKZYXTSTK", gParamYjktkzyxtstk, Trimmed, "N", 0) /* Y: a settlement whose invoice is on a hand-in sheet cannot be refunded here */ \
     X("SF_ZGFBJLKKHXZ", gParamZgfbjlkkhxz, Trimmed, "N", 0) /* Y: staff (职工) fee class requires a card number starting with 888 */ \
     X("SF_ZZSRSFNYXJTC", gParamZzsrsfnyxjtc, Trimmed, "N", 0) /* Y: a cash deposit refund may not exceed cash balance minus transfer balance and stop */ \
     X("SST_ZZJSFY", gParamSstZzjsfy, Trimmed, "N", 0) /* comma list of self-service terminal operators; N, 0 or empty: no unprinted check */ \
-    X("YS_SFTHHCCX", gParamYsSfthhccx, Trimmed, "N", 0) /* prescription reversal checks: Y pharmacy must return it, M or T herbal not printed */ \
     X("ZY_PJLYXYLYQR", gParamZyPjlyxylyqr, Trimmed, "N", 0) /* Y: issuing a receipt book needs the cashier's password confirmation */ \
     X("ZY_XNHFZXMC", gParamZyXnhfzxmc, Trimmed, "N", 0) /* Y: rural-coop sub-centre name is looked up and used as insurance centre name */ \
     X("ZY_YBFPBH", gParamZyYbfpbh, Trimmed, "N", Reset) /* Y: insurance data sends the invoice item code instead of its name */ \
-    X("SF_BRGKSFXSMMK", gParamBrgksfxsmmk, Text, "Y", 0) /* N: card purchase hides the card password edit */ \
     X("SF_CJFY", gParamCjfy, Text, "Y", 0) /* Y: doctor workload statistic shows the average-fee (次均费用) columns */ \
-    X("SF_FYJSSFXXZTSBZ", gParamFyjssfxxztsbz, Text, "Y", 0) /* no use found; name: settlement asks to choose the special disease first */ \
     X("SF_GHDSFTD", gParamGhdsftd, Text, "Y", 0) /* Y: registration slip preview is set to overprint (套打) */ \
     X("SF_GRZFSFBHSB", gParamGrzfsfbhsb, Text, "Y", 0) /* Y: personal-account pay includes social account; other: commercial parts subtracted */ \
-    X("SF_HKSFKXZSQKF", gParamHksfkxzsqkf, Text, "Y", 0) /* Y: card change lets the cashier untick/tick the card-fee box */ \
     X("SF_JHFPSFTD", gParamJhfpsftd, Text, "Y", 0) /* Y: invoices with a NO: serial preview as overprint (套打) */ \
     X("SF_KP_CXZRSFZFYFP", gParamKpCxzrsfzfyfp, Text, "Y", 0) /* N: voids are not sent to the outside invoicing system */ \
     X("SF_MZFPSFDYYJJYE", gParamMzfpsfdyyjjye, Text, "Y", 0) /* Y: invoice prints the deposit-account balance line */ \
     X("SF_PARAMS_GHYXTS", gParamParamsGhyxts, Text, "Y", 0) /* not N: registration searches use fixed GHYXTS days; N each registration's own days */ \
     X("SF_PRINTSCALE", gParamPrintscale, Text, "Y", 0) /* Y: printed grid columns are scaled to fill the page width */ \
     X("SF_SFXYBFSJMJE", gParamSfxybfsjmje, Text, "Y", 0) /* Y: public-medical reduction shown apart; N deducted from line amounts and total */ \
-    X("SF_TKPAR0_CZY000", gParamTkpar0Czy000, Text, "Y", 0) /* Y: only the operator who settled may refund it */ \
     X("SF_TSBZ_SFMRSCJZTSBZ", gParamTsbzSfmrscjztsbz, Text, "Y", 0) /* Y: special disease picker preselects the patient's latest recorded disease */ \
     X("SF_YBGHFJF", gParamYbghfjf, Text, "Y", 0) /* Y: insured registrations print slip and invoice; else name marked (医保) */ \
     X("XT_YBFSJK", gParamXtYbfsjk, Text, "Y", 0) /* Y: insured registration offered; cash registration of insured card patients refused */ \
     X("SF_CKBRSYGHD", gParamCkbrsyghd, Trimmed, "Y", Reset) /* Y: card-page registrations print a registration slip */ \
-    X("SF_DZQBJKXSYE", gParamDzqbjkxsye, Trimmed, "Y", 0) /* Y: card issue reads and shows the electronic wallet balance */ \
     X("SF_FYJSFPDYLX", gParamFyjsfpdylx, Trimmed, "Y", 0) /* after settlement: M charge certificate, N print nothing, other invoices */ \
     X("SF_GHCZSBBGBF", gParamGhczsbbgbf, Trimmed, "Y", 0) /* Y: record-book fee is charged by default on a first visit */ \
     X("SF_GHSSFSBLDGGH", gParamGhssfsbldggh, Trimmed, "Y", Reset) /* N: registration hides the count and the record-book box */ \
-    X("SF_GHXGSFBRCZ", gParamGhxgsfbrcz, Trimmed, "Y", 0) /* Y: only the registering operator may change a registration */ \
-    X("SF_GTYBBRTKSFDYJK", gParamGtybbrtksfdyjk, Trimmed, "Y", 0) /* N: railway chronic settlements are not cancelled through the bridge on refund */ \
-    X("SF_JKDSFSYFR3XS", gParamJkdsfsyfr3xs, Trimmed, "Y", 0) /* Y: hand-in sheet shown through 门诊缴款单信息.fr3; other via daily report routines */ \
     X("SF_JKDSFTD", gParamJkdsftd, Trimmed, "Y", 0) /* Y: hand-in sheet preview is set to overprint (套打) */ \
     X("SF_JYJJSFTSJFCG", gParamJyjjsftsjfcg, Trimmed, "Y", 0) /* Y: deposit success message and change dialog; N confirm cash before booking */ \
-    X("SF_MZBKMZFSFSQKF", gParamMzbkmzfsfsqkf, Trimmed, "Y", 0) /* not N: card reissue always charges the card fee; N only with a void card */ \
     X("SF_MZFPPDSFXYBR", gParamMzfppdsfxybr, Trimmed, "Y", 0) /* Y: only the operator who issued an invoice may reprint it */ \
-    X("SF_MZFYGZTFCL", gParamMzfygztfcl, Trimmed, "Y", 0) /* not N: correction/refund open via the fee search dialog; N open window directly */ \
     X("SF_MZQDSFXSZFJE", gParamMzqdsfxszfje, Trimmed, "Y", 0) /* N: new fee list hides the self-pay amount */ \
     X("SF_MZQDXJSFXSZDYH", gParamMzqdxjsfxszdyh, Trimmed, "Y", 0) /* Y: prescription list uses the standard preview layout; other the TOLU layout */ \
     X("SF_SFXMCGSXSFCF", gParamSfxmcgsxsfcf, Trimmed, "Y", Reset) /* Y: insured item priced over its ceiling is split into covered and excess rows */ \
     X("SF_SFXMJKYL", gParamSfxmjkyl, Trimmed, "Y", 0) /* N: hides the hand-in preview button */ \
-    X("SF_SYDJSBBGBF", gParamSydjsbbgbf, Trimmed, "Y", 0) /* Y: card issue ticks the record-book fee (病历本费) box */ \
-    X("SF_TYDWBRSFJYJJJK", gParamTydwbrsfjyjjjk, Trimmed, "Y", 0) /* Y: unit (特约单位) patients also need the opening deposit at card issue */ \
     X("SF_YBBRTSBZSFXSYJXM", gParamYbbrtsbzsfxsyjxm, Trimmed, "Y", 0) /* Y: insured special-disease patients get pending medical-tech orders added */ \
     X("SF_YJJDSFTD", gParamYjjdsftd, Trimmed, "Y", 0) /* Y: deposit receipt preview is set to overprint (套打) */ \
     X("SF_YJJTKDSFTD", gParamYjjtkdsftd, Trimmed, "Y", 0) /* Y: deposit refund slip preview is set to overprint (套打) */ \
     X("SF_FPGS00", gParamFpgs00, Text, "0", 0) /* invoice form: 0 standard, 1 alternative, FR3 template; other nothing printed */ \
     X("SF_FZFPDYPJXHLX", gParamFzfpdypjxhlx, Text, "0", 0) /* 1: invoice serial label shows the invoice number instead of the serial */ \
-    X("SF_GHAXJYSXZLB", gParamGhaxjysxzlb, Text, "0", Reset) /* not 0: free doctor choice in registration lists only active doctors (czbz00 1) */ \
     X("SF_HFLJCYBJSDZDY", gParamHfljcybjsdzdy, Text, "0", 0) /* print template id of the Panyu employees' settlement slip */ \
     X("SF_PJGDZS", gParamPjgdzs, Text, "0", 0) /* receipts per book when the receipt type gives none */ \
     X("YF_ZYFJF_YPNM00", gParamYfZyfjfYpnm00, Text, "0", 0) /* drug id of the herbal surcharge item; 0 none, surcharge box hidden */ \
     X("SF_CKBRABLHJS", gParamCkbrablhjs, Trimmed, "0", 0) /* comma list of fee classes that may be found by record number and settled; 0 none */ \
-    X("SF_DZQBTKFS", gParamDzqbtkfs, Trimmed, "0", 0) /* wallet refund rule: 1 refuse mixed wallet refund, 2 ask, 0 only wallet balance check */ \
     X("SF_FYJSMR0", gParamFyjsmr0, Trimmed, "0", 0) /* default settlement kind: 0 settle, 1 settle-and-clear, 2 card return */ \
-    X("SF_MZQZTKMRWZ", gParamMzqztkmrwz, Trimmed, "0", 0) /* no use found; name: default choice of outpatient clearing/card return (0) */ \
     X("SF_PYMTJSDZDY", gParamPymtjsdzdy, Trimmed, "0", 0) /* print template id of the Panyu special-outpatient settlement slip */ \
     X("SF_SFYJS0_BZ0000", gParamSfyjs0Bz0000, Trimmed, "0", 0) /* 1: hand-in window's cashier is fixed to the operator */ \
     X("SF_TSBRFYDJXMWH", gParamTsbrfydjxmwh, Trimmed, "0", 0) /* not 0: special-patient fee entry offers only this charge item id */ \
     X("SF_YBBRXB", gParamYbbrxb, Trimmed, "0", 0) /* insurance reply's sex code meaning male */ \
     X("SF_YJJDGS0", gParamYjjdgs0, Trimmed, "0", 0) /* deposit slip layout code (also receipt and refund layouts) */ \
-    X("SF_ZFBRXB", gParamZfbrxb, Trimmed, "0", 0) /* card purchase sex preset: 0 男, 1 女, other none */ \
-    X("SF_ZHWHQX", gParamZhwhqx, Trimmed, "0", 0) /* 0: anyone may change account state and limits; else badge numbers allowed */ \
     X("SF_DYBRXX_TOPLEFT", gParamDybrxxTopleft, Trimmed, "", 0) /* record cover label margins "top,left" in mm (empty: 10,10) */ \
     X("SF_TYJJDLEFTTOP", gParamTyjjdlefttop, Trimmed, "", 0) /* page adjustment of deposit refund slips and bank refund notice (top,left,width,length) */ \
-    X("SF_YJCXDYMBID", gParamYjcxdymbid, Trimmed, "", 0) /* print template id of the medical-tech reversal slip */ \
     X("SF_YJJDLEFTTOP", gParamYjjdlefttop, Trimmed, "", 0) /* page adjustment of deposit receipt layouts: top,left,width,length in mm */ \
     X("TJ_ZEJMXMID", gParamTjZejmxmid, Trimmed, "", 0) /* check-up reduction item id: may be negative; left out of the check-up list line */ \
     X("SF_BRNLSFXSDY", gParamBrnlsfxsdy, FlagAsStored, false, Reset) /* Y: age is entered in years, months and days; else years only */ \
     X("SF_GHCKNLDYS", gParamGhcknldys, Flag, false, 0) /* Y: Enter in the age field goes to the doctor; else to the document number */ \
     X("SF_GHFTC", gParamGhftc, Flag, false, 0) /* Y: doctor workload statistic shows the commission (提成) column */ \
-    X("SF_KFSFKQ", gParamKfsfkq, Flag, false, Reset) /* Y: issuing a new card does not require the opening deposit */ \
     X("SF_NEWFPGS", gParamNewfpgs, Flag, false, Reset) /* Y: new invoice format in use; decides how an empty NEWFPGS is read */ \
     X("SF_NLXDYSBSFXTLXR", gParamNlxdysbsfxtlxr, Flag, false, 0) /* Y: a child (14 or younger) needs a contact person at card issue */ \
     X("SF_PTBRSFAGHHJS", gParamPtbrsfaghhjs, FlagAsStored, false, 0) /* Y: ordinary fee class 1 patients choose a registration to settle by */ \
     X("SF_SFPDYB_CF0000", gParamSfpdybCf0000, Flag, false, Reset) /* Y: insured settlement refused while last invoice has undispensed prescriptions */ \
     X("SF_SFQYAKYYGH", gParamSfqyakyygh, Flag, false, 0) /* on: web appointments (网上预约) in use for registration */ \
     X("SF_SFXMYBJK", gParamSfxmybjk, Flag, false, 0) /* on: item-level insurance checks in use (limits, keys, surcharge left out) */ \
-    X("SF_TKAZFFS", gParamTkazffs, FlagAsStored, false, Reset) /* Y: refunds are paid back through the payment-modes window */ \
     X("SF_XJJSSFDYZHYE", gParamXjjssfdyzhye, Flag, false, Reset) /* Y: cash settlements of fee class 3 still print the deposit balance */ \
     X("SF_YBBNCZSSFZXJJZ", gParamYbbnczssfzxjjz, FlagAsStored, false, Reset) /* Y: when insurance cannot swipe, ask to settle the insured bill as self-pay */ \
     X("SF_YBBRJSSFTSDTJSFY", gParamYbbrjssftsdtjsfy, Flag, false, Reset) /* Y: insured settlement notes the patient's amount already settled today */ \
@@ -330,7 +273,6 @@
     X("SF_GHSYSXMSFYXWK", gParamGhsysxmsfyxwk, FlagAsStored, true, Reset) /* on: registration doctor may be left empty; department from number table editable */ \
     X("SF_SFSYYBYKT", gParamSfsyybykt, Flag, true, Reset) /* on: insurance card is the visit card; no insert-card prompts */ \
     X("SF_SFSYYGKJ", gParamSfsyygkj, Flag, true, Reset) /* on: prompts to insert the card into the reader (unless SF_SFSYYBYKT) */ \
-    X("SF_SFYXXGBRBLH", gParamSfyxxgbrblh, FlagAsStored, true, Reset) /* on: record number editable; off read-only (Ctrl+W unlocks) */ \
     X("SF_YSXDHGHKSSFYXXG", gParamYsxdhghkssfyxxg, FlagAsStored, true, Reset) /* on: the department taken from a number table stays editable */ \
     X("SF_FYDJXZCFD", gParamFydjxzcfd, FlagAnyCase, false, 0) /* Y: unbilled prescriptions are not imported; 添加处方单 turns red instead */ \
     X("SF_SFTSWF", gParamSftswf, FlagAnyCase, false, Reset) /* Y: clearing/settlement warns of pending prescriptions and orders */ \
@@ -357,7 +299,6 @@
     X("SF_ZDJKYXSDJK", gParamZdjkyxsdjk, Upper, "Y", Cache) /* N: manual hand-in refused past auto hand-in time while payments are open */ \
     X("SF_SFQYDBZJK", gSingleDiseaseKeysMode, Upper, "N", Cache) /* disease keys by class: N no, Y all insured, M non-rural-coop, Q rural-coop */ \
     X("SF_MZTSBZGXBM", gParamMztsbzgxbm, Trimmed, "0", Cache) /* comma list of special-disease codes offered together; 0 off */ \
-    X("SF_MZJKSFXSBYZGJK", gShowHospitalStaffOption, Upper, "Y", Cache) /* not N: card issue shows the hospital-staff option */ \
     X("SF_SFKQPJXT", gUseEvaluationSystem, Upper, "N", Cache) /* Y: the patient evaluation system is on */ \
     X("SF_SFQYXPJJK", gUseNewBillInterface, Upper, "N", Cache) /* electronic-bill service switch (Y or M in use) */ \
     X("SF_SFXSSMKJK", gParamSfxssmkjk, Upper, "N", Cache) /* not N: card registration menu uses 市民卡 window; N 厦门健康卡 */

@@ -5,10 +5,10 @@
 #include "shell/engine/Commands.h"
 #include "shell/ui/LoginLog.h"
 #include "shell/ui/PasswordChange.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "shell/ui/VersionCheck.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/MessageWindows.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/MessageWindows.h"
 #include "shell/ui/PublicModules.h"
 #include "shell/ui/ShellWindows.h"
 #include "platform/registry/Registry.h"
@@ -19,9 +19,9 @@ namespace his::shell {
 void registerSubsystem(Registry& r)
 {
     // The lower libraries' error form is the shell's.
-    ui::setMessageForm(&ShowMessageForm);
+    ui::setMessageForm(&widgets::ShowMessageForm);
     // Rules without a window warn through the dialog service; the timed notice is the shell's.
-    static ShellAsk programAsk;
+    static widgets::ShellAsk programAsk;
     setProgramAsk(&programAsk);
     r.window(QStringLiteral("TfrmChangePasswd"), [](QWidget* parent) { return new TfrmChangePasswd(parent); });
     r.window(QStringLiteral("TFrmCKSZ"), [](QWidget* parent) { return new TFrmCKSZ(parent); });
@@ -29,14 +29,14 @@ void registerSubsystem(Registry& r)
     r.window(QStringLiteral("TfrmAbout"), [](QWidget* parent) { return new TfrmAbout(parent); });
     r.window(QStringLiteral("TfrmSetSkin"), [](QWidget* parent) { return new TfrmSetSkin(parent); });
     r.window(QStringLiteral("TFrmZSKYCXKQH"), [](QWidget* parent) { return new TFrmZSKYCXKQH(parent); });
-    r.window(QStringLiteral("TFrmXT_Message"), [](QWidget* parent) { return new TFrmXT_Message(parent); });
+    r.window(QStringLiteral("TFrmXT_Message"), [](QWidget* parent) { return new widgets::TFrmXT_Message(parent); });
     r.stateReset(QStringLiteral("shell"), [] {
         resetLoginLogValues();
         resetVersionValues();
         resetCashierWindowValues();
-        TInputEditBDE::resetProcessValues();
+        widgets::TInputEditBDE::resetProcessValues();
         clearOpenByNameClasses();
-        resetMessagePolling();
+        widgets::resetMessagePolling();
         closeReportAdo();
     });
 }

@@ -2,7 +2,7 @@
 #include "platform/db/DbError.h"
 #include "platform/ui/Guard.h"
 #include "shell/engine/DbRoutines.h"
-#include "shell/ui/TfrmMessage.h"
+#include "widgets/ui/TfrmMessage.h"
 #include "support/Fixtures.h"
 
 #include <QPlainTextEdit>

@@ -1,5 +1,5 @@
 #include "common/ui/PatientLists.h"
-#include "shell/ui/TfrmMessage.h"
+#include "widgets/ui/TfrmMessage.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>

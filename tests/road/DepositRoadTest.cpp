@@ -8,7 +8,7 @@
 #include "printing/ui/TfrmPrintGrid.h"
 #include "support/PageAssert.h"
 #include "support/PdfTools.h"
-#include "shell/ui/TFrmMsgBox.h"
+#include "widgets/ui/TFrmMsgBox.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -142,7 +142,7 @@ TEST_F(EBillRoad, F12TransfersTheInvoiceToTheInvoicingSystem)
         db::SaveScope save(db());
         save.exec(QStringLiteral("INSERT INTO BM_KPYHDY (XKH000, SYZT00, USER00, TZH000, PWS000) VALUES ('1001', '1', "
                                  "'kp1001', 'TAX9', :pw)"),
-                  {{QStringLiteral("pw"), shell::LegacyEncodePassword(QStringLiteral("kp-secret"))}});
+                  {{QStringLiteral("pw"), session::LegacyEncodePassword(QStringLiteral("kp-secret"))}});
         save.commit();
     }
     // The link is switched on for the hospital and in the cashier's own settings.

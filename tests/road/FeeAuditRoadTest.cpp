@@ -7,7 +7,7 @@
 #include "reports/ui/FeeAuditWindows.h"
 #include "reports/ui/TfrmZYSF_SRCUBE_FX0000.h"
 #include "reports/ui/TfrmZYSF_ZYBRFY_TJ0000.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QBarSeries>
 #include <QChart>

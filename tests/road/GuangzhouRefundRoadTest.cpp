@@ -4,7 +4,7 @@
 #include "interfaces/ui/InsuranceFrontDb.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -37,7 +37,7 @@ protected:
         db::SaveScope save(db());
         save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_GHDLX0', '9', '999')"));
         // The exchange login's password, on the program's own login row when it is the same role.
-        const db::Params dbms{{S("u"), login.toUpper()}, {S("p"), shell::LegacyEncodePassword(secret)}};
+        const db::Params dbms{{S("u"), login.toUpper()}, {S("p"), session::LegacyEncodePassword(secret)}};
         if (save.exec(S("UPDATE XT_DBMS00 SET SJKMM0 = :p WHERE UPPER(SJKYH0) = :u"), dbms) == 0)
             save.exec(S("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKMM0) VALUES (:u, '1', :p)"), dbms);
         settledCharge(save, today);

@@ -3,7 +3,7 @@
 #include "charge/ui/FeeGridModel.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 
 #include <QApplication>
 #include <QDate>
@@ -34,7 +34,7 @@ protected:
         {
             db::SaveScope save(db());
             // The exchange login may be the program's own: its row then carries the password.
-            const db::Params login{{S("u"), user.toUpper()}, {S("p"), shell::LegacyEncodePassword(password)}};
+            const db::Params login{{S("u"), user.toUpper()}, {S("p"), session::LegacyEncodePassword(password)}};
             if (save.exec(S("UPDATE XT_DBMS00 SET SJKMM0 = :p, SYZT00 = '1' WHERE UPPER(SJKYH0) = :u"), login) == 0)
                 save.exec(S("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKMM0) VALUES (:u, '1', :p)"), login);
             save.commit();

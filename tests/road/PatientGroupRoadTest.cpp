@@ -4,7 +4,7 @@
 #include "platform/db/Connection.h"
 #include "printing/ui/GridFooterRow.h"
 #include "reports/ui/PatientGroupWindows.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,7 +112,7 @@ TEST_F(PatientGroupRoad, TheGroupsReportsListTheirDemoPatients)
         settle();
         EXPECT_FALSE(items->isVisible());
         // The cashier comes from the staff look-up.
-        auto* cashier = child<shell::TInputEditBDE>(w, "edCZY000");
+        auto* cashier = child<widgets::TInputEditBDE>(w, "edCZY000");
         cashier->setFocus();
         typeText(S("1001"));
         press(Qt::Key_Return);
@@ -209,7 +209,7 @@ TEST_F(PatientGroupRoad, SettlementsAreQueriedWithTheirInvoiceItemsAndSummedPerP
         // Every fee class, the operator picked by his badge from the staff look-up: the finance
         // demo's settlement of 稽核示例甲, the rows counted under "挂号号".
         pickByKeys(child<QComboBox>(w, "edBRFB"), QString());
-        auto* who = child<shell::TInputEditBDE>(w, "edCZY000");
+        auto* who = child<widgets::TInputEditBDE>(w, "edCZY000");
         who->setFocus();
         typeText(S("1001"));
         press(Qt::Key_Return);

@@ -6,8 +6,8 @@
 #include "interfaces/engine/LedDisplay.h"
 
 #include "schemes/ui/TFrmMZSF_GTJBDY.h"
-#include "shell/ui/TInputEditBDE.h"
-#include "shell/ui/TfrmdisplayinputBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
+#include "widgets/ui/TfrmdisplayinputBDE.h"
 
 #include <QApplication>
 #include <QDir>

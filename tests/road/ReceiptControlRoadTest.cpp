@@ -5,7 +5,7 @@
 #include "platform/libs/Library.h"
 #include "platform/report/Preview.h"
 #include "printing/ui/TfrmPrintGrid.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "support/PageAssert.h"
 #include "support/XlsxReader.h"
 

@@ -22,7 +22,7 @@
 #include "shell/ui/Startup.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -51,7 +51,7 @@ void Road::SetUp()
         // The schema role's password as this cluster has it, stored the way an installation stores it.
         const QString schemaPassword = p.alias.backend == db::Backend::Postgres ? p.password : QStringLiteral("any");
         save.exec(QStringLiteral("UPDATE XT_DBMS00 SET SJKYH0 = 'HIS_MZSF_01', SJKKL0 = :kl"),
-                  {{QStringLiteral("kl"), shell::EncodePassword(hospital, schemaPassword)}});
+                  {{QStringLiteral("kl"), session::EncodePassword(hospital, schemaPassword)}});
         save.commit();
     }
     const QByteArray aliases = testAliasesIni(p);

@@ -7,7 +7,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "settings/ui/WorkstationLists.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "support/PageAssert.h"
 
 #include <QAbstractButton>
@@ -116,7 +116,7 @@ TEST_F(SettingsRoad, TheOperatorsSettingsActAtOnceInTheOpenWindows)
         click(S("Action_TJ_SFYJKCX"));
         QPointer<QWidget> open = activeChild();
         ASSERT_TRUE(open);
-        const auto lookups = open->findChildren<shell::TInputEditBDE*>();
+        const auto lookups = open->findChildren<widgets::TInputEditBDE*>();
         ASSERT_FALSE(lookups.isEmpty());
 
         session::gHandInSlipFormat = S("1");
@@ -160,9 +160,9 @@ TEST_F(SettingsRoad, TheOperatorsSettingsActAtOnceInTheOpenWindows)
         EXPECT_EQ(stored("MZFP00"), S("N"));
         EXPECT_EQ(session::gLookupRecordCount, 15);
         ASSERT_TRUE(open);
-        for (shell::TInputEditBDE* e : lookups) {
-            EXPECT_EQ(e->InputFieldIndex, shell::TSRMValue::svMC);
-            EXPECT_EQ(e->PPFX, shell::TPPFXValue::pvWQPP);
+        for (widgets::TInputEditBDE* e : lookups) {
+            EXPECT_EQ(e->InputFieldIndex, widgets::TSRMValue::svMC);
+            EXPECT_EQ(e->PPFX, widgets::TPPFXValue::pvWQPP);
             EXPECT_EQ(e->QueryOption.RecordNumber, 15);
         }
         auto* bar = mainWindow()->findChild<QToolBar*>(S("ToolBar1"));

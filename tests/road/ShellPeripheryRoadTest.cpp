@@ -1,7 +1,7 @@
 #include "Road.h"
 
 #include "platform/core/Text.h"
-#include "shell/ui/MessageWindows.h"
+#include "widgets/ui/MessageWindows.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/TfrmMain.h"
 #include "shell/ui/WindowTabBar.h"
@@ -107,7 +107,7 @@ TEST_F(ShellPeripheryRoad, MessagesSkinAboutAndTheSwitchRefusal)
             // The polling tick finds the unread messages; the tray pop-up shows them one by one.
             manualTimers->advanceMs(60000);
             settle();
-            shell::TFrmUserMessage* popup = shell::userMessageWindow();
+            widgets::TFrmUserMessage* popup = widgets::userMessageWindow();
             ASSERT_TRUE(popup);
             EXPECT_TRUE(popup->trayIconOn());
             const int before = db().queryValue(S("SELECT COUNT(*) FROM XT_YHXXRZ WHERE JSYGBH = 1001")).toInt();

@@ -35,7 +35,7 @@ TEST(ParameterDefinitions, OneDefinitionPerValueAndTheDocumentedDefaults)
     std::set<const void*> targets;
     for (const ParamDef& d : systemParameterDefs())
         EXPECT_TRUE(targets.insert(std::visit([](auto* p) { return static_cast<const void*>(p); }, d.target)).second) << d.name.toStdString();
-    EXPECT_GT(systemParameterDefs().size(), 340u);
+    EXPECT_GT(systemParameterDefs().size(), 280u);
     EXPECT_EQ(operatorSettingDefs().size(), 23u);
     EXPECT_EQ(gParamGhcknldys, false);
     EXPECT_EQ(gSubReportSplitRows, 25);

@@ -1,5 +1,5 @@
 #include "shell/ui/Authentication.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
@@ -80,13 +80,13 @@ protected:
 
 TEST_F(Auth, GivesTheCodeOfEveryModeAndOutcome)
 {
-    seed->employee(1001, QStringLiteral("ZS01"), HashPassword(1001, QStringLiteral("abc")), LegacyEncodePassword(QStringLiteral("old")));
-    seed->card(QStringLiteral("C1001"), 1001, QStringLiteral("1"), LegacyEncodePassword(QStringLiteral("xyz")));
-    seed->employee(1002, QStringLiteral("LS02"), HashPassword(1002, QStringLiteral("def")), QString());
+    seed->employee(1001, QStringLiteral("ZS01"), session::HashPassword(1001, QStringLiteral("abc")), session::LegacyEncodePassword(QStringLiteral("old")));
+    seed->card(QStringLiteral("C1001"), 1001, QStringLiteral("1"), session::LegacyEncodePassword(QStringLiteral("xyz")));
+    seed->employee(1002, QStringLiteral("LS02"), session::HashPassword(1002, QStringLiteral("def")), QString());
     seed->card(QStringLiteral("C1002"), 1002, QStringLiteral("2"), QString());
-    seed->employee(1003, QStringLiteral("WW03"), HashPassword(1003, QStringLiteral("ghi")), QString(), QStringLiteral("0"));
+    seed->employee(1003, QStringLiteral("WW03"), session::HashPassword(1003, QStringLiteral("ghi")), QString(), QStringLiteral("0"));
     seed->card(QStringLiteral("C1003"), 1003, QStringLiteral("1"), QString());
-    seed->employee(1004, QStringLiteral("O'NEIL"), HashPassword(1004, QStringLiteral("q'uote")), QString());
+    seed->employee(1004, QStringLiteral("O'NEIL"), session::HashPassword(1004, QStringLiteral("q'uote")), QString());
     seed->card(QStringLiteral("C1004"), 1004, QStringLiteral("1"), QString());
 
     const auto typed = NameSource::Typed;
@@ -145,7 +145,7 @@ TEST_F(Auth, GivesTheCodeOfEveryModeAndOutcome)
 
 TEST_F(Auth, ALoginInCardAndPasswordModeNeedsTheCardAConfirmationDoesNot)
 {
-    seed->employee(1001, QStringLiteral("ZS01"), HashPassword(1001, QStringLiteral("abc")), QString());
+    seed->employee(1001, QStringLiteral("ZS01"), session::HashPassword(1001, QStringLiteral("abc")), QString());
     seed->card(QStringLiteral("C1001"), 1001, QStringLiteral("1"), QString());
     seed->system(QStringLiteral("1"), QStringLiteral("1"));
     const auto typed = NameSource::Typed;
@@ -171,7 +171,7 @@ TEST_F(Auth, ALoginInCardAndPasswordModeNeedsTheCardAConfirmationDoesNot)
 TEST_F(Auth, MigratesALegacyPasswordToTheHashAtTheFirstLogin)
 {
     seed->system(QStringLiteral("0"), QStringLiteral("0"));
-    seed->employee(1001, QStringLiteral("ZS01"), QString(), LegacyEncodePassword(QStringLiteral("abc")));
+    seed->employee(1001, QStringLiteral("ZS01"), QString(), session::LegacyEncodePassword(QStringLiteral("abc")));
 
     EXPECT_EQ(verify(QStringLiteral("ZS01"), QStringLiteral("abd")), verify::WrongPassword);
     EXPECT_TRUE(storedHash(1001).isEmpty());
@@ -180,7 +180,7 @@ TEST_F(Auth, MigratesALegacyPasswordToTheHashAtTheFirstLogin)
     dialogs.answer(ui::Answer::Ok);
     EXPECT_EQ(verify(QStringLiteral("ZS01"), QStringLiteral("abc")), 1001);
     expectUpgradeBox(QStringLiteral("用户ZS01 已经启用新密码算法，密码不变。"));
-    EXPECT_EQ(storedHash(1001), HashPassword(1001, QStringLiteral("abc")));
+    EXPECT_EQ(storedHash(1001), session::HashPassword(1001, QStringLiteral("abc")));
     EXPECT_EQ(schemeFlag(), QStringLiteral("1"));
 
     // From now on the hash decides, without a box.
@@ -192,12 +192,12 @@ TEST_F(Auth, MigratesALegacyPasswordToTheHashAtTheFirstLogin)
 TEST_F(Auth, AnEmptyLegacyPasswordBecomesTheUserName)
 {
     seed->system(QStringLiteral("0"), QString());
-    seed->employee(1001, QStringLiteral("ZS01"), QString(), LegacyEncodePassword(QString()));
+    seed->employee(1001, QStringLiteral("ZS01"), QString(), session::LegacyEncodePassword(QString()));
 
     dialogs.answer(ui::Answer::Ok);
     EXPECT_EQ(verify(QStringLiteral("ZS01"), QStringLiteral(" ")), 1001);
     expectUpgradeBox(QStringLiteral("用户ZS01 已经启用新密码算法，原密码为空，新密码为ZS01。"));
-    EXPECT_EQ(storedHash(1001), HashPassword(1001, QStringLiteral("ZS01")));
+    EXPECT_EQ(storedHash(1001), session::HashPassword(1001, QStringLiteral("ZS01")));
     EXPECT_EQ(schemeFlag(), QStringLiteral("1"));
 
     EXPECT_EQ(verify(QStringLiteral("ZS01"), QString()), verify::WrongPassword);
@@ -207,18 +207,18 @@ TEST_F(Auth, AnEmptyLegacyPasswordBecomesTheUserName)
 TEST_F(Auth, CardAndPasswordModeMigratesFromTheCardPassword)
 {
     seed->system(QStringLiteral("1"), QStringLiteral("0"));
-    seed->employee(1001, QStringLiteral("ZS01"), QString(), LegacyEncodePassword(QStringLiteral("login")));
-    seed->card(QStringLiteral("C1001"), 1001, QStringLiteral("1"), LegacyEncodePassword(QStringLiteral("9876")));
+    seed->employee(1001, QStringLiteral("ZS01"), QString(), session::LegacyEncodePassword(QStringLiteral("login")));
+    seed->card(QStringLiteral("C1001"), 1001, QStringLiteral("1"), session::LegacyEncodePassword(QStringLiteral("9876")));
 
     EXPECT_EQ(verify(QStringLiteral("ZS01"), QStringLiteral("login"), NameSource::CardRead), verify::WrongCardPassword);
     dialogs.answer(ui::Answer::Ok);
     EXPECT_EQ(verify(QStringLiteral("ZS01"), QStringLiteral("9876"), NameSource::CardRead), 1001);
     expectUpgradeBox(QStringLiteral("用户ZS01 已经启用新密码算法，密码不变。"));
-    EXPECT_EQ(storedHash(1001), HashPassword(1001, QStringLiteral("9876")));
+    EXPECT_EQ(storedHash(1001), session::HashPassword(1001, QStringLiteral("9876")));
     EXPECT_EQ(schemeFlag(), QStringLiteral("1"));
 
     // With the scheme flag set the hash decides; the card's own password no longer does.
-    seed->exec(QStringLiteral("UPDATE IC_YHXX00 SET ICKMM0 = :p"), {{QStringLiteral("p"), LegacyEncodePassword(QStringLiteral("other"))}});
+    seed->exec(QStringLiteral("UPDATE IC_YHXX00 SET ICKMM0 = :p"), {{QStringLiteral("p"), session::LegacyEncodePassword(QStringLiteral("other"))}});
     EXPECT_EQ(verify(QStringLiteral("ZS01"), QStringLiteral("9876"), NameSource::CardRead), 1001);
     EXPECT_EQ(verify(QStringLiteral("ZS01"), QStringLiteral("other"), NameSource::CardRead), verify::WrongCardPassword);
     EXPECT_EQ(dialogs.shown().size(), 1u);
@@ -228,12 +228,12 @@ TEST_F(Auth, ACardWithAnEmptyPasswordKeepsItEmpty)
 {
     seed->system(QStringLiteral("1"), QStringLiteral("0"));
     seed->employee(1001, QStringLiteral("ZS01"), QString(), QString());
-    seed->card(QStringLiteral("C1001"), 1001, QStringLiteral("1"), LegacyEncodePassword(QString()));
+    seed->card(QStringLiteral("C1001"), 1001, QStringLiteral("1"), session::LegacyEncodePassword(QString()));
 
     dialogs.answer(ui::Answer::Ok);
     EXPECT_EQ(verify(QStringLiteral("ZS01"), QString(), NameSource::CardRead), 1001);
     expectUpgradeBox(QStringLiteral("用户ZS01 已经启用新密码算法，密码不变。"));
-    EXPECT_EQ(storedHash(1001), HashPassword(1001, QString()));
+    EXPECT_EQ(storedHash(1001), session::HashPassword(1001, QString()));
 }
 
 TEST_F(Auth, ADamagedLegacyFormAcceptsNoPassword)
@@ -264,7 +264,7 @@ private:
 
 TEST_F(Auth, ASchemaWithoutTheSchemeColumnKeepsTheLegacyForm)
 {
-    seed->employee(1001, QStringLiteral("ZS01"), HashPassword(1001, QStringLiteral("new")), LegacyEncodePassword(QStringLiteral("abc")));
+    seed->employee(1001, QStringLiteral("ZS01"), session::HashPassword(1001, QStringLiteral("new")), session::LegacyEncodePassword(QStringLiteral("abc")));
     WithoutSchemeColumn oldSchema;
     seed->exec(QStringLiteral("INSERT INTO XT_YYXT00 (XTDM00, DLFS00) VALUES (:x, '0')"), {{QStringLiteral("x"), System}});
 
@@ -277,7 +277,7 @@ TEST_F(Auth, ASchemaWithoutTheSchemeColumnKeepsTheLegacyForm)
         EXPECT_EQ(verify(QStringLiteral("ZS01"), QStringLiteral("abc")), 1001);
         EXPECT_NO_THROW(outer.commit());
     }
-    EXPECT_EQ(storedHash(1001), HashPassword(1001, QStringLiteral("new")));
+    EXPECT_EQ(storedHash(1001), session::HashPassword(1001, QStringLiteral("new")));
     EXPECT_EQ(dialogs.shown().size(), 0u);
 }
 
@@ -292,7 +292,7 @@ protected:
         seedConnection = test::database().connect(QStringLiteral("Seed"));
         Seeder seed(*seedConnection);
         seed.system(QStringLiteral("0"), QStringLiteral("1"));
-        seed.employee(1001, QStringLiteral("ZS01"), HashPassword(1001, QStringLiteral("abc")), QString());
+        seed.employee(1001, QStringLiteral("ZS01"), session::HashPassword(1001, QStringLiteral("abc")), QString());
     }
     void TearDown() override
     {

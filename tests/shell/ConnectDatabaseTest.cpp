@@ -1,13 +1,14 @@
 #include "ShellFixture.h"
 #include "shell/ui/DataModule.h"
 #include "session/LoginIni.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 using namespace his;
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST_F(ConnectDatabaseTest, ConnectsInTwoStepsAndLogsBothWithoutSecrets)
         EXPECT_EQ(r.str(u"LJSJ00"), "09:30:00");
         EXPECT_TRUE(r.str(u"PROGRAM").endsWith(QStringLiteral("+岚舟门诊收费管理台")));
         EXPECT_FALSE(r.str(u"SID000").isEmpty());
-        EXPECT_FALSE(r.str(u"BZ0000").contains(HashPassword(7, QStringLiteral("secret"))));
+        EXPECT_FALSE(r.str(u"BZ0000").contains(session::HashPassword(7, QStringLiteral("secret"))));
         EXPECT_FALSE(r.str(u"BZ0000").contains(QStringLiteral("secret")));
     }
     EXPECT_FALSE(gTerminateRequested);
@@ -63,7 +64,7 @@ TEST_F(ConnectDatabaseTest, AnUnknownUserFailsSilentlyAndLeavesNoWorkingConnecti
 
 TEST_F(ConnectDatabaseTest, AKeyTextThatIsNoHospitalIsRefused)
 {
-    storePassword(EncodePassword(QStringLiteral("999999"), schemaPassword), QString());
+    storePassword(session::EncodePassword(QStringLiteral("999999"), schemaPassword), QString());
     dialogs.answer(ui::Answer::Ok);
     EXPECT_FALSE(connect());
     expectFailure("无法连接数据库！");
@@ -72,7 +73,7 @@ TEST_F(ConnectDatabaseTest, AKeyTextThatIsNoHospitalIsRefused)
 
 TEST_F(ConnectDatabaseTest, ABlankEncodingFallsBackToTheLegacyFormAndSkipsTheHospitalCheck)
 {
-    storePassword(QString(), LegacyEncodePassword(schemaPassword));
+    storePassword(QString(), session::LegacyEncodePassword(schemaPassword));
     EXPECT_TRUE(connect());
 }
 
@@ -98,7 +99,7 @@ TEST_F(ConnectDatabaseTest, ASchemaWithoutThePasswordColumnUsesTheLegacyForm)
         owner.execDdl(ddl);
         save.commit();
     };
-    storePassword(QString(), LegacyEncodePassword(schemaPassword));
+    storePassword(QString(), session::LegacyEncodePassword(schemaPassword));
     alter(QStringLiteral("ALTER TABLE XT_DBMS00 DROP COLUMN SJKKL0"));
     const bool ok = connect();
     alter(QStringLiteral("ALTER TABLE XT_DBMS00 ADD COLUMN SJKKL0 TEXT"));
@@ -118,8 +119,8 @@ TEST_F(ConnectDatabaseTest, AWrongBootstrapPasswordFailsTheFirstStepOnAServer)
     if (test::backendUnderTest() != db::Backend::Postgres)
         GTEST_SKIP() << "the embedded file has no accounts";
     write(QStringLiteral("FirstLogin.INI"),
-          "[MAIN]\r\nFirstName=" + EncodePassword(QStringLiteral("k1"), QStringLiteral("scott")).toUtf8() +
-              "\r\nFirstPass=" + EncodePassword(QStringLiteral("k2"), QStringLiteral("wrong")).toUtf8() + "\r\n");
+          "[MAIN]\r\nFirstName=" + session::EncodePassword(QStringLiteral("k1"), QStringLiteral("scott")).toUtf8() +
+              "\r\nFirstPass=" + session::EncodePassword(QStringLiteral("k2"), QStringLiteral("wrong")).toUtf8() + "\r\n");
     dialogs.answer(ui::Answer::Ok);
     EXPECT_FALSE(connect());
     expectFailure("第一次连接数据库失败！");

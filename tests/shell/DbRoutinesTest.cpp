@@ -1,12 +1,13 @@
 #include "support/Fixtures.h"
 #include "shell/engine/DbRoutines.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QPrinter>
 #include <gtest/gtest.h>
 
 using namespace his;
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 

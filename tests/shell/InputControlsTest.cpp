@@ -1,4 +1,4 @@
-#include "shell/ui/InputControls.h"
+#include "widgets/ui/InputControls.h"
 
 #include <QCalendarWidget>
 #include <QTest>
@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 

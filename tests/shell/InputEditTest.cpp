@@ -1,5 +1,5 @@
-#include "shell/ui/TInputEditBDE.h"
-#include "shell/ui/TfrmdisplayinputBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
+#include "widgets/ui/TfrmdisplayinputBDE.h"
 #include "support/Fixtures.h"
 
 #include <QLabel>
@@ -12,6 +12,7 @@
 
 using namespace his;
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "shell/engine/Installation.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/Installation.h"
+#include "session/PasswordForms.h"
 #include "support/Fixtures.h"
 #include "platform/core/Workstation.h"
 
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace his;
-using namespace his::shell;
+using namespace his::session;
 
 namespace {
 
@@ -23,9 +23,9 @@ protected:
 
 TEST_F(InstallationFile, OverridesTheDefaultsAndEveryFormFollows)
 {
-    const QString defaultEncoding = EncodePassword(QStringLiteral("HOSP01"), QStringLiteral("secret"));
-    const QString defaultLegacy = LegacyEncodePassword(QStringLiteral("Password1234!"));
-    const QString defaultHash = HashPassword(1001, QStringLiteral("abc"));
+    const QString defaultEncoding = session::EncodePassword(QStringLiteral("HOSP01"), QStringLiteral("secret"));
+    const QString defaultLegacy = session::LegacyEncodePassword(QStringLiteral("Password1234!"));
+    const QString defaultHash = session::HashPassword(1001, QStringLiteral("abc"));
     write("\xEF\xBB\xBF; site constants\r\n"
           "[passwords]\r\n"
           "deskeytext = Zq8!mW2#pL5$vN\r\n"
@@ -41,24 +41,24 @@ TEST_F(InstallationFile, OverridesTheDefaultsAndEveryFormFollows)
           "Password=Boot-Pass-2026\r\n"
           "UserNameKeyText=Ab3$eF7\r\n"
           "PasswordKeyText=Hj9&kL2\r\n");
-    const Installation in = installation();
+    const session::Installation in = session::installation();
     EXPECT_EQ(in.desKeyText, QStringLiteral("Zq8!mW2#pL5$vN"));
     EXPECT_EQ(in.legacyPermutation5, QStringLiteral("54321"));
 
-    const QString encoded = EncodePassword(QStringLiteral("HOSP01"), QStringLiteral("secret"));
+    const QString encoded = session::EncodePassword(QStringLiteral("HOSP01"), QStringLiteral("secret"));
     EXPECT_NE(encoded.section(QStringLiteral("===="), 0, 0), defaultEncoding.section(QStringLiteral("===="), 0, 0));
-    EXPECT_EQ(DecodePassword(encoded).plainText, QStringLiteral("secret"));
-    EXPECT_NE(HashPassword(1001, QStringLiteral("abc")), defaultHash);
-    const QString legacy = LegacyEncodePassword(QStringLiteral("Password1234!"));
+    EXPECT_EQ(session::DecodePassword(encoded).plainText, QStringLiteral("secret"));
+    EXPECT_NE(session::HashPassword(1001, QStringLiteral("abc")), defaultHash);
+    const QString legacy = session::LegacyEncodePassword(QStringLiteral("Password1234!"));
     EXPECT_NE(legacy, defaultLegacy);
-    EXPECT_EQ(LegacyDecodePassword(legacy), QStringLiteral("Password1234!"));
-    EXPECT_EQ(LegacyDecodePassword(LegacyEncodePassword(QStringLiteral("0123456789"))), QString());
+    EXPECT_EQ(session::LegacyDecodePassword(legacy), QStringLiteral("Password1234!"));
+    EXPECT_EQ(session::LegacyDecodePassword(session::LegacyEncodePassword(QStringLiteral("0123456789"))), QString());
 
-    const FirstLoginEntries entries = defaultFirstLoginEntries();
-    EXPECT_EQ(DecodePassword(entries.firstName).plainText, QStringLiteral("his_boot"));
-    EXPECT_EQ(DecodePassword(entries.firstName).keyText, QStringLiteral("Ab3$eF7"));
-    EXPECT_EQ(DecodePassword(entries.firstPass).plainText, QStringLiteral("Boot-Pass-2026"));
-    EXPECT_EQ(DecodePassword(entries.firstPass).keyText, QStringLiteral("Hj9&kL2"));
+    const session::FirstLoginEntries entries = session::defaultFirstLoginEntries();
+    EXPECT_EQ(session::DecodePassword(entries.firstName).plainText, QStringLiteral("his_boot"));
+    EXPECT_EQ(session::DecodePassword(entries.firstName).keyText, QStringLiteral("Ab3$eF7"));
+    EXPECT_EQ(session::DecodePassword(entries.firstPass).plainText, QStringLiteral("Boot-Pass-2026"));
+    EXPECT_EQ(session::DecodePassword(entries.firstPass).keyText, QStringLiteral("Hj9&kL2"));
 }
 
 TEST_F(InstallationFile, ABadValueFailsClearlyWithoutShowingIt)
@@ -85,9 +85,9 @@ TEST_F(InstallationFile, ABadValueFailsClearlyWithoutShowingIt)
     for (const Case& c : cases) {
         write(QByteArray("[") + c.section + "]\n" + c.key + "=" + c.value + "\n");
         try {
-            installation();
+            session::installation();
             ADD_FAILURE() << c.key << "=" << c.value << " was accepted";
-        } catch (const InstallationError& e) {
+        } catch (const session::InstallationError& e) {
             const QString text = QString::fromStdString(e.what());
             EXPECT_TRUE(text.contains(QLatin1String(c.key))) << text.toStdString();
             EXPECT_TRUE(text.contains(QLatin1String(InstallationFileName))) << text.toStdString();
@@ -96,20 +96,20 @@ TEST_F(InstallationFile, ABadValueFailsClearlyWithoutShowingIt)
             }
         }
         // no stored form is written or read with a bad constant
-        EXPECT_THROW(EncodePassword(QStringLiteral("HOSP01"), QStringLiteral("secret")), InstallationError) << c.key;
-        EXPECT_THROW(LegacyEncodePassword(QStringLiteral("abc")), InstallationError) << c.key;
+        EXPECT_THROW(session::EncodePassword(QStringLiteral("HOSP01"), QStringLiteral("secret")), InstallationError) << c.key;
+        EXPECT_THROW(session::LegacyEncodePassword(QStringLiteral("abc")), InstallationError) << c.key;
     }
 }
 
 TEST_F(InstallationFile, AMistypedKeyOrLineIsRefused)
 {
     write("[Passwords]\nDesKey=Zq8!mW2#pL5$vN\n");
-    EXPECT_THROW(installation(), InstallationError);
+    EXPECT_THROW(session::installation(), InstallationError);
     write("[Passwords]\nZq8!mW2#pL5$vN\n");
     try {
-        installation();
+        session::installation();
         ADD_FAILURE() << "a line without a key was accepted";
-    } catch (const InstallationError& e) {
+    } catch (const session::InstallationError& e) {
         EXPECT_FALSE(QString::fromStdString(e.what()).contains(QStringLiteral("Zq8!"))) << e.what();
     }
 }

@@ -31,6 +31,7 @@
 
 using namespace his;
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 
@@ -77,7 +78,7 @@ protected:
         session::gWorkstationName = QStringLiteral("SFC-01");
         expectSiteFunctionBox();
         ASSERT_TRUE(WriteLoginLog());
-        firstRow = gLoginLogRowNo;
+        firstRow = session::gLoginLogRowNo;
     }
     void TearDown() override
     {
@@ -214,7 +215,7 @@ TEST_F(LockWindow, TheSameOperatorUnlocksAndKeepsHisWindows)
     EXPECT_EQ(rows[0].str(u"TCRQ00"), QStringLiteral("20261214"));
     EXPECT_EQ(rows[1].integer(u"YGBH00"), 7);
     EXPECT_TRUE(rows[1].str(u"TCRQ00").isEmpty());
-    EXPECT_EQ(gLoginLogRowNo, rows[1].integer(u"LSH000"));
+    EXPECT_EQ(session::gLoginLogRowNo, rows[1].integer(u"LSH000"));
 }
 
 TEST_F(LockWindow, AnotherOperatorGetsHisOwnMenuValuesAndSessionAndThePreviousWindowsClose)

@@ -4,13 +4,14 @@
 #include "shell/ui/CashierWindow.h"
 #include "session/LoginValues.h"
 #include "shell/ui/LoginLog.h"
-#include "shell/ui/TfrmMessage.h"
+#include "widgets/ui/TfrmMessage.h"
 
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 using namespace his;
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 
@@ -59,14 +60,14 @@ TEST_F(LoginLog, WritesTheLoginRowAndLoadsTheDepartmentHospital)
     const db::ResultSet rows = logRows();
     ASSERT_EQ(rows.size(), 1);
     const db::Row& r = rows[0];
-    EXPECT_EQ(r.integer(u"LSH000"), gLoginLogRowNo);
-    EXPECT_GT(gLoginLogRowNo, 0);
+    EXPECT_EQ(r.integer(u"LSH000"), session::gLoginLogRowNo);
+    EXPECT_GT(session::gLoginLogRowNo, 0);
     EXPECT_EQ(r.integer(u"YGBH00"), 7);
     EXPECT_EQ(r.str(u"DLJSJ0"), QStringLiteral("SFC-01"));
     EXPECT_EQ(r.str(u"XTDM00"), QStringLiteral("4"));
     EXPECT_EQ(r.integer(u"DLKS00"), 11);
-    EXPECT_FALSE(gDbSessionId.isEmpty());
-    EXPECT_EQ(r.str(u"JCID00"), gDbSessionId);
+    EXPECT_FALSE(session::gDbSessionId.isEmpty());
+    EXPECT_EQ(r.str(u"JCID00"), session::gDbSessionId);
     EXPECT_TRUE(r.str(u"TCRQ00").isEmpty());
     EXPECT_TRUE(r.str(u"TCSJ00").isEmpty());
 
@@ -77,11 +78,11 @@ TEST_F(LoginLog, WritesTheLoginRowAndLoadsTheDepartmentHospital)
     EXPECT_EQ(r.str(u"BZ0000"), ljRow.str(u"IP0000") + u'#' + session.sid + u':' + session.serial + u'@' +
                                     ljRow.str(u"PROGRAM"));
 
-    EXPECT_EQ(gDeptHospitalId, test::Hospital);
-    EXPECT_EQ(gDeptHospitalFlag1, QStringLiteral("A"));
-    EXPECT_EQ(gDeptHospitalFlag2, QStringLiteral("B"));
-    EXPECT_EQ(gDeptHospitalFullName, QStringLiteral("岚舟市第一人民医院"));
-    EXPECT_EQ(gDeptHospitalShortName, QStringLiteral("岚舟一院"));
+    EXPECT_EQ(session::gDeptHospitalId, test::Hospital);
+    EXPECT_EQ(session::gDeptHospitalFlag1, QStringLiteral("A"));
+    EXPECT_EQ(session::gDeptHospitalFlag2, QStringLiteral("B"));
+    EXPECT_EQ(session::gDeptHospitalFullName, QStringLiteral("岚舟市第一人民医院"));
+    EXPECT_EQ(session::gDeptHospitalShortName, QStringLiteral("岚舟一院"));
     if (!db::findProcedure(QStringLiteral("SF_SF_GETYYID00"))) {
         EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("SF_SF_GETYYID00")));
         EXPECT_EQ(dialogs.last().caption, session::appTitle());
@@ -107,12 +108,12 @@ TEST_F(LoginLog, AReLoginClosesTheFirstRowAndTheExitTheSecond)
 {
     expectSiteFunctionBox();
     ASSERT_TRUE(WriteLoginLog());
-    const qint64 first = gLoginLogRowNo;
+    const qint64 first = session::gLoginLogRowNo;
     fixedClock.set(QDateTime(QDate(2026, 12, 14), QTime(10, 15, 20)));
     CloseLoginLogRow();
     expectSiteFunctionBox();
     ASSERT_TRUE(WriteLoginLog());
-    const qint64 second = gLoginLogRowNo;
+    const qint64 second = session::gLoginLogRowNo;
     EXPECT_NE(first, second);
     fixedClock.set(QDateTime(QDate(2026, 12, 15), QTime(0, 0, 5)));
     CloseSession();
@@ -134,15 +135,15 @@ TEST_F(LoginLog, ADepartmentWithoutAHospitalRowLeavesTheHospitalValuesEmpty)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.department);
         session::gDepartmentId = c.department;
-        gDeptHospitalId = gDeptHospitalFlag1 = gDeptHospitalFlag2 = QStringLiteral("stale");
-        gDeptHospitalFullName = gDeptHospitalShortName = QStringLiteral("stale");
+        session::gDeptHospitalId = session::gDeptHospitalFlag1 = session::gDeptHospitalFlag2 = QStringLiteral("stale");
+        session::gDeptHospitalFullName = session::gDeptHospitalShortName = QStringLiteral("stale");
         expectSiteFunctionBox();
         ASSERT_TRUE(WriteLoginLog());
-        EXPECT_EQ(gDeptHospitalId, QString::fromUtf8(c.hospital));
-        EXPECT_TRUE(gDeptHospitalFlag1.isEmpty());
-        EXPECT_TRUE(gDeptHospitalFlag2.isEmpty());
-        EXPECT_TRUE(gDeptHospitalFullName.isEmpty());
-        EXPECT_TRUE(gDeptHospitalShortName.isEmpty());
+        EXPECT_EQ(session::gDeptHospitalId, QString::fromUtf8(c.hospital));
+        EXPECT_TRUE(session::gDeptHospitalFlag1.isEmpty());
+        EXPECT_TRUE(session::gDeptHospitalFlag2.isEmpty());
+        EXPECT_TRUE(session::gDeptHospitalFullName.isEmpty());
+        EXPECT_TRUE(session::gDeptHospitalShortName.isEmpty());
     }
 }
 
@@ -151,7 +152,7 @@ TEST_F(LoginLog, AFailedWriteShowsTheErrorFormEndsTheProgramAndStops)
     // The next row number is taken already.
     const qint64 next = db().nextValue(QStringLiteral("SQ_XT_XTRZ00_LSH000")) + 1;
     exec(QStringLiteral("INSERT INTO XT_XTRZ00 (LSH000, YGBH00) VALUES (:n, 1)"), {{QStringLiteral("n"), next}});
-    gDeptHospitalId = QStringLiteral("stale");
+    session::gDeptHospitalId = QStringLiteral("stale");
     QString shown;
     dialogs.drive([&shown](QDialog& d) {
         shown = dynamic_cast<TfrmMessage&>(d).MemoMsg->toPlainText();
@@ -161,7 +162,7 @@ TEST_F(LoginLog, AFailedWriteShowsTheErrorFormEndsTheProgramAndStops)
     EXPECT_TRUE(shown.startsWith(QStringLiteral("系统登陆失败！ORA-")));
     EXPECT_EQ(dialogs.last().caption, session::appTitle());
     EXPECT_TRUE(gTerminateRequested);
-    EXPECT_EQ(gDeptHospitalId, QStringLiteral("stale"));
+    EXPECT_EQ(session::gDeptHospitalId, QStringLiteral("stale"));
     EXPECT_EQ(logRows().size(), 1);
 }
 

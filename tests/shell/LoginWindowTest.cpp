@@ -19,6 +19,7 @@
 
 using namespace his;
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 
@@ -43,7 +44,7 @@ protected:
         exec(QStringLiteral("INSERT INTO BM_BMBM00 (BMBH00, BMMC00, BH0000, FLAG00, YYID00) VALUES (101, '门诊收费处', '101', '1', :h)"),
              {{QStringLiteral("h"), test::Hospital}});
         exec(QStringLiteral("UPDATE BM_YGBM00 SET BMBH00 = 101, YHKL00 = :h WHERE YGBH00 = 7"),
-             {{QStringLiteral("h"), HashPassword(7, QStringLiteral("pw"))}});
+             {{QStringLiteral("h"), session::HashPassword(7, QStringLiteral("pw"))}});
         exec(QStringLiteral("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, BZ0000) VALUES ('4', '40001', 'Action_FY_SFDJ', '1')"));
         exec(QStringLiteral("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('4', '01', '40001')"));
         exec(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (7, '01')"));
@@ -88,7 +89,7 @@ protected:
     {
         exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YHKL00) "
                             "VALUES (8, 'B2002', '李强', '1', 101, :h)"),
-             {{QStringLiteral("h"), HashPassword(8, QStringLiteral("pb"))}});
+             {{QStringLiteral("h"), session::HashPassword(8, QStringLiteral("pb"))}});
         if (!rightsGroup.isEmpty())
             exec(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (8, :g)"), {{QStringLiteral("g"), rightsGroup}});
     }
@@ -108,7 +109,7 @@ TEST_F(LoginWindow, APasswordLoginWithOneDepartmentCompletesAfterThePassword)
     EXPECT_EQ(session::gDepartmentId, 101);
     EXPECT_EQ(session::gDepartmentName, QStringLiteral("门诊收费处"));
     EXPECT_EQ(session::gHospitalId, test::Hospital);
-    EXPECT_EQ(gDeptHospitalId, test::Hospital);
+    EXPECT_EQ(session::gDeptHospitalId, test::Hospital);
     ASSERT_TRUE(session::gParameter);
     EXPECT_EQ(cards->prepared, 1);
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM XT_XTRZ00 WHERE YGBH00 = 7 AND DLKS00 = 101")).toInt(), 1);
@@ -220,7 +221,7 @@ TEST_F(LoginWindow, AutomaticLoginNeedsNoInput)
 {
     session::gAutoLogin = QStringLiteral("Y");
     session::gAutoUser = QStringLiteral(" a1001 ");
-    session::gAutoPass = EncodePassword(QStringLiteral("k"), QStringLiteral("pw"));
+    session::gAutoPass = session::EncodePassword(QStringLiteral("k"), QStringLiteral("pw"));
     login->show();
     for (int i = 0; i < 5 && !gLoginSucceeded; ++i)
         QCoreApplication::processEvents();

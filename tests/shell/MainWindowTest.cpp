@@ -7,7 +7,7 @@
 #include "session/LoginIni.h"
 #include "shell/engine/RequiredRows.h"
 #include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/TfrmLogout.h"
 #include "platform/db/StoredProc.h"
@@ -36,6 +36,7 @@
 
 using namespace his;
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 

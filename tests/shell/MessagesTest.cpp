@@ -7,10 +7,10 @@
 #include "platform/db/Connection.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TFrmMsgBox.h"
-#include "shell/ui/TfrmInputDialog.h"
-#include "shell/ui/TfrmMessage.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TFrmMsgBox.h"
+#include "widgets/ui/TfrmInputDialog.h"
+#include "widgets/ui/TfrmMessage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +28,7 @@
 
 using namespace his;
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 using namespace his;
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 
@@ -37,9 +38,9 @@ protected:
         session::gOperatorBadgeNo = QStringLiteral("A1001");
         exec(QStringLiteral("INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0) VALUES ('4', '0', '1')"));
         exec(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00 = :h WHERE YGBH00 = 7"),
-             {{QStringLiteral("h"), HashPassword(7, QStringLiteral("pw"))}});
+             {{QStringLiteral("h"), session::HashPassword(7, QStringLiteral("pw"))}});
         exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00) VALUES (8, 'B2002', '李强', '1', :h)"),
-             {{QStringLiteral("h"), HashPassword(8, QStringLiteral("pb"))}});
+             {{QStringLiteral("h"), session::HashPassword(8, QStringLiteral("pb"))}});
         exec(QStringLiteral("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, BZ0000) VALUES "
                             "('4', '4VIPJS', 'vipjs', '1'), ('4', '4VIPTK', 'viptk', '0'), ('4', '4VIPCZ', 'vipcz', '1')"));
         exec(QStringLiteral("INSERT INTO XT_ZBQX00 (XTDM00, ZBDM00, MKDM00) VALUES ('4', '05', '4VIPJS'), ('4', '05', '4VIPTK')"));

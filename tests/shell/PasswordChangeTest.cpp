@@ -11,6 +11,7 @@
 
 using namespace his;
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 
@@ -23,7 +24,7 @@ protected:
         session::gOperatorId = 7;
         exec(QStringLiteral("INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0) VALUES ('4', '0', '1')"));
         exec(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00 = :h, MMQRRQ = '20260101' WHERE YGBH00 = 7"),
-             {{QStringLiteral("h"), HashPassword(7, QStringLiteral("pw"))}});
+             {{QStringLiteral("h"), session::HashPassword(7, QStringLiteral("pw"))}});
     }
     void TearDown() override
     {
@@ -58,7 +59,7 @@ TEST_F(PasswordChange, ANormalChangeStoresTheHashAndTheConfirmationDate)
     w.btnYes->click();
     EXPECT_EQ(dialogs.last().text, QStringLiteral("密码修改成功！"));
     EXPECT_EQ(w.result(), QDialog::Accepted);
-    EXPECT_EQ(stored("YHKL00"), HashPassword(7, QStringLiteral("n1")));
+    EXPECT_EQ(stored("YHKL00"), session::HashPassword(7, QStringLiteral("n1")));
     EXPECT_EQ(stored("MMQRRQ"), QStringLiteral("20261214"));
     EXPECT_EQ(verify(QStringLiteral("pw")), verify::WrongPassword);
     EXPECT_EQ(verify(QStringLiteral("n1")), 7);
@@ -83,7 +84,7 @@ TEST_F(PasswordChange, RefusalsLeaveTheStoredPasswordAlone)
         EXPECT_EQ(dialogs.last().text, QString::fromUtf8(c.text)) << c.old;
         EXPECT_EQ(dialogs.last().icon, ui::Icon::Critical);
         EXPECT_NE(w.result(), QDialog::Accepted);
-        EXPECT_EQ(stored("YHKL00"), HashPassword(7, QStringLiteral("pw")));
+        EXPECT_EQ(stored("YHKL00"), session::HashPassword(7, QStringLiteral("pw")));
         EXPECT_EQ(stored("MMQRRQ"), QStringLiteral("20260101"));
     }
 }
@@ -92,9 +93,9 @@ TEST_F(PasswordChange, TheSecondPasswordAndTheCardPasswordAreChosenByTheSettings
 {
     exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('XT_SFQYDEGMM', 'Y', '4')"));
     exec(QStringLiteral("UPDATE BM_YGBM00 SET YHKL01 = :h WHERE YGBH00 = 7"),
-         {{QStringLiteral("h"), HashPassword(7, QStringLiteral("s1"))}});
+         {{QStringLiteral("h"), session::HashPassword(7, QStringLiteral("s1"))}});
     exec(QStringLiteral("INSERT INTO IC_YHXX00 (ICKH00, YGBH00, ZT0000, ICKMM0) VALUES ('C1', 7, '1', :h)"),
-         {{QStringLiteral("h"), HashPassword(7, QStringLiteral("c1"))}});
+         {{QStringLiteral("h"), session::HashPassword(7, QStringLiteral("c1"))}});
     session::gParameter = std::make_unique<session::Tparameter>(db(), QStringLiteral("4"));
     {
         TfrmChangePasswd w;
@@ -106,8 +107,8 @@ TEST_F(PasswordChange, TheSecondPasswordAndTheCardPasswordAreChosenByTheSettings
         w.edtAgainPasswd->setText(QStringLiteral("s2"));
         dialogs.answer(ui::Answer::Ok);
         w.btnYes->click();
-        EXPECT_EQ(stored("YHKL01"), HashPassword(7, QStringLiteral("s2")));
-        EXPECT_EQ(stored("YHKL00"), HashPassword(7, QStringLiteral("pw")));
+        EXPECT_EQ(stored("YHKL01"), session::HashPassword(7, QStringLiteral("s2")));
+        EXPECT_EQ(stored("YHKL00"), session::HashPassword(7, QStringLiteral("pw")));
     }
     session::gLoginType = QStringLiteral("IC");
     TfrmChangePasswd w;
@@ -119,8 +120,8 @@ TEST_F(PasswordChange, TheSecondPasswordAndTheCardPasswordAreChosenByTheSettings
     dialogs.answer(ui::Answer::Ok);
     w.btnYes->click();
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT ICKMM0 FROM IC_YHXX00 WHERE ICKH00 = 'C1'")).toString(),
-              HashPassword(7, QStringLiteral("c2")));
-    EXPECT_EQ(stored("YHKL00"), HashPassword(7, QStringLiteral("pw")));
+              session::HashPassword(7, QStringLiteral("c2")));
+    EXPECT_EQ(stored("YHKL00"), session::HashPassword(7, QStringLiteral("pw")));
 }
 
 TEST(PasswordExpiry, TheValidityCountsDaysFromTheLastConfirmation)
@@ -167,7 +168,7 @@ TEST_F(PasswordChange, LeavingTheExpiryWindowWithoutANewPasswordEndsTheProgram)
     setValidity("30");
     dialogs.drive([](QDialog&) { return int(QDialog::Rejected); });
     EXPECT_FALSE(CheckPasswordExpiry());
-    EXPECT_EQ(stored("YHKL00"), HashPassword(7, QStringLiteral("pw")));
+    EXPECT_EQ(stored("YHKL00"), session::HashPassword(7, QStringLiteral("pw")));
 }
 
 TEST_F(PasswordChange, AValidityThatIsNoNumberIsAnError)

@@ -1,12 +1,12 @@
-#include "shell/engine/Installation.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/Installation.h"
+#include "session/PasswordForms.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 #include <set>
 
 using namespace his;
-using namespace his::shell;
+using namespace his::session;
 
 namespace {
 
@@ -44,36 +44,36 @@ TEST_F(PasswordForms, DesEncryptHexFillsTextAndKeyWithNulAndGivesLowerCaseHex)
         {"", "key", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DesEncryptHex(c.text, c.key), c.hex) << c.text.toStdString();
-        EXPECT_EQ(DesDecryptHex(c.hex, c.key), c.text) << c.text.toStdString();
-        EXPECT_EQ(DesDecryptHex(c.hex.toUpper(), c.key), c.text) << c.text.toStdString();
+        EXPECT_EQ(session::DesEncryptHex(c.text, c.key), c.hex) << c.text.toStdString();
+        EXPECT_EQ(session::DesDecryptHex(c.hex, c.key), c.text) << c.text.toStdString();
+        EXPECT_EQ(session::DesDecryptHex(c.hex.toUpper(), c.key), c.text) << c.text.toStdString();
     }
 }
 
 TEST_F(PasswordForms, DesRoutinesRefuseInTheirOwnWords)
 {
-    EXPECT_EQ(errorText([] { DesEncryptHex(QStringLiteral("abc") + nul(), QStringLiteral("key")); }),
+    EXPECT_EQ(errorText([] { session::DesEncryptHex(QStringLiteral("abc") + nul(), QStringLiteral("key")); }),
               "Error: the last char is NULL char.");
-    EXPECT_EQ(errorText([] { DesDecryptHex(QStringLiteral("c44c70eadc715a3g"), QStringLiteral("key")); }),
+    EXPECT_EQ(errorText([] { session::DesDecryptHex(QStringLiteral("c44c70eadc715a3g"), QStringLiteral("key")); }),
               "Error: not a Hex String");
-    EXPECT_EQ(errorText([] { DesDecryptHex(QStringLiteral("c44c70ea dc715a3d"), QStringLiteral("key")); }),
+    EXPECT_EQ(errorText([] { session::DesDecryptHex(QStringLiteral("c44c70ea dc715a3d"), QStringLiteral("key")); }),
               "Error: not a Hex String");
     // A NUL inside the text is data.
     const QString inner = QStringLiteral("a") + nul() + QStringLiteral("b");
-    EXPECT_EQ(DesDecryptHex(DesEncryptHex(inner, QStringLiteral("key")), QStringLiteral("key")), inner);
+    EXPECT_EQ(session::DesDecryptHex(session::DesEncryptHex(inner, QStringLiteral("key")), QStringLiteral("key")), inner);
 }
 
 TEST_F(PasswordForms, DesDecryptHexIgnoresAPartBlockAndDropsTrailingNuls)
 {
-    EXPECT_EQ(DesDecryptHex(QStringLiteral("c44c70eadc715a3d0123abc"), QStringLiteral("key")), QStringLiteral("abc"));
-    EXPECT_EQ(DesDecryptHex(QStringLiteral("c44c70eadc715a3"), QStringLiteral("key")), QString());
+    EXPECT_EQ(session::DesDecryptHex(QStringLiteral("c44c70eadc715a3d0123abc"), QStringLiteral("key")), QStringLiteral("abc"));
+    EXPECT_EQ(session::DesDecryptHex(QStringLiteral("c44c70eadc715a3"), QStringLiteral("key")), QString());
 }
 
 TEST_F(PasswordForms, Md5HexDigestsTheGbkBytesInLowerCase)
 {
-    EXPECT_EQ(Md5Hex(QString()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
-    EXPECT_EQ(Md5Hex(QStringLiteral("message digest")), QStringLiteral("f96b697d7cb7938d525a2f31aaf161d0"));
-    EXPECT_EQ(Md5Hex(QStringLiteral("张三")), QStringLiteral("894152fff4f97e8fb2b8f304c5c56ebb"));
+    EXPECT_EQ(session::Md5Hex(QString()), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+    EXPECT_EQ(session::Md5Hex(QStringLiteral("message digest")), QStringLiteral("f96b697d7cb7938d525a2f31aaf161d0"));
+    EXPECT_EQ(session::Md5Hex(QStringLiteral("张三")), QStringLiteral("894152fff4f97e8fb2b8f304c5c56ebb"));
 }
 
 TEST_F(PasswordForms, EncodePasswordMatchesPinnedVectorsAndDecodesBack)
@@ -88,8 +88,8 @@ TEST_F(PasswordForms, EncodePasswordMatchesPinnedVectorsAndDecodesBack)
         {QStringLiteral("院01"), QStringLiteral("张三丰密码"), "B5A29D7D1530DCA2====EC1712070D974E12125455DA54F45F67++++"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(EncodePassword(c.key, c.plain), c.encoded) << c.plain.toStdString();
-        const DecodedPassword d = DecodePassword(c.encoded);
+        EXPECT_EQ(session::EncodePassword(c.key, c.plain), c.encoded) << c.plain.toStdString();
+        const session::DecodedPassword d = session::DecodePassword(c.encoded);
         EXPECT_EQ(d.keyText, c.key);
         EXPECT_EQ(d.plainText, c.plain);
     }
@@ -100,17 +100,17 @@ TEST_F(PasswordForms, EncodePasswordCutsPiecesAndTrims)
     const QString key = QStringLiteral("HOSP01");
     const QString keyPart = QStringLiteral("95D00BB65729EBDC");
     // a key text over eight bytes gives nothing, also when its characters are Chinese
-    EXPECT_EQ(EncodePassword(QStringLiteral("123456789"), QStringLiteral("abc")), QString());
-    EXPECT_EQ(EncodePassword(QStringLiteral("院院院院院"), QStringLiteral("abc")), QString());
-    EXPECT_EQ(EncodePassword(key, QString()), keyPart + QStringLiteral("====++++"));
-    EXPECT_EQ(EncodePassword(QStringLiteral(" HOSP01 "), QStringLiteral("  secret\t")),
-              EncodePassword(key, QStringLiteral("secret")));
+    EXPECT_EQ(session::EncodePassword(QStringLiteral("123456789"), QStringLiteral("abc")), QString());
+    EXPECT_EQ(session::EncodePassword(QStringLiteral("院院院院院"), QStringLiteral("abc")), QString());
+    EXPECT_EQ(session::EncodePassword(key, QString()), keyPart + QStringLiteral("====++++"));
+    EXPECT_EQ(session::EncodePassword(QStringLiteral(" HOSP01 "), QStringLiteral("  secret\t")),
+              session::EncodePassword(key, QStringLiteral("secret")));
     const QString chars25 = QStringLiteral("abcdefghijklmnopqrstuvwxy");
-    EXPECT_EQ(EncodePassword(key, chars25), EncodePassword(key, chars25.left(24)));
-    EXPECT_EQ(DecodePassword(EncodePassword(key, chars25)).plainText, chars25.left(24));
+    EXPECT_EQ(session::EncodePassword(key, chars25), session::EncodePassword(key, chars25.left(24)));
+    EXPECT_EQ(session::DecodePassword(session::EncodePassword(key, chars25)).plainText, chars25.left(24));
     // cut to 24 and trimmed again
-    EXPECT_EQ(EncodePassword(key, QStringLiteral("abcdefghijklmnopqrstuvw xyz")),
-              EncodePassword(key, QStringLiteral("abcdefghijklmnopqrstuvw")));
+    EXPECT_EQ(session::EncodePassword(key, QStringLiteral("abcdefghijklmnopqrstuvw xyz")),
+              session::EncodePassword(key, QStringLiteral("abcdefghijklmnopqrstuvw")));
 
     // 16 hex digits per piece of up to eight bytes
     const struct {
@@ -119,30 +119,30 @@ TEST_F(PasswordForms, EncodePasswordCutsPiecesAndTrims)
     } pieces[] = {{1, 16}, {8, 16}, {9, 32}, {16, 32}, {17, 48}, {24, 48}};
     for (const auto& p : pieces) {
         const QString plain = chars25.left(p.length);
-        const QString encoded = EncodePassword(key, plain);
+        const QString encoded = session::EncodePassword(key, plain);
         EXPECT_EQ(encoded.size(), 16 + 4 + p.middle + 4) << p.length;
-        EXPECT_EQ(DecodePassword(encoded).plainText, plain) << p.length;
+        EXPECT_EQ(session::DecodePassword(encoded).plainText, plain) << p.length;
     }
     // a Chinese character counts two bytes: "张三丰密码" is ten bytes, two pieces
-    EXPECT_EQ(EncodePassword(key, QStringLiteral("张三丰密码")).size(), 16 + 4 + 32 + 4);
+    EXPECT_EQ(session::EncodePassword(key, QStringLiteral("张三丰密码")).size(), 16 + 4 + 32 + 4);
 }
 
 TEST_F(PasswordForms, EncodingRefusesAPieceEndingInNulAndDecodingRefusesNonHex)
 {
     EXPECT_EQ(errorText([] {
-                  EncodePassword(QStringLiteral("K"), QStringLiteral("abcdefg") + nul() + QStringLiteral("h"));
+                  session::EncodePassword(QStringLiteral("K"), QStringLiteral("abcdefg") + nul() + QStringLiteral("h"));
               }),
               "Error: the last char is NULL char.");
-    EXPECT_EQ(errorText([] { DecodePassword(QStringLiteral("95D00BB65729EBDX====7434278D266A30E0++++")); }),
+    EXPECT_EQ(errorText([] { session::DecodePassword(QStringLiteral("95D00BB65729EBDX====7434278D266A30E0++++")); }),
               "Error: not a Hex String");
 }
 
 TEST_F(PasswordForms, HashPasswordKeysWithTheLastEightDigitsOfTheEmployeeNumber)
 {
-    EXPECT_EQ(HashPassword(1001, QStringLiteral("abc")), QStringLiteral("C95E99B89A383C3A1C78A5F465C43B3F"));
-    EXPECT_EQ(HashPassword(123456789, QStringLiteral("pw")), QStringLiteral("816465B5DA94E77165CB8B1E31C1163F"));
-    EXPECT_EQ(HashPassword(123456789, QStringLiteral("pw")), HashPassword(23456789, QStringLiteral("pw")));
-    EXPECT_NE(HashPassword(1002, QStringLiteral("abc")), HashPassword(1001, QStringLiteral("abc")));
+    EXPECT_EQ(session::HashPassword(1001, QStringLiteral("abc")), QStringLiteral("C95E99B89A383C3A1C78A5F465C43B3F"));
+    EXPECT_EQ(session::HashPassword(123456789, QStringLiteral("pw")), QStringLiteral("816465B5DA94E77165CB8B1E31C1163F"));
+    EXPECT_EQ(session::HashPassword(123456789, QStringLiteral("pw")), session::HashPassword(23456789, QStringLiteral("pw")));
+    EXPECT_NE(session::HashPassword(1002, QStringLiteral("abc")), session::HashPassword(1001, QStringLiteral("abc")));
 }
 
 TEST_F(PasswordForms, LegacyFormMatchesPinnedVectors)
@@ -156,8 +156,8 @@ TEST_F(PasswordForms, LegacyFormMatchesPinnedVectors)
         {QStringLiteral("口令"), "QTV6CQ"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(LegacyEncodePassword(c.plain), c.encoded) << c.plain.toStdString();
-        EXPECT_EQ(LegacyDecodePassword(c.encoded), c.plain) << c.plain.toStdString();
+        EXPECT_EQ(session::LegacyEncodePassword(c.plain), c.encoded) << c.plain.toStdString();
+        EXPECT_EQ(session::LegacyDecodePassword(c.encoded), c.plain) << c.plain.toStdString();
     }
 }
 
@@ -168,45 +168,45 @@ TEST_F(PasswordForms, LegacyFormRoundTripsEveryLastGroupSize)
     std::set<qsizetype> lastGroups;
     for (int n = 0; n <= 20; ++n) {
         const QString plain = source.left(n);
-        const QString encoded = LegacyEncodePassword(plain);
+        const QString encoded = session::LegacyEncodePassword(plain);
         lastGroups.insert((encoded.size() - 1) % 5 + 1);
-        EXPECT_EQ(LegacyDecodePassword(encoded), plain) << n;
+        EXPECT_EQ(session::LegacyDecodePassword(encoded), plain) << n;
     }
     EXPECT_EQ(lastGroups, (std::set<qsizetype>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(LegacyDecodePassword(LegacyEncodePassword(QStringLiteral("张三丰的密码"))), QStringLiteral("张三丰的密码"));
+    EXPECT_EQ(session::LegacyDecodePassword(session::LegacyEncodePassword(QStringLiteral("张三丰的密码"))), QStringLiteral("张三丰的密码"));
 }
 
 TEST_F(PasswordForms, LegacyFormOfTheEmptyPasswordIsTheEmptyPasswordText)
 {
-    const QString emptyText = installation().emptyPasswordText;
-    EXPECT_EQ(LegacyEncodePassword(QString()), LegacyEncodePassword(emptyText));
-    EXPECT_EQ(LegacyDecodePassword(LegacyEncodePassword(emptyText)), QString());
-    EXPECT_EQ(LegacyDecodePassword(QString()), QString());
-    EXPECT_THROW(LegacyDecodePassword(QStringLiteral("!!!!")), PasswordFormError);
-    EXPECT_THROW(LegacyDecodePassword(QStringLiteral("9yki9")), PasswordFormError);
+    const QString emptyText = session::installation().emptyPasswordText;
+    EXPECT_EQ(session::LegacyEncodePassword(QString()), session::LegacyEncodePassword(emptyText));
+    EXPECT_EQ(session::LegacyDecodePassword(session::LegacyEncodePassword(emptyText)), QString());
+    EXPECT_EQ(session::LegacyDecodePassword(QString()), QString());
+    EXPECT_THROW(session::LegacyDecodePassword(QStringLiteral("!!!!")), PasswordFormError);
+    EXPECT_THROW(session::LegacyDecodePassword(QStringLiteral("9yki9")), PasswordFormError);
 }
 
 TEST_F(PasswordForms, AutoLoginPasswordTakesClearTextOrTheEncoding)
 {
-    EXPECT_EQ(autoLoginPassword(QStringLiteral("abc")), QStringLiteral("abc"));
-    EXPECT_EQ(autoLoginPassword(QString()), QString());
-    EXPECT_EQ(autoLoginPassword(QStringLiteral("95D00BB65729EBDC====7434278D266A30E0++++")), QStringLiteral("secret"));
-    EXPECT_EQ(autoLoginPassword(QStringLiteral(" ====83D5C78EA02686A2++++ ")), QStringLiteral("abc"));
-    EXPECT_EQ(autoLoginPassword(EncodePassword(QStringLiteral("K1"), QStringLiteral("abcdefghijklmnopqrstuvwx"))),
+    EXPECT_EQ(session::autoLoginPassword(QStringLiteral("abc")), QStringLiteral("abc"));
+    EXPECT_EQ(session::autoLoginPassword(QString()), QString());
+    EXPECT_EQ(session::autoLoginPassword(QStringLiteral("95D00BB65729EBDC====7434278D266A30E0++++")), QStringLiteral("secret"));
+    EXPECT_EQ(session::autoLoginPassword(QStringLiteral(" ====83D5C78EA02686A2++++ ")), QStringLiteral("abc"));
+    EXPECT_EQ(session::autoLoginPassword(session::EncodePassword(QStringLiteral("K1"), QStringLiteral("abcdefghijklmnopqrstuvwx"))),
               QStringLiteral("abcdefghijklmnopqrstuvwx"));
     // look-alikes stay clear text
     for (const char* clear : {"95D00BB65729EBDC====7434278D266A30E0", "95d00bb65729ebdc====7434278d266a30e0++++",
                               "95D00BB65729EBD====7434278D266A30E0++++", "====++++x"})
-        EXPECT_EQ(autoLoginPassword(QString::fromLatin1(clear)), QString::fromLatin1(clear));
+        EXPECT_EQ(session::autoLoginPassword(QString::fromLatin1(clear)), QString::fromLatin1(clear));
 }
 
 TEST_F(PasswordForms, DefaultFirstLoginEntriesDecodeToTheBootstrapAccount)
 {
-    const FirstLoginEntries entries = defaultFirstLoginEntries();
+    const session::FirstLoginEntries entries = session::defaultFirstLoginEntries();
     EXPECT_EQ(entries.firstName, QStringLiteral("CE0D210F6CA500A0====563CC504A76B174E++++"));
     EXPECT_EQ(entries.firstPass, QStringLiteral("DE2EE09FC61D9709====EF087CBA4E166682++++"));
-    const DecodedPassword name = DecodePassword(entries.firstName);
-    const DecodedPassword pass = DecodePassword(entries.firstPass);
+    const session::DecodedPassword name = session::DecodePassword(entries.firstName);
+    const session::DecodedPassword pass = session::DecodePassword(entries.firstPass);
     EXPECT_EQ(name.plainText, QStringLiteral("scott"));
     EXPECT_EQ(name.keyText, QStringLiteral("se03W!p"));
     EXPECT_EQ(pass.plainText, QStringLiteral("tiger"));

@@ -8,7 +8,7 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "shell/ui/AutoUpdate.h"
-#include "shell/ui/MessageWindows.h"
+#include "widgets/ui/MessageWindows.h"
 #include "shell/ui/PublicModules.h"
 #include "shell/engine/RequiredRows.h"
 #include "shell/ui/ShellWindows.h"
@@ -41,6 +41,7 @@
 
 using namespace his;
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 

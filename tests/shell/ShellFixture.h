@@ -3,7 +3,7 @@
 #include "support/Fixtures.h"
 #include "shell/ui/DataModule.h"
 #include "session/LoginIni.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 #include "session/StaffCard.h"
 
 #include <QAbstractButton>
@@ -37,7 +37,7 @@ protected:
         exec(QStringLiteral("INSERT INTO XT_YYXX00 (YYID00, YYQC00, YYJC00, FLAG00) VALUES (:id, '岚舟市第一人民医院', '岚舟一院', '1')"),
              {{QStringLiteral("id"), Hospital}});
         exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00) VALUES (7, 'A1001', '张敏', '1')"));
-        storePassword(EncodePassword(Hospital, schemaPassword), QString());
+        storePassword(session::EncodePassword(Hospital, schemaPassword), QString());
     }
     void TearDown() override
     {
@@ -119,10 +119,10 @@ inline void seedTwoDesks(db::Connection& c)
                           "(101, '门诊收费处', '101', '1', :h), (102, '急诊收费处', '102', '1', :h)"),
            {{QStringLiteral("h"), Hospital}});
     c.exec(QStringLiteral("UPDATE BM_YGBM00 SET BMBH00 = 101, YHKL00 = :h WHERE YGBH00 = 7"),
-           {{QStringLiteral("h"), HashPassword(7, QStringLiteral("pw"))}});
+           {{QStringLiteral("h"), session::HashPassword(7, QStringLiteral("pw"))}});
     c.exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, BMBH00, YHKL00) "
                           "VALUES (8, 'B2002', '李强', '1', 102, :h)"),
-           {{QStringLiteral("h"), HashPassword(8, QStringLiteral("pb"))}});
+           {{QStringLiteral("h"), session::HashPassword(8, QStringLiteral("pb"))}});
 }
 
 } // namespace his::test

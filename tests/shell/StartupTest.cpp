@@ -4,7 +4,7 @@
 #include "shell/engine/RequiredRows.h"
 #include "session/LoginValues.h"
 #include "shell/engine/RequiredRows.h"
-#include "shell/engine/Installation.h"
+#include "session/Installation.h"
 #include "session/Parameter.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/TfrmMain.h"
@@ -23,6 +23,7 @@
 
 using namespace his;
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 

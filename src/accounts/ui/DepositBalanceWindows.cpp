@@ -17,7 +17,7 @@
 #include "printing/ui/TfrmPrintGrid.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "slips/ui/ReportLayout.h"
 
 #include <QCheckBox>
@@ -206,11 +206,11 @@ void depFollowCutOff(QWidget* window, QDateEdit* date, QTimeEdit* time, bool fro
     });
 }
 
-void depLookup(shell::TInputEditBDE& edit)
+void depLookup(widgets::TInputEditBDE& edit)
 {
-    edit.InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+    edit.InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
     edit.QueryOption.RecordNumber = session::gLookupRecordCount;
-    edit.PPFX = common::gLookupMatchModeIndex == 0 ? shell::TPPFXValue::pvXHPP : shell::TPPFXValue::pvQHPP;
+    edit.PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
 }
 
 QString depFooterLine() { return S("审核人:_________    制表人: ") + session::gOperatorName + S("   制表时间:") + depToday().toString(S("yyyy-MM-dd")); }
@@ -270,7 +270,7 @@ TfrmZYSF_YJJYEHDB_TJ0000::TfrmZYSF_YJJYEHDB_TJ0000(QWidget* parent) : QWidget(pa
     btnPrint->setEnabled(false);
 }
 
-bool TfrmZYSF_YJJYEHDB_TJ0000::applySetup(const shell::SetupCall& call)
+bool TfrmZYSF_YJJYEHDB_TJ0000::applySetup(const widgets::SetupCall& call)
 {
     if (call.name != QLatin1String("SetTitle"))
         return false;
@@ -517,10 +517,10 @@ TfrmMZSF_YJJST0_HZ0000::TfrmMZSF_YJJST0_HZ0000(QWidget* parent) : QWidget(parent
     edFromTime = depTime(this, "edFromTime", QTime(0, 0));
     edToDate = depDate(this, "edToDate");
     edToTime = depTime(this, "edToTime", QTime(23, 59, 59));
-    edCZY000 = new shell::TInputEditBDE(this);
+    edCZY000 = new widgets::TInputEditBDE(this);
     edCZY000->setObjectName(S("edCZY000"));
     edCZY000->setDataBaseName(S("His_DB"));
-    edCZY000->QueryOption = shell::StaffLookup(S("VW_SF_YGBM00"));
+    edCZY000->QueryOption = widgets::StaffLookup(S("VW_SF_YGBM00"));
     btnQuery = depButton(this, "btnQuery", "统计(&U)");
     btnPrint = depButton(this, "btnPrint", "打印(&P)");
     btnSpecialPrint = depButton(this, "btnSpecialPrint", "特殊打印(&T)");
@@ -691,10 +691,10 @@ TfrmZYSF_YJJSRMX_BaoBiao::TfrmZYSF_YJJSRMX_BaoBiao(QWidget* parent) : QWidget(pa
     edFromTime = depTime(group, "edFromTime", QTime(0, 0));
     edToDate = depDate(group, "edToDate");
     edToTime = depTime(group, "edToTime", QTime(23, 59, 59));
-    edSFY000 = new shell::TInputEditBDE(group);
+    edSFY000 = new widgets::TInputEditBDE(group);
     edSFY000->setObjectName(S("edSFY000"));
     edSFY000->setDataBaseName(S("His_DB"));
-    edSFY000->QueryOption = shell::StaffLookup(S("VW_ZY_SFY000"));
+    edSFY000->QueryOption = widgets::StaffLookup(S("VW_ZY_SFY000"));
     edYYJC00 = new ui::TExpandComboBox(group);
     edYYJC00->setObjectName(S("edYYJC00"));
     btnQuery = depButton(group, "btnQuery", "查询(&U)");

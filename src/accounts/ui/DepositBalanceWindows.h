@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/engine/DepositBalanceReports.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 
@@ -17,7 +17,7 @@ namespace his::printing {
 class ResultSetModel;
 class TDbGridEhFilter;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 namespace his::ui {
@@ -33,11 +33,11 @@ void InstallDepositInvoiceUsageTemplate(const QString& folder);
 
 // "预交金余额核对报表" and the summary table: the hospital's deposit balance between two cut-off
 // moments. SetTitle chooses the form before the window shows.
-class TfrmZYSF_YJJYEHDB_TJ0000 : public QWidget, public shell::CommandWindow {
+class TfrmZYSF_YJJYEHDB_TJ0000 : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmZYSF_YJJYEHDB_TJ0000(QWidget* parent = nullptr);
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetTitle(const QString& title);
 
     void RunReport();
@@ -102,7 +102,7 @@ public:
 
     QDateEdit *edFromDate, *edToDate;
     QTimeEdit *edFromTime, *edToTime;
-    shell::TInputEditBDE* edCZY000;
+    widgets::TInputEditBDE* edCZY000;
     QPushButton *btnQuery, *btnPrint, *btnSpecialPrint, *btnExit;
     QTableView* DBGridEh1;
     QLabel* lbFooter;
@@ -152,7 +152,7 @@ public:
 
     QDateEdit *edFromDate, *edToDate;
     QTimeEdit *edFromTime, *edToTime;
-    shell::TInputEditBDE* edSFY000;
+    widgets::TInputEditBDE* edSFY000;
     ui::TExpandComboBox* edYYJC00;
     QPushButton *btnQuery, *btnColumns, *btnSpecialPrint, *btnPrint, *btnExit;
     QCheckBox *chkSK, *chkTK, *chkZF, *chkXJ, *chkZZ, *chkYHK, *chkDZQB;

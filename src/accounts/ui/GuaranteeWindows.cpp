@@ -11,8 +11,8 @@
 #include "platform/ui/Guard.h"
 #include "printing/ui/GridData.h"
 #include "session/LoginValues.h"
-#include "shell/engine/PasswordForms.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "session/PasswordForms.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "UnitLookup.h"
 
 #include <QCheckBox>
@@ -36,8 +36,8 @@ namespace his::accounts {
 
 namespace {
 
-const PasswordForms StoredForms{[](qint64 id, const QString& pw) { return shell::HashPassword(id, pw); },
-                                [](const QString& pw) { return shell::LegacyEncodePassword(pw); }};
+const PasswordForms StoredForms{[](qint64 id, const QString& pw) { return session::HashPassword(id, pw); },
+                                [](const QString& pw) { return session::LegacyEncodePassword(pw); }};
 
 QLineEdit* grantLine(QWidget* parent, const char* name, bool readOnly = false)
 {
@@ -127,10 +127,10 @@ TfrmZYSF_DanBao_ADD000::TfrmZYSF_DanBao_ADD000(QWidget* parent) : QDialog(parent
 
     approverGroup = new QGroupBox(S("担保审核人信息"), this);
     // The approver is taken from the look-up only: a typed name names nobody.
-    edZWXM00 = new shell::TInputEditBDE(approverGroup);
+    edZWXM00 = new widgets::TInputEditBDE(approverGroup);
     edZWXM00->setObjectName(S("edZWXM00"));
     edZWXM00->setDataBaseName(S("His_DB"));
-    edZWXM00->QueryOption = shell::StaffLookup(S("VW_ZY_DBQXB0"));
+    edZWXM00->QueryOption = widgets::StaffLookup(S("VW_ZY_DBQXB0"));
     edZWXM00->QueryOption.FieldList << S("YGBH00") << S("员工编号") << S("0") << S("否");
     edZWXM00->QueryOption.FieldNumber = int(edZWXM00->QueryOption.FieldList.size() / 4);
     edZWXM00->EnterBh = true;

@@ -18,7 +18,7 @@ class QPushButton;
 class QTableView;
 class QTimeEdit;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -43,7 +43,7 @@ public:
     void BitBtn1Click();
 
     QLineEdit *edICKH00, *edZYH000, *edZYH000_1, *edMRN000, *edXM0000, *edXB0000, *edFBMC00, *edTYDWMC;
-    shell::TInputEditBDE* edZWXM00;
+    widgets::TInputEditBDE* edZWXM00;
     QLineEdit *edDBKL00, *edXKH000, *edBMMC00, *edDBJE00, *edBEIZHU;
     QDateEdit* edEndDate;
     QTimeEdit* edEndTime;

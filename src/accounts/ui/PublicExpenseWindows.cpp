@@ -16,7 +16,7 @@
 #include "printing/ui/Widgets.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -296,10 +296,10 @@ TFrmMZSF_MZGYFYCF::TFrmMZSF_MZGYFYCF(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     edJKDH00 = printing::namedEdit(this, "edJKDH00");
     edSXH000 = printing::namedEdit(this, "edSXH000");
-    edCZY000 = new shell::TInputEditBDE(this);
+    edCZY000 = new widgets::TInputEditBDE(this);
     edCZY000->setObjectName(S("edCZY000"));
     edCZY000->setDataBaseName(S("His_DB"));
-    shell::TQueryOption& q = edCZY000->QueryOption;
+    widgets::TQueryOption& q = edCZY000->QueryOption;
     q.TableName = S("BM_YGBM00");
     q.FieldList << S("ZWXM00") << S("收费员") << S("80") << S("是") << S("XKH000") << S("工号") << S("80") << S("是") << S("PYSM00")
                 << S("拼音首码") << S("80") << S("是") << S("WBSM00") << S("五笔首码") << S("80") << S("是") << S("YGBH00") << S("YGBH00")

@@ -19,7 +19,7 @@ namespace his::printing {
 class ResultSetModel;
 class TDbGridEhFilter;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -75,7 +75,7 @@ public:
     const db::Row* currentRow() const;
 
     QLineEdit *edJKDH00, *edSXH000, *Edit1;
-    shell::TInputEditBDE* edCZY000;
+    widgets::TInputEditBDE* edCZY000;
     QDateEdit *edFromDate, *edToDate;
     QTimeEdit *edFromTime, *edToTime;
     QCheckBox *CheckBox1, *CheckBox2, *CBNZT;

@@ -9,7 +9,7 @@
 #include "printing/ui/GridReport.h"
 #include "printing/ui/Widgets.h"
 #include "session/LoginValues.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QGridLayout>
 
@@ -280,10 +280,10 @@ TfrmMZSF_GYBRZTWH::TfrmMZSF_GYBRZTWH(QWidget* parent) : QWidget(parent)
     setObjectName(S("frmMZSF_GYBRZTWH"));
     setWindowTitle(S("公医病人证头维护"));
     setAttribute(Qt::WA_DeleteOnClose);
-    EditBRLB = new shell::TInputEditBDE(this);
+    EditBRLB = new widgets::TInputEditBDE(this);
     EditBRLB->setObjectName(S("EditBRLB"));
     EditBRLB->setDataBaseName(S("His_DB"));
-    shell::TQueryOption& q = EditBRLB->QueryOption;
+    widgets::TQueryOption& q = EditBRLB->QueryOption;
     q.TableName = S("IC_YBBRLB");
     q.FieldList << S("YBMC00") << S("病人类别名称") << S("160") << S("是") << S("YBLB00") << S("YBLB00") << S("0") << S("否")
                 << S("FBBH00") << S("FBBH00") << S("0") << S("否");

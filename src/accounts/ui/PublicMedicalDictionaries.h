@@ -10,7 +10,7 @@ class QTableView;
 namespace his::printing {
 class ResultSetModel;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -59,7 +59,7 @@ public:
     void btnDelClick();
     void btnPrintClick();
 
-    shell::TInputEditBDE* EditBRLB;
+    widgets::TInputEditBDE* EditBRLB;
     QLineEdit* EditZT;
     QPushButton *btnSave, *SpeedButton4, *SpeedButton5, *btnPrint, *btnDel;
     QTableView* DBGrid1;

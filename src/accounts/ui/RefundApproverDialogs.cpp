@@ -8,7 +8,7 @@
 #include "printing/ui/GridData.h"
 #include "session/LoginValues.h"
 #include "shell/ui/Authentication.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -88,7 +88,7 @@ void TfrmMZSF_MMHD::btnOKClick()
         accept();
         return;
     }
-    shell::ShowErrorBox(entry.error);
+    widgets::ShowErrorBox(entry.error);
     if (entry.clearPassword)
         edtPasswd->clear();
     QLineEdit* focus = entry.focus == u"edtPasswd" ? edtPasswd : edtUser;

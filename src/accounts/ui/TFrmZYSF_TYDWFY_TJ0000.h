@@ -8,7 +8,7 @@ class QPushButton;
 class QTableView;
 class QTimeEdit;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -31,7 +31,7 @@ public:
 
     QDateEdit *edFromDate, *edToDate;
     QTimeEdit *edFromTime, *edToTime;
-    shell::TInputEditBDE* edTYDWMC;
+    widgets::TInputEditBDE* edTYDWMC;
     QPushButton *BtnQuery, *BtnPrint, *BtnTSDY, *btnshow, *BtnExit;
     QTableView* DBGridEh1;
     printing::TDBgridEhAgent* DBgridEhAgent1;

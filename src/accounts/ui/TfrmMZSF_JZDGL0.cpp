@@ -8,8 +8,8 @@
 #include "platform/ui/Guard.h"
 #include "printing/ui/Widgets.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "slips/ui/PublicMedicalGroupSlip.h"
 
 #include <QComboBox>
@@ -61,10 +61,10 @@ TfrmMZSF_JZDGL0::TfrmMZSF_JZDGL0(QWidget* parent) : QWidget(parent)
     };
     edCZRQ00 = date("edCZRQ00");
     edCZRQ00_End = date("edCZRQ00_End");
-    edCZY000 = new shell::TInputEditBDE(this);
+    edCZY000 = new widgets::TInputEditBDE(this);
     edCZY000->setObjectName(S("edCZY000"));
     edCZY000->setDataBaseName(S("His_DB"));
-    edCZY000->QueryOption = shell::StaffLookup(S("VW_SF_SFY000"));
+    edCZY000->QueryOption = widgets::StaffLookup(S("VW_SF_SFY000"));
     UserMaskEdit1 = printing::namedEdit(this, "UserMaskEdit1");
     UserMaskEdit1->setInputMask(S("0000-00;_"));
     BtnQuery = printing::namedButton(this, "BtnQuery", "查询(&U)");
@@ -181,7 +181,7 @@ bool TfrmMZSF_JZDGL0::classChanged()
 {
     if (COM_JZDLB->currentIndex() == QueriedClassIndex)
         return false;
-    shell::ShowInfoBox(S("记帐单类别\"") + COM_JZDLB->itemText(QueriedClassIndex) + S("\"已经变更，请点击\"查询\"按钮后再重试！"));
+    widgets::ShowInfoBox(S("记帐单类别\"") + COM_JZDLB->itemText(QueriedClassIndex) + S("\"已经变更，请点击\"查询\"按钮后再重试！"));
     return true;
 }
 
@@ -258,7 +258,7 @@ void TfrmMZSF_JZDGL0::BtnQueryClick()
 {
     const QString refused = CheckMergeMonth(UserMaskEdit1->text(), ServerDateAtOpening.date());
     if (!refused.isEmpty()) {
-        shell::ShowInfoBox(refused);
+        widgets::ShowInfoBox(refused);
         return;
     }
     if (PendingAdditions && !m_group.empty() && UserMaskEdit1->text() == QueriedMonth && !SaveSlipGroup(false))
@@ -280,7 +280,7 @@ void TfrmMZSF_JZDGL0::appendInvoice(qint64 serial)
 void TfrmMZSF_JZDGL0::btnAddClick()
 {
     if (int(m_group.size()) >= InvoiceLimit) {
-        shell::ShowInfoBox(S("分组的发票数已经达到了") + QString::number(InvoiceLimit) + S("张，请进行发票合并操作！"));
+        widgets::ShowInfoBox(S("分组的发票数已经达到了") + QString::number(InvoiceLimit) + S("张，请进行发票合并操作！"));
         return;
     }
     PendingAdditions = true;
@@ -308,7 +308,7 @@ void TfrmMZSF_JZDGL0::BtnBatAddClick()
             marked.push_back(r);
     const int m = int(marked.size());
     if (int(m_group.size()) + m > InvoiceLimit) {
-        shell::ShowInfoBox(S("选中的发票") + QString::number(m) + S("张,已添加的发票") + QString::number(m_group.size())
+        widgets::ShowInfoBox(S("选中的发票") + QString::number(m) + S("张,已添加的发票") + QString::number(m_group.size())
                            + S("张,分组的发票数不能超过") + QString::number(InvoiceLimit) + S("张，请重新选择发票！"));
         return;
     }
@@ -370,7 +370,7 @@ bool TfrmMZSF_JZDGL0::SaveSlipGroup(bool print)
 void TfrmMZSF_JZDGL0::BtnMergeClick()
 {
     if (UserMaskEdit1->text() != QueriedMonth) {
-        shell::ShowInfoBox(S("合并月份\"") + QueriedMonth + S("\"已经变更，请点击\"查询\"按钮后再重试！"));
+        widgets::ShowInfoBox(S("合并月份\"") + QueriedMonth + S("\"已经变更，请点击\"查询\"按钮后再重试！"));
         return;
     }
     if (classChanged())

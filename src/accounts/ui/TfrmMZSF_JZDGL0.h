@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -33,7 +33,7 @@ public:
     void BitBtn3Click();
 
     QDateEdit *edCZRQ00, *edCZRQ00_End;
-    shell::TInputEditBDE* edCZY000;
+    widgets::TInputEditBDE* edCZY000;
     QLineEdit *UserMaskEdit1, *EdtGFZH;
     QComboBox* COM_JZDLB;
     QLabel *LblKXFPS, *LBLXZFPS, *L_zb;

@@ -9,7 +9,7 @@
 #include "platform/ui/Guard.h"
 #include "printing/ui/Widgets.h"
 #include "session/Operator.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/ModuleRights.h"
 #include "slips/ui/DepositSlipPrinting.h"
 
@@ -39,7 +39,7 @@ public:
     }
     void showForm(const QString& caption, const QString& message, const QString& detail) override
     {
-        shell::ShowMessageForm(caption, message, detail);
+        widgets::ShowMessageForm(caption, message, detail);
     }
     interfaces::CitizenAnswer changeCitizenCard(const QString& rest) override
     {

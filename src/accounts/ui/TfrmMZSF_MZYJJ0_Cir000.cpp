@@ -16,8 +16,8 @@
 #include "printing/ui/GridLayouts.h"
 #include "printing/ui/GridReport.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "slips/ui/DepositSlipPrinting.h"
 
 #include <QCheckBox>
@@ -100,10 +100,10 @@ TfrmMZSF_MZYJJ0_Cir000::TfrmMZSF_MZYJJ0_Cir000(QWidget* parent) : QWidget(parent
     edTOMRN = line("edTOMRN");
     edFromJE = line("edFromJE");
     edToJE = line("edToJE");
-    edSFY000 = new shell::TInputEditBDE(group);
+    edSFY000 = new widgets::TInputEditBDE(group);
     edSFY000->setObjectName(S("edSFY000"));
     edSFY000->setDataBaseName(S("His_DB"));
-    edSFY000->QueryOption = shell::StaffLookup(S("VW_SF_SFY000"));
+    edSFY000->QueryOption = widgets::StaffLookup(S("VW_SF_SFY000"));
     edBRFB00 = line("edBRFB00");
     btnQuery = button("btnQuery", "查询(&U)");
     btnExit = button("btnExit", "退出(&X)");
@@ -344,7 +344,7 @@ void TfrmMZSF_MZYJJ0_Cir000::ReprintSelected()
                                                         receipt ? edYJJPJH->text() : edYJJPJH_TK->text(),
                                                         DepositSettings::load().receiptNoFromBook);
         if (!r.message.isEmpty()) {
-            shell::ShowMessageForm(S("操作失败"), r.message, r.detail);
+            widgets::ShowMessageForm(S("操作失败"), r.message, r.detail);
             return;
         }
         // A receipt template marks the slip as a reprint while this window prints it.

@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -39,7 +39,7 @@ public:
     QDateEdit *edFromDate, *edToDate;
     QLineEdit *edICKH00, *edXM0000, *edBLH000, *edTOMRN, *edFromJE, *edToJE, *edBRFB00;
     QComboBox* edBRXB00;
-    shell::TInputEditBDE* edSFY000;
+    widgets::TInputEditBDE* edSFY000;
     QPushButton *BitBtn1, *btnQuery, *btnExit, *btnPrint, *btnReprint, *btnReceiptNo, *btnRefundNo;
     QCheckBox *ckYJJSK, *ckYJJTK, *ckYJJZF;
     QTableView* DBGridEh1;

@@ -23,7 +23,8 @@
 #include "settle/ui/PosDialogs.h"
 #include "settle/ui/TfrmMZSF_CASH00.h"
 #include "shell/engine/Commands.h"
-#include "shell/ui/Messages.h"
+#include "widgets/engine/CommandWindow.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/ModuleRights.h"
 #include "shell/ui/TfrmMain.h"
 #include "slips/ui/DepositSlipPrinting.h"
@@ -313,7 +314,7 @@ TfrmMZSF_MZYJJ0_Reg000::TfrmMZSF_MZYJJ0_Reg000(QWidget* parent)
 
 TfrmMZSF_MZYJJ0_Reg000::~TfrmMZSF_MZYJJ0_Reg000() = default;
 
-bool TfrmMZSF_MZYJJ0_Reg000::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_MZYJJ0_Reg000::applySetup(const widgets::SetupCall& call)
 {
     const QString& a = call.argument;
     // The menu's opening state names the card-fee switch, the card-deposit check and its amount
@@ -678,7 +679,7 @@ bool TfrmMZSF_MZYJJ0_Reg000::posRefund(const QString& business, qint64 patientId
 
 void TfrmMZSF_MZYJJ0_Reg000::showForm(const QString& caption, const QString& message, const QString& detail)
 {
-    shell::ShowMessageForm(caption, message, detail);
+    widgets::ShowMessageForm(caption, message, detail);
 }
 
 void TfrmMZSF_MZYJJ0_Reg000::cashChange(const QString& amount)
@@ -700,7 +701,7 @@ void TfrmMZSF_MZYJJ0_Reg000::printSlip(bool refund, const QStringList& texts, co
             slips::PrintDepositReceipt(texts, cardFeeAside);
     } catch (const std::exception& e) {
         qCWarning(lcDeposit) << "deposit slip not printed:" << e.what();
-        shell::ShowMessageForm(S("系统提示"), S("打印预交金票据失败，请补打预交金票据！"), QString::fromUtf8(e.what()));
+        widgets::ShowMessageForm(S("系统提示"), S("打印预交金票据失败，请补打预交金票据！"), QString::fromUtf8(e.what()));
     }
 }
 
@@ -718,11 +719,11 @@ qint64 TfrmMZSF_MZYJJ0_Reg000::refundApprover()
         return 0;
     if (ApproverHoldsRefundRight(hisDb(), dialog.approverId(), session::gSystemCode))
         return dialog.approverId();
-    shell::ShowErrorBox(S("身份核对错误，请确认是否有权限审核"));
+    widgets::ShowErrorBox(S("身份核对错误，请确认是否有权限审核"));
     return 0;
 }
 
-void TfrmMZSF_MZYJJ0_Reg000::notBuilt(const QString& what) { shell::ShowNotBuilt(what); }
+void TfrmMZSF_MZYJJ0_Reg000::notBuilt(const QString& what) { widgets::ShowNotBuilt(what); }
 
 void TfrmMZSF_MZYJJ0_Reg000::SetupPosPanel()
 {
@@ -793,7 +794,7 @@ void TfrmMZSF_MZYJJ0_Reg000::RunPosTransaction(const QString& code)
             save.commit();
     }
     if (outcome.saveRolledBack) {
-        shell::ShowMessageForm(outcome.formCaption, outcome.formText, outcome.formDetail);
+        widgets::ShowMessageForm(outcome.formCaption, outcome.formText, outcome.formDetail);
         return;
     }
     if (outcome.ran && !outcome.approved && (code == u"00" || code == u"01" || code == u"02"))
@@ -832,7 +833,7 @@ std::optional<TerminalRefund> TfrmMZSF_MZYJJ0_Reg000::refundAtTerminal(db::SaveS
             paid = TerminalRefund{reply.XTCKH0.trimmed(), approved};
         });
     if (outcome.saveRolledBack) {
-        shell::ShowMessageForm(outcome.formCaption, outcome.formText, outcome.formDetail);
+        widgets::ShowMessageForm(outcome.formCaption, outcome.formText, outcome.formDetail);
         return std::nullopt;
     }
     return paid;

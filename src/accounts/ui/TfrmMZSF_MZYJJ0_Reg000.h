@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/engine/DepositDesk.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QDialog>
 #include <memory>
@@ -23,13 +23,13 @@ namespace his::accounts {
 
 // "门诊预交金处理": takes an outpatient deposit into the patient's deposit account or pays one
 // back. Always modal; it ends with OK after a completed booking.
-class TfrmMZSF_MZYJJ0_Reg000 : public QDialog, public shell::CommandWindow, private DepositHooks {
+class TfrmMZSF_MZYJJ0_Reg000 : public QDialog, public widgets::CommandWindow, private DepositHooks {
     Q_OBJECT
 public:
     explicit TfrmMZSF_MZYJJ0_Reg000(QWidget* parent = nullptr);
     ~TfrmMZSF_MZYJJ0_Reg000() override;
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     void LoadPatient(qint64 patientId);
     void SetCallerContext(const QString& context);

@@ -11,8 +11,8 @@
 #include "printing/ui/TfrmPrintGrid.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -80,10 +80,10 @@ TfrmMZSF_MZYJJSK_BB::TfrmMZSF_MZYJJSK_BB(QWidget* parent) : QWidget(parent)
         t->setDisplayFormat(S("HH:mm:ss"));
     lbSFY = new QLabel(S("收费员"), this);
     lbSFY->setObjectName(S("lbSFY"));
-    edCZY000 = new shell::TInputEditBDE(this);
+    edCZY000 = new widgets::TInputEditBDE(this);
     edCZY000->setObjectName(S("edCZY000"));
     edCZY000->setDataBaseName(S("His_DB"));
-    edCZY000->QueryOption = shell::StaffLookup(S("VW_SF_YGBM00"));
+    edCZY000->QueryOption = widgets::StaffLookup(S("VW_SF_YGBM00"));
     edPJLXMC = new QComboBox(this);
     edPJLXMC->setObjectName(S("edPJLXMC"));
     edYYJC00 = new ui::TExpandComboBox(this);
@@ -148,7 +148,7 @@ TfrmMZSF_MZYJJSK_BB::TfrmMZSF_MZYJJSK_BB(QWidget* parent) : QWidget(parent)
     btnSpecialPrint->setEnabled(false);
 }
 
-bool TfrmMZSF_MZYJJSK_BB::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_MZYJJSK_BB::applySetup(const widgets::SetupCall& call)
 {
     if (call.name != QLatin1String("SetReportKind"))
         return false;
@@ -178,9 +178,9 @@ void TfrmMZSF_MZYJJSK_BB::showEvent(QShowEvent* event)
         edToDate->setDate(today);
         edFromTime->setTime(QTime::fromString(session::gStatStartTime.trimmed(), S("HH:mm:ss")));
         edToTime->setTime(QTime::fromString(session::gStatEndTime.trimmed(), S("HH:mm:ss")));
-        edCZY000->InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+        edCZY000->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
         edCZY000->QueryOption.RecordNumber = session::gLookupRecordCount;
-        edCZY000->PPFX = common::gLookupMatchModeIndex == 0 ? shell::TPPFXValue::pvXHPP : shell::TPPFXValue::pvQHPP;
+        edCZY000->PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
         edYYJC00->clear();
         edYYJC00->Values.clear();
         edYYJC00->addItem(S("全 部"));
@@ -215,7 +215,7 @@ void TfrmMZSF_MZYJJSK_BB::Search()
     db::ResultSet rows = DepositReportList(hisDb(), m_filter);
     QStringList titles;
     for (const ReportField& f : ReportFields)
-        titles << (QString::fromLatin1(f.field) == u"JFRQ00" ? DepositReportDateTitle(m_filter.kind, shell::gDeptHospitalId)
+        titles << (QString::fromLatin1(f.field) == u"JFRQ00" ? DepositReportDateTitle(m_filter.kind, session::gDeptHospitalId)
                                                              : S(f.title));
     m_model->redVoids = DepositReportVoidsInRed(m_filter.kind);
     m_model->setRows(std::move(rows), titles);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/engine/DepositReports.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 
@@ -12,7 +12,7 @@ class QPushButton;
 class QTableView;
 class QTimeEdit;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 namespace his::ui {
@@ -26,12 +26,12 @@ class DepositReportModel;
 // The deposit receipt, refund and void reports: one window, six kinds chosen by SetReportKind
 // before it shows; the list with its totals by payment mode in the status bar, a list print and
 // a spreadsheet print.
-class TfrmMZSF_MZYJJSK_BB : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_MZYJJSK_BB : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_MZYJJSK_BB(QWidget* parent = nullptr);
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetReportKind(const QString& kind);
     const QString& reportKind() const { return m_filter.kind; }
 
@@ -44,7 +44,7 @@ public:
     QDateEdit *edFromDate, *edToDate;
     QTimeEdit *edFromTime, *edToTime;
     QLabel* lbSFY;
-    shell::TInputEditBDE* edCZY000;
+    widgets::TInputEditBDE* edCZY000;
     QComboBox* edPJLXMC;
     ui::TExpandComboBox* edYYJC00;
     QPushButton *btnQuery, *btnPrint, *btnSpecialPrint, *btnExit;

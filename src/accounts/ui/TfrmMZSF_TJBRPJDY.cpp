@@ -16,7 +16,7 @@
 #include "session/LoginValues.h"
 #include "session/Operator.h"
 #include "settle/ui/TfrmMZSF_CASHZF.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "UnitLookup.h"
 
 #include <QHBoxLayout>
@@ -99,7 +99,7 @@ TfrmMZSF_TJBRPJDY::TfrmMZSF_TJBRPJDY(QWidget* parent) : QWidget(parent)
     btnSelect->setEnabled(false);
 }
 
-bool TfrmMZSF_TJBRPJDY::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_TJBRPJDY::applySetup(const widgets::SetupCall& call)
 {
     if (call.name != u"SetMode")
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/engine/CheckupInvoices.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 
@@ -14,7 +14,7 @@ namespace his::printing {
 class ResultSetModel;
 }
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -22,11 +22,11 @@ namespace his::accounts {
 
 // "体检单位票据打印" / "体检单位票据补打": a health-check unit's settled invoice paid and printed, or a
 // printed invoice printed again by its operator.
-class TfrmMZSF_TJBRPJDY : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_TJBRPJDY : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_TJBRPJDY(QWidget* parent = nullptr);
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     // The search; `quiet` after a print, when an empty list closes nothing and says nothing.
     void Search(bool quiet = false);
@@ -36,7 +36,7 @@ public:
     QTabWidget* PageControl;
     QWidget *TabSheetCard, *TabSheetUnit;
     QLineEdit* edICKH00;
-    shell::TInputEditBDE* edTYDWMC;
+    widgets::TInputEditBDE* edTYDWMC;
     QPushButton *BitBtn1, *btnFindByICKH, *btnFidnByThree, *btnSelect, *BitBtn4;
     QTableView* DBGrid1;
 

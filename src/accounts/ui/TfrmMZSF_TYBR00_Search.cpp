@@ -11,7 +11,7 @@
 #include "platform/ui/Guard.h"
 #include "printing/ui/GridData.h"
 #include "settle/ui/TfrmMZSF_FYJS00.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "UnitLookup.h"
 
 #include <QHBoxLayout>
@@ -125,7 +125,7 @@ TfrmMZSF_TYBR00_Search::TfrmMZSF_TYBR00_Search(QWidget* parent) : QDialog(parent
     updateButtons();
 }
 
-bool TfrmMZSF_TYBR00_Search::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_TYBR00_Search::applySetup(const widgets::SetupCall& call)
 {
     if (call.name != u"SetMode")
         return false;

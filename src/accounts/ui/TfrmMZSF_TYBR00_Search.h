@@ -1,7 +1,7 @@
 #pragma once
 
 #include "accounts/engine/ContractDispatch.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QDialog>
 
@@ -14,7 +14,7 @@ namespace his::printing {
 class ResultSetModel;
 }
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -22,11 +22,11 @@ namespace his::accounts {
 
 // "查询": a current registration of a contracted unit's account patient, opened in the fee window
 // (charged to the deposit account) or the settlement window, by the mode the main window sets.
-class TfrmMZSF_TYBR00_Search : public QDialog, public shell::CommandWindow {
+class TfrmMZSF_TYBR00_Search : public QDialog, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_TYBR00_Search(QWidget* parent = nullptr);
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     void Search();
     // 选定, Enter and double click: a refunded registration is refused on every path.
@@ -36,7 +36,7 @@ public:
     QTabWidget* PageControl;
     QWidget *TabSheetCard, *TabSheetVisit, *TabSheetUnit;
     QLineEdit *edICKH00, *edGHH000, *edBRBLH0, *edGFZH00;
-    shell::TInputEditBDE* edTYDWMC;
+    widgets::TInputEditBDE* edTYDWMC;
     QPushButton *BitBtn1, *btnFindByICKH, *btnFidnByTwo, *btnFidnByThree, *btnSelect, *BitBtn4, *btnCFYJD0, *btnNewDJ;
     QTableView* DBGrid1;
 

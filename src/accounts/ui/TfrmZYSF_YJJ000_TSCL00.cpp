@@ -11,8 +11,8 @@
 #include "platform/ui/Guard.h"
 #include "printing/ui/GridData.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -66,10 +66,10 @@ TfrmZYSF_YJJ000_TSCL00::TfrmZYSF_YJJ000_TSCL00(QWidget* parent) : QWidget(parent
     edXM0000 = line("edXM0000");
     edBRBLH0 = line("edBRBLH0");
     edTOBLH = line("edTOBLH");
-    edSFY000 = new shell::TInputEditBDE(group);
+    edSFY000 = new widgets::TInputEditBDE(group);
     edSFY000->setObjectName(S("edSFY000"));
     edSFY000->setDataBaseName(S("His_DB"));
-    edSFY000->QueryOption = shell::StaffLookup(S("VW_SF_SFY000"));
+    edSFY000->QueryOption = widgets::StaffLookup(S("VW_SF_SFY000"));
     btnQuery = button(group, "btnQuery", "查询(&U)");
     btnExit = button(group, "btnExit", "退出(&X)");
     auto* filters = new QGridLayout(group);
@@ -227,7 +227,7 @@ void TfrmZYSF_YJJ000_TSCL00::VoidSelected()
     case DepositVoidOutcome::NotConfirmed:
         return;
     case DepositVoidOutcome::Failed:
-        shell::ShowMessageForm(S("门诊预交金作废登记操作失败!"), out.message, out.detail);
+        widgets::ShowMessageForm(S("门诊预交金作废登记操作失败!"), out.message, out.detail);
         return;
     case DepositVoidOutcome::Voided:
         QueryDeposits();

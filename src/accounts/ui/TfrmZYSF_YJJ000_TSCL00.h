@@ -13,7 +13,7 @@ class QTableView;
 namespace his::printing {
 class ResultSetModel;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -31,7 +31,7 @@ public:
 
     QDateEdit *edFromDate, *edToDate;
     QLineEdit *edICKH00, *edXM0000, *edBRBLH0, *edTOBLH;
-    shell::TInputEditBDE* edSFY000;
+    widgets::TInputEditBDE* edSFY000;
     QPushButton *BitBtn1, *btnQuery, *btnExit, *btnVoid;
     QTableView* DBGridEh1;
     QLabel* lblFooter;

@@ -3,16 +3,16 @@
 #include "common/ui/Session.h"
 #include "platform/core/Text.h"
 #include "session/ChargeParameters.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 namespace his::accounts {
 
-shell::TInputEditBDE* unitLookup(QWidget* parent, const char* name)
+widgets::TInputEditBDE* unitLookup(QWidget* parent, const char* name)
 {
-    auto* e = new shell::TInputEditBDE(parent);
+    auto* e = new widgets::TInputEditBDE(parent);
     e->setObjectName(S(name));
     e->setDataBaseName(S("His_DB"));
-    shell::TQueryOption& q = e->QueryOption;
+    widgets::TQueryOption& q = e->QueryOption;
     q.TableName = S("VW_BM_TYDWB0");
     const struct {
         const char* field;
@@ -31,14 +31,14 @@ shell::TInputEditBDE* unitLookup(QWidget* parent, const char* name)
     return e;
 }
 
-void applyOperatorLookupSettings(shell::TInputEditBDE& edit)
+void applyOperatorLookupSettings(widgets::TInputEditBDE& edit)
 {
-    edit.InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+    edit.InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
     edit.QueryOption.RecordNumber = session::gLookupRecordCount;
-    edit.PPFX = common::gLookupMatchModeIndex == 0 ? shell::TPPFXValue::pvXHPP : shell::TPPFXValue::pvQHPP;
+    edit.PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
 }
 
-qint64 chosenUnitId(const shell::TInputEditBDE& edit)
+qint64 chosenUnitId(const widgets::TInputEditBDE& edit)
 {
     if (edit.ResultValues.size() < 6 || edit.ResultValues.value(0).trimmed() != edit.text().trimmed())
         return 0;

@@ -9,6 +9,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/ReceiptBooks.h"
 #include "session/ChargeParameters.h"
 #include "session/Parameter.h"
 #include "session/LoginValues.h"
@@ -659,6 +660,11 @@ CardIssueConfirmation ConfirmCardIssue(db::Connection& db, Ask& ask, CardIssueWi
     if (session::parameterValue(S("SF_YBBRJKXXSFSC"), S("N")).trimmed() == u"Y" && form.insuredKind && input.cardNo != u"0")
         desk.submitCitizenInfo(input.cardNo);
     return result;
+}
+
+QString CurrentDepositReceiptNo(db::Connection& db, qint64 operatorId)
+{
+    return tables::ReceiptBooks::current(db, tables::ReceiptBooks::DepositReceipts, operatorId);
 }
 
 } // namespace his::cards

@@ -264,4 +264,7 @@ CardIssueConfirmation ConfirmCardIssue(db::Connection& db, Ask& ask, CardIssueWi
                                        const CardIssueSettings& settings, CardIssueForm& form, const CardIssueRun& run,
                                        const session::Operator& op);
 
+// The operator's current deposit receipt number (empty without an open book).
+QString CurrentDepositReceiptNo(db::Connection& db, qint64 operatorId);
+
 } // namespace his::cards

@@ -16,8 +16,8 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/PatientSlipPrinting.h"
 #include "templates/ui/TemplatePrinting.h"
@@ -58,12 +58,12 @@ bool deskAsk(QWidget* parent, const QString& caption, const QString& text, ui::A
     return ui::message(parent, caption, text, ui::Icon::Question, ui::Buttons::YesNo, preset) == ui::Answer::Yes;
 }
 
-shell::TInputEditBDE* deskStaffLookup(QWidget* parent, const char* name, const QString& view)
+widgets::TInputEditBDE* deskStaffLookup(QWidget* parent, const char* name, const QString& view)
 {
-    auto* e = new shell::TInputEditBDE(parent);
+    auto* e = new widgets::TInputEditBDE(parent);
     e->setObjectName(S(name));
     e->setDataBaseName(S("His_DB"));
-    e->QueryOption = shell::StaffLookup(view);
+    e->QueryOption = widgets::StaffLookup(view);
     e->QueryOption.FieldList << S("YGBH00") << S("员工编号") << S("0") << S("否");
     e->QueryOption.FieldNumber = int(e->QueryOption.FieldList.size() / 4);
     e->QueryOption.RecordNumber = session::gLookupRecordCount;
@@ -122,7 +122,7 @@ void TfrmMZSF_BRGBF0_ADD0000::BtnConfirmClick()
         return;
     }
     if (!out.charged) {
-        shell::ShowMessageForm(S("操作失败"), out.message, out.detail);
+        widgets::ShowMessageForm(S("操作失败"), out.message, out.detail);
         return;
     }
     accept();
@@ -377,7 +377,7 @@ void TFrmMZSF_ICGL00_Edit00::btnOKClick()
         return;
     }
     if (!out.done) {
-        shell::ShowMessageForm(S("操作失败"), out.message, out.detail);
+        widgets::ShowMessageForm(S("操作失败"), out.message, out.detail);
         return;
     }
     accept();
@@ -541,10 +541,10 @@ TfrmMZSF_YGJK::TfrmMZSF_YGJK(QWidget* parent) : QDialog(parent)
     setObjectName(S("frmMZSF_YGJK"));
     setWindowTitle(S("本院职工建卡登记"));
     edXKH000 = printing::namedEdit(this, "edXKH000", true);
-    edBRXM00 = new shell::TInputEditBDE(this);
+    edBRXM00 = new widgets::TInputEditBDE(this);
     edBRXM00->setObjectName(S("edBRXM00"));
     edBRXM00->setDataBaseName(S("His_DB"));
-    edBRXM00->QueryOption = shell::StaffLookup(S("VW_SF_YGBM00"));
+    edBRXM00->QueryOption = widgets::StaffLookup(S("VW_SF_YGBM00"));
     // Name first, as this picker lists it; the employee number hidden last.
     QStringList& f = edBRXM00->QueryOption.FieldList;
     f = QStringList{S("ZWXM00"), S("姓名"), S("80"), S("是"), S("XKH000"), S("胸卡号"), S("80"), S("是"), S("PYSM00"), S("拼音编码"),

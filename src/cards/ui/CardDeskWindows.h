@@ -17,7 +17,7 @@ class QTableView;
 namespace his::printing {
 class ResultSetModel;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -71,7 +71,7 @@ public:
     qint64 IssueRecordId = 0, CardUserId = 0;
     QString Mode;
     QLineEdit *edICQSH0, *edICZZH0, *edICLYSL, *edZWXM00;
-    shell::TInputEditBDE* edICSYR0;
+    widgets::TInputEditBDE* edICSYR0;
     QPushButton *btnOK, *btnExit;
 
 protected:
@@ -89,7 +89,7 @@ public:
     explicit TFrmMZSF_ICLYQK(QWidget* parent = nullptr);
     void QueryIssues();
 
-    shell::TInputEditBDE *edSYRXM0, *edCZYXM0;
+    widgets::TInputEditBDE *edSYRXM0, *edCZYXM0;
     QDateEdit *dtpFrom, *dtpTo;
     QPushButton *btnQuery, *btnExit, *btnAdd, *btnEdit, *btnPrint;
     QTableView *DBGrid1, *DBGrid2;
@@ -109,7 +109,7 @@ public:
     explicit TfrmMZSF_YGJK(QWidget* parent = nullptr);
 
     QLineEdit *edXKH000, *edBM0000;
-    shell::TInputEditBDE* edBRXM00;
+    widgets::TInputEditBDE* edBRXM00;
     QPushButton *btnOK, *btnCancel;
 
 protected:
@@ -130,7 +130,7 @@ public:
 
     qint64 DepositDocNo = 0;
 
-    shell::TInputEditBDE* edCZY000;
+    widgets::TInputEditBDE* edCZY000;
     QLineEdit *edBRXM00_1, *edBRXM00, *edBRBLH0, *edBRFBMC, *edBRZJBH, *edBRJTDZ, *edBRDH00, *edYJJE00, *edZPH000, *edZPYH00,
         *edZZDW00, *edBJJE00, *edTYJE00, *edYXQFJE, *edICKH00, *edKL0000, *edYJJPJH;
     QComboBox *edBRXB00_1, *edBRXB00, *edJFLBMC;

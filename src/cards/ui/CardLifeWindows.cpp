@@ -18,9 +18,9 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/ModuleRights.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 #include "shell/ui/TfrmMain.h"
 
 #include <QApplication>
@@ -53,7 +53,7 @@ QComboBox* lifeSexList(QWidget* parent)
 
 void lifeProcRefusal(const CardProcOutcome& out)
 {
-    shell::ShowMessageForm(S("操作失败"), out.message, out.detail);
+    widgets::ShowMessageForm(S("操作失败"), out.message, out.detail);
 }
 
 bool lifeAsk(QWidget* parent, const QString& caption, const QString& text)
@@ -368,7 +368,7 @@ TfrmMZSF_LostCardInfo::~TfrmMZSF_LostCardInfo()
 {
 }
 
-bool TfrmMZSF_LostCardInfo::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_LostCardInfo::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == QLatin1String("SetMode")) {
         SetMode(call.argument);
@@ -445,7 +445,7 @@ void TfrmMZSF_LostCardInfo::BitBtn3Click()
         for (const QString& t : {edBRBLH0->text(), edBRXM00->text(), edBRXB00->currentText(), edSFZH00->text(), edKMH000->text()})
             any = any || !t.trimmed().isEmpty();
         if (!any) {
-            shell::ShowWarningBox(S("至少应输入一个查询条件!"));
+            widgets::ShowWarningBox(S("至少应输入一个查询条件!"));
             return;
         }
     }
@@ -583,7 +583,7 @@ TfrmMZSF_BackCardInfo::TfrmMZSF_BackCardInfo(QWidget* parent) : QWidget(parent)
     edICKMM0->installEventFilter(this);
 }
 
-bool TfrmMZSF_BackCardInfo::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_BackCardInfo::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == QLatin1String("SetMode")) {
         SetMode(call.argument);
@@ -620,7 +620,7 @@ void TfrmMZSF_BackCardInfo::ShowCardHolder()
     // Deleting checks the password too when one is typed; without it an auditor must agree.
     const bool checkPassword = !remove || !edICKMM0->text().trimmed().isEmpty();
     m_shown = LookUpCardHolder(hisDb(), cardNo, edICKMM0->text(), checkPassword,
-                               [](const QString& s) { return shell::LegacyDecodePassword(s); });
+                               [](const QString& s) { return session::LegacyDecodePassword(s); });
     if (m_shown.wrongPassword) {
         ui::message(this, S("系统提示"), S("你所输入的就诊卡的密码不对，请重新输入密码!"), ui::Icon::Information);
         edICKMM0->selectAll();

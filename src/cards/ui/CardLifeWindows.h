@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cards/engine/CardLife.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -53,12 +53,12 @@ private:
 };
 
 // The card desk's operations on an existing card: lost, void, restore, return, change, reissue.
-class TfrmMZSF_LostCardInfo : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_LostCardInfo : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_LostCardInfo(QWidget* parent = nullptr);
     ~TfrmMZSF_LostCardInfo() override;
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     void SearchCards();
     void BitBtn3Click();
@@ -85,11 +85,11 @@ private:
 };
 
 // "就诊卡口令修改" / "就诊卡口令删除".
-class TfrmMZSF_BackCardInfo : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_BackCardInfo : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_BackCardInfo(QWidget* parent = nullptr);
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     void ShowCardHolder();
     void btnOKClick();

@@ -15,8 +15,8 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -94,10 +94,10 @@ CardReportWindow::CardReportWindow(Kind kind, QWidget* parent) : QWidget(parent)
     if (summary) {
         edToTime = reportTime(this, "edToTime");
         filter->addWidget(edToTime);
-        edCZY000 = new shell::TInputEditBDE(this);
+        edCZY000 = new widgets::TInputEditBDE(this);
         edCZY000->setObjectName(S("edCZY000"));
         edCZY000->setDataBaseName(S("His_DB"));
-        edCZY000->QueryOption = shell::StaffLookup(S("VW_SF_YGBM00"));
+        edCZY000->QueryOption = widgets::StaffLookup(S("VW_SF_YGBM00"));
         filter->addWidget(new QLabel(S("操作员"), this));
         filter->addWidget(edCZY000);
     }
@@ -153,7 +153,7 @@ CardReportWindow::CardReportWindow(Kind kind, QWidget* parent) : QWidget(parent)
 
 CardReportWindow::~CardReportWindow() = default;
 
-bool CardReportWindow::applySetup(const shell::SetupCall&)
+bool CardReportWindow::applySetup(const widgets::SetupCall&)
 {
     return false;
 }
@@ -169,7 +169,7 @@ void CardReportWindow::showEvent(QShowEvent* event)
         edFromDate->setDate(today);
         edToDate->setDate(today);
         if (edCZY000)
-            edCZY000->InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+            edCZY000->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
         if (edFromTime) {
             edFromTime->setTime(QTime::fromString(session::parameterValue(S("SF_TJKSSJ"), S("08:00:00")).trimmed(), S("HH:mm:ss")));
             edToTime->setTime(QTime::fromString(session::parameterValue(S("SF_TJJSSJ"), S("17:00:00")).trimmed(), S("HH:mm:ss")));

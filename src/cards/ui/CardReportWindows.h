@@ -3,7 +3,7 @@
 #include "cards/engine/CardReports.h"
 #include "printing/ui/GridReport.h"
 #include "printing/ui/LayoutForm.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 
@@ -19,7 +19,7 @@ class TDbGridEhFilter;
 class TDBgridEhAgent;
 }
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -27,13 +27,13 @@ namespace his::cards {
 
 // The card desk's report windows: a period, for the summaries also times and an operator, a
 // list, its print through the band report and its special print.
-class CardReportWindow : public QWidget, public shell::CommandWindow {
+class CardReportWindow : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     enum class Kind { IssueSummary, Business, LostCards, Sales };
     CardReportWindow(Kind kind, QWidget* parent);
     ~CardReportWindow() override;
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
 
     void BtnQueryClick();
     void PrintList();
@@ -45,7 +45,7 @@ public:
 
     QDateEdit *edFromDate, *edToDate;
     QTimeEdit *edFromTime = nullptr, *edToTime = nullptr;
-    shell::TInputEditBDE* edCZY000 = nullptr;   // the summaries' operator
+    widgets::TInputEditBDE* edCZY000 = nullptr;   // the summaries' operator
     QComboBox* edCZY000List = nullptr;          // the sales report's cashier list
     QTableView* DBGrid1;
     QPushButton *BtnQuery, *BtnPrint, *BtnSpecial, *BtnExit, *BtnColumns = nullptr;

@@ -13,7 +13,7 @@
 #include "printing/ui/Widgets.h"
 #include "session/ChargeParameters.h"
 #include "session/Parameter.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,7 +112,7 @@ TFrmMZSF_SMKBTDJ::TFrmMZSF_SMKBTDJ(QWidget* parent) : QWidget(parent)
         w->installEventFilter(this);
 }
 
-bool TFrmMZSF_SMKBTDJ::applySetup(const shell::SetupCall&)
+bool TFrmMZSF_SMKBTDJ::applySetup(const widgets::SetupCall&)
 {
     return false;
 }

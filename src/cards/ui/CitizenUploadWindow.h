@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 
@@ -19,11 +19,11 @@ namespace his::cards {
 
 // "市民卡补提登记": the cards whose citizen data the citizen-card service has not taken yet,
 // registrations on the first page and changes on the second, sent again.
-class TFrmMZSF_SMKBTDJ : public QWidget, public shell::CommandWindow {
+class TFrmMZSF_SMKBTDJ : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TFrmMZSF_SMKBTDJ(QWidget* parent = nullptr);
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
 
     void SearchCitizenCards();
     void btnOKClick();

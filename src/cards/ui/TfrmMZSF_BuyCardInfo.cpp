@@ -36,11 +36,11 @@
 #include "session/LoginValues.h"
 #include "session/ModuleRights.h"
 #include "session/Parameter.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/ModuleRights.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "shell/ui/TfrmMain.h"
-#include "shell/ui/TfrmdisplayinputBDE.h"
+#include "widgets/ui/TfrmdisplayinputBDE.h"
 
 #include <QRegularExpressionValidator>
 #include "slips/ui/FirstPagePrinting.h"
@@ -107,9 +107,9 @@ QStringList lookupFields(std::initializer_list<std::pair<const char*, const char
     return f;
 }
 
-void setLookup(shell::TInputEditBDE* e, const char* table, const QStringList& fields, const char* code, const QString& filter)
+void setLookup(widgets::TInputEditBDE* e, const char* table, const QStringList& fields, const char* code, const QString& filter)
 {
-    shell::TQueryOption o;
+    widgets::TQueryOption o;
     o.TableName = S(table);
     o.FieldList = fields;
     o.FieldNumber = int(fields.size() / 4);
@@ -284,7 +284,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     put(S("病 历 号"), edBRBLH0);
     edBRFBMC = valueList(patient, "edBRFBMC");
     put(S("费    别"), edBRFBMC);
-    edYBZXMC = new shell::TInputEditBDE(patient);
+    edYBZXMC = new widgets::TInputEditBDE(patient);
     edYBZXMC->setObjectName(S("edYBZXMC"));
     setLookup(edYBZXMC, "VW_SF_YBBRLB",
               lookupFields({{"YBMC00", "医保名称"}, {"PYSM00", "拼音编码"}, {"WBSM00", "五笔编码"}, {"FBBH00", "费别编号"},
@@ -369,7 +369,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     edTYDWID = line(patient, "edTYDWID");
     dtptemp = new QDateEdit(patient);
     dtptemp->setObjectName(S("dtptemp"));
-    EditZCMC = new shell::TInputEditBDE(patient);
+    EditZCMC = new widgets::TInputEditBDE(patient);
     EditZCMC->setObjectName(S("EditZCMC"));
     setLookup(EditZCMC, "BM_BRXXZD",
               lookupFields({{"MC0000", "地点名称"}, {"PY0000", "拼音编码"}, {"WB0000", "五笔编码"}}, "XXZDID"),
@@ -377,8 +377,8 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     EditZCMC->QueryOption.InputFieldMC = S("MC0000");
     EditZCMC->QueryOption.InputFieldPYM = S("PY0000");
     EditZCMC->QueryOption.InputFieldWBM = S("WB0000");
-    EditZCMC->InputFieldIndex = shell::TSRMValue::svPYM;
-    edEditDYFW = new shell::TInputEditBDE(patient);
+    EditZCMC->InputFieldIndex = widgets::TSRMValue::svPYM;
+    edEditDYFW = new widgets::TInputEditBDE(patient);
     edEditDYFW->setObjectName(S("edEditDYFW"));
     setLookup(edEditDYFW, "VW_BM_FWBJ00",
               lookupFields({{"qtlbmc", "地域名称"}, {"wbsm00", "五笔首码"}, {"pysm00", "拼音首码"}}),
@@ -502,7 +502,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
 
 TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() = default;
 
-bool TfrmMZSF_BuyCardInfo::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_BuyCardInfo::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == QLatin1String("SetMode")) {
         if (!m_shown) {
@@ -615,9 +615,9 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     common::ApplyControlLocksFromIni(this, S("0"), S("1"));
     BtnYDSBK->setVisible(parameterValue(S("SF_JK_YDSBK"), S("N")).trimmed() == u"Y");
     CBHMDBR->setVisible(parameterValue(S("SF_BRJKSFQYHMD"), S("N")).trimmed() == u"Y");
-    edYBZXMC->InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+    edYBZXMC->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
     edYBZXMC->QueryOption.RecordNumber = session::gLookupRecordCount;
-    edYBZXMC->PPFX = common::gLookupMatchModeIndex == 0 ? shell::TPPFXValue::pvXHPP : shell::TPPFXValue::pvQHPP;
+    edYBZXMC->PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
     edYBZXMC->setText(InsuranceNameOfFeeClass(edBRFBMC->currentText().trimmed()));
     if (session::gUseIdCardReader != u"Y") {
         btnEDZ->hide();
@@ -1297,7 +1297,7 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event)
         watched = w;
     }
     if (event->type() == QEvent::FocusOut) {
-        const auto leaving = [](shell::TInputEditBDE* lookup) { return !lookup->popup() || !lookup->popup()->isVisible(); };
+        const auto leaving = [](widgets::TInputEditBDE* lookup) { return !lookup->popup() || !lookup->popup()->isVisible(); };
         if (watched == EditZCMC && leaving(EditZCMC))
             ui::guard(this, [&] { addressChosen(); });
         else if (watched == edEditDYFW && leaving(edEditDYFW))

@@ -2,7 +2,7 @@
 
 #include "cards/engine/CardIssue.h"
 #include "interfaces/engine/InsuranceReply.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QTemporaryFile>
 #include <QWidget>
@@ -19,7 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 namespace his::ui {
@@ -30,13 +30,13 @@ namespace his::cards {
 
 // "门诊病人建卡登记": a new outpatient with his card, account and opening deposit. The checks and
 // the save are CardIssue's; the window reads the cards, asks and shows.
-class TfrmMZSF_BuyCardInfo : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_BuyCardInfo : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_BuyCardInfo(QWidget* parent = nullptr);
     ~TfrmMZSF_BuyCardInfo() override;
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     void BtnConfirmClick();
     const QString& mode() const { return Mode; }
@@ -56,7 +56,7 @@ public:
     QLabel *lbYY, *lbTT;
     QLineEdit* edBRBLH0;
     ui::TExpandComboBox* edBRFBMC;
-    shell::TInputEditBDE* edYBZXMC;
+    widgets::TInputEditBDE* edYBZXMC;
     QComboBox *edBRZJLX, *edBRMZ00, *edBRHYZK, *edBRXX00, *edBRLX00;
     ui::TExpandComboBox *edBRZY00, *edBRZTQK, *edTSSXLB;
     QLineEdit *edBRZJBH, *edBRDYFW, *edBRGJ00, *edBRDZSF, *edBRDZS0, *edBRDZZ0, *edBRJTDZ, *edBRDH00, *edTYDWMC, *edTYDWID,
@@ -64,7 +64,7 @@ public:
     QCheckBox *ChkboxYD, *chk_ybtsbz, *ckDZQBYE;
     QLineEdit* edDZQBYE;
     QPushButton* btnEDZ;
-    shell::TInputEditBDE *EditZCMC, *edEditDYFW;
+    widgets::TInputEditBDE *EditZCMC, *edEditDYFW;
     // 病人账户信息(&G)
     ui::TExpandComboBox* edJFLBMC;
     QLineEdit* edYJJE00;

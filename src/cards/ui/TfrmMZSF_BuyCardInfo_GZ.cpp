@@ -1,6 +1,7 @@
 #include "TfrmMZSF_BuyCardInfo_GZ.h"
 
 #include "TfrmMZSF_DZZDB0.h"
+#include "cards/engine/CardIssue.h"
 #include "common/engine/DateConversions.h"
 #include "common/ui/DbErrorDisplay.h"
 #include "common/ui/Session.h"
@@ -11,7 +12,6 @@
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "invoice/engine/InvoiceValues.h"
 #include "platform/registry/Registry.h"
-#include "server/tables/ReceiptBooks.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
@@ -22,7 +22,8 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "shell/engine/Commands.h"
-#include "shell/ui/Messages.h"
+#include "widgets/engine/CommandWindow.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/TfrmMain.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/FirstPagePrinting.h"
@@ -303,7 +304,7 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
 
 TfrmMZSF_BuyCardInfo_GZ::~TfrmMZSF_BuyCardInfo_GZ() = default;
 
-bool TfrmMZSF_BuyCardInfo_GZ::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_BuyCardInfo_GZ::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == QLatin1String("SetOpener")) {
         ReturnToRegistration = call.argument.toDouble();
@@ -351,7 +352,7 @@ void TfrmMZSF_BuyCardInfo_GZ::FormShow()
         edYJJPJH->setText(S("0"));
     } else {
         edYJJPJH->setReadOnly(true);
-        edYJJPJH->setText(tables::ReceiptBooks::current(db, tables::ReceiptBooks::DepositReceipts, session::gOperatorId));
+        edYJJPJH->setText(cards::CurrentDepositReceiptNo(db, session::gOperatorId));
         edBRZY00->addItems(columnOf(db.query(S(" select  *  from   XT_ZY0000  ")), u"MC0000"));
         for (const QString& n : columnOf(db.query(S(" select  *  from   XT_MZ0000  ")), u"MC0000"))
             if (edBRMZ00->findText(n) < 0)
@@ -927,7 +928,7 @@ void TfrmMZSF_BuyCardInfo_GZ::showCardFeeInvoice(qint64 settlementNo)
     auto* dialog = qobject_cast<QDialog*>(window.get());
     if (!dialog)
         return;
-    QMetaObject::invokeMethod(dialog, "LoadOriginalInvoice", Q_ARG(double, double(settlementNo)));
+    QMetaObject::invokeMethod(dialog, "LoadOriginalInvoice", Q_ARG(qint64, settlementNo));
     for (const char* serial : {"edFPXH", "edFPXH0"})
         if (auto* e = dialog->findChild<QLineEdit*>(S(serial)))
             e->setText(rows.first().str(u"PJXH00"));
@@ -936,8 +937,8 @@ void TfrmMZSF_BuyCardInfo_GZ::showCardFeeInvoice(qint64 settlementNo)
 
 void TfrmMZSF_BuyCardInfo_GZ::afterSave(const RegionalCardForm& f, const CardIssueOutcome& out, const CardIssueInput& input)
 {
-    SettlementNo = double(out.settlementNo);
-    DepositDocNo = double(out.depositDocNo);
+    SettlementNo = out.settlementNo;
+    DepositDocNo = out.depositDocNo;
     const Money deposit = Money::parse(f.base.deposit.trimmed()).value_or(Money());
     try {
         if (deposit > Money())

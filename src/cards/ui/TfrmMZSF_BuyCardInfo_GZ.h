@@ -2,7 +2,7 @@
 
 #include "cards/engine/RegionalCardIssue.h"
 #include "interfaces/engine/InsuranceReply.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 
@@ -20,13 +20,13 @@ namespace his::cards {
 // "门诊病人建卡登记" of the regional invoice format: a new outpatient with his visit card (a blank
 // card, or his insurance card), a typed, identity-card or insured patient; the checks and the save
 // are RegionalCardIssue's. Opened from the registration window it hands the new card back there.
-class TfrmMZSF_BuyCardInfo_GZ : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_BuyCardInfo_GZ : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_BuyCardInfo_GZ(QWidget* parent = nullptr);
     ~TfrmMZSF_BuyCardInfo_GZ() override;
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     void BtnConfirmClick();
     RegionalCardForm form() const;
@@ -80,8 +80,8 @@ private:
 
     QString Mode;
     QString InsuredFlag = QStringLiteral("N");
-    double SettlementNo = 0;
-    double DepositDocNo = 0;
+    qint64 SettlementNo = 0;
+    qint64 DepositDocNo = 0;
     RegionalCardSettings m_settings;
     interfaces::InsuranceReply m_insReply;
     bool m_shown = false;

@@ -1,5 +1,6 @@
 #include "TfrmMZSF_BuyCardInfo_SMK.h"
 
+#include "cards/engine/CardIssue.h"
 #include "cards/engine/RegionalCardIssue.h"
 #include "cards/ui/CardLifeWindows.h"
 #include "common/engine/DateConversions.h"
@@ -18,16 +19,16 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "server/tables/ReceiptBooks.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/ModuleRights.h"
 #include "session/Parameter.h"
 #include "shell/engine/Commands.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
-#include "shell/ui/TfrmdisplayinputBDE.h"
+#include "widgets/engine/CommandWindow.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
+#include "widgets/ui/TfrmdisplayinputBDE.h"
 #include "shell/ui/TfrmMain.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/FirstPagePrinting.h"
@@ -244,9 +245,9 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
     edICKH00 = smkLine(box, "edICKH00");
     edTYDWID->hide();
     edICKH00->hide();
-    EditZCMC = new shell::TInputEditBDE(box);
+    EditZCMC = new widgets::TInputEditBDE(box);
     EditZCMC->setObjectName(S("EditZCMC"));
-    shell::TQueryOption o;
+    widgets::TQueryOption o;
     o.TableName = S("BM_BRXXZD");
     o.FieldList = QStringList{S("MC0000"), S("地点名称"), S("12"), S("是"), S("PY0000"), S("拼音编码"), S("12"), S("是"),
                               S("WB0000"), S("五笔编码"), S("12"), S("是"), S("XXZDID"), S("XXZDID"), S("6"), S("否")};
@@ -257,7 +258,7 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
     o.InputFieldWBM = S("WB0000");
     EditZCMC->QueryOption = o;
     EditZCMC->setDataBaseName(S("His_DB"));
-    EditZCMC->InputFieldIndex = shell::TSRMValue::svPYM;
+    EditZCMC->InputFieldIndex = widgets::TSRMValue::svPYM;
     EditZCMC->hide();
     layout->addWidget(box);
 
@@ -350,7 +351,7 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : QWidget(pa
 
 TfrmMZSF_BuyCardInfo_SMK::~TfrmMZSF_BuyCardInfo_SMK() = default;
 
-bool TfrmMZSF_BuyCardInfo_SMK::applySetup(const shell::SetupCall&)
+bool TfrmMZSF_BuyCardInfo_SMK::applySetup(const widgets::SetupCall&)
 {
     return false;
 }
@@ -381,7 +382,7 @@ void TfrmMZSF_BuyCardInfo_SMK::FormShow()
         RecordBookFeeLocked = false;
     if (session::gAutoReceiptNo.trimmed() == u"1") {
         edYJJPJH->setReadOnly(true);
-        const QString current = tables::ReceiptBooks::current(db, tables::ReceiptBooks::DepositReceipts, session::gOperatorId);
+        const QString current = cards::CurrentDepositReceiptNo(db, session::gOperatorId);
         edYJJPJH->setText(current.isEmpty() ? S("0") : current);
     } else {
         edYJJPJH->setText(S("0"));
@@ -416,7 +417,7 @@ void TfrmMZSF_BuyCardInfo_SMK::FormShow()
                                             "and YXBZ00='1' order by BH0000  ")),
                                  u"MC0000"));
     // The address look-up searches the way the operator chose.
-    EditZCMC->InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+    EditZCMC->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
     edBRCSRQ->clear();
     ckGetBLF000->setChecked(session::parameterValue(S("SF_SYDJSBBGBF"), S("N")).trimmed() == u"Y");
     if (session::gUseIdCardReader.trimmed() != u"Y") {

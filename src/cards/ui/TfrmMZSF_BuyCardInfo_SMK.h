@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cards/engine/CitizenCardIssue.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 #include <array>
@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -23,13 +23,13 @@ namespace his::cards {
 // "门诊病人建卡登记" where residents carry a citizen card: a blank hospital card from stock, a
 // temporary card written through the one-card service, or the patient's own citizen card filled
 // from the citizen-card service; the patient pays for himself, with an opening deposit.
-class TfrmMZSF_BuyCardInfo_SMK : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_BuyCardInfo_SMK : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_BuyCardInfo_SMK(QWidget* parent = nullptr);
     ~TfrmMZSF_BuyCardInfo_SMK() override;
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void BtnConfirmClick();
     CitizenCardForm form() const;
     bool CheckBirthDateText();
@@ -45,7 +45,7 @@ public:
     QLineEdit *edBJJE00, *edTYJE00, *edYXQFJE, *edYJJE00, *edZPH000, *edZPYH00, *edYJJPJH;
     QRadioButton *rbCash00, *rbYHZZ00, *rbYHKZF0;
     QPushButton *btnEDZ, *BtnConfirm, *BtnCancel;
-    shell::TInputEditBDE* EditZCMC;
+    widgets::TInputEditBDE* EditZCMC;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,6 @@
 #include "TfrmMZSF_BuyCardInfo_XMJKK.h"
 
+#include "cards/engine/CardIssue.h"
 #include "cards/engine/RegionalCardIssue.h"
 #include "common/ui/DbErrorDisplay.h"
 #include "common/engine/Lookups.h"
@@ -7,7 +8,6 @@
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/CitizenCards.h"
 #include "interfaces/engine/VoiceShow.h"
-#include "server/tables/ReceiptBooks.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -17,9 +17,10 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "shell/engine/Commands.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
-#include "shell/ui/TfrmdisplayinputBDE.h"
+#include "widgets/engine/CommandWindow.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
+#include "widgets/ui/TfrmdisplayinputBDE.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/FirstPagePrinting.h"
 #include "common/engine/DateConversions.h"
@@ -217,9 +218,9 @@ TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : QWidge
     edICKH00 = hcLine(box, "edICKH00");
     edTYDWID->hide();
     edICKH00->hide();
-    EditZCMC = new shell::TInputEditBDE(box);
+    EditZCMC = new widgets::TInputEditBDE(box);
     EditZCMC->setObjectName(S("EditZCMC"));
-    shell::TQueryOption o;
+    widgets::TQueryOption o;
     o.TableName = S("BM_BRXXZD");
     o.FieldList = QStringList{S("MC0000"), S("地点名称"), S("12"), S("是"), S("PY0000"), S("拼音编码"), S("12"), S("是"),
                               S("WB0000"), S("五笔编码"), S("12"), S("是"), S("XXZDID"), S("XXZDID"), S("6"), S("否")};
@@ -230,7 +231,7 @@ TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : QWidge
     o.InputFieldWBM = S("WB0000");
     EditZCMC->QueryOption = o;
     EditZCMC->setDataBaseName(S("His_DB"));
-    EditZCMC->InputFieldIndex = shell::TSRMValue::svPYM;
+    EditZCMC->InputFieldIndex = widgets::TSRMValue::svPYM;
     EditZCMC->hide();
     layout->addWidget(box);
 
@@ -305,7 +306,7 @@ TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : QWidge
 
 TfrmMZSF_BuyCardInfo_XMJKK::~TfrmMZSF_BuyCardInfo_XMJKK() = default;
 
-bool TfrmMZSF_BuyCardInfo_XMJKK::applySetup(const shell::SetupCall&)
+bool TfrmMZSF_BuyCardInfo_XMJKK::applySetup(const widgets::SetupCall&)
 {
     return false;
 }
@@ -328,7 +329,7 @@ void TfrmMZSF_BuyCardInfo_XMJKK::FormShow()
     edBRCSRQ->setDate(healthToday());
     if (session::gAutoReceiptNo.trimmed() == u"1") {
         edYJJPJH->setReadOnly(true);
-        edYJJPJH->setText(tables::ReceiptBooks::current(db, tables::ReceiptBooks::DepositReceipts, session::gOperatorId));
+        edYJJPJH->setText(cards::CurrentDepositReceiptNo(db, session::gOperatorId));
     } else {
         edYJJPJH->setText(S("0"));
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cards/engine/HealthCardIssue.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 #include <array>
@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -23,13 +23,13 @@ namespace his::cards {
 // "门诊病人建卡登记" with the city's health card: a formal card issued by the one-card service at
 // the save, a temporary card numbered when chosen, or a card issued elsewhere read at once; the
 // patient pays for himself, with an opening deposit and a four-level address.
-class TfrmMZSF_BuyCardInfo_XMJKK : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_BuyCardInfo_XMJKK : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent = nullptr);
     ~TfrmMZSF_BuyCardInfo_XMJKK() override;
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void BtnConfirmClick();
     HealthCardForm form() const;
 
@@ -44,7 +44,7 @@ public:
     QLineEdit *edBJJE00, *edTYJE00, *edYXQFJE, *edYJJE00, *edZPH000, *edZPYH00, *edZZDW00, *edYJJPJH;
     QRadioButton *rbCash00, *rbYHZZ00;
     QPushButton *BtnConfirm, *BtnCancel;
-    shell::TInputEditBDE* EditZCMC;
+    widgets::TInputEditBDE* EditZCMC;
 
 protected:
     void showEvent(QShowEvent* event) override;

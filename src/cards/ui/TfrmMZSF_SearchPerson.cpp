@@ -11,7 +11,7 @@
 #include "platform/ui/Guard.h"
 #include "printing/ui/GridData.h"
 #include "session/Parameter.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/TfrmMain.h"
 
 #include <QHBoxLayout>
@@ -115,7 +115,7 @@ TfrmMZSF_SearchPerson::TfrmMZSF_SearchPerson(QWidget* parent) : QDialog(parent)
     enableButtons();
 }
 
-bool TfrmMZSF_SearchPerson::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_SearchPerson::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == QLatin1String("SetPurpose")) {
         SetPurpose(call.argument);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include "platform/db/ResultSet.h"
 
@@ -23,12 +23,12 @@ QWidget* OpenPatientEditor(const db::Row& row);
 
 // "查找病人": finds an outpatient by card or by name and record number, then books an appointment
 // for him ("预约挂号") or edits him ("修改病人信息").
-class TfrmMZSF_SearchPerson : public QDialog, public shell::CommandWindow {
+class TfrmMZSF_SearchPerson : public QDialog, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_SearchPerson(QWidget* parent = nullptr);
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetPurpose(const QString& purpose);
     void RunSearch();
     void ChoosePatient();

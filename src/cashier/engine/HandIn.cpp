@@ -280,4 +280,14 @@ QString lastHandInText(db::Connection& db, qint64 cashier)
     return S("上次缴款金额:") + (amount ? amount->toString(2) : S("0.00")) + S("元");
 }
 
+bool MayConfirmHandIns(db::Connection& db, qint64 operatorId)
+{
+    return tables::HandIns::mayConfirm(db, operatorId);
+}
+
+std::optional<QString> NormalHandInTime(const QString& text)
+{
+    return tables::HandIns::normalTime(text);
+}
+
 } // namespace his::cashier

@@ -114,4 +114,9 @@ std::vector<qint64> unconfirmedSheets(db::Connection& db, qint64 cashier, const 
 // "上次缴款金额:" and the amount handed in on the cashier's latest outpatient sheet.
 QString lastHandInText(db::Connection& db, qint64 cashier);
 
+// Whether the operator may confirm hand-ins (the finance right).
+bool MayConfirmHandIns(db::Connection& db, qint64 operatorId);
+// A typed cut-off time ("H:N:S" or "H:N") as "HH:NN:SS"; nothing for a text that is no time of day.
+std::optional<QString> NormalHandInTime(const QString& text);
+
 } // namespace his::cashier

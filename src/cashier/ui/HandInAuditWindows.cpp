@@ -12,9 +12,9 @@
 #include "printing/ui/GridReport.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "session/LoginValues.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "slips/ui/HandInReports.h"
 
 #include <QCheckBox>
@@ -55,10 +55,10 @@ TfrmMZSF_MZSFY0_TJ0000::TfrmMZSF_MZSFY0_TJ0000(QWidget* parent) : QWidget(parent
     setWindowTitle(S("门诊收费员缴款稽核"));
     resize(980, 600);
     period.create(this);
-    edSFY000 = new shell::TInputEditBDE(this);
+    edSFY000 = new widgets::TInputEditBDE(this);
     edSFY000->setObjectName(S("edSFY000"));
     edSFY000->setDataBaseName(S("His_DB"));
-    edSFY000->QueryOption = shell::StaffLookup(S("VW_SF_SFY000"));
+    edSFY000->QueryOption = widgets::StaffLookup(S("VW_SF_SFY000"));
     BtnQuery = reportButton(this, "BtnQuery", "统计(&U)");
     chkDetail = new QCheckBox(S("显示缴款明细信息(&I)"), this);
     chkDetail->setObjectName(S("chkDetail"));
@@ -189,10 +189,10 @@ IncomeAuditWindow::IncomeAuditWindow(bool departments, QWidget* parent) : QWidge
         top->addWidget(new QLabel(S("执行科室"), this));
         top->addWidget(edZXKSMC);
     } else {
-        edCZY000 = new shell::TInputEditBDE(this);
+        edCZY000 = new widgets::TInputEditBDE(this);
         edCZY000->setObjectName(S("edCZY000"));
         edCZY000->setDataBaseName(S("His_DB"));
-        edCZY000->QueryOption = shell::StaffLookup(S("VW_ZY_SFY000"));
+        edCZY000->QueryOption = widgets::StaffLookup(S("VW_ZY_SFY000"));
         top->addWidget(new QLabel(S("操作员"), this));
         top->addWidget(edCZY000);
     }

@@ -24,7 +24,7 @@ public:
     void BtnPrintClick();
 
     PeriodPickers period;
-    shell::TInputEditBDE* edSFY000;
+    widgets::TInputEditBDE* edSFY000;
     QCheckBox* chkDetail;
     QPushButton *BtnQuery, *BtnSheet, *BtnPrint, *BtnExit;
     QTableView *DBGridEh1, *DBGridEh2;
@@ -50,7 +50,7 @@ public:
     void BtnPrintClick();
 
     PeriodPickers period;
-    shell::TInputEditBDE* edCZY000 = nullptr;
+    widgets::TInputEditBDE* edCZY000 = nullptr;
     QComboBox* edZXKSMC = nullptr;
     QPushButton *BtnQuery, *BtnPrint, *BtnExit;
     QTableView* DBGridEh1;

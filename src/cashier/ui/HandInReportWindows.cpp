@@ -24,9 +24,9 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "slips/ui/HandInReports.h"
 #include "slips/ui/ReportLayout.h"
 
@@ -92,11 +92,11 @@ void showColumns(printing::ResultSetModel& model, const db::ResultSet& rows, con
     model.setRows(std::move(shown), titles);
 }
 
-void copyLookupSettings(shell::TInputEditBDE& edit)
+void copyLookupSettings(widgets::TInputEditBDE& edit)
 {
-    edit.InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+    edit.InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
     edit.QueryOption.RecordNumber = session::gLookupRecordCount;
-    edit.PPFX = common::gLookupMatchModeIndex == 0 ? shell::TPPFXValue::pvXHPP : shell::TPPFXValue::pvQHPP;
+    edit.PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
 }
 
 void fillBranches(ui::TExpandComboBox& box, const char* all)
@@ -263,10 +263,10 @@ TfrmZYSF_SFY000_Cir000::TfrmZYSF_SFY000_Cir000(QWidget* parent) : QWidget(parent
     resize(980, 600);
     auto* group = new QGroupBox(S("查询收费员缴款情况"), this);
     period.create(group);
-    edSFY000 = new shell::TInputEditBDE(group);
+    edSFY000 = new widgets::TInputEditBDE(group);
     edSFY000->setObjectName(S("edSFY000"));
     edSFY000->setDataBaseName(S("His_DB"));
-    edSFY000->QueryOption = shell::StaffLookup(S("VW_SF_SFY000"));
+    edSFY000->QueryOption = widgets::StaffLookup(S("VW_SF_SFY000"));
     BtnQuery = reportButton(group, "BtnQuery", "查询(&U)");
     BtnExit = reportButton(group, "BtnExit", "退出(&X)");
     auto* filters = new QHBoxLayout(group);
@@ -386,11 +386,11 @@ void TfrmZYSF_SFY000_Cir000::BtnReprintClick()
     // Registered and committed first: the new paper serial is the sheet's before anything prints.
     const Confirmed done = reprintSheet(hisDb(), r->integer(u"PJH000"), edYJJXH0->text(), session::gOperatorId, session::gOperatorName);
     if (!done.ok()) {
-        shell::ShowMessageForm(S("操作失败"), done.message, done.detail);
+        widgets::ShowMessageForm(S("操作失败"), done.message, done.detail);
         return;
     }
     slips::PrintCashierDailyReport(sheet, edYJJXH0->text());
-    if (shell::AskYesNo(S("是否要打印作废发票清单吗?"), S("作废发票打印")))
+    if (widgets::AskYesNo(S("是否要打印作废发票清单吗?"), S("作废发票打印")))
         slips::PrintVoidedInvoiceList(QString(), sheet);
     try {
         slips::PrintLowIncomeHandInReport(sheet.toLongLong());
@@ -408,7 +408,7 @@ void TfrmZYSF_SFY000_Cir000::ShowSheet()
     const QString sheet = r->str(u"JKDH00").trimmed();
     if (session::parameterValue(S("SF_JKDSFSYFR3XS"), S("Y")) != u"Y") {
         slips::PreviewCashierDailyReport(sheet, S("查询浏览"));
-        if (shell::AskYesNo(S("是否要预览作废发票清单吗?"), S("作废发票预览"))) {
+        if (widgets::AskYesNo(S("是否要预览作废发票清单吗?"), S("作废发票预览"))) {
             const QString saved = session::gPrintDailyListDirect;
             if (saved == u"Y")
                 session::gPrintDailyListDirect = S("N");
@@ -617,7 +617,7 @@ void TfrmZYSF_BRJKQR_EDIT00::BtnQueryClick()
     const auto enable = qScopeGuard([this] { BtnQuery->setEnabled(true); });
     const BatchRun run = confirmationStatistics(hisDb(), period.period(), chk_jkqrsj->isChecked());
     if (!run.ok()) {
-        shell::ShowMessageForm(S("收费员现缴款清单统计失败!"), run.message, run.detail);
+        widgets::ShowMessageForm(S("收费员现缴款清单统计失败!"), run.message, run.detail);
         return;
     }
     showColumns(*m_stats, run.rows,
@@ -659,11 +659,11 @@ void TfrmZYSF_BRJKQR_EDIT00::Button1Click()
         return;
     const QString name = r->str(u"GHRQ00").trimmed();
     const qint64 sheet = r->money(u"XMHJ00").rounded(0).units() / Money::Scale;
-    if (!shell::AskYesNo(S("是否确认(") + name + S(")缴款单"), S("栖梧软件提示")))
+    if (!widgets::AskYesNo(S("是否确认(") + name + S(")缴款单"), S("栖梧软件提示")))
         return;
     const Confirmed c = editConfirmation(hisDb(), sheet, std::nullopt, session::gOperatorId);
     if (!c.ok()) {
-        shell::ShowMessageForm(S("操作失败"), c.message, c.detail);
+        widgets::ShowMessageForm(S("操作失败"), c.message, c.detail);
         return;
     }
     BtnQueryClick();
@@ -682,11 +682,11 @@ void TfrmZYSF_BRJKQR_EDIT00::BitBtn5Click()
     }
     const QString name = r->str(u"GHRQ00").trimmed();
     const qint64 sheet = r->money(u"XMHJ00").rounded(0).units() / Money::Scale;
-    if (!shell::AskYesNo(S("是否修改(") + name + S(")今日上交金额"), S("栖梧软件提示")))
+    if (!widgets::AskYesNo(S("是否修改(") + name + S(")今日上交金额"), S("栖梧软件提示")))
         return;
     const Confirmed c = editConfirmation(hisDb(), sheet, amount, session::gOperatorId);
     if (!c.ok()) {
-        shell::ShowMessageForm(S("操作失败"), c.message, c.detail);
+        widgets::ShowMessageForm(S("操作失败"), c.message, c.detail);
         return;
     }
     BtnQueryClick();
@@ -844,7 +844,7 @@ void TfrmMZSF_SFYJKB_RBB000::BtnQueryClick()
     const BatchRun run = dailyReport(hisDb(), period.period(), edCZY000->currentText(), summary, session::gOperatorId,
                                      session::gOperatorName);
     if (!run.ok()) {
-        shell::ShowMessageForm(S("门诊收费员交款日报表统计失败!"), run.message, run.detail);
+        widgets::ShowMessageForm(S("门诊收费员交款日报表统计失败!"), run.message, run.detail);
         return;
     }
     std::vector<std::pair<const char*, const char*>> columns = {
@@ -1019,11 +1019,11 @@ void TfrmZYSF_SFYYJ_REG000::BtnConfirmClick()
     BtnConfirm->setEnabled(false);
     const Confirmed done = recordAdvance(hisDb(), session::gOperatorId, session::gOperatorName, typed.amount);
     if (!done.ok()) {
-        shell::ShowMessageForm(S("门诊收费员现金预交操作失败"), done.message, done.detail);
+        widgets::ShowMessageForm(S("门诊收费员现金预交操作失败"), done.message, done.detail);
         BtnConfirm->setEnabled(true);
         return;
     }
-    if (shell::AskYesNo(S("恭喜! 现金预交操作成功,是否要打印现金预交单收据吗?"), S("确认"))) {
+    if (widgets::AskYesNo(S("恭喜! 现金预交操作成功,是否要打印现金预交单收据吗?"), S("确认"))) {
         try {
             report::showPreview(ReceiptDocument(session::gOperatorName, report::formatMoney(typed.amount, S("#,##0.00")) + S(" 元!"),
                                                 hisDb().serverNow().toString(S("yyyy-MM-dd HH:mm:ss"))),
@@ -1043,10 +1043,10 @@ TfrmMZSF_SFYJKHZB::TfrmMZSF_SFYJKHZB(QWidget* parent) : QWidget(parent)
     setWindowTitle(S("门诊收费员交款汇总表"));
     resize(760, 520);
     period.create(this);
-    edSFY000 = new shell::TInputEditBDE(this);
+    edSFY000 = new widgets::TInputEditBDE(this);
     edSFY000->setObjectName(S("edSFY000"));
     edSFY000->setDataBaseName(S("His_DB"));
-    edSFY000->QueryOption = shell::StaffLookup(S("VW_ZY_SFY000"));
+    edSFY000->QueryOption = widgets::StaffLookup(S("VW_ZY_SFY000"));
     edYYJC00 = new ui::TExpandComboBox(this);
     edYYJC00->setObjectName(S("edYYJC00"));
     BtnQuery = reportButton(this, "BtnQuery", "查询");
@@ -1104,7 +1104,7 @@ void TfrmMZSF_SFYJKHZB::BtnQueryClick()
 {
     const BatchRun run = handInSummary(hisDb(), period.period(), edSFY000->text(), edYYJC00->currentValue());
     if (!run.ok()) {
-        shell::ShowMessageForm(S("门诊收费员交款汇总表统计失败!"), run.message, run.detail);
+        widgets::ShowMessageForm(S("门诊收费员交款汇总表统计失败!"), run.message, run.detail);
         return;
     }
     showColumns(*m_model, run.rows, {{"GHRQ00", "收 款 员"}, {"SKJE00", "收  款"}, {"FKJE00", "付  款"}, {"YE0000", "余  额"}});
@@ -1201,7 +1201,7 @@ void TfrmMZSF_SFYJKTJ::BtnQueryClick()
     const qint64 cashier = edCZY000->currentIndex() > 0 ? edCZY000->currentValue().toLongLong() : 0;
     const BatchRun run = accountingStatistics(hisDb(), period.period(), cashier, chkQRSJ->isChecked());
     if (!run.ok()) {
-        shell::ShowMessageForm(S("收费员现金缴款清单统计失败!"), run.message, run.detail);
+        widgets::ShowMessageForm(S("收费员现金缴款清单统计失败!"), run.message, run.detail);
         return;
     }
     std::vector<std::pair<QByteArray, QByteArray>> columns;

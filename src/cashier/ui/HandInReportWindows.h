@@ -21,7 +21,7 @@ namespace his::printing {
 class ResultSetModel;
 class TDbGridEhFilter;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 namespace his::ui {
@@ -62,7 +62,7 @@ public:
     void ShowSheet();
 
     PeriodPickers period;
-    shell::TInputEditBDE* edSFY000;
+    widgets::TInputEditBDE* edSFY000;
     QLineEdit* edYJJXH0;
     ui::TExpandComboBox* edYYJC00;
     QPushButton *BtnQuery, *BtnExit, *BtnBDPJ, *BtnJKDXX;
@@ -190,7 +190,7 @@ public:
     void BtnPrintClick();
 
     PeriodPickers period;
-    shell::TInputEditBDE* edSFY000;
+    widgets::TInputEditBDE* edSFY000;
     ui::TExpandComboBox* edYYJC00;
     QPushButton *BtnQuery, *BtnPrint, *BtnExit;
     QTableView* DBGrid1;

@@ -10,9 +10,9 @@
 #include "printing/ui/GridReport.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "session/LoginValues.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QBrush>
 #include <QCheckBox>
@@ -59,10 +59,10 @@ TfrmMZSF_GHQK00_BB::TfrmMZSF_GHQK00_BB(QWidget* parent) : QWidget(parent)
     pnlFilter = new QWidget(this);
     pnlFilter->setObjectName(S("pnlFilter"));
     period.create(pnlFilter);
-    edCZY000 = new shell::TInputEditBDE(pnlFilter);
+    edCZY000 = new widgets::TInputEditBDE(pnlFilter);
     edCZY000->setObjectName(S("edCZY000"));
     edCZY000->setDataBaseName(S("His_DB"));
-    edCZY000->QueryOption = shell::StaffLookup(S("VW_SF_YGBM00"));
+    edCZY000->QueryOption = widgets::StaffLookup(S("VW_SF_YGBM00"));
     edYBMC00 = new QComboBox(pnlFilter);
     edYBMC00->setObjectName(S("edYBMC00"));
     edYBMC00->setEditable(true);

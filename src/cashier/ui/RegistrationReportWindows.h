@@ -30,7 +30,7 @@ public:
 
     QWidget* pnlFilter;
     PeriodPickers period;
-    shell::TInputEditBDE* edCZY000;
+    widgets::TInputEditBDE* edCZY000;
     QComboBox *edYBMC00, *edZXKSMC;
     QCheckBox* chkDZX;
     QPushButton *BtnQuery, *BtnPrint, *BtnSpecial, *BtnExit;

@@ -13,7 +13,7 @@ class QWidget;
 namespace his::printing {
 class ResultSetModel;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 namespace his::ui {
@@ -29,7 +29,7 @@ QTableView* reportGrid(QWidget* parent, const char* name, printing::ResultSetMod
 void showColumns(printing::ResultSetModel& model, const db::ResultSet& rows,
                  const std::vector<std::pair<const char*, const char*>>& columns);
 // The operator's look-up settings into a look-up edit.
-void copyLookupSettings(shell::TInputEditBDE& edit);
+void copyLookupSettings(widgets::TInputEditBDE& edit);
 // The branch drop-down: `all` with value "0", then every hospital by short name.
 void fillBranches(ui::TExpandComboBox& box, const char* all);
 // The server's date as "YYYY-MM-DD".

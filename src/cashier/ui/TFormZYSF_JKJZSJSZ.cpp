@@ -4,7 +4,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -83,7 +83,7 @@ void TFormZYSF_JKJZSJSZ::BitBtn1Click()
     for (int r = 0; r < 7; ++r)
         times << StringGrid1->item(r, 2)->text();
     if (const std::optional<int> bad = firstBadCutOffTime(times)) {
-        shell::ShowWarningBox(S("填写的时间不正确，格式如:'05:00:00'"));
+        widgets::ShowWarningBox(S("填写的时间不正确，格式如:'05:00:00'"));
         StringGrid1->setCurrentCell(*bad, 2);
         return;
     }

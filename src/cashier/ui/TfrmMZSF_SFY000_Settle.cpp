@@ -10,10 +10,10 @@
 #include "printing/ui/GridData.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "server/tables/HandIns.h"
+#include "cashier/engine/HandIn.h"
 #include "cashier/engine/SheetConfirmation.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/Messages.h"
 #include "slips/ui/HandInReports.h"
 
 #include <QComboBox>
@@ -148,7 +148,7 @@ TfrmMZSF_SFY000_Settle::TfrmMZSF_SFY000_Settle(QWidget* parent) : QWidget(parent
     BitBtn3->setEnabled(false);
 }
 
-bool TfrmMZSF_SFY000_Settle::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_SFY000_Settle::applySetup(const widgets::SetupCall& call)
 {
     if (call.name != u"SetMode")
         return false;
@@ -160,7 +160,7 @@ void TfrmMZSF_SFY000_Settle::SetMode(const QString& mode)
 {
     db::Connection& db = hisDb();
     m_settings = HandInSettings::load();
-    m_settings.financeRight = tables::HandIns::mayConfirm(db, session::gOperatorId);
+    m_settings.financeRight = cashier::MayConfirmHandIns(db, session::gOperatorId);
     m_registerMode = mode == u"登记";
     m_opening = openHandIn(db, m_settings, session::gOperatorId);
     setWindowTitle(m_registerMode ? S("门诊收费员缴款登记") : S("门诊收费员缴款查询"));
@@ -225,7 +225,7 @@ Cashier TfrmMZSF_SFY000_Settle::currentCashier() const
 
 std::optional<QString> TfrmMZSF_SFY000_Settle::cutOffTime()
 {
-    const std::optional<QString> time = tables::HandIns::normalTime(edToTime->text());
+    const std::optional<QString> time = cashier::NormalHandInTime(edToTime->text());
     if (!time) {
         operatorAsk().message(S("提示"), S("填写的时间不正确，格式如:'05:00:00'"), Icon::Warning);
         edToTime->setFocus();
@@ -315,15 +315,15 @@ void TfrmMZSF_SFY000_Settle::btnOKClick()
         edYJJXH0->setFocus();
         return;
     }
-    if (!shell::AskYesNo(S("确定要对门诊收费员进行缴款登记吗?"), S("确认提示")))
+    if (!widgets::AskYesNo(S("确定要对门诊收费员进行缴款登记吗?"), S("确认提示")))
         return;
     if (m_settings.settleFirst &&
-        !shell::AskYesNo(S("由于本系统设置为将每日未结算的非医保病人的未结算费用做自动结算,系统将进行结算,继续吗?"), S("结算确认")))
+        !widgets::AskYesNo(S("由于本系统设置为将每日未结算的非医保病人的未结算费用做自动结算,系统将进行结算,继续吗?"), S("结算确认")))
         return;
     const Registered r = commitHandIn(db, m_settings, session::gOperatorId, session::gOperatorName, cashier, date, *time,
                                       edYJJXH0->text(), m_settings.settleFirst);
     if (!r.ok()) {
-        shell::ShowMessageForm(r.settleFailed ? S("收费员每日自动结算操作失败") : S("门诊收费员缴款登记操作失败"), r.message, r.detail);
+        widgets::ShowMessageForm(r.settleFailed ? S("收费员每日自动结算操作失败") : S("门诊收费员缴款登记操作失败"), r.message, r.detail);
         return;
     }
     m_sheetNo = r.sheet;
@@ -336,16 +336,16 @@ void TfrmMZSF_SFY000_Settle::btnOKClick()
             close();
             return;
         }
-        for (const qint64 sheet : unconfirmedSheets(db, cashier.id, sheetHospital(session::gSiteHospitalId, shell::gDeptHospitalId))) {
+        for (const qint64 sheet : unconfirmedSheets(db, cashier.id, sheetHospital(session::gSiteHospitalId, session::gDeptHospitalId))) {
             const Confirmed c = confirmSheet(db, sheet, session::gOperatorId, session::gOperatorName, false);
             if (!c.ok()) {
-                shell::ShowMessageForm(S("门诊收费员缴款确任操作失败,要打印请走收费员缴款确认界面！"), c.message, c.detail);
+                widgets::ShowMessageForm(S("门诊收费员缴款确任操作失败,要打印请走收费员缴款确认界面！"), c.message, c.detail);
                 return;
             }
         }
     }
     slips::PrintCashierDailyReport(m_sheetNo, edYJJXH0->text());
-    if (shell::AskYesNo(S("是否要打印作废发票清单吗?"), S("作废发票打印")))
+    if (widgets::AskYesNo(S("是否要打印作废发票清单吗?"), S("作废发票打印")))
         slips::PrintVoidedInvoiceList(QString(), m_sheetNo);
     slips::PrintLowIncomeHandInReport(m_sheetNo.toLongLong());
     close();
@@ -365,7 +365,7 @@ void TfrmMZSF_SFY000_Settle::BitBtn3Click()
         return;
     }
     // Asked before the save opens: no question waits while the sheet's rows are held.
-    const bool voided = shell::AskYesNo(S("是否要预览作废发票清单吗?"), S("作废发票预览"));
+    const bool voided = widgets::AskYesNo(S("是否要预览作废发票清单吗?"), S("作废发票预览"));
     report::HeldPreviews held;
     const Registered r = previewHandIn(db, m_settings, session::gOperatorId, session::gOperatorName, currentCashier(), date, *time,
                                        edYJJXH0->text(), [&](const QString& sheet) {
@@ -376,7 +376,7 @@ void TfrmMZSF_SFY000_Settle::BitBtn3Click()
                                            slips::PrintLowIncomeHandInReport(sheet.toLongLong());
                                        });
     if (!r.ok()) {
-        shell::ShowMessageForm(S("门诊收费员缴款登记操作失败"), r.message, r.detail);
+        widgets::ShowMessageForm(S("门诊收费员缴款登记操作失败"), r.message, r.detail);
         return;
     }
     held.show();

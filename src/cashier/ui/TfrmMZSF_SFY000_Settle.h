@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cashier/engine/HandIn.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 
@@ -18,12 +18,12 @@ class OpenPaymentModel;
 
 // "收费员缴款登记": the cashier's open payments up to a cut-off closed into a hand-in sheet, with
 // the daily report and lists printed, or registered and rolled back for a preview.
-class TfrmMZSF_SFY000_Settle : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_SFY000_Settle : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_SFY000_Settle(QWidget* parent = nullptr);
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     void BtnQueryClick();
     void btnOKClick();

@@ -7,13 +7,12 @@
 #include "platform/ui/Guard.h"
 #include "printing/ui/GridData.h"
 #include "printing/ui/TfrmPrintGrid.h"
-#include "server/tables/HandIns.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "slips/ui/HandInReports.h"
 
 #include <QDateEdit>
@@ -64,10 +63,10 @@ TfrmMZSF_SFYJKQR::TfrmMZSF_SFYJKQR(QWidget* parent) : QWidget(parent)
         d->setDisplayFormat(S("yyyy-MM-dd"));
     edFromTime = line("edFromTime");
     edToTime = line("edToTime");
-    edSFY000 = new shell::TInputEditBDE(group);
+    edSFY000 = new widgets::TInputEditBDE(group);
     edSFY000->setObjectName(S("edSFY000"));
     edSFY000->setDataBaseName(S("His_DB"));
-    edSFY000->QueryOption = shell::StaffLookup(S("VW_SF_SFY000"));
+    edSFY000->QueryOption = widgets::StaffLookup(S("VW_SF_SFY000"));
     RadioButton1 = new QRadioButton(S("已确认"), group);
     RadioButton1->setObjectName(S("RadioButton1"));
     RadioButton1->setChecked(true);
@@ -163,7 +162,7 @@ void TfrmMZSF_SFYJKQR::BtnQueryClick()
     f.from = edFromDate->date();
     f.to = edToDate->date();
     for (auto [edit, field] : {std::pair{edFromTime, &f.fromTime}, {edToTime, &f.toTime}}) {
-        const std::optional<QString> time = tables::HandIns::normalTime(edit->text());
+        const std::optional<QString> time = cashier::NormalHandInTime(edit->text());
         if (!time) {
             operatorAsk().message(S("提示"), S("填写的时间不正确，格式如:'05:00:00'"), Icon::Warning);
             edit->setFocus();
@@ -173,7 +172,7 @@ void TfrmMZSF_SFYJKQR::BtnQueryClick()
     }
     f.cashierName = edSFY000->text();
     f.confirmed = RadioButton1->isChecked();
-    f.hospital = sheetHospital(session::gSiteHospitalId, shell::gDeptHospitalId);
+    f.hospital = sheetHospital(session::gSiteHospitalId, session::gDeptHospitalId);
     m_rows = listSheets(hisDb(), f);
     QStringList fields, titles;
     for (const auto& c : SheetColumns) {
@@ -220,12 +219,12 @@ void TfrmMZSF_SFYJKQR::Confirm(bool cancel)
         return;
     const QString refusal = confirmRefusal(hisDb(), session::gOperatorId, sheet);
     if (!refusal.isEmpty()) {
-        shell::ShowMessageForm(S("缴款确认提示"), refusal);
+        widgets::ShowMessageForm(S("缴款确认提示"), refusal);
         return;
     }
     const Confirmed c = confirmSheet(hisDb(), sheet, session::gOperatorId, session::gOperatorName, cancel);
     if (!c.ok()) {
-        shell::ShowMessageForm(cancel ? S("门诊收费员缴款确诊取消操作失败") : S("门诊收费员缴款确认操作失败"), c.message, c.detail);
+        widgets::ShowMessageForm(cancel ? S("门诊收费员缴款确诊取消操作失败") : S("门诊收费员缴款确认操作失败"), c.message, c.detail);
         return;
     }
     BtnQueryClick();
@@ -246,7 +245,7 @@ void TfrmMZSF_SFYJKQR::btnDetailClick()
                 return;
     }
     slips::PreviewCashierDailyReport(QString::number(sheet), S("查询浏览"));
-    if (shell::AskYesNo(S("是否要预览作废发票清单吗?"), S("作废发票预览"))) {
+    if (widgets::AskYesNo(S("是否要预览作废发票清单吗?"), S("作废发票预览"))) {
         const QString saved = session::gPrintDailyListDirect;
         session::gPrintDailyListDirect = S("N");
         slips::PrintVoidedInvoiceList(S("查询浏览"), QString::number(sheet));

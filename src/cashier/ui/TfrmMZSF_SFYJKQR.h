@@ -14,7 +14,7 @@ class QTableView;
 namespace his::printing {
 class ResultSetModel;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -34,7 +34,7 @@ public:
 
     QDateEdit *edFromDate, *edToDate;
     QLineEdit *edFromTime, *edToTime;
-    shell::TInputEditBDE* edSFY000;
+    widgets::TInputEditBDE* edSFY000;
     QRadioButton *RadioButton1, *RadioButton2;
     QPushButton *BtnQuery, *BitBtn3, *btnOK, *btnDetail, *BtnPrint, *BitBtn1;
     QLabel* Label4;

@@ -17,9 +17,9 @@
 #include "printing/ui/TfrmPrintGrid.h"
 #include "session/LoginValues.h"
 #include "shell/engine/Commands.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/TfrmMain.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -86,10 +86,10 @@ TfrmMZSF_SFYGZL_TJ0000::TfrmMZSF_SFYGZL_TJ0000(QWidget* parent) : QWidget(parent
     resize(980, 560);
     auto* group = new QGroupBox(S("查询(&S)"), this);
     period.create(group);
-    edSFY000 = new shell::TInputEditBDE(group);
+    edSFY000 = new widgets::TInputEditBDE(group);
     edSFY000->setObjectName(S("edSFY000"));
     edSFY000->setDataBaseName(S("His_DB"));
-    shell::TQueryOption q = shell::StaffLookup(S("VW_SF_YGBM00"));
+    widgets::TQueryOption q = widgets::StaffLookup(S("VW_SF_YGBM00"));
     // The staff number rides, hidden, as the row's second value.
     q.FieldList = QStringList{S("ZWXM00"), S("姓名"), S("80"), S("是"), S("YGBH00"), S("员工编号"), S("60"), S("否")} + q.FieldList.mid(4);
     q.FieldNumber = int(q.FieldList.size() / 4);
@@ -184,7 +184,7 @@ void TfrmMZSF_SFYGZL_TJ0000::BtnQueryClick()
     }
     const BatchRun run = cashierWorkload(hisDb(), period.period(), *cashier, edYYJC00->currentValue());
     if (!run.ok()) {
-        shell::ShowMessageForm(S("收费员工作量统计表!"), run.message, run.detail);
+        widgets::ShowMessageForm(S("收费员工作量统计表!"), run.message, run.detail);
         return;
     }
     showResult(run.rows);
@@ -283,7 +283,7 @@ void TFrmMZSF_BB_SFYGZLTJ::BtnQueryClick()
     }
     const BatchRun run = staffWorkload(hisDb(), period.period());
     if (!run.ok()) {
-        shell::ShowMessageForm(S("收费人员工作量统计失败,请稍侯再试!"), run.message, run.detail);
+        widgets::ShowMessageForm(S("收费人员工作量统计失败,请稍侯再试!"), run.message, run.detail);
         return;
     }
     showResult(run.rows, {{"SFY000", "收费员"}, {"XMHJ00", "合计金额"}, {"GHKS02", "发票项目数"}, {"GHKS03", "票据张数"},
@@ -354,7 +354,7 @@ void TFrmBB_SFYXJGHTJ::BtnQueryClick()
 {
     const BatchRun run = cashRegistrations(hisDb(), period.period());
     if (!run.ok()) {
-        shell::ShowMessageForm(S("门诊收入分类汇总统计失败,请稍侯再试!"), run.message, run.detail);
+        widgets::ShowMessageForm(S("门诊收入分类汇总统计失败,请稍侯再试!"), run.message, run.detail);
         return;
     }
     // The cashier, every registration class that has a name, the totals.
@@ -398,10 +398,10 @@ TfrmMZSF_KSGZL0_TJ0000::TfrmMZSF_KSGZL0_TJ0000(QWidget* parent) : QWidget(parent
     edYYJC00->setObjectName(S("edYYJC00"));
     edZXKSMC = new ui::TExpandComboBox(group);
     edZXKSMC->setObjectName(S("edZXKSMC"));
-    InpEdtSFXM = new shell::TInputEditBDE(group);
+    InpEdtSFXM = new widgets::TInputEditBDE(group);
     InpEdtSFXM->setObjectName(S("InpEdtSFXM"));
     InpEdtSFXM->setDataBaseName(S("His_DB"));
-    shell::TQueryOption q;
+    widgets::TQueryOption q;
     q.TableName = S("BM_YYSFXM");
     q.FilterStr = S("BMGZID='1'");
     q.FieldList = QStringList{S("XMMC00"), S("名称"), S("160"), S("是"), S("BH0000"), S("编号"), S("80"), S("是"),
@@ -527,7 +527,7 @@ void TfrmMZSF_KSGZL0_TJ0000::BtnQueryClick()
     PeriodText = labourPeriodText(f.period);
     const BatchRun run = labourFees(hisDb(), f);
     if (!run.ok()) {
-        shell::ShowMessageForm(windowTitle(), run.message, run.detail);
+        widgets::ShowMessageForm(windowTitle(), run.message, run.detail);
         return;
     }
     m_run = f;

@@ -14,7 +14,7 @@ namespace his::printing {
 class ResultSetModel;
 class TDbGridEhFilter;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 namespace his::ui {
@@ -34,7 +34,7 @@ public:
     QString titlePrefix() const;
 
     PeriodPickers period;
-    shell::TInputEditBDE* edSFY000;
+    widgets::TInputEditBDE* edSFY000;
     ui::TExpandComboBox* edYYJC00;
     QPushButton *BtnQuery, *BtnPrint, *BtnTSPrint, *BtnExit;
     QTableView* DBGrid1;
@@ -111,7 +111,7 @@ public:
 
     PeriodPickers period;
     ui::TExpandComboBox *edYYJC00, *edZXKSMC;
-    shell::TInputEditBDE* InpEdtSFXM;
+    widgets::TInputEditBDE* InpEdtSFXM;
     QPushButton *BtnQuery, *BtnExit, *BtnSetup, *BtnTSPrint, *BtnPrint;
     QTableView* DBGridEh1;
     QLabel* StatusBar1;

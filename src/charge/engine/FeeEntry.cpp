@@ -46,7 +46,7 @@ const VisitPatient& FeeEntry::load(qint64 openerAccountClass)
     v.InsuranceName = p.insuranceName;
     v.RuralCoopFlag = p.ruralCoopFlag;
     v.InsItemCodePrefix = p.itemCodePrefix;
-    v.CatalogueLimited = int(p.catalogueLimited);
+    v.CatalogueLimited = p.catalogueLimited;
     v.IsClassCPatient = p.isClassC;
     v.current.centreClass = p.insCentreClass;
     v.current.category = p.insCategory;

@@ -1002,4 +1002,15 @@ bool InsuredCharge::registerAndSwipeForAccount(Money& swipeBalance)
     return true;
 }
 
+void StoreInsuredCardReply(db::Connection& db, qint64 patientId, Money balance, const QString& storedCardNo,
+                           const QString& cardNo)
+{
+    db::SaveScope save(db);
+    tables::Accounts::setInsuranceBalance(db, patientId, balance);
+    if (storedCardNo != cardNo)
+        save.exec(QStringLiteral("UPDATE BM_BRXXB0 SET YBKH00 = :card WHERE BRID00 = :patient"),
+                  {{QStringLiteral("card"), cardNo}, {QStringLiteral("patient"), patientId}});
+    save.commit();
+}
+
 } // namespace his::charge

@@ -154,4 +154,9 @@ private:
     bool m_settled = false; // settle() stored the insurer's settlement in the open save
 };
 
+// The insurer's card reply on the patient: his account balance on every account and, when the
+// card changed, the card number; in one save.
+void StoreInsuredCardReply(db::Connection& db, qint64 patientId, Money balance, const QString& storedCardNo,
+                           const QString& cardNo);
+
 } // namespace his::charge

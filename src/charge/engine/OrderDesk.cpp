@@ -5,6 +5,9 @@
 #include "platform/db/DbError.h"
 #include "platform/db/ResultSet.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/Orders.h"
+#include "server/tables/Patients.h"
+#include "server/tables/Registrations.h"
 
 #include <cmath>
 
@@ -232,6 +235,32 @@ bool changePrescriptionQuantity(db::Connection& db, qint64 lineId, const QString
               {{QStringLiteral("qty"), quantity->toDouble()}, {QStringLiteral("id"), lineId}});
     save.commit();
     return true;
+}
+
+QString OrderNotAReversal(QStringView alias)
+{
+    return tables::Orders::notAReversal(alias);
+}
+
+QString OrderNotReversed(QStringView alias, bool sameRegistration)
+{
+    return tables::Orders::notReversed(alias, sameRegistration);
+}
+
+QString OpenOrderCondition(QStringView alias)
+{
+    return tables::Orders::openOrder(alias);
+}
+
+bool RegistrationNumberValid(db::Connection& db, const QString& regNo)
+{
+    return tables::Registrations::validNumber(db, regNo);
+}
+
+bool PatientInHospital(db::Connection& db, qint64 patientId)
+{
+    const auto patient = tables::Patients::find(db, patientId);
+    return patient && patient->inHospital();
 }
 
 } // namespace his::charge

@@ -97,4 +97,13 @@ OrderLineOutcome editOrderLine(db::Connection& db, const OrderLineEdit& edit);
 // number or below zero, and nothing is written.
 bool changePrescriptionQuantity(db::Connection& db, qint64 lineId, const QString& text);
 
+// The order windows' own conditions on order rows, the mapper's one reading of them.
+QString OrderNotAReversal(QStringView alias = {});
+QString OrderNotReversed(QStringView alias, bool sameRegistration = false);
+QString OpenOrderCondition(QStringView alias = {});
+// Whether the registration number is a valid registration.
+bool RegistrationNumberValid(db::Connection& db, const QString& regNo);
+// Whether the patient is on record and in hospital.
+bool PatientInHospital(db::Connection& db, qint64 patientId);
+
 } // namespace his::charge

@@ -47,7 +47,7 @@ VisitPatient loadVisitPatient(db::Connection& c, qint64 patientId)
                                         {{QStringLiteral("centre"), p.insCentreClass}, {QStringLiteral("pc"), p.insPatientClass}});
     if (!rules.empty()) {
         p.itemCodePrefix = rules.first().str(u"FBMGZ0").trimmed();
-        p.catalogueLimited = rules.first().number(u"SFMLXZ");
+        p.catalogueLimited = int(rules.first().number(u"SFMLXZ"));
     }
     p.isClassC = p.insPatientClass == QLatin1String("C") ? QStringLiteral("Y") : QStringLiteral("N");
     return p;

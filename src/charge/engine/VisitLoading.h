@@ -23,7 +23,7 @@ struct VisitPatient {
     bool maternityFlag = false; // SFSY00 "1"
     QString insuranceName, insCentreClass, ruralCoopFlag;
     QString itemCodePrefix = QStringLiteral("990000000000");
-    double catalogueLimited = 1;
+    int catalogueLimited = 1; // SFMLXZ
     QString isClassC = QStringLiteral("N");
 
     bool insured() const { return !insId.isEmpty() && insId != QLatin1String("0"); }

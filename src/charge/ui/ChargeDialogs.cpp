@@ -2,7 +2,7 @@
 
 #include "session/ChargeParameters.h"
 #include "common/ui/Session.h"
-#include "shell/ui/LoginLog.h"
+#include "session/LoginDepartment.h"
 #include "platform/db/Connection.h"
 
 #include <QGridLayout>
@@ -65,10 +65,10 @@ TfrmMZSF_ZHXMMCInput::TfrmMZSF_ZHXMMCInput(QWidget* parent) : QDialog(parent)
     // The department and doctor are look-up edits: typing lists the rows, Enter takes one.
     const auto lookup = [top](const char* name, const QString& table, const QStringList& fields, const QString& code,
                               const QString& nameField) {
-        auto* e = new shell::TInputEditBDE(top);
+        auto* e = new widgets::TInputEditBDE(top);
         e->setObjectName(QLatin1String(name));
         e->setDataBaseName(QStringLiteral("His_DB"));
-        shell::TQueryOption& q = e->QueryOption;
+        widgets::TQueryOption& q = e->QueryOption;
         q.TableName = table;
         q.FieldList = fields;
         q.FieldNumber = int(fields.size() / 4);
@@ -77,7 +77,7 @@ TfrmMZSF_ZHXMMCInput::TfrmMZSF_ZHXMMCInput(QWidget* parent) : QDialog(parent)
         q.InputFieldMC = nameField;
         q.InputFieldPYM = QStringLiteral("PYSM00");
         q.InputFieldWBM = QStringLiteral("WBSM00");
-        e->InputFieldIndex = shell::TSRMValue::svPYM;
+        e->InputFieldIndex = widgets::TSRMValue::svPYM;
         return e;
     };
     edZXKSMC = lookup("edZXKSMC", QStringLiteral("VW_SF_MZGHKS"),
@@ -184,7 +184,7 @@ void TfrmMZSF_ZHXMMCInput::RefreshGroups()
     const PackageSearch by = CKBM->isChecked() ? PackageSearch::Code : CKWBM->isChecked() ? PackageSearch::Wubi : PackageSearch::Pinyin;
     m_packages = ChargeCatalog(hisDb()).packages(by, edSRM->text().trimmed(),
                                                  session::gLookupMatchMode.trimmed() == QLatin1String("Y"),
-                                                 shell::gDeptHospitalId);
+                                                 session::gDeptHospitalId);
     const QSignalBlocker block(DBGrid1);
     DBGrid1->setRowCount(int(m_packages.size()));
     for (int r = 0; r < int(m_packages.size()); ++r) {
@@ -216,7 +216,7 @@ void TfrmMZSF_ZHXMMCInput::selectPackage(int row)
         RichEdit1->setPlainText(p.remark);
         ChargeCatalog catalog(hisDb());
         const QString patient = InsuredCategory.trimmed().isEmpty() ? QStringLiteral("0") : InsuredCategory;
-        m_lines = catalog.packageLines(p.id, {FeeClassNo, CentreClass, patient, shell::gDeptHospitalId});
+        m_lines = catalog.packageLines(p.id, {FeeClassNo, CentreClass, patient, session::gDeptHospitalId});
         const IdName dept = catalog.packageDepartment(p.id);
         edZXKSMC->setText(dept.name);
         edZHKSID->setText(dept.id);

@@ -2,7 +2,7 @@
 
 #include "charge/engine/ChargeCatalog.h"
 #include "charge/engine/FeeBill.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QDialog>
 
@@ -47,8 +47,8 @@ public:
     QRadioButton* CKPYM = nullptr;
     QRadioButton* CKBM = nullptr;
     QRadioButton* CKWBM = nullptr;
-    shell::TInputEditBDE* edZXKSMC = nullptr;
-    shell::TInputEditBDE* edZXYS00 = nullptr;
+    widgets::TInputEditBDE* edZXKSMC = nullptr;
+    widgets::TInputEditBDE* edZXYS00 = nullptr;
     QLineEdit* edZHKSID = nullptr;
     QTableWidget* DBGrid1 = nullptr;
     QTableWidget* DBGrid2 = nullptr;

@@ -5,6 +5,7 @@
 #include "cards/ui/CardNoEntry.h"
 #include "session/ChargeParameters.h"
 #include "session/ChargeParameters.h"
+#include "charge/engine/InsuredCharge.h"
 #include "common/engine/DateConversions.h"
 #include "common/engine/MoneyConversions.h"
 #include "interfaces/engine/InsuranceExchange.h"
@@ -14,10 +15,10 @@
 #include "platform/ui/Dialogs.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 #include "session/LoginIni.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/TfrmMain.h"
-#include "server/tables/Accounts.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -89,7 +90,7 @@ void showChargeWindow(QWidget* window)
 
 void setupChargeWindow(QWidget* window, const QString& name, const QString& argument)
 {
-    if (auto* own = dynamic_cast<shell::CommandWindow*>(window); own && own->applySetup({name, argument}))
+    if (auto* own = dynamic_cast<widgets::CommandWindow*>(window); own && own->applySetup({name, argument}))
         return;
     throw std::runtime_error(QStringLiteral("窗口%1不能执行设置%2!").arg(window->objectName(), name).toStdString());
 }
@@ -154,12 +155,7 @@ bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, 
     values.accountBalance = reply.accountBalance;
 
     // The balance is bound as an amount, never pasted into the statement.
-    db::SaveScope save(hisDb());
-    tables::Accounts::setInsuranceBalance(hisDb(), patientId, common::SafeStrToMoney(values.accountBalance));
-    if (storedCardNo != values.cardNo)
-        save.exec(QStringLiteral("UPDATE BM_BRXXB0 SET YBKH00 = :card WHERE BRID00 = :patient"),
-                  {{QStringLiteral("card"), values.cardNo}, {QStringLiteral("patient"), patientId}});
-    save.commit();
+    StoreInsuredCardReply(hisDb(), patientId, common::SafeStrToMoney(values.accountBalance), storedCardNo, values.cardNo);
     return true;
 }
 

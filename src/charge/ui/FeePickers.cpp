@@ -4,8 +4,8 @@
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,7 +24,7 @@ namespace {
 // Items of every branch (FYID00 "0") or of the login department's hospital.
 QString branchCondition(db::Params& params)
 {
-    params.emplace_back(QStringLiteral("fyid"), shell::gDeptHospitalId.trimmed());
+    params.emplace_back(QStringLiteral("fyid"), session::gDeptHospitalId.trimmed());
     return QStringLiteral(" AND (TRIM(FYID00) = '0' OR TRIM(FYID00) = CAST(:fyid AS TEXT))");
 }
 
@@ -203,8 +203,8 @@ QString PickerBase::searchCondition(const QString& column, db::Params& params) c
     if (text.trimmed().isEmpty())
         return {};
     if (session::gLookupMatchMode == u"Y")
-        return QStringLiteral(" AND ") + shell::UpperPrefixMatch(column, text, QStringLiteral("srm"), params);
-    params.emplace_back(QStringLiteral("srm"), u'%' + shell::EscapeLike(text) + u'%');
+        return QStringLiteral(" AND ") + widgets::UpperPrefixMatch(column, text, QStringLiteral("srm"), params);
+    params.emplace_back(QStringLiteral("srm"), u'%' + widgets::EscapeLike(text) + u'%');
     return QStringLiteral(" AND UPPER(%1) LIKE UPPER(:srm) ESCAPE '\\'").arg(column);
 }
 
@@ -400,7 +400,7 @@ void TfrmMZSF_ShowAllSFXMMC::RefreshItems()
     p.emplace_back(QStringLiteral("zx"), CentreClass);
     sql += specialItemCondition(p);
     sql += QStringLiteral(" AND YBBRLB LIKE :br ESCAPE '\\'");
-    p.emplace_back(QStringLiteral("br"), u'%' + shell::EscapeLike(InsuredCategory.trimmed()) + u'%');
+    p.emplace_back(QStringLiteral("br"), u'%' + widgets::EscapeLike(InsuredCategory.trimmed()) + u'%');
     if (!FeeClassNo.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND FBBH00 = :fb");
         p.emplace_back(QStringLiteral("fb"), FeeClassNo.trimmed().toLongLong());
@@ -409,7 +409,7 @@ void TfrmMZSF_ShowAllSFXMMC::RefreshItems()
     if (chosen != m_allText) {
         // An unknown category matches nothing.
         sql += QStringLiteral(" AND BH0000 LIKE :lb ESCAPE '\\'");
-        p.emplace_back(QStringLiteral("lb"), category.isEmpty() ? QString() : shell::EscapeLike(category) + u'%');
+        p.emplace_back(QStringLiteral("lb"), category.isEmpty() ? QString() : widgets::EscapeLike(category) + u'%');
     }
     if (session::gParamLsclsfxz == u"Y") {
         sql += grid.isEmpty() ? QStringLiteral(" AND") + ItemRestriction
@@ -498,7 +498,7 @@ void TfrmMZSF_ShowBMMC::RefreshDepartments()
                                              {{QStringLiteral("mc"), name}})
                                  .toString();
         sql += QStringLiteral(" AND BH0000 LIKE :lb ESCAPE '\\'");
-        p.emplace_back(QStringLiteral("lb"), code.isEmpty() ? QString() : shell::EscapeLike(code) + u'%');
+        p.emplace_back(QStringLiteral("lb"), code.isEmpty() ? QString() : widgets::EscapeLike(code) + u'%');
     }
     showRows(hisDb().query(sql + KindFilter, p));
     edSRM->setFocus();
@@ -572,7 +572,7 @@ void TfrmMZSF_ShowInput::RefreshDoctors()
     const QString dept = edSFXMLB->currentText();
     if (!dept.isEmpty() && dept != m_allText) {
         sql += QStringLiteral(" AND BMMC00 LIKE :dept ESCAPE '\\'");
-        p.emplace_back(QStringLiteral("dept"), shell::EscapeLike(dept) + u'%');
+        p.emplace_back(QStringLiteral("dept"), widgets::EscapeLike(dept) + u'%');
     }
     if (session::gParamSryssfxsbyys.trimmed() == u"Y") {
         sql += QStringLiteral(" AND YYID00 IN (SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = :lvBMBH00)");

@@ -18,7 +18,7 @@
 #include "settle/ui/TfrmMZSF_CASHZF.h"
 #include "slips/ui/PatientSlipPrinting.h"
 #include "shell/engine/Commands.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -35,7 +35,7 @@ namespace {
 
 void FeeWindowDesk::showForm(const FailureForm& form)
 {
-    shell::ShowMessageForm(form.caption, form.message, form.detail);
+    widgets::ShowMessageForm(form.caption, form.message, form.detail);
 }
 
 bool FeeWindowDesk::takeDeposit(qint64 patientId)
@@ -167,7 +167,7 @@ void FeeWindowDesk::nextPatient()
 
 void FeeWindowDesk::notBuiltYet(const QString& what)
 {
-    shell::ShowNotBuilt(what);
+    widgets::ShowNotBuilt(what);
 }
 
 int FeeWindowDesk::waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply)

@@ -7,8 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
-#include "server/tables/Orders.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -263,7 +262,7 @@ void TfrmZYSF_YFCFXX_ADD000::btnSaveClick()
             return;
         }
     } catch (const db::DbError& e) {
-        shell::ShowMessageForm(QStringLiteral("操作失败"), QStringLiteral("修改病人处方数量出现错误！"),
+        widgets::ShowMessageForm(QStringLiteral("操作失败"), QStringLiteral("修改病人处方数量出现错误！"),
                                QStringLiteral("update yf_mzcfmx出错！") + e.text());
     }
     edSL0000->setReadOnly(true);
@@ -408,7 +407,7 @@ void TfrmZYSF_YJDJXX_ADD000::RefreshSlips()
 {
     const QString reg = edGHH000->text().trimmed(), prefix = edCFH000->text().trimmed();
     const db::ResultSet rows = m_db.query(
-        QStringLiteral("SELECT * FROM VW_SF_YJYW00 WHERE ") + tables::Orders::openOrder() +
+        QStringLiteral("SELECT * FROM VW_SF_YJYW00 WHERE ") + OpenOrderCondition() +
             QStringLiteral(" AND BRID00 = :brid AND (CAST(:reg AS TEXT) IS NULL OR GHH000 = :reg) "
                        "AND (CAST(:prefix AS TEXT) IS NULL OR CAST(YJDJH0 AS TEXT) LIKE CAST(:prefix AS TEXT) || '%') ORDER BY YJDJH0"),
         {{QStringLiteral("brid"), PatientId}, {QStringLiteral("reg"), reg}, {QStringLiteral("prefix"), prefix}});

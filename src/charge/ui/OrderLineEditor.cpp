@@ -5,7 +5,7 @@
 #include "common/ui/DbErrorDisplay.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -156,7 +156,7 @@ void TfrmZYSF_YJJJ00_EDIT00::BtnConfirmClick()
         if (outcome.dbError)
             common::ShowDbError(outcome.caption, outcome.message, outcome.detail);
         else
-            shell::ShowMessageForm(outcome.caption, outcome.message, outcome.detail);
+            widgets::ShowMessageForm(outcome.caption, outcome.message, outcome.detail);
         return;
     }
     accept();

@@ -6,10 +6,9 @@
 #include "interfaces/ui/CardEntryControls.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
-#include "server/tables/Orders.h"
 #include "session/LoginValues.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/Messages.h"
 
 #include <QApplication>
 #include <QDate>
@@ -86,11 +85,11 @@ QList<qint64> slipNumbers(const QString& list)
     return out;
 }
 
-void setFields(shell::TInputEditBDE* e, const QString& table, const QStringList& fields, const char* bm, const char* mc,
+void setFields(widgets::TInputEditBDE* e, const QString& table, const QStringList& fields, const char* bm, const char* mc,
                const char* py, const char* wb)
 {
     e->setDataBaseName(QStringLiteral("His_DB"));
-    shell::TQueryOption& q = e->QueryOption;
+    widgets::TQueryOption& q = e->QueryOption;
     q.TableName = table;
     q.FieldList = fields;
     q.FieldNumber = int(fields.size() / 4);
@@ -105,13 +104,13 @@ QStringList field(const char* name, const char* title, int width, bool shown)
     return {QLatin1String(name), QString::fromUtf8(title), QString::number(width), shown ? QStringLiteral("是") : QStringLiteral("否")};
 }
 
-shell::TSRMValue lookupColumn(int index)
+widgets::TSRMValue lookupColumn(int index)
 {
     switch (index) {
-    case 0: return shell::TSRMValue::svBM;
-    case 1: return shell::TSRMValue::svMC;
-    case 3: return shell::TSRMValue::svWBM;
-    default: return shell::TSRMValue::svPYM;
+    case 0: return widgets::TSRMValue::svBM;
+    case 1: return widgets::TSRMValue::svMC;
+    case 3: return widgets::TSRMValue::svWBM;
+    default: return widgets::TSRMValue::svPYM;
     }
 }
 
@@ -129,7 +128,7 @@ db::ResultSet outputs(const db::StoredProc& sp)
     return out;
 }
 
-void SetupOrderItemLookup(shell::TInputEditBDE* e)
+void SetupOrderItemLookup(widgets::TInputEditBDE* e)
 {
     setFields(e, QStringLiteral("VW_YJ_FBFYYZ"),
               field("ZLXMJC", "诊疗项目简称", 200) + field("ZLXMBH", "项目编号", 100) + field("SFJE00", "收费金额", 50) +
@@ -138,11 +137,11 @@ void SetupOrderItemLookup(shell::TInputEditBDE* e)
               "ZLXMBH", "ZLXMJC", "PYSM00", "WBSM00");
     e->QueryOption.ColorFieldName = QStringLiteral("COLOUR");
     e->QueryOption.ShowAllFields = true;
-    e->InputFieldIndex = shell::TSRMValue::svPYM;
+    e->InputFieldIndex = widgets::TSRMValue::svPYM;
 }
 
 // The codes come from the database and are checked before they enter the filter.
-void SetOrderItemSource(shell::TInputEditBDE* e, const QString& insKind, const QString& insPatientClass, const QString& feeClassNo)
+void SetOrderItemSource(widgets::TInputEditBDE* e, const QString& insKind, const QString& insPatientClass, const QString& feeClassNo)
 {
     const bool insured = insKind != u"0";
     e->QueryOption.TableName = insured ? QStringLiteral("VW_YJ_YBFYYZ") : QStringLiteral("VW_YJ_FBFYYZ");
@@ -150,10 +149,10 @@ void SetOrderItemSource(shell::TInputEditBDE* e, const QString& insKind, const Q
         insured ? QStringLiteral("((YBBRLB = '%1' AND YBZXLB = '%2' AND FBBH00 = %3 AND SFSFXM = 'Y') OR (SFSFXM = 'N'))")
                       .arg(filterCode(insPatientClass), filterCode(insKind), QString::number(common::SafeStrToInt(feeClassNo)))
                 : QStringLiteral("((YBBRLB = '0' AND YBZXLB = '0' AND FBBH00 = 1 AND SFSFXM = 'Y') OR (SFSFXM = 'N'))");
-    e->QueryOption.FilterStr = classes + QStringLiteral(" AND (FYID00 = '0' OR FYID00 = '%1')").arg(filterCode(shell::gDeptHospitalId));
+    e->QueryOption.FilterStr = classes + QStringLiteral(" AND (FYID00 = '0' OR FYID00 = '%1')").arg(filterCode(session::gDeptHospitalId));
 }
 
-void SetupDiagnosisLookup(shell::TInputEditBDE* e, shell::TSRMValue index)
+void SetupDiagnosisLookup(widgets::TInputEditBDE* e, widgets::TSRMValue index)
 {
     setFields(e, QStringLiteral("VW_XT_ICD900"),
               field("JBMC00", "疾病名称", 100) + field("ICD900", "ICD9编码", 80) + field("PYSM00", "拼音码", 60) +
@@ -162,20 +161,20 @@ void SetupDiagnosisLookup(shell::TInputEditBDE* e, shell::TSRMValue index)
     e->InputFieldIndex = index;
 }
 
-void SetupBodyPartLookup(shell::TInputEditBDE* e)
+void SetupBodyPartLookup(widgets::TInputEditBDE* e)
 {
     setFields(e, QStringLiteral("BM_ZDMS00"),
               field("ZDMSMC", "诊断名称", 100) + field("ZDMSH0", "编号", 60) + field("PYSM00", "PYSM00", 60) +
                   field("WBSM00", "WBSM00", 60),
               "ZDMSH0", "ZDMSMC", "PYSM00", "WBSM00");
-    e->InputFieldIndex = shell::TSRMValue::svPYM;
+    e->InputFieldIndex = widgets::TSRMValue::svPYM;
 }
 
 namespace {
 
 // Name, code, the two spelling codes and the hidden id (column 4 of the chosen row).
-void setupIdLookup(shell::TInputEditBDE* e, const QString& table, const char* name, const char* nameTitle, const char* code,
-                   const char* codeTitle, const char* id, const char* bm, shell::TSRMValue index)
+void setupIdLookup(widgets::TInputEditBDE* e, const QString& table, const char* name, const char* nameTitle, const char* code,
+                   const char* codeTitle, const char* id, const char* bm, widgets::TSRMValue index)
 {
     setFields(e, table,
               field(name, nameTitle, 80) + field(code, codeTitle, 60) + field("PYSM00", "PYSM00", 60) +
@@ -186,17 +185,17 @@ void setupIdLookup(shell::TInputEditBDE* e, const QString& table, const char* na
 
 } // namespace
 
-void SetupDoctorLookup(shell::TInputEditBDE* e, const QString& table)
+void SetupDoctorLookup(widgets::TInputEditBDE* e, const QString& table)
 {
-    setupIdLookup(e, table, "ZWXM00", "中文姓名", "XKH000", "胸卡号", "YGBH00", "XKH000", shell::TSRMValue::svMC);
+    setupIdLookup(e, table, "ZWXM00", "中文姓名", "XKH000", "胸卡号", "YGBH00", "XKH000", widgets::TSRMValue::svMC);
 }
 
-void SetupDeptLookup(shell::TInputEditBDE* e, const QString& table)
+void SetupDeptLookup(widgets::TInputEditBDE* e, const QString& table)
 {
-    setupIdLookup(e, table, "BMMC00", "部门名称", "BH0000", "部门编号", "BMBH00", "BMBH00", shell::TSRMValue::svPYM);
+    setupIdLookup(e, table, "BMMC00", "部门名称", "BH0000", "部门编号", "BMBH00", "BMBH00", widgets::TSRMValue::svPYM);
 }
 
-void ForgetChoiceWhenEmptied(shell::TInputEditBDE* e)
+void ForgetChoiceWhenEmptied(widgets::TInputEditBDE* e)
 {
     QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& text) {
         if (text.isEmpty())
@@ -251,7 +250,7 @@ std::optional<qint64> MagneticCardPatient(QLineEdit* edit, int key)
 const QString OrderDeptFilter =
     QStringLiteral(" AND (YJKSBH = :dept OR (ZLXMID IN (SELECT ZLXMID FROM VW_XT_XMFWFX WHERE JSXMKS = :dept) "
                    "AND KDKSBH IN (SELECT SQXMKS FROM VW_XT_XMFWFX WHERE JSXMKS = :dept)) OR KDKSBH = :dept) AND ") +
-    tables::Orders::notReversed(u"b", true) + u' ';
+    OrderNotReversed(u"b", true) + u' ';
 
 QString KindCaption(const QString& flag)
 {
@@ -307,7 +306,7 @@ bool AnyTicked(const QTreeWidget* list)
 
 bool Refuse(const QString& text, int kind, QWidget* focus)
 {
-    shell::ShowAppMessage(text, kind);
+    widgets::ShowAppMessage(text, kind);
     if (focus)
         focus->setFocus();
     return false;

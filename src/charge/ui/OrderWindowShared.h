@@ -3,7 +3,7 @@
 #include "charge/engine/OrderDesk.h"
 #include "platform/db/ResultSet.h"
 #include "platform/db/StoredProc.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QList>
 #include <QString>
@@ -50,28 +50,28 @@ void fill(QTableWidget* g, const db::ResultSet& rows, const std::vector<const ch
 QString filterCode(const QString& code);
 // The slip numbers of the opener's list: "0 , 123 , 456".
 QList<qint64> slipNumbers(const QString& list);
-void setFields(shell::TInputEditBDE* e, const QString& table, const QStringList& fields, const char* bm, const char* mc,
+void setFields(widgets::TInputEditBDE* e, const QString& table, const QStringList& fields, const char* bm, const char* mc,
                const char* py, const char* wb);
 QStringList field(const char* name, const char* title, int width, bool shown = true);
-shell::TSRMValue lookupColumn(int index);
-inline bool chosen(const shell::TInputEditBDE* e) { return !e->ResultValues.isEmpty(); }
+widgets::TSRMValue lookupColumn(int index);
+inline bool chosen(const widgets::TInputEditBDE* e) { return !e->ResultValues.isEmpty(); }
 // The patient look-up's outputs as one row.
 db::ResultSet outputs(const db::StoredProc& sp);
 
 // The item look-up of the order windows (name 0, code 1, item id 4 of the chosen row).
-void SetupOrderItemLookup(shell::TInputEditBDE* e);
+void SetupOrderItemLookup(widgets::TInputEditBDE* e);
 // Items priced for the patient's classes (self-pay ones without insurance), of every hospital or
 // the login department's.
-void SetOrderItemSource(shell::TInputEditBDE* e, const QString& insKind, const QString& insPatientClass,
+void SetOrderItemSource(widgets::TInputEditBDE* e, const QString& insKind, const QString& insPatientClass,
                         const QString& feeClassNo);
 
 // The diagnosis and body-part look-ups; the doctor and department ones read `table`.
-void SetupDiagnosisLookup(shell::TInputEditBDE* e, shell::TSRMValue index);
-void SetupBodyPartLookup(shell::TInputEditBDE* e);
-void SetupDoctorLookup(shell::TInputEditBDE* e, const QString& table);
-void SetupDeptLookup(shell::TInputEditBDE* e, const QString& table);
+void SetupDiagnosisLookup(widgets::TInputEditBDE* e, widgets::TSRMValue index);
+void SetupBodyPartLookup(widgets::TInputEditBDE* e);
+void SetupDoctorLookup(widgets::TInputEditBDE* e, const QString& table);
+void SetupDeptLookup(widgets::TInputEditBDE* e, const QString& table);
 // Emptying the text drops the chosen row.
-void ForgetChoiceWhenEmptied(shell::TInputEditBDE* e);
+void ForgetChoiceWhenEmptied(widgets::TInputEditBDE* e);
 
 // The patient and visit of a number ("0" outpatient, "1" inpatient), or of a patient id, through
 // SP_YJ_GETBRXX; its outputs are read from the returned procedure.

@@ -33,10 +33,10 @@
 #include "platform/core/Clock.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/Messages.h"
 #include "session/Parameter.h"
-#include "shell/ui/TfrmdisplayinputBDE.h"
+#include "widgets/ui/TfrmdisplayinputBDE.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
@@ -190,14 +190,14 @@ private:
     std::function<void()> m_onEnter;
 };
 
-// The program's own input box (shell::InputText, InputPassword) for the questions of an engine.
+// The program's own input box (widgets::InputText, InputPassword) for the questions of an engine.
 class ProgramInputAsk : public ui::DialogAsk {
 public:
     using ui::DialogAsk::DialogAsk;
     std::optional<QString> input(const QString&, const QString& prompt, const QString&, bool password) override
     {
         QString text;
-        if (!(password ? shell::InputPassword(prompt, text) : shell::InputText(prompt, text)))
+        if (!(password ? widgets::InputPassword(prompt, text) : widgets::InputText(prompt, text)))
             return std::nullopt;
         return text;
     }
@@ -253,7 +253,7 @@ void TfrmMZSF_FYXX00_REG000::buildControls()
     edXB0000->addItems({QStringLiteral("男"), QStringLiteral("女")});
     edXB0000->setCurrentIndex(-1);
     edCSRQ00 = lineEdit(GroupBox1, "edCSRQ00");
-    edYBMC00 = new shell::TInputEditBDE(GroupBox1);
+    edYBMC00 = new widgets::TInputEditBDE(GroupBox1);
     edYBMC00->setObjectName(QStringLiteral("edYBMC00"));
     setupInsClassLookup();
     edYBMC00_1 = lineEdit(GroupBox1, "edYBMC00_1");
@@ -555,7 +555,7 @@ ChargeForm TfrmMZSF_FYXX00_REG000::chargeForm() const
     f.specialDiseaseCode = m_insured.SpecialDisease.code;
     f.checkupDiseaseCode = m_insured.CheckupDiseaseCode;
     f.invoiceBookIssued = m_state.CurrentBookIssued;
-    f.deptHospitalId = shell::gDeptHospitalId;
+    f.deptHospitalId = session::gDeptHospitalId;
     f.publicMedicalSerial = m_state.PublicMedical.serial;
     f.publicMedicalSerialIsNew = m_state.PublicMedical.isNew;
     f.visitSequence = visitSequenceOn();
@@ -653,7 +653,7 @@ void TfrmMZSF_FYXX00_REG000::showChargeOutcome(const ChargeOutcome& outcome, con
 
 void TfrmMZSF_FYXX00_REG000::notBuiltYet(const QString& what)
 {
-    shell::ShowNotBuilt(what);
+    widgets::ShowNotBuilt(what);
 }
 
 void TfrmMZSF_FYXX00_REG000::setEditable(QLineEdit* edit, bool editable)
@@ -662,7 +662,7 @@ void TfrmMZSF_FYXX00_REG000::setEditable(QLineEdit* edit, bool editable)
     edit->setReadOnly(!editable);
 }
 
-bool TfrmMZSF_FYXX00_REG000::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_FYXX00_REG000::applySetup(const widgets::SetupCall& call)
 {
     const QString& a = call.argument;
     if (call.name == QLatin1String("InitChargeMode"))
@@ -901,7 +901,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
             }
         }
         if (const auto reminder = m_entry.ceilingReminder())
-            shell::ShowInfoBox(*reminder);
+            widgets::ShowInfoBox(*reminder);
     } else {
         edZHYE00->setText(QStringLiteral("0.00"));
         edYXQF00->setText(QStringLiteral("0.00"));
@@ -1113,7 +1113,7 @@ void TfrmMZSF_FYXX00_REG000::btnYHDJCLClick()
 void TfrmMZSF_FYXX00_REG000::btnTKTSCLClick()
 {
     fillEntryOptions();
-    if (!shell::AskYesNo(QStringLiteral("确认要进行特困特殊处理吗?"), QStringLiteral("确认提示")))
+    if (!widgets::AskYesNo(QStringLiteral("确认要进行特困特殊处理吗?"), QStringLiteral("确认提示")))
         return;
     showRepricing(m_entry.repriceHardship(), QStringLiteral("特困特殊处理成功,请重新添加"));
 }
@@ -1121,7 +1121,7 @@ void TfrmMZSF_FYXX00_REG000::btnTKTSCLClick()
 void TfrmMZSF_FYXX00_REG000::showRepricing(const RepricingOutcome& outcome, const QString& doneText)
 {
     if (outcome.failure) {
-        shell::ShowMessageForm(outcome.failure->caption, outcome.failure->message, outcome.failure->detail);
+        widgets::ShowMessageForm(outcome.failure->caption, outcome.failure->message, outcome.failure->detail);
         return;
     }
     m_model->refresh();
@@ -1152,7 +1152,7 @@ void TfrmMZSF_FYXX00_REG000::edYBMC00Exit(const std::optional<InsClassChoice>& c
     const QString sgy = QStringLiteral("市公医");
     if (m_visit.current.feeClassName.contains(sgy) && !m_visit.saved.feeClassName.contains(sgy))
         m_state.PublicMedical = common::PreparePublicMedicalSerial(m_visit.PatientId);
-    btnTKTSCL->setVisible(shell::gDeptHospitalId == QLatin1String("A") && m_visit.current.feeClassName.contains(QStringLiteral("特困")));
+    btnTKTSCL->setVisible(session::gDeptHospitalId == QLatin1String("A") && m_visit.current.feeClassName.contains(QStringLiteral("特困")));
 }
 
 void TfrmMZSF_FYXX00_REG000::chkBFSYBClick()
@@ -1296,7 +1296,7 @@ void TfrmMZSF_FYXX00_REG000::edHJJE00Change()
 
 void TfrmMZSF_FYXX00_REG000::BitBtn2Click()
 {
-    if (shell::AskYesNo(QStringLiteral("确定放弃对病人进行费用登记吗?"), QStringLiteral("退出确认")))
+    if (widgets::AskYesNo(QStringLiteral("确定放弃对病人进行费用登记吗?"), QStringLiteral("退出确认")))
         close();
     else
         SGridSFXM00->setFocus();
@@ -1304,7 +1304,7 @@ void TfrmMZSF_FYXX00_REG000::BitBtn2Click()
 
 bool TfrmMZSF_FYXX00_REG000::FormCloseQuery()
 {
-    return !m_bill.hasItems() || shell::AskYesNo(QStringLiteral("确定放弃对病人进行费用登记吗?"), QStringLiteral("退出确认"));
+    return !m_bill.hasItems() || widgets::AskYesNo(QStringLiteral("确定放弃对病人进行费用登记吗?"), QStringLiteral("退出确认"));
 }
 
 void TfrmMZSF_FYXX00_REG000::closeEvent(QCloseEvent* event)
@@ -1321,7 +1321,7 @@ bool TfrmMZSF_FYXX00_REG000::visitSequenceOn() const
 
 PriceClasses TfrmMZSF_FYXX00_REG000::priceClasses() const
 {
-    return m_entry.priceClasses(shell::gDeptHospitalId);
+    return m_entry.priceClasses(session::gDeptHospitalId);
 }
 
 LineDefaults TfrmMZSF_FYXX00_REG000::lineDefaults() const
@@ -1434,7 +1434,7 @@ void TfrmMZSF_FYXX00_REG000::ApplyAccountCeiling()
         m_currentRow = m_bill.lineCount() - 1, m_currentCol = 1;
     showTotals();
     for (const QString& notice : *notices)
-        shell::ShowInfoBox(notice);
+        widgets::ShowInfoBox(notice);
 }
 
 void TfrmMZSF_FYXX00_REG000::DeleteGridRow(int row)
@@ -1445,13 +1445,13 @@ void TfrmMZSF_FYXX00_REG000::DeleteGridRow(int row)
 
 bool TfrmMZSF_FYXX00_REG000::enterItem(const QString& itemId)
 {
-    const std::optional<PricedItem> item = m_entry.itemById(itemId, shell::gDeptHospitalId);
+    const std::optional<PricedItem> item = m_entry.itemById(itemId, session::gDeptHospitalId);
     return item && enterPricedItem(*item);
 }
 
 bool TfrmMZSF_FYXX00_REG000::enterItemByCode(const QString& code)
 {
-    const std::optional<PricedItem> item = m_entry.itemByCode(code, shell::gDeptHospitalId);
+    const std::optional<PricedItem> item = m_entry.itemByCode(code, session::gDeptHospitalId);
     return item && enterPricedItem(*item);
 }
 
@@ -1510,7 +1510,7 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyDown(int key, Qt::KeyboardModifiers m
 {
     if (key == Qt::Key_Delete) {
         if (!m_bill.deleteKey(m_currentRow)) {
-            shell::ShowAppMessage(QStringLiteral("挂号费用项目不能删除!"), -1);
+            widgets::ShowAppMessage(QStringLiteral("挂号费用项目不能删除!"), -1);
             return;
         }
         m_currentRow = std::min(m_currentRow, m_bill.lineCount() - 1);
@@ -1741,7 +1741,7 @@ QString TfrmMZSF_FYXX00_REG000::NewTempRecordNo()
 void TfrmMZSF_FYXX00_REG000::setupInsClassLookup()
 {
     edYBMC00->setDataBaseName(QStringLiteral("His_DB"));
-    shell::TQueryOption& q = edYBMC00->QueryOption;
+    widgets::TQueryOption& q = edYBMC00->QueryOption;
     q.TableName = QStringLiteral("VW_SF_FYBBRLB");
     q.FieldList = QStringList{
         QStringLiteral("BRLBJC"), QStringLiteral("病人类别"), QStringLiteral("76"), QStringLiteral("是"),
@@ -1758,7 +1758,7 @@ void TfrmMZSF_FYXX00_REG000::setupInsClassLookup()
     q.InputFieldMC = QStringLiteral("YBMC00");
     q.InputFieldPYM = QStringLiteral("PY0000");
     q.InputFieldWBM = QStringLiteral("WB0000");
-    edYBMC00->InputFieldIndex = shell::TSRMValue::svPYM;
+    edYBMC00->InputFieldIndex = widgets::TSRMValue::svPYM;
     edYBMC00->OrderField = QStringLiteral("FBBH00");
 }
 
@@ -1846,7 +1846,7 @@ bool TfrmMZSF_FYXX00_REG000::addRegistrationAccountLines()
     const bool done = m_entry.addRegistrationAccountLines(row, failure, import);
     m_currentRow = row;
     if (failure)
-        shell::ShowMessageForm(failure->caption, failure->message, failure->detail);
+        widgets::ShowMessageForm(failure->caption, failure->message, failure->detail);
     if (import) {
         showImportResult(*import);
         gridHousekeeping();
@@ -1873,7 +1873,7 @@ void TfrmMZSF_FYXX00_REG000::edYJJZH0Change()
     m_currentRow = row;
     m_model->refresh();
     if (failure)
-        shell::ShowMessageForm(failure->caption, failure->message, failure->detail);
+        widgets::ShowMessageForm(failure->caption, failure->message, failure->detail);
     if (import) {
         showImportResult(*import);
         gridHousekeeping();

@@ -9,8 +9,9 @@
 #include "FeePickers.h"
 #include "common/engine/Lookups.h"
 #include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 #include "shell/ui/TfrmMain.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QWidget>
 #include <functional>
@@ -97,7 +98,7 @@ struct FeeWindowSetup {
 };
 
 // "门诊病人费用登记": the base outpatient fee registration window.
-class TfrmMZSF_FYXX00_REG000 : public QWidget, public shell::CommandWindow, public shell::ChildCloseCheck {
+class TfrmMZSF_FYXX00_REG000 : public QWidget, public widgets::CommandWindow, public shell::ChildCloseCheck {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000(QWidget* parent = nullptr);
@@ -106,7 +107,7 @@ public:
     // The set-up calls of the main window's rows: InitChargeMode, SetEntryKind,
     // PrepareSpecialEntryCard, SetRegistrationId, SetPatientId, SetInsuranceRegNo,
     // PrepareSpecialEntryPatient, LoadPatientAccounts, SetProxyFeeEntry.
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
 
     // The opener's contract.
     void InitChargeMode(const QString& mode);
@@ -196,7 +197,7 @@ public:
     PriceClasses priceClasses() const;
 
     // Controls by their component names.
-    shell::TInputEditBDE* edYBMC00;
+    widgets::TInputEditBDE* edYBMC00;
     QLineEdit *edMZH000, *edBRXM00, *edBRXM001, *edCSRQ00, *edYBMC00_1, *edBRBLH0, *edBRLB00, *edGHKS00,
         *edGHKS01, *edGHLB00, *edFBMC00, *edFBBH00, *edJZKS00, *edJZKSMC, *edJZYS00, *edJZYSxm, *edTHBZ00, *edcardno, *edXMING0,
         *edMZLSH0, *edGHKSMC, *edGRZHYE, *edBRICKH;

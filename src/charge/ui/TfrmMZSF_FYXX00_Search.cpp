@@ -217,7 +217,7 @@ void TfrmMZSF_FYXX00_Search::FormShow()
     edICKH00->setFocus();
 }
 
-bool TfrmMZSF_FYXX00_Search::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_FYXX00_Search::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == QLatin1String("SetMode"))
         SetMode(call.argument);

@@ -2,7 +2,7 @@
 
 #include "FeeDispatch.h"
 #include "platform/db/ResultSet.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QDialog>
 
@@ -17,13 +17,13 @@ namespace his::charge {
 
 // "查询": finds a registered visit by card, registration number, record number or (refund mode)
 // invoice number, and hands the chosen row to the dispatcher.
-class TfrmMZSF_FYXX00_Search : public QDialog, public shell::CommandWindow {
+class TfrmMZSF_FYXX00_Search : public QDialog, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_Search(QWidget* parent = nullptr);
 
     // SetMode and SetTKSFBXZBR_Search.
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     void SetTKSFBXZBR_Search(const QString& flag) { SpecialRefundFlag = flag; }
 

@@ -19,9 +19,9 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -122,7 +122,7 @@ void TfrmYF_XZGHKS::showEvent(QShowEvent* event)
 }
 
 TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent, bool loose)
-    : TfrmOperateModel(parent), m_loose(loose), m_desk(hisDb(), RxDeskPolicy::fromParameters(loose, shell::gDeptHospitalId))
+    : TfrmOperateModel(parent), m_loose(loose), m_desk(hisDb(), RxDeskPolicy::fromParameters(loose, session::gDeptHospitalId))
 {
     setObjectName(loose ? QStringLiteral("frmYF_MZLSCFGJ") : QStringLiteral("frmYF_MZCFGJ"));
     setWindowTitle(loose ? QStringLiteral("门诊零散处方划价") : QStringLiteral("门诊处方划价"));
@@ -204,14 +204,14 @@ void TfrmYF_MZCFGJ::buildControls()
         for (QWidget* w : std::initializer_list<QWidget*>{EdtXB, EdtNL, EdtKS, edFBMC00})
             w->hide();
     }
-    IEdtYS = named(new shell::TInputEditBDE(this), "IEdtYS");
+    IEdtYS = named(new widgets::TInputEditBDE(this), "IEdtYS");
     orderwin::setFields(IEdtYS, QStringLiteral("VW_YF_CFYS"),
                         field("ZWXM00", "姓名", 70) + field("XKH000", "胸卡号", 60) + field("PYSM00", "拼音", 50) +
                             field("WBSM00", "五笔", 50) + field("YGBH00", "YGBH00", 0, false) + field("BMBH00", "BMBH00", 0, false),
                         "XKH000", "ZWXM00", "PYSM00", "WBSM00");
     orderwin::ForgetChoiceWhenEmptied(IEdtYS);
     labelled(row2, m_loose ? QStringLiteral("医生") : QStringLiteral("医生(&3)"), IEdtYS);
-    IEdtKS = named(new shell::TInputEditBDE(this), "IEdtKS");
+    IEdtKS = named(new widgets::TInputEditBDE(this), "IEdtKS");
     orderwin::setFields(IEdtKS, QStringLiteral("VW_YF_CFKS"),
                         field("BMMC00", "供货部门名称", 90) + field("BH0000", "编号", 50) + field("PYSM00", "拼音首码", 50) +
                             field("WBSM00", "五笔首码", 50) + field("BMBH00", "BMBH00", 0, false),
@@ -255,7 +255,7 @@ void TfrmYF_MZCFGJ::buildControls()
                                       : QStringLiteral("Del:删除选中的一条药品、Alt+1:快速移动焦点到挂号号、F4: 切换单位、Ins:添加新药品"),
                               this));
 
-    IEdtYPMC = named(new shell::TInputEditBDE(this), "IEdtYPMC");
+    IEdtYPMC = named(new widgets::TInputEditBDE(this), "IEdtYPMC");
     orderwin::setFields(IEdtYPMC, QStringLiteral("VW_SF_YF_YPSRTS"),
                         field("YPMC00", "药品名称", 120) + field("YPGG00", "规格", 70) + field("YPBM00", "编码", 50) +
                             field("PYSM00", "拼音", 50) + field("WBSM00", "五笔", 50) + field("YPNM00", "YPNM00", 0, false) +
@@ -369,12 +369,12 @@ void TfrmYF_MZCFGJ::FormShow()
                                      "ORDER BY BMXZ00, BH0000")
                     : QStringLiteral("SELECT BMBH00, BMMC00 FROM BM_BMBM00 WHERE BMXZ00 IN ('2') AND FLAG00 = '1' AND YYID00 = :yy "
                                      "ORDER BY BMXZ00, BH0000"),
-            {{QStringLiteral("yy"), shell::gDeptHospitalId}});
+            {{QStringLiteral("yy"), session::gDeptHospitalId}});
         for (const db::Row& r : rows)
             edBMMC00->addItem(r.str(u"BMMC00").trimmed(), r.integer(u"BMBH00"));
         edBMMC00->setCurrentIndex(0);
     }
-    for (shell::TInputEditBDE* e : {IEdtYS, IEdtKS, IEdtYPMC}) {
+    for (widgets::TInputEditBDE* e : {IEdtYS, IEdtKS, IEdtYPMC}) {
         e->InputFieldIndex = orderwin::lookupColumn(common::gLookupFieldIndex);
         e->QueryOption.RecordNumber = session::gLookupRecordCount;
     }
@@ -485,7 +485,7 @@ void TfrmYF_MZCFGJ::loadVisitBy(bool byPatient, const QString& key)
         showRows();
     }
     if (l.doctorStationRx &&
-        shell::AskYesNo(QStringLiteral("该病人有医生站录入的未记帐处方,是否直接进行处方费用处理？"), QStringLiteral("提示"))) {
+        widgets::AskYesNo(QStringLiteral("该病人有医生站录入的未记帐处方,是否直接进行处方费用处理？"), QStringLiteral("提示"))) {
         QWidget* search = createChargeWindow(QStringLiteral("TfrmMZSF_FYXX00_Search"), parentWidget());
         if (auto* s = qobject_cast<TfrmMZSF_FYXX00_Search*>(search)) {
             s->SetMode(QStringLiteral("收费登记"));
@@ -549,7 +549,7 @@ void TfrmYF_MZCFGJ::BitBtn1Click()
     // The card's own patient decides, not the one loaded before.
     if (!session::gParamSfybzhye) {
         if (const std::optional<RxInsuranceCard> ins = m_desk.insuranceCardOf(*id)) {
-            shell::ShellAsk ask;
+            widgets::ShellAsk ask;
             const interfaces::InsuranceReply reply =
                 interfaces::RequestRegistrationCardSwipe(ask, QString(), *id, ins->cardNo, ins->personId);
             setWindowTitle(QStringLiteral("门诊处方划价 、医保账户余额:") + reply.accountBalance + QStringLiteral("、类别:") +
@@ -584,9 +584,9 @@ void TfrmYF_MZCFGJ::UEdtCFHEnter()
     if (r) {
         if (r->text == u"该处方单不存在！") {
             showRows();
-            shell::ShowInfoBox(r->text);
+            widgets::ShowInfoBox(r->text);
         } else {
-            shell::ShowWarningBox(r->text);
+            widgets::ShowWarningBox(r->text);
         }
         UEdtCFH->selectAll();
         UEdtCFH->setFocus();
@@ -611,7 +611,7 @@ void TfrmYF_MZCFGJ::TBtnAddClick()
 {
     const bool surcharge = ckBoxFJF->isChecked();
     if (const std::optional<QString> refusal = m_desk.newRx(surcharge)) {
-        shell::ShowInfoBox(*refusal);
+        widgets::ShowInfoBox(*refusal);
         UEdtGHH->selectAll();
         UEdtGHH->setFocus();
         return;
@@ -636,7 +636,7 @@ void TfrmYF_MZCFGJ::TBtnEditClick()
     if (UEdtCFH->text().trimmed() != m_desk.RxNo) {
         m_desk.rows.clear();
         showRows();
-        shell::ShowInfoBox(QStringLiteral("该处方单不存在！"));
+        widgets::ShowInfoBox(QStringLiteral("该处方单不存在！"));
         return;
     }
     m_desk.reloadRows();
@@ -658,7 +658,7 @@ void TfrmYF_MZCFGJ::TBtnCancelClick()
 
 void TfrmYF_MZCFGJ::TBtnDeleteClick()
 {
-    if (!shell::AskYesNo(QStringLiteral("您真的要删除当前处方单吗？"), QStringLiteral("询问")))
+    if (!widgets::AskYesNo(QStringLiteral("您真的要删除当前处方单吗？"), QStringLiteral("询问")))
         return;
     try {
         // Only the prescription loaded here, and only while it is still an open desk prescription.
@@ -702,7 +702,7 @@ void TfrmYF_MZCFGJ::refuse(const RxRefusal& r)
     if (r.okBox)
         rxOkBox(this, r.text);
     else
-        shell::ShowWarningBox(r.text);
+        widgets::ShowWarningBox(r.text);
     switch (r.field) {
     case RxField::Pharmacy:
         if (edBMMC00->isEnabled())
@@ -743,14 +743,14 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
     }
     showRows();
     if (!repeated.isEmpty() &&
-        !shell::AskYesNo(QStringLiteral("输入的[") + repeated.join(QStringLiteral(" , ")) + QStringLiteral("]药品名称重复，是否保存(是/否)"),
+        !widgets::AskYesNo(QStringLiteral("输入的[") + repeated.join(QStringLiteral(" , ")) + QStringLiteral("]药品名称重复，是否保存(是/否)"),
                          QStringLiteral("确认")))
         return;
     if (const auto r = m_desk.CheckEntries(f)) {
         refuse(*r);
         return;
     }
-    if (f.herbal && !shell::AskYesNo(QStringLiteral("确认中药处方的贴数为: ") + UEdtTS->text() + QStringLiteral(" 贴"),
+    if (f.herbal && !widgets::AskYesNo(QStringLiteral("确认中药处方的贴数为: ") + UEdtTS->text() + QStringLiteral(" 贴"),
                                      QStringLiteral("中药贴数确认"))) {
         UEdtTS->setFocus();
         return;
@@ -763,7 +763,7 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
         return;
     }
     if (s.procMessage) {
-        shell::ShowMessageForm(QStringLiteral("操作失败"), s.procMessage->value(0), s.procMessage->value(1));
+        widgets::ShowMessageForm(QStringLiteral("操作失败"), s.procMessage->value(0), s.procMessage->value(1));
         return;
     }
     if (s.dbError) {
@@ -787,7 +787,7 @@ void TfrmYF_MZCFGJ::TBtnSaveClick()
         rxOkBox(this, QStringLiteral("恭喜,处方划价保存成功,处方总金额: ") + totalText + QStringLiteral(" 元"), QStringLiteral("保存成功"));
         return;
     }
-    if (shell::AskYesNo(QStringLiteral("恭喜,处方划价保存成功,处方总金额: ") + totalText + QStringLiteral(" 元,是否进行收费登记吗?"),
+    if (widgets::AskYesNo(QStringLiteral("恭喜,处方划价保存成功,处方总金额: ") + totalText + QStringLiteral(" 元,是否进行收费登记吗?"),
                         QStringLiteral("收费确认")))
         handOver(rxNo, s.total);
     else
@@ -831,7 +831,7 @@ bool OpenFeeWindowWith(const RxHandOver& h, const QStringList& docs, const QStri
         auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000*>(open);
         // An open fee window takes the prescription only when it charges the same visit.
         if (!fee || fee->visit().RegistrationId != h.registrationId) {
-            shell::ShowWarningBox(QStringLiteral("收费窗口已打开其他病人,请先完成或关闭该病人的收费!"));
+            widgets::ShowWarningBox(QStringLiteral("收费窗口已打开其他病人,请先完成或关闭该病人的收费!"));
             return false;
         }
         for (const QString& doc : docs)
@@ -998,7 +998,7 @@ void TfrmYF_MZCFGJ::IEdtYPMCTaken()
         if (!fill.caption.isEmpty())
             rxOkBox(this, fill.refusal, fill.caption);
         else if (!fill.refusal.isEmpty())
-            shell::ShowErrorBox(fill.refusal);
+            widgets::ShowErrorBox(fill.refusal);
         DBGridEh1->setFocus();
         DBGridEh1->setCurrentCell(r, ColName);
         return;
@@ -1156,7 +1156,7 @@ void TfrmYF_MZCFGJ::checkDosesEdit(QLineEdit* edit)
         warning = QStringLiteral("中药代煎数必须为大于0的整数!");
     if (warning.isEmpty())
         return;
-    shell::ShowWarningBox(warning);
+    widgets::ShowWarningBox(warning);
     edit->selectAll();
     edit->setFocus();
 }

@@ -17,7 +17,7 @@ class QRadioButton;
 class QSpinBox;
 class QTableWidget;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -76,7 +76,7 @@ public:
     QLineEdit *EdtCFJE, *UEdtCFH, *UEdtGHH, *edBRBLH0, *edICKH00, *EdtXM, *EdtXB, *EdtNL, *EdtKS, *edFBMC00;
     QLineEdit *UEdtTS, *UEdtJS;
     QLabel *LBTS, *LBJS;
-    shell::TInputEditBDE *IEdtYS, *IEdtKS, *IEdtYPMC;
+    widgets::TInputEditBDE *IEdtYS, *IEdtKS, *IEdtYPMC;
     QComboBox* edBMMC00;
     QCheckBox* ckBoxFJF;
     QTableWidget* DBGridEh1;

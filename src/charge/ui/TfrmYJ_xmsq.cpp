@@ -11,15 +11,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
-#include "server/tables/Orders.h"
-#include "server/tables/Patients.h"
-#include "server/tables/Registrations.h"
 #include "platform/ui/Guard.h"
 #include "shell/engine/DbRoutines.h"
 #include "session/LoginValues.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,16 +137,16 @@ TfrmYJ_xmsq::TfrmYJ_xmsq(db::Connection& db, QWidget* parent) : QDialog(parent),
     layout->addLayout(patient);
 
     auto* entry = new QGridLayout;
-    InpEdtSqxm = named(new shell::TInputEditBDE(this), "InpEdtSqxm");
+    InpEdtSqxm = named(new widgets::TInputEditBDE(this), "InpEdtSqxm");
     InpEdtSqxm->setMaxLength(40);
     InpEdtSqxm->DispWinWidth = 500;
-    InpEdtLczd = named(new shell::TInputEditBDE(this), "InpEdtLczd");
-    InpEdtKdks = named(new shell::TInputEditBDE(this), "InpEdtKdks");
+    InpEdtLczd = named(new widgets::TInputEditBDE(this), "InpEdtLczd");
+    InpEdtKdks = named(new widgets::TInputEditBDE(this), "InpEdtKdks");
     InpEdtKdks->setMaxLength(20);
-    InpEdtYS = named(new shell::TInputEditBDE(this), "InpEdtYS");
+    InpEdtYS = named(new widgets::TInputEditBDE(this), "InpEdtYS");
     EdtBz = orderWindowEdit(this, "EdtBz");
     EdtBz->setMaxLength(10);
-    InpEdtBwmc = named(new shell::TInputEditBDE(this), "InpEdtBwmc");
+    InpEdtBwmc = named(new widgets::TInputEditBDE(this), "InpEdtBwmc");
     InpEdtBwmc->setMaxLength(16);
     UMEdtSL = orderWindowEdit(this, "UMEdtSL");
     ECmbBQ = named(new QComboBox(this), "ECmbBQ");
@@ -230,7 +227,7 @@ TfrmYJ_xmsq::TfrmYJ_xmsq(db::Connection& db, QWidget* parent) : QDialog(parent),
     connect(ChkMX, &QCheckBox::clicked, this, [this] { ArrangeDetailGrids(); });
     connect(InpEdtSqxm, &QLineEdit::textChanged, this, [this] { ui::guard(this, [this] { InpEdtSqxmMChange(); }); });
     connect(InpEdtSqxm, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { InpEdtSqxmMChange(); }); });
-    for (shell::TInputEditBDE* e : {InpEdtLczd, InpEdtBwmc, InpEdtYS})
+    for (widgets::TInputEditBDE* e : {InpEdtLczd, InpEdtBwmc, InpEdtYS})
         ForgetChoiceWhenEmptied(e);
     connect(BtnSave, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BtnSaveClick(); }); });
     connect(BtnExit, &QPushButton::clicked, this, [this] { BtnExitClick(); });
@@ -250,7 +247,7 @@ TfrmYJ_xmsq::~TfrmYJ_xmsq() = default;
 void TfrmYJ_xmsq::setupLookups()
 {
     SetupOrderItemLookup(InpEdtSqxm);
-    SetupDiagnosisLookup(InpEdtLczd, shell::TSRMValue::svBM);
+    SetupDiagnosisLookup(InpEdtLczd, widgets::TSRMValue::svBM);
     SetupDeptLookup(InpEdtKdks, QStringLiteral("VW_YJ_KDKS00"));
     SetupDoctorLookup(InpEdtYS, QStringLiteral("VW_YJ_KDYS00"));
     SetupBodyPartLookup(InpEdtBwmc);
@@ -340,7 +337,7 @@ void TfrmYJ_xmsq::ClearPatient()
 
 void TfrmYJ_xmsq::lookupFailed(const QString& text)
 {
-    shell::ShowMessageForm(Caption, text);
+    widgets::ShowMessageForm(Caption, text);
     UMEdtZYHGHH->setFocus();
     setPatientEditable(true);
     closeQueries();
@@ -442,7 +439,7 @@ bool TfrmYJ_xmsq::CheckVisitStillValid()
     if (m_flag == u"1")
         return true;
     QString failure;
-    if (!tables::Registrations::validNumber(m_db, m_registrationNo))
+    if (!RegistrationNumberValid(m_db, m_registrationNo))
         failure = QStringLiteral("没有有效挂号！");
     else if (m_patientId > 0 && m_db.query(QStringLiteral("SELECT BRID00 FROM BM_BRXXB0 WHERE ZYZT00 IN ('0', '1') AND BRID00 = :id"),
                                            {{QStringLiteral("id"), m_patientId}})
@@ -450,7 +447,7 @@ bool TfrmYJ_xmsq::CheckVisitStillValid()
         failure = QStringLiteral("挂号已经失效！");
     if (failure.isEmpty())
         return true;
-    shell::ShowAppMessage(failure, 2);
+    widgets::ShowAppMessage(failure, 2);
     ClearPatient();
     m_saveLocked = true;
     BtnSave->setEnabled(false);
@@ -459,8 +456,7 @@ bool TfrmYJ_xmsq::CheckVisitStillValid()
 
 void TfrmYJ_xmsq::UpdateInpatientChoice(qint64 patientId)
 {
-    const auto patient = tables::Patients::find(m_db, patientId);
-    RBtnZy->setEnabled(patient && patient->inHospital());
+    RBtnZy->setEnabled(PatientInHospital(m_db, patientId));
 }
 
 // Wards are kept only with admissions, which this installation does not hold: outpatients have none.
@@ -518,7 +514,7 @@ void TfrmYJ_xmsq::RefreshOrderList()
         QStringLiteral("SELECT YJDJH0, YJFZH0, ZYHGHH, BRXM00, YEXM00, ZLXMJC, LRXM00, KDSJ00, ZJE000, XB0000, SL0000, CSRQ00, "
                        "KDYSXM, KDKSMC, KDRQ00, JZBZ00, BWMC00, BZ0000, ZDMC00, BRID00, MZZYBZ FROM VW_YJ_YW0000_WZX b WHERE ") +
             where +
-            OrderDeptFilter + QStringLiteral("AND ") + tables::Orders::notAReversal() +
+            OrderDeptFilter + QStringLiteral("AND ") + OrderNotAReversal() +
             QStringLiteral(" AND KDRQ00 = :today ORDER BY YJDJH0"),
         params);
     m_orders = WithoutSlips(rows, ExcludedSlipList);
@@ -673,10 +669,10 @@ bool TfrmYJ_xmsq::saveOrder(qint64 groupWith)
     try {
         const OrderDesk::Added added = OrderDesk(m_db, CurrentOrderDeskUser(OpenerDeptId)).addOrder(form);
         if (!added.priced)
-            shell::ShowMessageForm(QStringLiteral("项目估价错误"), QStringLiteral("项目估价错误"), added.pricingError);
+            widgets::ShowMessageForm(QStringLiteral("项目估价错误"), QStringLiteral("项目估价错误"), added.pricingError);
         return true;
     } catch (const db::DbError& e) {
-        shell::ShowMessageForm(Caption, e.text());
+        widgets::ShowMessageForm(Caption, e.text());
         return false;
     }
 }
@@ -715,7 +711,7 @@ void TfrmYJ_xmsq::restrictDoctorsToDepartment()
 {
     const QString dept = InpEdtKdks->text().trimmed();
     if (dept.isEmpty()) {
-        shell::ShowAppMessage(QStringLiteral("请先输入挂号科室名称!"), -1);
+        widgets::ShowAppMessage(QStringLiteral("请先输入挂号科室名称!"), -1);
         return;
     }
     const db::Value id = m_db.queryValue(QStringLiteral("SELECT MIN(BMBH00) FROM VW_XT_YHBMQX WHERE BMMC00 = :name"),
@@ -776,7 +772,7 @@ bool TfrmYJ_xmsq::eventFilter(QObject* watched, QEvent* event)
     } else if (event->type() == QEvent::FocusOut && watched == UMEdtCsrq) {
         const QString text = UMEdtCsrq->text().trimmed();
         if (!text.isEmpty() && !UMEdtCsrq->isReadOnly() && !shell::IsValidDateText(text)) {
-            shell::ShowAppMessage(QStringLiteral("日期格式应象2000.01.01"), 0);
+            widgets::ShowAppMessage(QStringLiteral("日期格式应象2000.01.01"), 0);
             QTimer::singleShot(0, UMEdtCsrq, [this] { UMEdtCsrq->setFocus(); });
         }
     }

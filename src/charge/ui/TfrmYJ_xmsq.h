@@ -19,7 +19,7 @@ class QTreeWidget;
 namespace his::db {
 class Connection;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -75,7 +75,7 @@ public:
     QComboBox* CmbBoxYe;
     QCheckBox *ChkJJ, *ChkMX;
     // Entry panel.
-    shell::TInputEditBDE *InpEdtSqxm, *InpEdtLczd, *InpEdtKdks, *InpEdtYS, *InpEdtBwmc;
+    widgets::TInputEditBDE *InpEdtSqxm, *InpEdtLczd, *InpEdtKdks, *InpEdtYS, *InpEdtBwmc;
     QLineEdit *EdtBz, *UMEdtSL;
     QComboBox *ECmbBQ, *ECmbJcks;
     QCheckBox *ChkBoxTz, *ChkBoxJz;

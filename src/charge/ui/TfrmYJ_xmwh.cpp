@@ -10,13 +10,12 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
-#include "server/tables/Orders.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "shell/engine/DbRoutines.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -216,7 +215,7 @@ void TfrmYJ_xmwh::closeQueries()
 
 void TfrmYJ_xmwh::lookupFailed(const QString& text)
 {
-    shell::ShowMessageForm(MaintenanceCaption, text);
+    widgets::ShowMessageForm(MaintenanceCaption, text);
     closeQueries();
     clearPatient();
 }
@@ -300,7 +299,7 @@ void TfrmYJ_xmwh::TBtnReadICKClick()
         return;
     clearPatient();
     if (*patientId == 0) {
-        shell::ShowAppMessage(QStringLiteral("无效卡"), 0);
+        widgets::ShowAppMessage(QStringLiteral("无效卡"), 0);
         return;
     }
     listCardPatient(*patientId, false);
@@ -353,7 +352,7 @@ void TfrmYJ_xmwh::RefreshOrderList()
                        "WHERE XMZT00 IN ('0', '5', '1') AND ") +
             who +
             OrderDeptFilter +
-            QStringLiteral("AND (") + tables::Orders::notAReversal() +
+            QStringLiteral("AND (") + OrderNotAReversal() +
             QStringLiteral(" OR SL0000 > 0) AND KDRQ00 BETWEEN :from AND :end ORDER BY YJDJH0"),
         params);
     m_orders = WithoutSlips(rows, ExcludedSlipList);
@@ -397,7 +396,7 @@ bool TfrmYJ_xmwh::CheckCardReadForRow(int row)
     const db::Row& o = m_orders[row];
     if (o.str(u"MZZYBZ").trimmed() != u"1" && !m_cardRead && !UMEdtZYHGHH->text().trimmed().isEmpty() &&
         interfaces::PatientHasValidCard(o.str(u"BRID00")) && RegistrationNotClassZero(m_db, UMEdtZYHGHH->text().trimmed())) {
-        shell::ShowAppMessage(QStringLiteral("持卡门诊病人必需读卡！"), 0);
+        widgets::ShowAppMessage(QStringLiteral("持卡门诊病人必需读卡！"), 0);
         return false;
     }
     return true;
@@ -440,16 +439,16 @@ void TfrmYJ_xmwh::TBtnDeleteClick()
     const OrderDesk desk(m_db, CurrentOrderDeskUser(OpenerDeptId));
     try {
         if (const std::optional<QString> refusal = desk.deleteRefusal(slip)) {
-            shell::ShowAppMessage(*refusal, 2);
+            widgets::ShowAppMessage(*refusal, 2);
             return;
         }
     } catch (const db::DbError& e) {
-        shell::ShowMessageForm(MaintenanceCaption, e.text());
+        widgets::ShowMessageForm(MaintenanceCaption, e.text());
         return;
     }
     qint64 detail = 0;
     if (m_activeGrid == DBGridEhYw) {
-        if (!shell::AskYesNo(QStringLiteral("您确定要删除项目吗？"), MaintenanceCaption))
+        if (!widgets::AskYesNo(QStringLiteral("您确定要删除项目吗？"), MaintenanceCaption))
             return;
     } else if (m_activeGrid == DBGridEhYwmx) {
         const int at = DBGridEhYwmx->currentRow();
@@ -457,7 +456,7 @@ void TfrmYJ_xmwh::TBtnDeleteClick()
             return;
         const QString question = m_details.size() == 1 ? QStringLiteral("删除明细项将删除整个项目，真的要删除吗？")
                                                        : QStringLiteral("您确定要删除明细项吗？");
-        if (!shell::AskYesNo(question, MaintenanceCaption))
+        if (!widgets::AskYesNo(question, MaintenanceCaption))
             return;
         detail = m_details[at].integer(u"ID0000");
     }
@@ -466,10 +465,10 @@ void TfrmYJ_xmwh::TBtnDeleteClick()
         try {
             desk.deleteOrder(slip, detail, group);
         } catch (const db::DbError& e) {
-            shell::ShowMessageForm(MaintenanceCaption, e.text());
+            widgets::ShowMessageForm(MaintenanceCaption, e.text());
             return;
         }
-        shell::ShowAppMessage(QStringLiteral("删除成功!"), 2);
+        widgets::ShowAppMessage(QStringLiteral("删除成功!"), 2);
     }
     RefreshOrderList();
     selectSlip(slip, next);
@@ -508,7 +507,7 @@ void TfrmYJ_xmwh::TBtnTZClick()
     for (int row : rows)
         chosen.push_back(m_orders[row]);
     if (const std::optional<QString> refusal = OrderDesk::groupRefusal(chosen)) {
-        shell::ShowAppMessage(*refusal, 2);
+        widgets::ShowAppMessage(*refusal, 2);
         return;
     }
     regroup(m_orders[rows.first()].integer(u"YJDJH0"), rows.mid(1));
@@ -532,7 +531,7 @@ void TfrmYJ_xmwh::regroup(qint64 head, const QList<int>& rows)
     try {
         OrderDesk(m_db, CurrentOrderDeskUser(OpenerDeptId)).regroup(head, slips);
     } catch (const db::DbError& e) {
-        shell::ShowMessageForm(MaintenanceCaption, e.text());
+        widgets::ShowMessageForm(MaintenanceCaption, e.text());
     }
     RefreshOrderList();
 }
@@ -599,14 +598,14 @@ TfrmYJ_XmEdit::TfrmYJ_XmEdit(db::Connection& db, QWidget* parent) : QDialog(pare
         w->setEnabled(false);
     EdtKb = orderWindowEdit(this, "EdtKb");
     EdtKb->setReadOnly(true);
-    InpEdtSqxm = named(new shell::TInputEditBDE(this), "InpEdtSqxm");
-    InpEdtLczd = named(new shell::TInputEditBDE(this), "InpEdtLczd");
+    InpEdtSqxm = named(new widgets::TInputEditBDE(this), "InpEdtSqxm");
+    InpEdtLczd = named(new widgets::TInputEditBDE(this), "InpEdtLczd");
     InpEdtLczd->setMaxLength(30);
-    InpEdtBwmc = named(new shell::TInputEditBDE(this), "InpEdtBwmc");
+    InpEdtBwmc = named(new widgets::TInputEditBDE(this), "InpEdtBwmc");
     EdtBz = orderWindowEdit(this, "EdtBz");
     EdtBz->setMaxLength(10);
-    InpEdtYS = named(new shell::TInputEditBDE(this), "InpEdtYS");
-    InpEdtKdks = named(new shell::TInputEditBDE(this), "InpEdtKdks");
+    InpEdtYS = named(new widgets::TInputEditBDE(this), "InpEdtYS");
+    InpEdtKdks = named(new widgets::TInputEditBDE(this), "InpEdtKdks");
     UMEdtSL = orderWindowEdit(this, "UMEdtSL");
     ECmbBQ = named(new QComboBox(this), "ECmbBQ");
     ECmbJcks = named(new QComboBox(this), "ECmbJcks");
@@ -662,7 +661,7 @@ TfrmYJ_XmEdit::TfrmYJ_XmEdit(db::Connection& db, QWidget* parent) : QDialog(pare
     setupLookups();
     connect(InpEdtSqxm, &QLineEdit::textChanged, this, [this] { ui::guard(this, [this] { InpEdtSqxmMChange(); }); });
     connect(InpEdtSqxm, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { InpEdtSqxmMChange(); }); });
-    for (shell::TInputEditBDE* e : {InpEdtLczd, InpEdtYS, InpEdtKdks})
+    for (widgets::TInputEditBDE* e : {InpEdtLczd, InpEdtYS, InpEdtKdks})
         ForgetChoiceWhenEmptied(e);
     connect(LstVwMxxm, &QTreeWidget::currentItemChanged, this, [this] { LstVwMxxmSelect(); });
     connect(LstVwMxxm, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item) {
@@ -682,7 +681,7 @@ void TfrmYJ_XmEdit::setupLookups()
 {
     SetupOrderItemLookup(InpEdtSqxm);
     SetOrderItemSource(InpEdtSqxm, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("1"));
-    SetupDiagnosisLookup(InpEdtLczd, shell::TSRMValue::svPYM);
+    SetupDiagnosisLookup(InpEdtLczd, widgets::TSRMValue::svPYM);
     SetupBodyPartLookup(InpEdtBwmc);
     SetupDoctorLookup(InpEdtYS, QStringLiteral("BM_YGBM00"));
     InpEdtYS->QueryOption.FilterStr = QStringLiteral("(YGXZ00 LIKE '%0%' OR YGXZ00 LIKE '%1%')");
@@ -714,7 +713,7 @@ void TfrmYJ_XmEdit::FormShow()
                        "FROM VW_YJ_YW0000_WZX WHERE XMZT00 IN ('0', '5', '1') AND YJDJH0 = :no"),
         {{QStringLiteral("no"), m_slip}});
     if (rows.empty()) {
-        shell::ShowAppMessage(QStringLiteral("该项目已经改变,请刷新后再操作！"), 0);
+        widgets::ShowAppMessage(QStringLiteral("该项目已经改变,请刷新后再操作！"), 0);
         return;
     }
     const db::Row& o = rows.first();
@@ -791,7 +790,7 @@ void TfrmYJ_XmEdit::FormShow()
             insClass = sp.str(QStringLiteral("PYBBRLB")).trimmed();
             feeClass = sp.str(QStringLiteral("PFBBH00")).trimmed();
         } catch (const db::DbError& e) {
-            shell::ShowMessageForm(EditCaption, e.text());
+            widgets::ShowMessageForm(EditCaption, e.text());
         }
     }
     SetOrderItemSource(InpEdtSqxm, insKind.isEmpty() ? QStringLiteral("0") : insKind, insClass.isEmpty() ? QStringLiteral("0") : insClass,
@@ -921,7 +920,7 @@ bool TfrmYJ_XmEdit::saveOrder()
         OrderDesk(m_db, CurrentOrderDeskUser(OpenerDeptId)).changeOrder(form);
         return true;
     } catch (const db::DbError& e) {
-        shell::ShowMessageForm(EditCaption, e.text());
+        widgets::ShowMessageForm(EditCaption, e.text());
         return false;
     }
 }
@@ -930,7 +929,7 @@ void TfrmYJ_XmEdit::BtnSaveClick()
 {
     if (!m_loaded || !saveChecks() || !saveOrder())
         return;
-    shell::ShowAppMessage(QStringLiteral("项目修改成功！"), 2);
+    widgets::ShowAppMessage(QStringLiteral("项目修改成功！"), 2);
     done(QDialog::Accepted);
 }
 

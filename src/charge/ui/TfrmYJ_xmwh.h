@@ -110,7 +110,7 @@ public:
 
     QLineEdit *EdtZyhghh, *Edtxm, *Edtxb, *UMEdtCsrq, *EdtBrlb, *EdtKb, *EdtBz, *UMEdtSL, *Edit1;
     QComboBox *CmbBoxYe, *ECmbBQ, *ECmbJcks;
-    shell::TInputEditBDE *InpEdtSqxm, *InpEdtLczd, *InpEdtBwmc, *InpEdtYS, *InpEdtKdks;
+    widgets::TInputEditBDE *InpEdtSqxm, *InpEdtLczd, *InpEdtBwmc, *InpEdtYS, *InpEdtKdks;
     QCheckBox* ChkBoxJz;
     QTreeWidget* LstVwMxxm;
     QPushButton *BtnSave, *BtnCancel;

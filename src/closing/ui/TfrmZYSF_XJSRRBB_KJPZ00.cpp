@@ -150,7 +150,7 @@ void TfrmZYSF_XJSRRBB_KJPZ00::showEvent(QShowEvent* event)
     setDefaults();
 }
 
-bool TfrmZYSF_XJSRRBB_KJPZ00::applySetup(const shell::SetupCall& call)
+bool TfrmZYSF_XJSRRBB_KJPZ00::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == u"InitMode") {
         InitMode(call.argument);

@@ -2,7 +2,7 @@
 
 #include "closing/engine/CashAudit.h"
 #include "printing/ui/GridReport.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 
@@ -23,13 +23,13 @@ class CashAuditModel;
 
 // "收费员现金收入审核表": the cash income of a period, income items against cashiers; opened from
 // the menu as a report, or for one hand-in slip with its period and cashier locked.
-class TfrmZYSF_XJSRRBB_KJPZ00 : public QWidget, public shell::CommandWindow {
+class TfrmZYSF_XJSRRBB_KJPZ00 : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmZYSF_XJSRRBB_KJPZ00(QWidget* parent = nullptr);
     ~TfrmZYSF_XJSRRBB_KJPZ00() override;
     // "InitMode:报表", and "ShowHandInSlip:<slip number>" for the hand-in slip's report.
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
 
     void InitMode(const QString& mode);
     // The hand-in slip's period and cashier, locked; then the statistic. False when the slip has

@@ -2,7 +2,7 @@
 
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 
 #include <QDate>
 
@@ -75,7 +75,7 @@ void seedContractUnitDemoData(db::Connection& c)
         c.exec(QStringLiteral("INSERT INTO ZY_DBQXB0 (YGBH00, BZ0000, DBKLHX) VALUES (:id, :kind, :hash)"),
                {{QStringLiteral("id"), a.id},
                 {QStringLiteral("kind"), text(a.kind)},
-                {QStringLiteral("hash"), shell::HashPassword(a.id, QStringLiteral("8888"))}});
+                {QStringLiteral("hash"), session::HashPassword(a.id, QStringLiteral("8888"))}});
     }
     // 方志远 owes up to 100.00 on 周主任's guarantee for a month.
     const QDate today = c.serverNow().date();

@@ -4,7 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 
 #include <utility>
 
@@ -144,7 +144,7 @@ void seedHandInDemoData(db::Connection& c)
     // 5001 陈会计 (password 5678) of the finance office confirms hand-in sheets.
     c.exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00, BMBH00, YGXZ00) "
                           "VALUES (5001, '5001', :name, '1', :hash, 101, '2')"),
-           {{QStringLiteral("name"), u8("陈会计")}, {QStringLiteral("hash"), shell::HashPassword(5001, QStringLiteral("5678"))}});
+           {{QStringLiteral("name"), u8("陈会计")}, {QStringLiteral("hash"), session::HashPassword(5001, QStringLiteral("5678"))}});
     c.exec(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (5001, '01'), (5001, 'CW')"));
     c.exec(QStringLiteral("INSERT INTO XT_XTMK00 (XTDM00, MKDM00, MKNBMC, MKWBMC, BZ0000) VALUES ('4', '4JKQR0', :name, :name, '1')"),
            {{QStringLiteral("name"), u8("收费员缴款确认")}});

@@ -2,7 +2,7 @@
 
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 
 #include <tuple>
 
@@ -22,7 +22,7 @@ void seedReceiptControlDemoData(db::Connection& c)
         c.exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00, BMBH00, YGXZ00) "
                               "VALUES (:no, :badge, :name, '1', :hash, 101, '3')"),
                {{QStringLiteral("no"), no}, {QStringLiteral("badge"), QString::number(no)}, {QStringLiteral("name"), controlText(name)},
-                {QStringLiteral("hash"), shell::HashPassword(no, QString::number(no))}});
+                {QStringLiteral("hash"), session::HashPassword(no, QString::number(no))}});
         c.exec(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (:no, '01')"), {{QStringLiteral("no"), no}});
     }
     // 陈收款's books, all issued today by 冯管票: invoices in use (not yet pushed), unused and used

@@ -2,7 +2,7 @@
 
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 
 #include <QList>
 #include <tuple>
@@ -34,7 +34,7 @@ void seedReceiptDemoData(db::Connection& c)
     // 3901 周青 (password 3901), a cashier of the charging office, with her books.
     c.exec(QStringLiteral("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00, BMBH00, YGXZ00, PYSM00) "
                           "VALUES (3901, '3901', :name, '1', :hash, 101, '3', 'ZQ')"),
-           {{QStringLiteral("name"), u8r("周青")}, {QStringLiteral("hash"), shell::HashPassword(3901, QStringLiteral("3901"))}});
+           {{QStringLiteral("name"), u8r("周青")}, {QStringLiteral("hash"), session::HashPassword(3901, QStringLiteral("3901"))}});
     c.exec(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (3901, '01')"));
     const QString hospital = QStringLiteral("100001");
     // Her requisitions: two issued from stock (her invoice books), one still requested.

@@ -2,7 +2,7 @@
 
 #include "session/LoginIni.h"
 #include "shell/engine/Commands.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 #include "shell/engine/RequiredRows.h"
 #include "shell/ui/VersionCheck.h"
 
@@ -78,7 +78,7 @@ void seedDemoData(db::Connection& c)
     // The embedded file asks for no password; the row is there because the login reads it.
     c.exec(QStringLiteral("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKKL0, DBBB00) VALUES (:user, '1', :kl, :version)"),
            {{QStringLiteral("user"), session::gSchemaUserName.toUpper()},
-            {QStringLiteral("kl"), EncodePassword(hospital, QStringLiteral("demo"))},
+            {QStringLiteral("kl"), session::EncodePassword(hospital, QStringLiteral("demo"))},
             {QStringLiteral("version"), QString::fromLatin1(RequiredDatabaseVersion)}});
     const std::pair<int, const char*> departments[] = {{101, "门诊收费处"}, {102, "门诊挂号室"}};
     for (const auto& [id, name] : departments)
@@ -106,8 +106,8 @@ void seedDemoData(db::Connection& c)
                {{QStringLiteral("no"), op.number}, {QStringLiteral("badge"), QString::fromUtf8(op.badge)},
                 {QStringLiteral("dept"), op.department},
                 {QStringLiteral("name"), QString::fromUtf8(op.name)},
-                {QStringLiteral("hash"), op.legacyForm ? QString() : HashPassword(op.number, password)},
-                {QStringLiteral("legacy"), op.legacyForm ? LegacyEncodePassword(password) : QString()}});
+                {QStringLiteral("hash"), op.legacyForm ? QString() : session::HashPassword(op.number, password)},
+                {QStringLiteral("legacy"), op.legacyForm ? session::LegacyEncodePassword(password) : QString()}});
         c.exec(QStringLiteral("INSERT INTO XT_YHZB00 (YGBH00, ZBDM00) VALUES (:no, :grp)"),
                {{QStringLiteral("no"), op.number}, {QStringLiteral("grp"), QString::fromLatin1(op.group)}});
         // Each demo operator has a valid employee card "YG" + badge (the demo card reader holds YG1001).

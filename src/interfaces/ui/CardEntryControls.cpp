@@ -3,7 +3,7 @@
 #include "interfaces/engine/CardReading.h"
 #include "interfaces/engine/MagneticCardEntry.h"
 #include "interfaces/ui/CardEntryControls.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -65,7 +65,7 @@ std::optional<MagneticCardOutcome> MagneticCardKeyEntry(const QString& state, co
         if (!out.refusalCaption.isEmpty())
             ui::message(edit->window(), out.refusalCaption, out.refusal, ui::Icon::Warning);
         else if (!out.refusal.isEmpty())
-            shell::ShowWarningBox(out.refusal);
+            widgets::ShowWarningBox(out.refusal);
         return std::nullopt;
     }
     edit->setText(out.shown);

@@ -7,7 +7,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -206,12 +206,12 @@ void TfrmMZSF_FYJS00_tsbz::btnSelectClick()
         return;
     const std::vector<int> ticked = tickedRows(ckTSBZ00);
     if (ticked.size() > 1) {
-        shell::ShowAppMessage(TooManyTicks, -1);
+        widgets::ShowAppMessage(TooManyTicks, -1);
         return;
     }
     if (ticked.size() == 1) {
         const QString entry = ckTSBZ00->item(ticked.front())->text();
-        if (!shell::AskYesNo(QStringLiteral("您确认所选择发送的特殊病种为") + entry + QStringLiteral(",确认吗?"),
+        if (!widgets::AskYesNo(QStringLiteral("您确认所选择发送的特殊病种为") + entry + QStringLiteral(",确认吗?"),
                              QStringLiteral("确认")))
             return;
         DiseaseCode = DiseaseEntryCode(entry);
@@ -395,13 +395,13 @@ void TfrmMZSF_InputBox::BtnConfirmClick()
         m_ghid = QStringLiteral("0");
     const std::vector<int> ticked = tickedRows(ckTSBZ00);
     if (ticked.size() > 1) {
-        shell::ShowAppMessage(TooManyTicks, -1);
+        widgets::ShowAppMessage(TooManyTicks, -1);
         return;
     }
     QString code;
     if (ticked.size() == 1) {
         const QString entry = ckTSBZ00->item(ticked.front())->text();
-        if (!shell::AskYesNo(QStringLiteral("确认您所选择的特殊病种") + entry + QStringLiteral(",确认?"), QStringLiteral("确认")))
+        if (!widgets::AskYesNo(QStringLiteral("确认您所选择的特殊病种") + entry + QStringLiteral(",确认?"), QStringLiteral("确认")))
             return;
         code = m_codes.value(ticked.front()).trimmed();
     }
@@ -423,7 +423,7 @@ void TfrmMZSF_InputBox::BtnConfirmClick()
                 save.rollback();
         }
         if (!message.isEmpty()) {
-            shell::ShowMessageForm(QStringLiteral("操作失败"), message, detail);
+            widgets::ShowMessageForm(QStringLiteral("操作失败"), message, detail);
             return;
         }
     }

@@ -5,8 +5,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/ini/IniFile.h"
-#include "shell/ui/Messages.h"
-#include "shell/engine/PasswordForms.h"
+#include "widgets/ui/Messages.h"
+#include "session/PasswordForms.h"
 
 #include <stdexcept>
 
@@ -31,9 +31,9 @@ bool OpenInsuranceFrontDb(const InsuranceFrontDbSettings& settings)
             QStringLiteral("SELECT SJKMM0 FROM XT_DBMS00 WHERE SYZT00 = '1' AND UPPER(SJKYH0) = UPPER(:login)"),
             {{QStringLiteral("login"), settings.user}});
         if (!rows.empty())
-            password = shell::LegacyDecodePassword(rows.first().str(u"SJKMM0")).trimmed();
+            password = session::LegacyDecodePassword(rows.first().str(u"SJKMM0")).trimmed();
     } catch (const db::DbError& e) {
-        shell::ShowErrorBox(QStringLiteral("无法打开表XT_DBMS00!    ") + e.text());
+        widgets::ShowErrorBox(QStringLiteral("无法打开表XT_DBMS00!    ") + e.text());
         return false;
     }
     try {
@@ -51,7 +51,7 @@ bool OpenInsuranceFrontDb(const InsuranceFrontDbSettings& settings)
         db::addConnection(db::Connection::open(QString::fromLatin1(InsuranceFrontDbName), p));
     } catch (const std::exception& e) {
         // The error names the server and the login, never the password.
-        shell::ShowErrorBox(QStringLiteral("连接医保数据库失败！，请稍后再试。") + QString::fromUtf8(e.what()));
+        widgets::ShowErrorBox(QStringLiteral("连接医保数据库失败！，请稍后再试。") + QString::fromUtf8(e.what()));
         return false;
     }
     return true;
@@ -63,7 +63,7 @@ bool ConnectInsuranceFrontDb()
         return true;
     if (OpenInsuranceFrontDb(ReadInsuranceFrontDbIni()))
         return true;
-    shell::ShowErrorBox(QStringLiteral("连接医保前置服务器失败！"));
+    widgets::ShowErrorBox(QStringLiteral("连接医保前置服务器失败！"));
     return false;
 }
 

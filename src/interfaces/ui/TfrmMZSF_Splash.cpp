@@ -8,7 +8,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/LoginIni.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "session/Parameter.h"
 
 #include <QLabel>
@@ -96,7 +96,7 @@ void TfrmMZSF_Splash::tick()
         return;
     }
     if (!verdict.ok) {
-        shell::ShowMessageForm(verdict.caption, verdict.message, verdict.detail);
+        widgets::ShowMessageForm(verdict.caption, verdict.message, verdict.detail);
         done(mrCancel);
         return;
     }

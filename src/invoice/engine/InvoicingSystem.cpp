@@ -7,7 +7,7 @@
 #include "platform/libs/Library.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -160,7 +160,7 @@ int InvoicingSystem::ConnectInvoicingSystem()
             gKpUser = rows.first().str(u"USER00");
             gKpTaxNo = rows.first().str(u"TZH000");
             // The accounts' passwords are stored in the legacy encoding.
-            password = shell::LegacyDecodePassword(rows.first().str(u"PWS000").trimmed());
+            password = session::LegacyDecodePassword(rows.first().str(u"PWS000").trimmed());
         } else {
             // Another operator's account must never be used for this one.
             resetKpValues();

@@ -16,7 +16,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "invoice/engine/InvoiceValues.h"
 #include "invoice/engine/PortInvoice.h"
 #include "invoice/engine/ReissuedInvoice.h"
@@ -219,7 +219,7 @@ void PrintInvoicesByFormat(const QString& serial, const QString& settleKind, qin
     InvoiceDispatch(hisDb(), ask, printer).PrintInvoicesByFormat(serial, settleKind, settlementNo);
 }
 
-void InvoicePrinter::notBuilt(const QString& what) { shell::ShowNotBuilt(what); }
+void InvoicePrinter::notBuilt(const QString& what) { widgets::ShowNotBuilt(what); }
 
 std::optional<InvoiceSheet> InvoicePrinter::standardSheet(bool preview, bool newFormat, const QString& serial,
                                                           const QString& settleKind, qint64 invoiceNo)
@@ -491,7 +491,7 @@ void InvoicePrinter::splitWindow(const QString& serial, qint64 settlementNo)
         notBuilt(S("门诊票据信息"));
         return;
     }
-    QMetaObject::invokeMethod(w.get(), "LoadOriginalInvoice", Q_ARG(double, double(settlementNo)));
+    QMetaObject::invokeMethod(w.get(), "LoadOriginalInvoice", Q_ARG(qint64, settlementNo));
     if (auto* e = w->findChild<QLineEdit*>(S("edFPXH")))
         e->setText(serial);
     ui::runModal(*w);

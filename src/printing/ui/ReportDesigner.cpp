@@ -2,7 +2,7 @@
 
 #include "platform/report/Preview.h"
 #include "platform/report/ReportError.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 
@@ -161,7 +161,7 @@ bool OpenReportDesigner(const QString& path, QWidget* parent)
         TReportDesigner designer(path, parent);
         ui::runModal(designer);
     } catch (const report::ReportError& e) {
-        shell::ShowErrorBox(QString::fromUtf8(e.what()));
+        widgets::ShowErrorBox(QString::fromUtf8(e.what()));
     }
     return true;
 }

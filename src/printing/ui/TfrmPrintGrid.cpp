@@ -5,7 +5,7 @@
 #include "platform/report/Printing.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -167,13 +167,13 @@ void TfrmPrintGrid::fill()
     refreshView();
     switch (m_fill.status) {
     case FillResult::Status::TemplateUnreadable:
-        shell::ShowMessageForm(QStringLiteral("提示"), QStringLiteral("找不到模板！"), m_fill.detail);
+        widgets::ShowMessageForm(QStringLiteral("提示"), QStringLiteral("找不到模板！"), m_fill.detail);
         break;
     case FillResult::Status::UnknownGrid:
         ui::message(this, QStringLiteral("提示"), QStringLiteral("参数Grid传入有误！或无法识别的Grid"),
                     ui::Icon::Information);
         break;
-    case FillResult::Status::NoRows: shell::ShowErrorBox(QStringLiteral("没有您要的统计结果！")); break;
+    case FillResult::Status::NoRows: widgets::ShowErrorBox(QStringLiteral("没有您要的统计结果！")); break;
     case FillResult::Status::Filled: select({1, 1, 1, 1}); break;
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/InvoiceUsage.h"
 #include "server/tables/ReceiptBooks.h"
 
 #include <QDateTime>
@@ -399,12 +400,22 @@ bool RecordStatementReprint(db::Connection& db, Ask& ask, const session::Operato
     db::SaveScope save(db);
     const QDateTime now = db.serverNow();
     // The type's name is copied when the type is set up; the log row is written either way.
-    db.exec(S("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, PLMC00, SFDY00, DYRQ00, DYSJ00, XM0000, XB0000, BRID00, "
-              "XJJE00, ZZJE00, CZY000, CZYXM0) VALUES (:id, :fz, '0', '0', '11', (SELECT MAX(PLMC00) FROM BM_PJLXB0 WHERE PLBH00 = '11'), "
-              "'Y', :rq, :sj, :xm, :xb, :br, 0, 0, :czy, :czyxm)"),
-            {{S("id"), db.nextValue(S("SQ_SF_PJSYQK_PJH000"))}, {S("fz"), row.integer(u"PJH000")},
-             {S("rq"), now.toString(S("yyyyMMdd"))}, {S("sj"), now.toString(S("HH:mm:ss"))}, {S("xm"), row.str(u"BRXM00").trimmed()},
-             {S("xb"), row.str(u"BRXB00").trimmed()}, {S("br"), row.integer(u"BRID00")}, {S("czy"), op.id}, {S("czyxm"), op.name}});
+    tables::InvoiceUsage::Paper log;
+    log.mainId = row.integer(u"PJH000");
+    log.number = S("0");
+    log.type = S("11");
+    log.typeName = db.queryValue(S("SELECT MAX(PLMC00) FROM BM_PJLXB0 WHERE PLBH00 = '11'")).toString();
+    log.printed = S("Y");
+    log.date = now.toString(S("yyyyMMdd"));
+    log.time = now.toString(S("HH:mm:ss"));
+    log.name = row.str(u"BRXM00").trimmed();
+    log.sex = row.str(u"BRXB00").trimmed();
+    log.patientId = row.integer(u"BRID00");
+    log.cash = Money();
+    log.transfer = Money();
+    log.operatorId = op.id;
+    log.operatorName = op.name;
+    tables::InvoiceUsage::insert(db, log);
     save.commit();
     return true;
 }

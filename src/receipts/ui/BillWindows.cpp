@@ -9,8 +9,8 @@
 #include "printing/ui/TfrmPrintGrid.h"
 #include "receipts/engine/BillMapping.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -285,7 +285,7 @@ void TFrmSF_PJFSXX::showEvent(QShowEvent* event)
         for (QDateEdit* d : {edFromDate, edToDate, edYJFromDate, edYJToDate})
             d->setDate(today);
         PageTop->setCurrentIndex(0);
-        for (shell::TInputEditBDE* l : {edCZY000, edYJCZY000}) {
+        for (his::widgets::TInputEditBDE* l : {edCZY000, edYJCZY000}) {
             widgets::applyLookupSettings(*l);
             l->setText(session::gOperatorName);
         }

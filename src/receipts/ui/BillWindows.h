@@ -13,7 +13,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -62,7 +62,7 @@ public:
 
     QTabWidget *PageTop, *PageBottom;
     QDateEdit *edFromDate, *edToDate, *edYJFromDate, *edYJToDate;
-    shell::TInputEditBDE *edCZY000, *edYJCZY000;
+    his::widgets::TInputEditBDE *edCZY000, *edYJCZY000;
     QComboBox* CBYJSHLX;
     QPushButton *BtnQuery, *BtnClose, *BtnYJQuery, *BtnYJClose, *BtnUpload, *BtnUploadAll;
     QTableView *DBGridLog, *DBGridItems, *DBGridInvoices;

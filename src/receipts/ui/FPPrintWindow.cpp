@@ -23,8 +23,8 @@
 #include "slips/ui/PatientSlipPrinting.h"
 #include "session/LoginValues.h"
 #include "session/Operator.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -338,7 +338,7 @@ void TfrmMZSF_FPPrint::SetSelfServiceReprintMode(int kind)
     SearchInvoices();
 }
 
-bool TfrmMZSF_FPPrint::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_FPPrint::applySetup(const his::widgets::SetupCall& call)
 {
     if (call.name == u"SetCardNo")
         SetCardNo(call.argument);
@@ -441,7 +441,7 @@ void TfrmMZSF_FPPrint::openSplitReprint(const db::Row& row)
     invoice::gCurrentInvoiceNo = row.integer(u"PJH000");
     TfrmMZSF_FP0000_CF0000 split(this);
     split.SetReprintFlag(S("Y"));
-    split.LoadOriginalInvoice(double(row.integer(u"JZDH00")));
+    split.LoadOriginalInvoice(row.integer(u"JZDH00"));
     split.pages[1].edFPXH->setText(S("[补打]") + serial);
     split.pages[0].edFPXH->setText(serial);
     ui::runModal(split);

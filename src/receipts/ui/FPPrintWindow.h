@@ -2,7 +2,7 @@
 
 #include "platform/db/ResultSet.h"
 #include "receipts/engine/FPPrintReprint.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -17,7 +17,7 @@ class QListWidget;
 class QPushButton;
 class QTableView;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -28,7 +28,7 @@ class RowsModel;
 }
 
 // "门诊病人发票补打": the issued invoices, one printed again under the book's current number.
-class TfrmMZSF_FPPrint : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_FPPrint : public QWidget, public his::widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FPPrint(QWidget* parent = nullptr) : TfrmMZSF_FPPrint(InvoiceList::Reprint, parent) {}
@@ -37,7 +37,7 @@ public:
     void SetCardNo(const QString& cardNo) { PresetCardNo = cardNo; }
     void SetSelfServiceReprintMode(int kind);
     // SetCardNo and SetSelfServiceReprintMode from whoever opens the window by name.
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const his::widgets::SetupCall& call) override;
     void SearchInvoices();
     void LoadCurrentReceiptNo();
     void BtnQueryClick();
@@ -50,7 +50,7 @@ public:
     const db::Row* currentRow() const;
 
     QLineEdit *edJZDH00, *edGHH000, *edICKH00, *edBRBLH0, *edbrxm, *edFPXH00;
-    shell::TInputEditBDE* edCZY000;
+    his::widgets::TInputEditBDE* edCZY000;
     QDateEdit *edCZRQ00, *edCZRQ00_End;
     QPushButton *BitBtn1, *BtnQuery, *BitBtn3, *BtnPrint, *btnHBDY00, *btnQDInfo, *btnPrintCFQD;
     QCheckBox *CheckBox1, *CB_WDYFP, *CBCXQQ;

@@ -17,7 +17,7 @@ class QTimeEdit;
 namespace his::printing {
 class TDbGridEhFilter;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 namespace his::ui {
@@ -47,7 +47,7 @@ public:
     QDateEdit *edFromDate, *edToDate;
     QTimeEdit *edFromTime, *edToTime;
     QComboBox* edPJLXMC;
-    shell::TInputEditBDE* edCZY000;
+    his::widgets::TInputEditBDE* edCZY000;
     QLineEdit *edGHH000, *edBRBLH0, *edICKH00;
     QPushButton* BtnReadK;
     ui::TExpandComboBox *edYYJC00, *CBPJZT;

@@ -10,8 +10,8 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "shell/ui/Authentication.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,7 +74,7 @@ TfrmZYSF_PJGL00_Edit00::TfrmZYSF_PJGL00_Edit00(QWidget* parent) : QDialog(parent
     edPJSYR0 = widgets::staffLookup(this, "edPJSYR0", S("VW_SF_SFY000"));
     edZWXM00 = bookField(this, "edZWXM00");
     edZWXM00->hide();
-    edPJSSFY = new shell::TInputEditBDE(this);
+    edPJSSFY = new his::widgets::TInputEditBDE(this);
     edPJSSFY->setObjectName(S("edPJSSFY"));
     edPJSSFY->setDataBaseName(S("His_DB"));
     edPJSSFY->QueryOption.TableName = S("XT_YYXX00");

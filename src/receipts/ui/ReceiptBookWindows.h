@@ -14,7 +14,7 @@ class QPushButton;
 class QTableView;
 class QWidget;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -39,7 +39,7 @@ public:
     QString CashierId;
     QComboBox* edPJLXMC;
     QLineEdit *edPJQZMC, *edPJQSH0, *edPJZZH0, *edPJDQH0, *edZWXM00, *Edt_YYID00;
-    shell::TInputEditBDE *edPJSYR0, *edPJSSFY;
+    his::widgets::TInputEditBDE *edPJSYR0, *edPJSSFY;
     QDateEdit* edLYRQ00;
     QPushButton *btnOK, *btnExit;
 
@@ -84,7 +84,7 @@ public:
     void btnPrintClick();
 
     QComboBox *edPJLXMC, *edPJZT00;
-    shell::TInputEditBDE *edPJSYR0, *edCZY000;
+    his::widgets::TInputEditBDE *edPJSYR0, *edCZY000;
     QDateEdit *edFromDate, *edToDate;
     QPushButton *btnQuery, *btnExit, *btnAdd, *btnEdit, *btnDelete, *btnSave, *btnPrint, *btnPush, *btnRecall;
     QCheckBox* cbShowUsage;

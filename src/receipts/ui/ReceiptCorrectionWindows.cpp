@@ -13,7 +13,7 @@
 #include "receipts/engine/ReceiptCorrections.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QComboBox>

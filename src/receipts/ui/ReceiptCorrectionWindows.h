@@ -16,7 +16,7 @@ class QStatusBar;
 class QTableView;
 class QTimeEdit;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 namespace his::ui {
@@ -72,7 +72,7 @@ public:
 
     QDateEdit *edFromDate, *edToDate;
     QTimeEdit *edFromTime, *edToTime;
-    shell::TInputEditBDE* edCZY000;
+    his::widgets::TInputEditBDE* edCZY000;
     ui::TExpandComboBox* exPjzt00;
     QPushButton *btnQuery, *btnResend, *btnExit;
     QTableView* DBGridEh1;
@@ -98,7 +98,7 @@ public:
 
     QComboBox* edPJLXMC;
     QLineEdit *edPJQSH0, *edPJZZH0;
-    shell::TInputEditBDE* edPJSYR0;
+    his::widgets::TInputEditBDE* edPJSYR0;
     QPushButton *btnQuery, *btnPrint, *btnExit;
     QTableView* DBGrid1;
     QStatusBar* StatusBar1;

@@ -9,9 +9,9 @@
 #include "receipts/engine/ReceiptQueries.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -136,7 +136,7 @@ void TFrmMZSF_MZPJLYCX::BtnQueryClick()
     f.end = UMEdtZzpjh->text();
     const BookResult r = queryBooks(hisDb(), f);
     if (r.refusal) {
-        shell::ShowWarningBox(*r.refusal);
+        his::widgets::ShowWarningBox(*r.refusal);
         UMEdtZzpjh->setFocus();
         return;
     }
@@ -226,7 +226,7 @@ HandInFilter handInFilterOf(const TFrmMZSF_JKQRCX& w)
     f.cashierName = w.edSFY000->text();
     f.state = w.Cbqrzt->currentText();
     f.siteHospitalId = session::gSiteHospitalId;
-    f.deptHospitalId = shell::gDeptHospitalId;
+    f.deptHospitalId = session::gDeptHospitalId;
     return f;
 }
 } // namespace
@@ -406,7 +406,7 @@ void TFrmMZSF_SFJSD0::BtnQueryClick()
 {
     const StatementResult r = runStatement(hisDb(), statementFilterOf(*this));
     if (!r.ok) {
-        shell::ShowMessageForm(S("门诊结算单统计失败!"), r.message, r.detail);
+        his::widgets::ShowMessageForm(S("门诊结算单统计失败!"), r.message, r.detail);
         return;
     }
     widgets::showColumns(*m_model, r.rows,

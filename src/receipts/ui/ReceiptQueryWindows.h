@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 namespace his::ui {
@@ -35,7 +35,7 @@ public:
 
     ui::TExpandComboBox *edYYJC00, *edPJLXMC;
     QComboBox* edPJZT00;
-    shell::TInputEditBDE* edPJSYR0;
+    his::widgets::TInputEditBDE* edPJSYR0;
     QLineEdit *UMEdtQspjh, *UMEdtZzpjh;
     QPushButton *BtnQuery, *BtnPrint, *BtnClose;
     QTableView* DBGrid1;
@@ -59,7 +59,7 @@ public:
     QDateEdit *edFromDate, *edToDate;
     QLineEdit *edFromTime, *edToTime;
     QComboBox* Cbqrzt;
-    shell::TInputEditBDE* edSFY000;
+    his::widgets::TInputEditBDE* edSFY000;
     QPushButton *BtnQuery, *BtnPrint, *BtnClose;
     QTableView* DBGrid1;
 
@@ -79,7 +79,7 @@ public:
     void BtnQueryClick();
 
     QComboBox* edPJLXMC;
-    shell::TInputEditBDE* edCZY000;
+    his::widgets::TInputEditBDE* edCZY000;
     QLineEdit* edtPJXH;
     QCheckBox* cbCZRQ;
     QDateEdit *edFromDate, *edToDate;
@@ -105,7 +105,7 @@ public:
     QDateEdit *edFromDate, *edToDate;
     QLineEdit *edFromTime, *edToTime;
     ui::TExpandComboBox* edYYJC00;
-    shell::TInputEditBDE* edSFY000;
+    his::widgets::TInputEditBDE* edSFY000;
     QPushButton *BtnQuery, *BtnPrint, *BtnClose;
     QTableView* DBGrid1;
 
@@ -128,7 +128,7 @@ public:
     QDateEdit *edFromDate, *edToDate;
     QLineEdit *edFromTime, *edToTime;
     ui::TExpandComboBox* edYYJC00;
-    shell::TInputEditBDE* edSFY000;
+    his::widgets::TInputEditBDE* edSFY000;
     QComboBox* CB_JYLX00;
     QPushButton *BtnQuery, *BtnPrint, *BtnClose;
     QTableView* DBGridEh1;

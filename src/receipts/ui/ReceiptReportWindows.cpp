@@ -15,9 +15,9 @@
 #include "session/Parameter.h"
 #include "session/LoginValues.h"
 #include "shell/engine/Commands.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/TfrmMain.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -407,7 +407,7 @@ void TfrmZYSF_ZYPJQK_RBB000::BtnQueryClick()
     if (!report.counted)
         return;
     if (!report.ok()) {
-        shell::ShowMessageForm(S("门诊票据使用情况统计失败!"), report.message, report.detail);
+        his::widgets::ShowMessageForm(S("门诊票据使用情况统计失败!"), report.message, report.detail);
         return;
     }
     m_report = std::move(report);

@@ -18,7 +18,7 @@ namespace his::printing {
 class ResultSetModel;
 class TDbGridEhFilter;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 namespace his::ui {
@@ -86,7 +86,7 @@ public:
     void ShowDetail(int row);
 
     cashier::PeriodPickers period;
-    shell::TInputEditBDE* edSFY000;
+    his::widgets::TInputEditBDE* edSFY000;
     QComboBox* edPJLXMC;
     ui::TExpandComboBox* edYYJC00;
     QLineEdit *edQSPJH, *edZZPJH;
@@ -115,7 +115,7 @@ public:
     void BtnTSPrintClick();
 
     cashier::PeriodPickers period;
-    shell::TInputEditBDE* edCZY000;
+    his::widgets::TInputEditBDE* edCZY000;
     QComboBox* edPJLXMC;
     ui::TExpandComboBox* edYYJC00;
     QPushButton *BtnQuery, *BtnPrint, *BtnTSPrint, *BtnExit;

@@ -3,7 +3,7 @@
 #include "platform/core/Text.h"
 #include "platform/ui/ExpandComboBox.h"
 #include "session/ChargeParameters.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -64,17 +64,17 @@ QTableView* gridView(QWidget* parent, const char* name, QAbstractItemModel* mode
     return grid;
 }
 
-void applyLookupSettings(shell::TInputEditBDE& edit)
+void applyLookupSettings(his::widgets::TInputEditBDE& edit)
 {
     edit.QueryOption.RecordNumber = session::gLookupRecordCount;
 }
 
-shell::TInputEditBDE* staffLookup(QWidget* parent, const char* name, const QString& view)
+his::widgets::TInputEditBDE* staffLookup(QWidget* parent, const char* name, const QString& view)
 {
-    auto* e = new shell::TInputEditBDE(parent);
+    auto* e = new his::widgets::TInputEditBDE(parent);
     e->setObjectName(S(name));
     e->setDataBaseName(S("His_DB"));
-    e->QueryOption = shell::StaffLookup(view);
+    e->QueryOption = his::widgets::StaffLookup(view);
     e->EnterBh = true;
     e->QueryOption.FieldList << S("YGBH00") << S("员工编号") << S("0") << S("否");
     e->QueryOption.FieldNumber = int(e->QueryOption.FieldList.size() / 4);

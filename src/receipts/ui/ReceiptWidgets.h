@@ -10,7 +10,7 @@
 class QTableView;
 class QComboBox;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -36,8 +36,8 @@ void showColumns(RowsModel& model, const db::ResultSet& rows, std::initializer_l
 QTableView* gridView(QWidget* parent, const char* name, QAbstractItemModel* model);
 
 // A staff look-up on a view, with the operator's look-up settings.
-shell::TInputEditBDE* staffLookup(QWidget* parent, const char* name, const QString& view);
-void applyLookupSettings(shell::TInputEditBDE& edit);
+his::widgets::TInputEditBDE* staffLookup(QWidget* parent, const char* name, const QString& view);
+void applyLookupSettings(his::widgets::TInputEditBDE& edit);
 
 // A list of names with codes (TExpandComboBox) filled from rows.
 void fillCodes(QComboBox& list, const db::ResultSet& rows, const char* nameField, const char* codeField, const QString& allText,

@@ -223,10 +223,10 @@ QWidget* TfrmMZSF_FP0000_CF0000::makePage(int k)
     return sheet;
 }
 
-void TfrmMZSF_FP0000_CF0000::LoadOriginalInvoice(double settlementNo)
+void TfrmMZSF_FP0000_CF0000::LoadOriginalInvoice(qint64 settlementNo)
 {
     ui::guard(this, [&] {
-        const qint64 jz = qint64(settlementNo);
+        const qint64 jz = settlementNo;
         invoice::GuangzhouInvoiceData(hisDb()).LoadGuangzhouInvoiceData(invoice::gCurrentInvoiceNo, jz);
         m_model.load(invoice::gRatioInv(), jz, invoice::gCurrentInvoiceNo);
         showModel(true);

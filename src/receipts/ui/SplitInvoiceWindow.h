@@ -24,7 +24,7 @@ public:
     explicit TfrmMZSF_FP0000_CF0000(QWidget* parent = nullptr);
     ~TfrmMZSF_FP0000_CF0000() override;
 
-    Q_INVOKABLE void LoadOriginalInvoice(double settlementNo);
+    Q_INVOKABLE void LoadOriginalInvoice(qint64 settlementNo);
     // FReprintFlag: "Y" when the caller reprints.
     Q_INVOKABLE void SetReprintFlag(const QString& flag) { FReprintFlag = flag; }
     bool CheckNewInvoiceTotals();

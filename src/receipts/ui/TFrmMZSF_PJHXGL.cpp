@@ -7,8 +7,8 @@
 #include "platform/ui/ExpandComboBox.h"
 #include "platform/ui/Guard.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -32,9 +32,9 @@ QDate writeOffDay(const QString& ymd, const QDate& today)
 }
 
 // The cashiers a write-off may name: employees of the charging kind still working.
-shell::TQueryOption writeOffCashiers()
+his::widgets::TQueryOption writeOffCashiers()
 {
-    shell::TQueryOption q;
+    his::widgets::TQueryOption q;
     q.TableName = S("BM_YGBM00");
     const std::pair<const char*, const char*> fields[] = {{"ZWXM00", "姓名"}, {"XKH000", "胸卡号"}, {"PYSM00", "拼音码"},
                                                           {"WBSM00", "五笔"}, {"YGBH00", "员工编号"}};
@@ -58,7 +58,7 @@ TFrmMZSF_PJHX00::TFrmMZSF_PJHX00(QString operation, qint64 bookId, qint64 writeO
     setWindowTitle(m_operation == u"2" ? S("删除确认") : S("票据核销"));
     ExpComPJLX = new ui::TExpandComboBox(this);
     ExpComPJLX->setObjectName(S("ExpComPJLX"));
-    edSFY = new shell::TInputEditBDE(this);
+    edSFY = new his::widgets::TInputEditBDE(this);
     edSFY->setObjectName(S("edSFY"));
     edSFY->setDataBaseName(S("His_DB"));
     edSFY->QueryOption = writeOffCashiers();
@@ -185,15 +185,15 @@ void TFrmMZSF_PJHX00::BtnOKClick()
     e.firstDay = edFromDate->date();
     e.lastDay = edToDate->date();
     if (const auto refusal = checkWriteOff(e)) {
-        shell::ShowWarningBox(*refusal);
+        his::widgets::ShowWarningBox(*refusal);
         return;
     }
     const WriteOffSaved saved = saveWriteOff(hisDb(), e, session::gOperatorId);
     if (!saved.ok) {
-        shell::ShowMessageForm(S("操作失败"), S("失败!"), saved.message);
+        his::widgets::ShowMessageForm(S("操作失败"), S("失败!"), saved.message);
         return;
     }
-    shell::ShowWarningBox(saved.message);
+    his::widgets::ShowWarningBox(saved.message);
     accept();
 }
 

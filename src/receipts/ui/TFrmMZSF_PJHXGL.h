@@ -11,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 namespace his::ui {
@@ -34,7 +34,7 @@ public:
     void countFromNumbers();
 
     ui::TExpandComboBox* ExpComPJLX;
-    shell::TInputEditBDE* edSFY;
+    his::widgets::TInputEditBDE* edSFY;
     QLineEdit *EditPJQZ, *EditQSH, *EditZZH, *EditPJZJE, *EditPJZS, *EditYXPJS, *EditYXPJJE, *EditZFPJS, *EditZFPJJE;
     QDateEdit *edFromDate, *edToDate;
     QPushButton *BtnOK, *BtnClose;
@@ -59,7 +59,7 @@ public:
     void openEntry(const QString& operation);
 
     ui::TExpandComboBox* edPJLXMC;
-    shell::TInputEditBDE* edPJSYR0;
+    his::widgets::TInputEditBDE* edPJSYR0;
     QDateEdit *edFromDate, *edToDate;
     QPushButton *BtnQuery, *BtnClose, *BtnAdd, *BtnEdit, *BtnDelete;
     QTableView* DBGridEhHX;

@@ -4,7 +4,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Guard.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -209,14 +209,14 @@ void TfrmMZSF_PJLXGL::TBtnSaveClick()
     if (QWidget* editor = DBGridEh1->focusWidget(); editor && editor != DBGridEh1)
         DBGridEh1->setFocus();   // commits an open cell editor
     if (const auto blank = m_cache.CheckRows()) {
-        shell::ShowWarningBox(blank->message);
+        his::widgets::ShowWarningBox(blank->message);
         moveTo(blank->row, blank->column);
         DBGridEh1->setFocus();
         return;
     }
     const ReceiptTypeCache::Saved saved = m_cache.apply(hisDb());
     if (!saved.ok) {
-        shell::ShowMessageForm(S("门诊票据类型管理"), saved.message, saved.detail);
+        his::widgets::ShowMessageForm(S("门诊票据类型管理"), saved.message, saved.detail);
         return;
     }
     SetMode(0);
@@ -235,11 +235,11 @@ void TfrmMZSF_PJLXGL::TBtnDelClick()
 {
     if (m_cache.size() == 0 || DBGridEh1->currentRow() < 0)
         return;
-    if (!shell::AskYesNo(S("真的要删除吗?"), S("询问")))
+    if (!his::widgets::AskYesNo(S("真的要删除吗?"), S("询问")))
         return;
     const TypeDelete done = deleteReceiptType(hisDb(), m_cache.row(DBGridEh1->currentRow()).readKey);
     if (!done.ok)
-        shell::ShowWarningBox(done.message);
+        his::widgets::ShowWarningBox(done.message);
     TBtnRefreshClick();
     SetMode(0);
 }

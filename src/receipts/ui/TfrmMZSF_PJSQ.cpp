@@ -6,8 +6,8 @@
 #include "platform/ui/Guard.h"
 #include "receipts/engine/Requisitions.h"
 #include "session/LoginValues.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/Messages.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,7 +24,7 @@ namespace his::receipts {
 
 namespace {
 
-Requisitions requisitionsOfDesk() { return Requisitions(hisDb(), session::gOperatorId, shell::gDeptHospitalId); }
+Requisitions requisitionsOfDesk() { return Requisitions(hisDb(), session::gOperatorId, session::gDeptHospitalId); }
 
 } // namespace
 
@@ -74,7 +74,7 @@ TfrmMZSF_PJSQ::TfrmMZSF_PJSQ(QWidget* parent) : QWidget(parent)
     connect(BtnCancel, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BtnCancelClick(); }); });
 
     ui::guard(this, [this] {
-        AdvEdtPJK->setText(shell::gDeptHospitalShortName);
+        AdvEdtPJK->setText(session::gDeptHospitalShortName);
         Requisitions desk = requisitionsOfDesk();
         AdvCmbPJLX->addItems(desk.typeNames());
         if (AdvCmbPJLX->count() > 0) {
@@ -101,7 +101,7 @@ void TfrmMZSF_PJSQ::BtnConfirmClick()
     Requisitions desk = requisitionsOfDesk();
     const Requisitions::Outcome done = desk.add(AdvCmbPJLX->currentText(), AdvEdtSL->text(), AdvCmbPJDW->currentText());
     if (!done.ok) {
-        shell::ShowWarningBox(done.message);
+        his::widgets::ShowWarningBox(done.message);
         AdvEdtSL->setFocus();
         AdvEdtSL->selectAll();
         return;
@@ -114,7 +114,7 @@ void TfrmMZSF_PJSQ::BtnCancelClick()
     const int row = AdvGrdPJSQ->currentRow();
     if (row < 0)
         return;
-    if (!shell::AskYesNo(S("确定要删除票据领用申请？"), S("提示框")))
+    if (!his::widgets::AskYesNo(S("确定要删除票据领用申请？"), S("提示框")))
         return;
     const QTableWidgetItem* number = AdvGrdPJSQ->item(row, 0);
     const qint64 id = number ? number->text().trimmed().toLongLong() : 0;
@@ -123,7 +123,7 @@ void TfrmMZSF_PJSQ::BtnCancelClick()
     Requisitions desk = requisitionsOfDesk();
     const Requisitions::Outcome done = desk.withdraw(id);
     if (!done.ok)
-        shell::ShowWarningBox(done.message);
+        his::widgets::ShowWarningBox(done.message);
     ReadList();
 }
 
@@ -193,7 +193,7 @@ void TfrmMZSF_PJSYHD::showEvent(QShowEvent* event)
     ui::guard(this, [this] {
         SGrid1->setColumnWidth(2, 0);
         SGrid1->setColumnHidden(2, true);
-        const std::vector<BookToCheck> books = booksToCheck(hisDb(), session::gOperatorId, shell::gDeptHospitalId);
+        const std::vector<BookToCheck> books = booksToCheck(hisDb(), session::gOperatorId, session::gDeptHospitalId);
         SGrid1->setRowCount(int(books.size()));
         m_current.clear();
         for (int r = 0; r < int(books.size()); ++r) {
@@ -231,7 +231,7 @@ void TfrmMZSF_PJSYHD::Button1Click()
         typed << (SGrid1->item(r, 3) ? SGrid1->item(r, 3)->text() : QString());
     }
     if (const auto row = firstMismatch(books, typed)) {
-        shell::ShowWarningBox(S("输入单据号与电脑当前单据号有出入，请重新核对!"));
+        his::widgets::ShowWarningBox(S("输入单据号与电脑当前单据号有出入，请重新核对!"));
         if (QTableWidgetItem* item = SGrid1->item(*row, 3))
             item->setText(QString());
         SGrid1->setCurrentCell(*row, 3);

@@ -13,7 +13,7 @@
 #include "session/Operator.h"
 #include "session/ChargeParameters.h"
 #include "session/Parameter.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -69,10 +69,10 @@ TfrmMZSF_CANCEL_BRJS00::TfrmMZSF_CANCEL_BRJS00(QWidget* parent)
     edCZRQ00_End->setObjectName(S("edCZRQ00_End"));
     edGHH000 = makeListEdit(box, "edGHH000");
     // The operator is picked from the cashiers by name, badge, pinyin or wubi.
-    auto* cashier = new shell::TInputEditBDE(box);
+    auto* cashier = new widgets::TInputEditBDE(box);
     cashier->setObjectName(S("edCZY000"));
     cashier->setDataBaseName(S("His_DB"));
-    cashier->QueryOption = shell::StaffLookup(S("VW_SF_SFY000"));
+    cashier->QueryOption = widgets::StaffLookup(S("VW_SF_SFY000"));
     cashier->QueryOption.RecordNumber = session::gLookupRecordCount;
     edCZY000 = cashier;
     edICKH00 = makeListEdit(box, "edICKH00", true);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "refunds/engine/ReductionApproval.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 #include <memory>
@@ -16,11 +16,11 @@ namespace his::refunds {
 
 // The layout the approval and adjustment windows share: a visit found by card, its invoice items
 // and details (approval windows), and its reduced items.
-class ReductionApprovalWindow : public QWidget, public shell::CommandWindow {
+class ReductionApprovalWindow : public QWidget, public widgets::CommandWindow {
 public:
     ReductionApprovalWindow(QWidget* parent, ApprovalKind kind, const char* formName);
     ~ReductionApprovalWindow() override;
-    bool applySetup(const shell::SetupCall&) override { return false; }
+    bool applySetup(const widgets::SetupCall&) override { return false; }
 
     void FindPatientVisits();
     void LoadVisitFees();

@@ -83,7 +83,7 @@ private:
 };
 
 // The correction window shown modally by the settlement window before it settles.
-class TuiFeiDialog : public QDialog, public shell::CommandWindow {
+class TuiFeiDialog : public QDialog, public widgets::CommandWindow {
 public:
     explicit TuiFeiDialog(QWidget* parent) : QDialog(parent), m_window(new TfrmMZSF_FYXX00_TuiFei(this))
     {
@@ -98,7 +98,7 @@ public:
         connect(m_window->BitBtn2, &QPushButton::clicked, this, &QDialog::accept);
         connect(m_window, &QObject::destroyed, this, [this] { m_window = nullptr; });
     }
-    bool applySetup(const shell::SetupCall& call) override { return m_window && m_window->applySetup(call); }
+    bool applySetup(const widgets::SetupCall& call) override { return m_window && m_window->applySetup(call); }
 
 private:
     TfrmMZSF_FYXX00_TuiFei* m_window;
@@ -205,7 +205,7 @@ TfrmMZSF_FYXX00_TuiFei::TfrmMZSF_FYXX00_TuiFei(QWidget* parent)
 
 TfrmMZSF_FYXX00_TuiFei::~TfrmMZSF_FYXX00_TuiFei() = default;
 
-bool TfrmMZSF_FYXX00_TuiFei::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_FYXX00_TuiFei::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == u"SetPatientId" || call.name == u"PatientId") {
         m_engine->PatientId = call.argument.trimmed().toLongLong();

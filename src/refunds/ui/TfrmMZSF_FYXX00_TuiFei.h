@@ -1,7 +1,7 @@
 #pragma once
 
 #include "refunds/engine/FeeCorrection.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 #include <memory>
@@ -19,13 +19,13 @@ namespace his::refunds {
 QWidget* createCorrectionDialog(QWidget* parent);
 
 // Corrections of charged fees not yet settled.
-class TfrmMZSF_FYXX00_TuiFei : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_FYXX00_TuiFei : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_TuiFei(QWidget* parent = nullptr);
     ~TfrmMZSF_FYXX00_TuiFei() override;
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void LoadUnsettledFees(qint64 patientId);
     void btnOKClick();
     void btnFidnByTwoClick();

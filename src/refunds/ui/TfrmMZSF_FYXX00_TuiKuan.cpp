@@ -16,7 +16,7 @@
 #include "session/Operator.h"
 #include "session/Parameter.h"
 #include "settle/ui/TfrmMZSF_CASHZF.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/ModuleRights.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/PatientSlipPrinting.h"
@@ -310,7 +310,7 @@ TfrmMZSF_FYXX00_TuiKuan::TfrmMZSF_FYXX00_TuiKuan(QWidget* parent)
 
 TfrmMZSF_FYXX00_TuiKuan::~TfrmMZSF_FYXX00_TuiKuan() = default;
 
-bool TfrmMZSF_FYXX00_TuiKuan::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_FYXX00_TuiKuan::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == u"SetTKSFBXZBR_Tuikuan")
         SetTKSFBXZBR_Tuikuan(call.argument);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "refunds/engine/RefundDesk.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 #include <memory>
@@ -16,13 +16,13 @@ class QTableWidget;
 namespace his::refunds {
 
 // The refund window: settled items of a visit approved into one settlement's refund.
-class TfrmMZSF_FYXX00_TuiKuan : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_FYXX00_TuiKuan : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_TuiKuan(QWidget* parent = nullptr);
     ~TfrmMZSF_FYXX00_TuiKuan() override;
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetTKSFBXZBR_Tuikuan(const QString& flag);
     void LoadSettledFees(qint64 patientId);
     void btnShengPiClick();

@@ -21,7 +21,7 @@
 #include "session/Operator.h"
 #include "session/Parameter.h"
 #include "shell/ui/Authentication.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/TfrmMain.h"
 #include "session/LoginIni.h"
 #include "templates/ui/TemplatePrinting.h"
@@ -206,7 +206,7 @@ void TfrmYJ_YZHDYZ::btnOKClick()
         accept();
         return;
     }
-    shell::ShowErrorBox(refusal);
+    widgets::ShowErrorBox(refusal);
     if (refusal == S("密码错误!")) {
         edtPasswd->clear();
         edtPasswd->setFocus();
@@ -575,7 +575,7 @@ void TfrmYJ_Xmcx::btzxdbdClick()
     } restore;
     const QString path = workstation::folder() + S("/") + S(DeclarationFile);
     if (!QFileInfo::exists(path)) {
-        shell::ShowInfoBox(S(DeclarationFile) + S(" 打印模板不存在，请和管理员联系！"));
+        widgets::ShowInfoBox(S(DeclarationFile) + S(" 打印模板不存在，请和管理员联系！"));
         return;
     }
     report::Template t = report::Template::load(path);
@@ -596,7 +596,7 @@ void TfrmYJ_Xmcx::DesignDeclaration()
 void TfrmYJ_Xmcx::cardPatient(qint64 patientId, bool byKey)
 {
     if (patientId == 0) {
-        shell::ShowWarningBox(S("无效卡"));
+        widgets::ShowWarningBox(S("无效卡"));
         return;
     }
     try {

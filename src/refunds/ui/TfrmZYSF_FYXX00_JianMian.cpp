@@ -345,7 +345,7 @@ TfrmZYSF_FYXX00_JianMian::TfrmZYSF_FYXX00_JianMian(QWidget* parent)
 
 TfrmZYSF_FYXX00_JianMian::~TfrmZYSF_FYXX00_JianMian() = default;
 
-bool TfrmZYSF_FYXX00_JianMian::applySetup(const shell::SetupCall& call)
+bool TfrmZYSF_FYXX00_JianMian::applySetup(const widgets::SetupCall& call)
 {
     if (call.name != u"SetMode")
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "refunds/engine/FeeReduction.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -75,12 +75,12 @@ private:
 };
 
 // The patient's unsettled fee lines, reduced or discounted per line, in a batch or on the total.
-class TfrmZYSF_FYXX00_JianMian : public QWidget, public shell::CommandWindow {
+class TfrmZYSF_FYXX00_JianMian : public QWidget, public widgets::CommandWindow {
 public:
     explicit TfrmZYSF_FYXX00_JianMian(QWidget* parent = nullptr);
     ~TfrmZYSF_FYXX00_JianMian() override;
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     void LoadPatientFees();
     void btnJianMianClick();

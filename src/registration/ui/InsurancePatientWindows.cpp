@@ -12,7 +12,7 @@
 #include "printing/ui/Widgets.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -294,10 +294,10 @@ TfrmMZSF_GHKS00_INPUT0::TfrmMZSF_GHKS00_INPUT0(QWidget* parent) : QDialog(parent
 {
     setObjectName(S("frmMZSF_GHKS00_INPUT0"));
     setWindowTitle(S("请输入挂号科室名称"));
-    edGHKSMC = new shell::TInputEditBDE(this);
+    edGHKSMC = new widgets::TInputEditBDE(this);
     edGHKSMC->setObjectName(S("edGHKSMC"));
     edGHKSMC->setDataBaseName(S("His_DB"));
-    shell::TQueryOption& q = edGHKSMC->QueryOption;
+    widgets::TQueryOption& q = edGHKSMC->QueryOption;
     q.TableName = S("VW_SF_MZGHKS");
     // The department's code as text (BH0000): a look-up compares its fields as text on every database.
     q.FieldList = {S("BMMC00"), S("名称"), S("80"), S("是"), S("BH0000"), S("编码"), S("40"), S("是"),
@@ -309,8 +309,8 @@ TfrmMZSF_GHKS00_INPUT0::TfrmMZSF_GHKS00_INPUT0(QWidget* parent) : QDialog(parent
     q.InputFieldWBM = S("WBSM00");
     q.FilterStr = S(" BMXZ00 = '1'");
     q.RecordNumber = 30;
-    edGHKSMC->InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
-    edGHKSMC->PPFX = common::gLookupMatchModeIndex == 0 ? shell::TPPFXValue::pvXHPP : shell::TPPFXValue::pvQHPP;
+    edGHKSMC->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+    edGHKSMC->PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
     BtnConfirm = new QPushButton(S("确定(&Q)"), this);
     BtnConfirm->setObjectName(S("BtnConfirm"));
     BtnConfirm->setDefault(true);

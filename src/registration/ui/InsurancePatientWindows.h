@@ -12,7 +12,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -79,7 +79,7 @@ class TfrmMZSF_GHKS00_INPUT0 : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmMZSF_GHKS00_INPUT0(QWidget* parent = nullptr);
-    shell::TInputEditBDE* edGHKSMC;
+    widgets::TInputEditBDE* edGHKSMC;
     QPushButton *BtnConfirm, *BtnCancel;
 };
 

@@ -7,7 +7,7 @@
 #include "printing/engine/PrintSettings.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/InputControls.h"
+#include "widgets/ui/InputControls.h"
 
 #include <algorithm>
 #include <QBoxLayout>
@@ -198,6 +198,6 @@ std::optional<std::pair<qint64, QString>> pickDoctor(QWidget* parent, const QStr
     return std::make_pair(row->integer(u"YGBH00"), row->str(u"ZWXM00"));
 }
 
-void enterMovesOn(QWidget* window) { shell::enterMovesOn(window); }
+void enterMovesOn(QWidget* window) { widgets::enterMovesOn(window); }
 
 } // namespace his::registration

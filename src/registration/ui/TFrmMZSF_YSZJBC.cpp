@@ -10,7 +10,7 @@
 #include "printing/ui/Widgets.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,10 +77,10 @@ TFrmMZSF_YSZJBC::TFrmMZSF_YSZJBC(QWidget* parent) : QDialog(parent)
     for (QDateEdit* d : {edFromDate, edToDate})
         d->setDisplayFormat(S("yyyy-MM-dd"));
 
-    edCZY000 = new shell::TInputEditBDE(this);
+    edCZY000 = new widgets::TInputEditBDE(this);
     edCZY000->setObjectName(S("edCZY000"));
     edCZY000->setDataBaseName(S("His_DB"));
-    shell::TQueryOption& q = edCZY000->QueryOption;
+    widgets::TQueryOption& q = edCZY000->QueryOption;
     q.TableName = S("VW_SF_SFY000");
     q.FieldList = {S("ZWXM00"), S("姓名"), S("60"), S("是"), S("XKH000"), S("胸卡号"), S("40"), S("是"), S("PYSM00"), S("拼音编码"),
                    S("40"), S("是"), S("WBSM00"), S("五笔编码"), S("40"), S("是"), S("BMMC00"), S("所在部门"), S("60"), S("是")};
@@ -90,8 +90,8 @@ TFrmMZSF_YSZJBC::TFrmMZSF_YSZJBC(QWidget* parent) : QDialog(parent)
     q.InputFieldPYM = S("PYSM00");
     q.InputFieldWBM = S("WBSM00");
     q.RecordNumber = session::gLookupRecordCount;
-    edCZY000->InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
-    edCZY000->PPFX = common::gLookupMatchModeIndex == 0 ? shell::TPPFXValue::pvXHPP : shell::TPPFXValue::pvQHPP;
+    edCZY000->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+    edCZY000->PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
 
     edYBZXMC = new QComboBox(this);
     edYBZXMC->setObjectName(S("edYBZXMC"));

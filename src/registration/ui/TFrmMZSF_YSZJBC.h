@@ -18,7 +18,7 @@ class QTimeEdit;
 namespace his::printing {
 class ResultSetModel;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -33,7 +33,7 @@ public:
 
     QDateEdit *edFromDate, *edToDate;
     QTimeEdit *edFromTime, *edToTime;
-    shell::TInputEditBDE* edCZY000;
+    widgets::TInputEditBDE* edCZY000;
     QComboBox* edYBZXMC;
     QLineEdit* edybdjh0;
     QLabel *Label1, *Label6;

@@ -38,10 +38,9 @@
 #include "settle/ui/TfrmMZSF_CASHZF.h"
 #include "slips/ui/FirstPagePrinting.h"
 #include "slips/ui/RegistrationSlipPrinting.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
-#include "shell/ui/TfrmdisplayinputBDE.h"
-#include "server/tables/Accounts.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
+#include "widgets/ui/TfrmdisplayinputBDE.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -79,7 +78,7 @@ QStringList lookupField(const char* name, const char* title, int width, bool sho
     return {S(name), S(title), QString::number(width), shown ? S("是") : S("否")};
 }
 
-void setLookup(shell::TInputEditBDE* e, const char* table, QStringList fields, const char* code, const QString& filter = {})
+void setLookup(widgets::TInputEditBDE* e, const char* table, QStringList fields, const char* code, const QString& filter = {})
 {
     e->setDataBaseName(S("His_DB"));
     e->QueryOption.TableName = S(table);
@@ -88,7 +87,7 @@ void setLookup(shell::TInputEditBDE* e, const char* table, QStringList fields, c
     e->QueryOption.RecordNumber = 30;
     e->QueryOption.FilterStr = filter;
     e->QueryOption.InputFieldBM = S(code);
-    e->PPFX = shell::TPPFXValue::pvXHPP;
+    e->PPFX = widgets::TPPFXValue::pvXHPP;
 }
 
 void selectItem(QComboBox* c, const QString& text)
@@ -113,7 +112,7 @@ void SelectComboItem(QComboBox* c, const QString& text)
 }
 
 // A look-up's chosen row: the values taken for the text it shows.
-bool chosen(const shell::TInputEditBDE* e)
+bool chosen(const widgets::TInputEditBDE* e)
 {
     return !e->ResultValues.isEmpty() && e->ResultValues.value(0) == e->text().trimmed();
 }
@@ -145,7 +144,7 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
         return c;
     };
     const auto lookup = [](QWidget* page, const char* name) {
-        auto* e = new shell::TInputEditBDE(page);
+        auto* e = new widgets::TInputEditBDE(page);
         e->setObjectName(S(name));
         return e;
     };
@@ -425,11 +424,11 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     const QStringList deptFields = lookupField("BMMC00", "名称", 120) + lookupField("BMBH00", "编码", 80) +
                                    lookupField("PYSM00", "拼音编码", 100) + lookupField("WBSM00", "五笔编码", 100) +
                                    lookupField("KSGHDY", "KSGHDY", 10, false);
-    for (shell::TInputEditBDE* e : {edGHLBMC, edGHLBMC_2}) {
+    for (widgets::TInputEditBDE* e : {edGHLBMC, edGHLBMC_2}) {
         setLookup(e, "VW_BM_GHLBB0", classFields, "XSXH00");
         e->OrderField = S("XSXH00");
     }
-    for (shell::TInputEditBDE* e : {edGHKSMC, edGHKSMC_2}) {
+    for (widgets::TInputEditBDE* e : {edGHKSMC, edGHKSMC_2}) {
         setLookup(e, "vw_sf_mzghks", deptFields, "BMBH00");
         e->OrderField = S("BMBH00");
     }
@@ -443,19 +442,19 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
               lookupField("FBMC00", "费别名称", 10) + lookupField("FBBH00", "费别编号", 5) + lookupField("PY0000", "拼音", 8) +
                   lookupField("WB0000", "五笔", 8),
               "FBBH00");
-    for (shell::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2})
+    for (widgets::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2})
         setLookup(e, "BM_YGBM00", doctorFields, "XKH000", S("instr(ygxz00,'1')>0 and czbz00<>'2'"));
-    for (shell::TInputEditBDE* e : {edYSXM00_2_3, edYSXM00_2_4})
+    for (widgets::TInputEditBDE* e : {edYSXM00_2_3, edYSXM00_2_4})
         setLookup(e, "BM_YGBM00", doctorFields, "XKH000", S("instr(ygxz00,'1')>0 and  czbz00='1'"));
-    for (shell::TInputEditBDE* e : {EditZCMC, Edit_DZMC}) {
+    for (widgets::TInputEditBDE* e : {EditZCMC, Edit_DZMC}) {
         setLookup(e, "BM_BRXXZD", lookupField("MC0000", "名称", 20) + lookupField("PY0000", "拼音", 8) + lookupField("WB0000", "五笔", 8),
                   "PY0000", S("SFYX00='Y'"));
         e->QueryOption.InputFieldMC = S("MC0000");
         e->QueryOption.InputFieldPYM = S("PY0000");
         e->QueryOption.InputFieldWBM = S("WB0000");
-        e->InputFieldIndex = shell::TSRMValue::svPYM;
+        e->InputFieldIndex = widgets::TSRMValue::svPYM;
     }
-    for (shell::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2, edYSXM00_2_3, edYSXM00_2_4, EditZCMC, Edit_DZMC})
+    for (widgets::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_2, edYSXM00_2_3, edYSXM00_2_4, EditZCMC, Edit_DZMC})
         e->hide();
     edBRFBMC->hide();
 
@@ -523,7 +522,7 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
         if (!edBRFBMC_2->text().trimmed().isEmpty())
             edBRZY00_2->setFocus();
     });
-    for (shell::TInputEditBDE* e : {EditZCMC, Edit_DZMC})
+    for (widgets::TInputEditBDE* e : {EditZCMC, Edit_DZMC})
         connect(e, &QLineEdit::returnPressed, this, [this, e] {
             ui::guard(this, [&] {
                 const bool card = e == EditZCMC;
@@ -536,9 +535,9 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     connect(edGHLBMC_2, &QLineEdit::returnPressed, this, [this] {
         (ckBRBGK0->isChecked() ? static_cast<QWidget*>(edICKH00_2) : BitBtn2)->setFocus();
     });
-    for (shell::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_4})
+    for (widgets::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_4})
         connect(e, &QLineEdit::returnPressed, this, [this, e] { ui::guard(this, [&] { freeDoctorChosen(e, true); }); });
-    for (shell::TInputEditBDE* e : {edYSXM00_2_2, edYSXM00_2_3})
+    for (widgets::TInputEditBDE* e : {edYSXM00_2_2, edYSXM00_2_3})
         connect(e, &QLineEdit::returnPressed, this, [this, e] { ui::guard(this, [&] { freeDoctorChosen(e, false); }); });
     for (QWidget* w : std::initializer_list<QWidget*>{edICKH00, edICKH00_2, edBRBLH0, edBRBLH0_2, edBRXM00_2, edGFZH00_2, edBRZJBH_2,
                                                      edYSXM00, edYSXM00_2, edTYDWMC_2, edBRLL00_2, edGHKSMC, edGHKSMC_2,
@@ -579,9 +578,9 @@ void TfrmMZSF_BRGH00::keyPressEvent(QKeyEvent* event)
 
 bool TfrmMZSF_BRGH00::cardPage() const { return PageControl1->currentWidget() == TabSheet1; }
 
-void TfrmMZSF_BRGH00::notBuilt(const QString& what) { shell::ShowNotBuilt(what); }
+void TfrmMZSF_BRGH00::notBuilt(const QString& what) { widgets::ShowNotBuilt(what); }
 
-bool TfrmMZSF_BRGH00::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_BRGH00::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == QLatin1String("SetMode")) {
         SetMode(call.argument);
@@ -650,8 +649,8 @@ void TfrmMZSF_BRGH00::FormShow()
         RegistrationDepartmentFilter(session::parameterValue(S("SF_MZGHKSXS"), S("0")), session::gHospitalId);
     edGHKSMC->QueryOption.FilterStr = filter;
     edGHKSMC_2->QueryOption.FilterStr = filter;
-    const auto field = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
-    for (shell::TInputEditBDE* e : {edGHKSMC, edGHKSMC_2, edBRFBMC, edBRFBMC_2, edGHLBMC, edGHLBMC_2, edYSXM00_2_1, edYSXM00_2_2,
+    const auto field = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+    for (widgets::TInputEditBDE* e : {edGHKSMC, edGHKSMC_2, edBRFBMC, edBRFBMC_2, edGHLBMC, edGHLBMC_2, edYSXM00_2_1, edYSXM00_2_2,
                                     edYSXM00_2_3, edYSXM00_2_4})
         e->InputFieldIndex = field;
 
@@ -942,7 +941,7 @@ void TfrmMZSF_BRGH00::clearChoice(bool card)
 
 void TfrmMZSF_BRGH00::pickAddress(bool card)
 {
-    shell::TInputEditBDE* lookup = card ? EditZCMC : Edit_DZMC;
+    widgets::TInputEditBDE* lookup = card ? EditZCMC : Edit_DZMC;
     QLineEdit* address = card ? edBRJTDZ : edBRJTDZ_2;
     lookup->clear();
     lookup->ResultValues.clear();
@@ -954,7 +953,7 @@ void TfrmMZSF_BRGH00::pickAddress(bool card)
 
 void TfrmMZSF_BRGH00::addressChosen(bool card)
 {
-    shell::TInputEditBDE* lookup = card ? EditZCMC : Edit_DZMC;
+    widgets::TInputEditBDE* lookup = card ? EditZCMC : Edit_DZMC;
     if (!lookup->isVisible())
         return;
     if (!lookup->text().trimmed().isEmpty())
@@ -1290,7 +1289,7 @@ void TfrmMZSF_BRGH00::departmentChanged(bool card)
 {
     if (m_filling)
         return;
-    shell::TInputEditBDE* dept = card ? edGHKSMC : edGHKSMC_2;
+    widgets::TInputEditBDE* dept = card ? edGHKSMC : edGHKSMC_2;
     if (card && edSFCZ00->text().trimmed().isEmpty())
         return;
     if (!card && edBRFBMC_2->text().trimmed().isEmpty())
@@ -1362,7 +1361,7 @@ void TfrmMZSF_BRGH00::openNumberTablePicker(bool card, QChar typed)
     // The fill changes class and department, whose handlers must keep the doctor being filled.
     m_state.KeepDoctor = true;
     (card ? edGHLBMC : edGHLBMC_2)->setText(c.className);
-    shell::TInputEditBDE* dept = card ? edGHKSMC : edGHKSMC_2;
+    widgets::TInputEditBDE* dept = card ? edGHKSMC : edGHKSMC_2;
     dept->ResultValues.clear();
     dept->setText(c.departmentName);
     dept->setEnabled(c.departmentEnabled);
@@ -1377,7 +1376,7 @@ void TfrmMZSF_BRGH00::openNumberTablePicker(bool card, QChar typed)
 void TfrmMZSF_BRGH00::startFreeDoctorEntry(bool card)
 {
     const bool active = session::parameterValue(S("SF_GHAXJYSXZLB"), S("0")).trimmed() != QLatin1String("0");
-    shell::TInputEditBDE* lookup = card ? (active ? edYSXM00_2_4 : edYSXM00_2_1) : (active ? edYSXM00_2_3 : edYSXM00_2_2);
+    widgets::TInputEditBDE* lookup = card ? (active ? edYSXM00_2_4 : edYSXM00_2_1) : (active ? edYSXM00_2_3 : edYSXM00_2_2);
     QLineEdit* doctor = card ? edYSXM00 : edYSXM00_2;
     lookup->clear();
     doctor->clear();
@@ -1388,7 +1387,7 @@ void TfrmMZSF_BRGH00::startFreeDoctorEntry(bool card)
     m_state.FreeDoctorEntry = 1;
 }
 
-void TfrmMZSF_BRGH00::freeDoctorChosen(shell::TInputEditBDE* lookup, bool card)
+void TfrmMZSF_BRGH00::freeDoctorChosen(widgets::TInputEditBDE* lookup, bool card)
 {
     if (!lookup->text().trimmed().isEmpty() && !lookup->ResultValues.isEmpty()) {
         (card ? edYSXM00 : edYSXM00_2)->setText(lookup->ResultValues.value(0));
@@ -1607,7 +1606,7 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     if (event->type() == QEvent::FocusOut && (watched == EditZCMC || watched == Edit_DZMC)) {
-        auto* lookup = static_cast<shell::TInputEditBDE*>(watched);
+        auto* lookup = static_cast<widgets::TInputEditBDE*>(watched);
         // Focus that went to the look-up's own list is no leaving.
         if (!lookup->popup() || !lookup->popup()->isVisible())
             ui::guard(this, [&] { addressChosen(watched == EditZCMC); });
@@ -1985,7 +1984,7 @@ public:
     void enableSave(bool enabled) override { m_w.BitBtn2->setEnabled(enabled); }
     void showForm(const QString& caption, const QString& message, const QString& detail) override
     {
-        shell::ShowMessageForm(caption, message, detail);
+        widgets::ShowMessageForm(caption, message, detail);
     }
     void showDbError(const QString& caption, const QString& message, const QString& detail) override
     {

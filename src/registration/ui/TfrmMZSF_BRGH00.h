@@ -4,7 +4,7 @@
 #include "registration/engine/WebBookings.h"
 #include "registration/engine/RegistrationCommit.h"
 #include "registration/engine/RegistrationDesk.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 
@@ -18,7 +18,7 @@ class QRadioButton;
 class QTabWidget;
 class QTimeEdit;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -30,12 +30,12 @@ void resetRegistrationWindowValues();
 
 // "门诊病人挂号登记": finds the patient on the card page or the other page, takes a doctor's number
 // table or a doctor freely, and shows the fee; the rules are in PatientRegistration.
-class TfrmMZSF_BRGH00 : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_BRGH00 : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_BRGH00(QWidget* parent = nullptr);
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     void AcceptAppointment(qint64 regId);
     // Lets the clerk take over a web booking (forced: the list opens even when none is his).
@@ -65,12 +65,12 @@ public:
     QLineEdit *edSFYBGH, *edBRBLH0, *edBRXM00, *edBRXB00, *edBRZJBH, *edBRZJLX, *edBRFBMC_0, *edBRZTQK, *edBRZY00, *edBRMZ00,
         *edYBZXMC, *edBRJTDZ, *edBRDH00, *edGFZH00, *edTYDWMC, *edBRHYZK, *edSFCZ00;
     QDateEdit* edBRCSRQ;
-    shell::TInputEditBDE* edBRFBMC;
+    widgets::TInputEditBDE* edBRFBMC;
     QComboBox *edLNYD00, *edYXJB00;
     QCheckBox* CheckBox1;
     QTimeEdit* JZSJ01;
     QLineEdit *edYSXM00, *edYSXKH0, *edGHKSBH, *edGHF000, *edGHFJF0;
-    shell::TInputEditBDE *edGHKSMC, *edGHLBMC, *edYSXM00_2_1, *edYSXM00_2_4;
+    widgets::TInputEditBDE *edGHKSMC, *edGHLBMC, *edYSXM00_2_1, *edYSXM00_2_4;
     QLabel* LBCARD;
     // other page
     QRadioButton *rbFYBGH0, *rbYBBRGH;
@@ -78,12 +78,12 @@ public:
     QLineEdit *edBRBLH0_2, *edBRXM00_2, *edBRLL00_2, *edBRZJBH_2, *edBRZJLX_2, *edBRJTDZ_2, *edBRDH00_2, *edGFZH00_2, *edTYDWMC_2;
     QComboBox *edBRXB00_2, *edBRFBMC_21, *edBRZY00_2, *edBRMZ00_2, *edYBZXMC_2, *edBRHYZK_2, *edSFCZ00_2, *edLNYD00_2, *edYXJB00_2;
     QDateEdit* edBRCSRQ_2;
-    shell::TInputEditBDE* edBRFBMC_2;
+    widgets::TInputEditBDE* edBRFBMC_2;
     QCheckBox* CheckBox2;
     QTimeEdit* JZSJ02;
     QLineEdit *edYSXM00_2, *edYSXKH0_2, *edGHKSBH_2, *edGHF000_2, *edGHFJF0_2, *edICKH00_2;
-    shell::TInputEditBDE *edGHKSMC_2, *edGHLBMC_2, *edYSXM00_2_2, *edYSXM00_2_3;
-    shell::TInputEditBDE *EditZCMC, *Edit_DZMC;
+    widgets::TInputEditBDE *edGHKSMC_2, *edGHLBMC_2, *edYSXM00_2_2, *edYSXM00_2_3;
+    widgets::TInputEditBDE *EditZCMC, *Edit_DZMC;
     QCheckBox* ckBRBGK0;
     // bottom
     QLineEdit *edGHDXH0, *edFPXH00, *edGHCS00;
@@ -122,7 +122,7 @@ private:
     void classChanged(bool card);
     void openNumberTablePicker(bool card, QChar typed);
     void startFreeDoctorEntry(bool card);
-    void freeDoctorChosen(shell::TInputEditBDE* lookup, bool card);
+    void freeDoctorChosen(widgets::TInputEditBDE* lookup, bool card);
     void recordBookToggled(bool ticked);
     void cardReissueToggled(bool ticked);
     void accountChanged();

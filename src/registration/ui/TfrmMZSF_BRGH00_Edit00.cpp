@@ -13,7 +13,7 @@
 #include "registration/engine/RegistrationChange.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -125,7 +125,7 @@ TfrmMZSF_BRGH00_Edit00::TfrmMZSF_BRGH00_Edit00(QWidget* parent) : QWidget(parent
     enableButtons();
 }
 
-bool TfrmMZSF_BRGH00_Edit00::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_BRGH00_Edit00::applySetup(const widgets::SetupCall& call)
 {
     if (call.name != QLatin1String("SetMode"))
         return false;

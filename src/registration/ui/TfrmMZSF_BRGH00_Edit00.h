@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RegistrationUi.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -24,12 +24,12 @@ public:
 };
 
 // "门诊病人挂号信息": a patient's registrations, to change, cancel or give new validity days.
-class TfrmMZSF_BRGH00_Edit00 : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_BRGH00_Edit00 : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_BRGH00_Edit00(QWidget* parent = nullptr);
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     void Search();
 

@@ -9,7 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "registration/engine/NumberTables.h"
 #include "session/Parameter.h"
-#include "shell/ui/LoginLog.h"
+#include "session/LoginDepartment.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -57,7 +57,7 @@ TfrmMZSF_CREATEYSGHHB::TfrmMZSF_CREATEYSGHHB(QWidget* parent) : QDialog(parent)
 
 void TfrmMZSF_CREATEYSGHHB::BitBtn1Click()
 {
-    const QString hospital = session::parameterValue(S("SF_MZHBGLSFZNCLBYYS")).trimmed() == u"Y" ? shell::gDeptHospitalId : S("%");
+    const QString hospital = session::parameterValue(S("SF_MZHBGLSFZNCLBYYS")).trimmed() == u"Y" ? session::gDeptHospitalId : S("%");
     setWindowTitle(S("正在生成挂号号表，请稍侯..."));
     SaveOutcome outcome;
     try {

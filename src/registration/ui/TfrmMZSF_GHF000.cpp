@@ -4,7 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/core/Text.h"
 #include "registration/engine/SaveRun.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -44,10 +44,10 @@ TfrmMZSF_GHF000::TfrmMZSF_GHF000(QWidget* parent)
         return c;
     };
     edLBMC00 = combo("edLBMC00", false);
-    edXMMC00 = new shell::TInputEditBDE(this);
+    edXMMC00 = new widgets::TInputEditBDE(this);
     edXMMC00->setObjectName(S("edXMMC00"));
     edXMMC00->setDataBaseName(S("His_DB"));
-    shell::TQueryOption& q = edXMMC00->QueryOption;
+    widgets::TQueryOption& q = edXMMC00->QueryOption;
     q.TableName = S("VW_SF_GHSFXM");
     q.FieldList = feeLookupField("XMMC00", "项目名称", 160) + feeLookupField("BH0000", "编码", 80) + feeLookupField("PYSM00", "拼音码", 80) +
                   feeLookupField("WBSM00", "五笔码", 80) + feeLookupField("SFJE00", "收费标准", 70) + feeLookupField("SFXMID", "ID", 50);
@@ -56,7 +56,7 @@ TfrmMZSF_GHF000::TfrmMZSF_GHF000(QWidget* parent)
     q.InputFieldMC = S("XMMC00");
     q.InputFieldPYM = S("PYSM00");
     q.InputFieldWBM = S("WBSM00");
-    edXMMC00->InputFieldIndex = shell::TSRMValue::svMC;
+    edXMMC00->InputFieldIndex = widgets::TSRMValue::svMC;
     edSFXMID = makeLine(this, "edSFXMID");
     edSFXMID->hide();
     edSFJE00 = makeLine(this, "edSFJE00");

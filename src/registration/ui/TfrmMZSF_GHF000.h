@@ -6,7 +6,7 @@
 class QComboBox;
 class QLineEdit;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 class QPushButton;
@@ -21,7 +21,7 @@ public:
     explicit TfrmMZSF_GHF000(QWidget* parent = nullptr);
 
     QComboBox* edLBMC00;
-    shell::TInputEditBDE* edXMMC00;
+    widgets::TInputEditBDE* edXMMC00;
     QLineEdit* edSFXMID;
     QLineEdit* edSFJE00;
     QComboBox* edYDJM00;

@@ -13,7 +13,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "shell/engine/Commands.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/TfrmMain.h"
 #include "slips/ui/RegistrationSlipPrinting.h"
 

@@ -10,7 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/ui/Dialogs.h"
 #include "registration/engine/NumberTables.h"
-#include "shell/ui/LoginLog.h"
+#include "session/LoginDepartment.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -117,7 +117,7 @@ void TfrmMZSF_YSGHHB::showEvent(QShowEvent* event)
     edFromDate->setDate(today);
     edToDate->setDate(today);
     // Sites whose hospital id is a letter stop numbers instead of switching self-service.
-    const bool letters = shell::gDeptHospitalId >= S("A");
+    const bool letters = session::gDeptHospitalId >= S("A");
     btnNumbers->setVisible(letters);
     btnSelfService->setVisible(!letters);
 }

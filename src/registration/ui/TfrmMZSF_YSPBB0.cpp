@@ -12,7 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "registration/engine/Schedules.h"
 #include "session/Parameter.h"
-#include "shell/ui/LoginLog.h"
+#include "session/LoginDepartment.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -220,7 +220,7 @@ void TfrmMZSF_YSPBB0::bulk(bool stop)
     filter.doctor = edYS->text();
     filter.weekday = activeWeekday();
     if (session::parameterValue(S("SF_MZPBGLSFZNCLBYYS")).trimmed() == u"Y")
-        filter.hospitalId = shell::gDeptHospitalId;
+        filter.hospitalId = session::gDeptHospitalId;
     setAllStopped(hisDb(), filter, stop);
     RefreshList();
     selectId(*DBGrid1, *model, S("YSPBID"), id);

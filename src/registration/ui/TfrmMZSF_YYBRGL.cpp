@@ -13,7 +13,7 @@
 #include "platform/ui/Guard.h"
 #include "registration/engine/Appointments.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/TfrmMain.h"
 
 #include <QDateEdit>
@@ -165,7 +165,7 @@ void TfrmMZSF_YYBRGL::act(const QString& action)
     try {
         const auto refused = manageAppointment(hisDb(), row->integer(u"GHID00"), action, session::gOperatorId, session::gOperatorName);
         if (refused) {
-            shell::ShowMessageForm(refused->caption, refused->text, refused->detail);
+            widgets::ShowMessageForm(refused->caption, refused->text, refused->detail);
             return;
         }
     } catch (const db::DbError& e) {

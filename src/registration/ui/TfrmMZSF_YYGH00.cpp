@@ -13,7 +13,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Operator.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -199,7 +199,7 @@ TfrmMZSF_YYGH00::TfrmMZSF_YYGH00(QWidget* parent) : QWidget(parent)
     setTabOrder(btnOK, btnExit);
 }
 
-bool TfrmMZSF_YYGH00::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_YYGH00::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == QLatin1String("SetPatientId")) {
         SetPatientId(call.argument.toLongLong());
@@ -387,7 +387,7 @@ void TfrmMZSF_YYGH00::btnOKClick()
     edBRZJLX_2->setText(e.certKind);
     if (refused) {
         if (refused->errorForm) {
-            shell::ShowMessageForm(refused->caption, refused->text, refused->detail);
+            widgets::ShowMessageForm(refused->caption, refused->text, refused->detail);
             return;
         }
         ui::message(this, refused->caption, refused->text, ui::Icon::Question);

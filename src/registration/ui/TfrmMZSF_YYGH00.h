@@ -2,7 +2,7 @@
 
 #include "registration/engine/Appointments.h"
 #include "printing/ui/LayoutForm.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 
@@ -25,12 +25,12 @@ public:
 // "门诊病人预约挂号": books a patient with a deposit account onto a later clinic day, saved through
 // the registration procedure as an appointment, and prints its notice. The patient search opens it
 // with SetPatientId.
-class TfrmMZSF_YYGH00 : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_YYGH00 : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_YYGH00(QWidget* parent = nullptr);
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     // Takes the patient and fills rows 1 to 5 from his record.
     void SetPatientId(qint64 patientId);
 

@@ -537,4 +537,19 @@ QString DoctorRewards::printFooter(const QString& operatorName, const QDate& tod
     return S("审核人:          制表人:") + operatorName + S(" 制表时间:") + today.toString(S("yyyy-MM-dd"));
 }
 
+QString DoctorRewards::monthColumn(int base, int figure)
+{
+    return tables::Rewards::monthColumn(base, figure);
+}
+
+QString DoctorRewards::totalColumn(int figure)
+{
+    return tables::Rewards::totalColumn(figure);
+}
+
+bool DoctorRewards::countsCategory(int base)
+{
+    return tables::Rewards::isCount(base);
+}
+
 } // namespace his::reports

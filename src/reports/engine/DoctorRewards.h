@@ -79,6 +79,11 @@ public:
     Statistic statistic(const RewardFilter& f);
     // The row kinds a filter leaves visible in a month's read.
     static QList<int> shownKinds(const RewardFilter& f);
+    // The monthly table's columns: figure 1..4 of a category, the totals 1..6; whether a
+    // category's first figure is a count rather than an amount.
+    static QString monthColumn(int base, int figure);
+    static QString totalColumn(int figure);
+    static bool countsCategory(int base);
 
     RewardOutcome takeOver(const RewardFilter& f, qint64 batch, bool statisticShown);
 

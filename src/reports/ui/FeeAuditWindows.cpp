@@ -14,9 +14,9 @@
 #include "reports/engine/FeeAudits.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/InputControls.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/InputControls.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "printing/ui/TfrmPrintGrid.h"
 
 #include <QCheckBox>
@@ -36,9 +36,9 @@
 
 namespace his::reports {
 
-shell::TInputEditBDE* placeLookup(ReportWindow& w, QHBoxLayout* row, int at, const char* name, const char* label)
+widgets::TInputEditBDE* placeLookup(ReportWindow& w, QHBoxLayout* row, int at, const char* name, const char* label)
 {
-    auto* e = new shell::TInputEditBDE(w.GroupBox1);
+    auto* e = new widgets::TInputEditBDE(w.GroupBox1);
     e->setObjectName(S(name));
     e->setDataBaseName(S("His_DB"));
     row->insertWidget(at, e);
@@ -53,7 +53,7 @@ FeeChangeWindow::FeeChangeWindow(const ReportDescription& description, bool dail
 {
     const int at = daily ? queryRow->indexOf(labelOf(S("edBDYY00"))) : queryRow->indexOf(labelOf(S("edBDYY00"))) + 2;
     edCZY000 = placeLookup(*this, queryRow, at, "edCZY000", daily ? "收费员" : "操作员");
-    edCZY000->QueryOption = shell::StaffLookup(S("VW_SF_YGBM00"), !daily);
+    edCZY000->QueryOption = widgets::StaffLookup(S("VW_SF_YGBM00"), !daily);
     if (!daily)
         // Leaving the look-up with a chosen operator shows his name.
         connect(edCZY000, &QLineEdit::returnPressed, this, [this] {
@@ -137,7 +137,7 @@ void UnitFeeWindow::afterShow()
     if (edTYDWMC)
         accounts::applyOperatorLookupSettings(*edTYDWMC);
     // At this hospital the detail opens on yesterday's charges, listed at once.
-    if (m_detail && shell::gDeptHospitalId.trimmed() == u"940317") {
+    if (m_detail && session::gDeptHospitalId.trimmed() == u"940317") {
         const QDate yesterday = edFromDate->date().addDays(-1);
         edFromDate->setDate(yesterday);
         edToDate->setDate(yesterday);
@@ -206,10 +206,10 @@ TfrmZYSF_YLXM00_JH0000::TfrmZYSF_YLXM00_JH0000(QWidget* parent) : QWidget(parent
     edZXKSMC->setObjectName(S("edZXKSMC"));
     edZXKSMC->setEditable(true);
     edZXKSMC->setMaxVisibleItems(15);
-    edCZY000 = new shell::TInputEditBDE(group);
+    edCZY000 = new widgets::TInputEditBDE(group);
     edCZY000->setObjectName(S("edCZY000"));
     edCZY000->setDataBaseName(S("His_DB"));
-    edCZY000->QueryOption = shell::StaffLookup(S("VW_ZY_SFY000"));
+    edCZY000->QueryOption = widgets::StaffLookup(S("VW_ZY_SFY000"));
     row->addWidget(new QLabel(S("操作时间"), group));
     for (QWidget* w : std::initializer_list<QWidget*>{edFromDate, edFromTime, new QLabel(S("至"), group), edToDate, edToTime,
                                                       new QLabel(S("科室名称"), group), edZXKSMC, new QLabel(S("操作员"), group), edCZY000})
@@ -264,7 +264,7 @@ TfrmZYSF_YLXM00_JH0000::TfrmZYSF_YLXM00_JH0000(QWidget* parent) : QWidget(parent
     connect(btnShow, &QPushButton::clicked, this, guarded(&TfrmZYSF_YLXM00_JH0000::btnShowClick));
     connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
     setAttribute(Qt::WA_DeleteOnClose);
-    shell::enterMovesOn(this);
+    widgets::enterMovesOn(this);
 }
 
 void TfrmZYSF_YLXM00_JH0000::showEvent(QShowEvent* event)

@@ -13,14 +13,14 @@ class TDBgridEhAgent;
 class GridFooterRow;
 }
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
 namespace his::reports {
 
 // A look-up edit placed in the query group of a report window before position `at`.
-shell::TInputEditBDE* placeLookup(ReportWindow& w, QHBoxLayout* row, int at, const char* name, const char* label);
+widgets::TInputEditBDE* placeLookup(ReportWindow& w, QHBoxLayout* row, int at, const char* name, const char* label);
 
 // "门诊费用变动稽核" and "门诊费用变动日报表": one change reason's rows of a period. The audit
 // filters by an operator chosen from the look-up, the daily report by the edit's text.
@@ -30,7 +30,7 @@ public:
     FeeChangeWindow(const ReportDescription& description, bool daily, QWidget* parent = nullptr);
     void BtnQueryClick() override;
 
-    shell::TInputEditBDE* edCZY000 = nullptr;
+    widgets::TInputEditBDE* edCZY000 = nullptr;
 
 protected:
     void addInputs(ReportInputs& in) const override;
@@ -49,7 +49,7 @@ class UnitFeeWindow : public ReportWindow {
 public:
     UnitFeeWindow(const ReportDescription& description, bool detail, QWidget* parent = nullptr);
 
-    shell::TInputEditBDE* edTYDWMC = nullptr;
+    widgets::TInputEditBDE* edTYDWMC = nullptr;
     QStatusBar* StatusBar1 = nullptr;
 
 protected:
@@ -86,7 +86,7 @@ public:
     QDateEdit *edFromDate, *edToDate;
     QTimeEdit *edFromTime, *edToTime;
     QComboBox* edZXKSMC;
-    shell::TInputEditBDE* edCZY000;
+    widgets::TInputEditBDE* edCZY000;
     QPushButton *btnShow, *BtnTSDY, *BtnPrint, *BtnQuery, *BtnExit;
     QTabWidget* PageControl1;
     QTableView *DBGridEh1, *DBGridEh2;

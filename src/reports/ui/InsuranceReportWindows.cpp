@@ -9,8 +9,8 @@
 #include "reports/ui/InsuredPatientWindows.h"
 #include "reports/ui/TfrmZYSF_YBLBTJ.h"
 
-#include "shell/ui/TInputEditBDE.h"
-#include "shell/ui/TfrmdisplayinputBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
+#include "widgets/ui/TfrmdisplayinputBDE.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -126,7 +126,7 @@ TFrmMZSF_YLFYSBDJB::TFrmMZSF_YLFYSBDJB(const ReportDescription& d, QWidget* pare
     labelled("申报网点", Edit20);
     row->addStretch();
 
-    declarerLookup = new shell::TInputEditBDE(bottom);
+    declarerLookup = new widgets::TInputEditBDE(bottom);
     declarerLookup->setObjectName(S("InputEditBDE1"));
     declarerLookup->setDataBaseName(S("His_DB"));
     declarerLookup->QueryOption.TableName = S("bm_ygbm00");
@@ -137,7 +137,7 @@ TFrmMZSF_YLFYSBDJB::TFrmMZSF_YLFYSBDJB(const ReportDescription& d, QWidget* pare
     declarerLookup->QueryOption.InputFieldMC = S("zwxm00");
     declarerLookup->QueryOption.InputFieldPYM = S("PYSM00");
     declarerLookup->QueryOption.InputFieldWBM = S("WBSM00");
-    declarerLookup->InputFieldIndex = shell::TSRMValue::svPYM;
+    declarerLookup->InputFieldIndex = widgets::TSRMValue::svPYM;
     declarerLookup->hide();
     declarerLookup->installEventFilter(this);
     connect(declarerLookup, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { takeDeclarer(true); }); });

@@ -10,7 +10,7 @@ namespace his {
 class Timer;
 }
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -55,7 +55,7 @@ public:
     QDateEdit* DateTimePicker1;
     QTimeEdit* DateTimePicker2;
     QLineEdit *Edit17, *Edit20;
-    shell::TInputEditBDE* declarerLookup;
+    widgets::TInputEditBDE* declarerLookup;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -9,8 +9,8 @@
 #include "printing/ui/Widgets.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -120,7 +120,7 @@ void TfrmMZSF_TDFYTJ::BtnQueryClick()
         ParticularFeeSets(hisDb(), feeSetObject()).statistic(edFromDate->date(), edToDate->date(), ComboBox1->currentText(), m_ordering);
     if (!s.ok) {
         // A failed statistic is shown, not passed over.
-        shell::ShowMessageForm(windowTitle(), s.error);
+        widgets::ShowMessageForm(windowTitle(), s.error);
         showSheet();
         return;
     }
@@ -177,7 +177,7 @@ TfrmMZSF_TDFYBBXMWH::TfrmMZSF_TDFYBBXMWH(QWidget* parent) : QWidget(parent)
     DBGridEhTstjxm->setColumnWidth(0, 271);
     DBGridEhTstjxm->setColumnWidth(1, 271);
     DBGridEhTstjxm->installEventFilter(this);
-    InpEdtSfxm = new shell::TInputEditBDE(DBGridEhTstjxm);
+    InpEdtSfxm = new widgets::TInputEditBDE(DBGridEhTstjxm);
     InpEdtSfxm->setObjectName(S("InpEdtSfxm"));
     InpEdtSfxm->setDataBaseName(S("His_DB"));
     InpEdtSfxm->QueryOption.TableName = S("vw_bm_yysfxm");
@@ -190,8 +190,8 @@ TfrmMZSF_TDFYBBXMWH::TfrmMZSF_TDFYBBXMWH(QWidget* parent) : QWidget(parent)
     InpEdtSfxm->QueryOption.InputFieldMC = S("xmmc00");
     InpEdtSfxm->QueryOption.InputFieldPYM = S("pysm00");
     InpEdtSfxm->QueryOption.InputFieldWBM = S("wbsm00");
-    InpEdtSfxm->PPFX = shell::TPPFXValue::pvXHPP;
-    InpEdtSfxm->InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+    InpEdtSfxm->PPFX = widgets::TPPFXValue::pvXHPP;
+    InpEdtSfxm->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
     InpEdtSfxm->hide();
     connect(InpEdtSfxm, &QLineEdit::returnPressed, this, [this] { ui::guard(this, [this] { takeItem(); }); });
     auto* bar = new QHBoxLayout;
@@ -227,7 +227,7 @@ void TfrmMZSF_TDFYBBXMWH::SetMode(const QString& mode)
     const QString m = mode.toUpper();
     const bool browse = m == u"CANCEL" || m == u"SAVE" || m == u"REFRESH";
     if (!browse && m != u"ADD" && m != u"EDIT") {
-        shell::ShowMessageForm(windowTitle(), S("无此状态！"));
+        widgets::ShowMessageForm(windowTitle(), S("无此状态！"));
         return;
     }
     m_mode = m;
@@ -285,15 +285,15 @@ void TfrmMZSF_TDFYBBXMWH::TBtnDelClick()
         showRows();
         return;
     }
-    if (!shell::AskYesNo(S("您确定要删除吗？"), windowTitle()))
+    if (!widgets::AskYesNo(S("您确定要删除吗？"), windowTitle()))
         return;
     try {
         if (m_sets->deleteRow(m_rows[size_t(row)]))
-            shell::ShowInfoBox(S("删除成功!"));
+            widgets::ShowInfoBox(S("删除成功!"));
         else
-            shell::ShowWarningBox(S("删除出错!"));
+            widgets::ShowWarningBox(S("删除出错!"));
     } catch (const std::exception&) {
-        shell::ShowWarningBox(S("删除出错!"));
+        widgets::ShowWarningBox(S("删除出错!"));
     }
     reload();
 }
@@ -317,12 +317,12 @@ void TfrmMZSF_TDFYBBXMWH::TBtnSaveClick()
     try {
         const ParticularFeeSets::SaveResult r = m_sets->save(m_rows, m_removed);
         if (!r.saved) {
-            shell::ShowWarningBox(r.message);
+            widgets::ShowWarningBox(r.message);
             DBGridEhTstjxm->setCurrentCell(r.row, r.message == S("收费项目必须！") ? 1 : 0);
             return;
         }
     } catch (const std::exception& e) {
-        shell::ShowMessageForm(windowTitle(), QString::fromUtf8(e.what()));
+        widgets::ShowMessageForm(windowTitle(), QString::fromUtf8(e.what()));
         return;
     }
     reload();

@@ -10,7 +10,7 @@ class QDateEdit;
 class QPushButton;
 class QTableWidget;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -56,7 +56,7 @@ public:
     QString mode() const { return m_mode; }
 
     QTableWidget* DBGridEhTstjxm;
-    shell::TInputEditBDE* InpEdtSfxm;
+    widgets::TInputEditBDE* InpEdtSfxm;
     QPushButton *TBtnAdd, *TBtnDel, *TBtnEdit, *TBtnRefresh, *TBtnSave, *TBtnCancel, *TBtnExit, *TBtnHelp;
 
 protected:

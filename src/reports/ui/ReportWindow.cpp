@@ -2,7 +2,7 @@
 
 #include "printing/ui/GridFooterRow.h"
 #include "accounts/ui/UnitLookup.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -287,7 +287,7 @@ ReportWindow::ReportWindow(ReportDescription description, QWidget* parent) : QWi
 
 ReportWindow::~ReportWindow() = default;
 
-bool ReportWindow::applySetup(const shell::SetupCall&)
+bool ReportWindow::applySetup(const widgets::SetupCall&)
 {
     return false;
 }
@@ -343,10 +343,10 @@ void ReportWindow::buildFilter(const FilterDef& f)
         m_labels.insert(f.objectName, l);
     }
     if (!f.staffLookup.isEmpty()) {
-        auto* e = new shell::TInputEditBDE(parent);
+        auto* e = new widgets::TInputEditBDE(parent);
         e->setObjectName(f.objectName);
         e->setDataBaseName(S("His_DB"));
-        e->QueryOption = shell::StaffLookup(f.staffLookup);
+        e->QueryOption = widgets::StaffLookup(f.staffLookup);
         e->setVisible(f.visible);
         e->setEnabled(f.enabled);
         row->addWidget(e);
@@ -394,9 +394,9 @@ QComboBox* ReportWindow::combo(const QString& name) const
     return qobject_cast<QComboBox*>(m_controls.value(name));
 }
 
-shell::TInputEditBDE* ReportWindow::lookup(const QString& name) const
+widgets::TInputEditBDE* ReportWindow::lookup(const QString& name) const
 {
-    return qobject_cast<shell::TInputEditBDE*>(m_controls.value(name));
+    return qobject_cast<widgets::TInputEditBDE*>(m_controls.value(name));
 }
 
 QRadioButton* ReportWindow::radio(const QString& name) const
@@ -475,7 +475,7 @@ ReportInputs ReportWindow::inputs() const
                 in.texts.insert(f.objectName, f.entries[on ? 1 : 0].text);
             }
             in.indexes.insert(f.objectName, on ? 1 : 0);
-        } else if (const shell::TInputEditBDE* e = lookup(f.objectName)) {
+        } else if (const widgets::TInputEditBDE* e = lookup(f.objectName)) {
             in.texts.insert(f.objectName, e->text());
             in.values.insert(f.objectName, e->text());
         } else if (const QComboBox* c = combo(f.objectName)) {

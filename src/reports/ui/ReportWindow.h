@@ -4,7 +4,7 @@
 #include "printing/ui/GridData.h"
 #include "reports/engine/ReportDescription.h"
 #include "reports/engine/StatisticRun.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -27,7 +27,7 @@ namespace his {
 class Registry;
 }
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 struct TQueryOption;
 }
@@ -69,12 +69,12 @@ private:
 // statistic button), the result panel and grid, and the frame's prints, export and grid tools.
 // A window with behaviour of its own derives from it: adds controls in its own constructor
 // and overrides the hooks and handlers.
-class ReportWindow : public QWidget, public shell::CommandWindow {
+class ReportWindow : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit ReportWindow(ReportDescription description, QWidget* parent = nullptr);
     ~ReportWindow() override;
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     const ReportDescription& description() const { return m_d; }
 
     // Handlers, by the controls that run them.
@@ -112,7 +112,7 @@ public:
 
     // Controls by objectName.
     QComboBox* combo(const QString& name) const;
-    shell::TInputEditBDE* lookup(const QString& name) const;
+    widgets::TInputEditBDE* lookup(const QString& name) const;
     QRadioButton* radio(const QString& name) const;
     QCheckBox* check(const QString& name) const;
     QLabel* labelOf(const QString& filterName) const;

@@ -59,7 +59,7 @@ TfrmMZSF_MZKSSRFCBB::TfrmMZSF_MZKSSRFCBB(const ReportDescription& d, QWidget* pa
     connect(btnDCExcel, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnDCExcelClick(); }); });
 }
 
-bool TfrmMZSF_MZKSSRFCBB::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_MZKSSRFCBB::applySetup(const widgets::SetupCall& call)
 {
     if (call.name != u"SetReportKind")
         return false;

@@ -30,7 +30,7 @@ class TfrmMZSF_MZKSSRFCBB : public ShareReportWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_MZKSSRFCBB(const ReportDescription& d, QWidget* parent = nullptr);
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void BtnQueryClick() override;
     void btnDCExcelClick();
     QPushButton* btnDCExcel = nullptr;

@@ -12,11 +12,10 @@
 #include "printing/ui/GridTools.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "printing/ui/Widgets.h"
-#include "server/tables/Rewards.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QContextMenuEvent>
 #include <QDateEdit>
@@ -33,8 +32,6 @@
 #include <QVBoxLayout>
 
 namespace his::reports {
-
-using tables::Rewards;
 
 namespace {
 
@@ -74,7 +71,7 @@ std::vector<RewardGridColumn> rewardAllColumns()
     c.push_back({S("jcfyjj_1"), S("检查|加班奖金"), true});
     for (int base : {20, 30, 50, 60, 70, 80}) {
         const QString n = rewardCaption(base);
-        c.push_back({rewardName(base, 0), n + (Rewards::isCount(base) ? S("|数量") : S("|收费金额"))});
+        c.push_back({rewardName(base, 0), n + (DoctorRewards::countsCategory(base) ? S("|数量") : S("|收费金额"))});
         c.push_back({rewardName(base, 1), n + S("|奖励")});
         c.push_back({rewardName(base, 2), n + S("|加班费用"), true});
         c.push_back({rewardName(base, 3), n + S("|加班奖金"), true});
@@ -124,10 +121,10 @@ std::vector<RewardEditColumn> rewardEditColumns()
     std::vector<RewardEditColumn> c{{S("YSXM00"), S("医生姓名")}, {S("XKH000"), S("工号"), true}, {S("BMMC00"), S("科室名称")}};
     const auto quartet = [&](int base) {
         const QString n = rewardCaption(base);
-        c.push_back({Rewards::monthColumn(base, 1), n + S("|正常班|收费金额")});
-        c.push_back({Rewards::monthColumn(base, 2), n + S("|正常班|奖励")});
-        c.push_back({Rewards::monthColumn(base, 3), n + S("|节假日|收费金额")});
-        c.push_back({Rewards::monthColumn(base, 4), n + S("|节假日|奖励")});
+        c.push_back({DoctorRewards::monthColumn(base, 1), n + S("|正常班|收费金额")});
+        c.push_back({DoctorRewards::monthColumn(base, 2), n + S("|正常班|奖励")});
+        c.push_back({DoctorRewards::monthColumn(base, 3), n + S("|节假日|收费金额")});
+        c.push_back({DoctorRewards::monthColumn(base, 4), n + S("|节假日|奖励")});
     };
     quartet(40);
     c.push_back({S("SFXM05"), S("检查|收费金额"), false, true});
@@ -135,12 +132,12 @@ std::vector<RewardEditColumn> rewardEditColumns()
     quartet(10);
     for (int base : {20, 30, 50, 60, 70, 80}) {
         const QString n = rewardCaption(base);
-        c.push_back({Rewards::monthColumn(base, 1), n + (Rewards::isCount(base) ? S("|数量") : S("|收费金额"))});
-        c.push_back({Rewards::monthColumn(base, 2), n + S("|奖励")});
+        c.push_back({DoctorRewards::monthColumn(base, 1), n + (DoctorRewards::countsCategory(base) ? S("|数量") : S("|收费金额"))});
+        c.push_back({DoctorRewards::monthColumn(base, 2), n + S("|奖励")});
     }
     const char* totals[] = {"合计|正常班|收费金额", "合计|正常班|奖励", "合计|节假日|收费金额", "合计|节假日|奖励", "总计|费用"};
     for (int t = 0; t < 5; ++t)
-        c.push_back({Rewards::totalColumn(t + 1), S(totals[t]), true, true});
+        c.push_back({DoctorRewards::totalColumn(t + 1), S(totals[t]), true, true});
     c.push_back({S("SFXM116"), S("奖励总计"), true});
     return c;
 }
@@ -263,7 +260,7 @@ TFrmMZSF_CYJJHS::TFrmMZSF_CYJJHS(QWidget* parent) : QWidget(parent)
     DBGridEh1->viewport()->installEventFilter(this);
 
     const auto lookup = [this](const char* name, const char* table, QStringList fields, const char* code, const char* title) {
-        auto* e = new shell::TInputEditBDE(DBGridEh1);
+        auto* e = new widgets::TInputEditBDE(DBGridEh1);
         e->setObjectName(S(name));
         e->setDataBaseName(S("His_DB"));
         e->QueryOption.TableName = S(table);
@@ -284,12 +281,12 @@ TFrmMZSF_CYJJHS::TFrmMZSF_CYJJHS(QWidget* parent) : QWidget(parent)
                      S("WBSM00"), S("五笔首码"), S("60"), S("是"), S("YGBH00"), S("员工编号"), S("60"), S("是"), S("YSPQLB"), S("聘请类别"), S("60"),
                      S("是"), S("BMBH00"), S("所属部门"), S("60"), S("是")},
                     "XKH000", "ZWXM00");
-    IedtYS->InputFieldIndex = shell::TSRMValue::svPYM;
+    IedtYS->InputFieldIndex = widgets::TSRMValue::svPYM;
     IedtKS = lookup("IedtKS", "BM_BMBM00",
                     {S("BMMC00"), S("部门名称"), S("100"), S("是"), S("BH0000"), S("部门编号"), S("60"), S("是"), S("PYSM00"), S("拼音首码"), S("60"), S("是"),
                      S("WBSM00"), S("五笔首码"), S("60"), S("是"), S("BMBH00"), S("编号"), S("60"), S("是"), S("YYID00"), S("医院ID"), S("60"), S("是")},
                     "BH0000", "BMMC00");
-    IedtKS->InputFieldIndex = shell::TSRMValue::svMC;
+    IedtKS->InputFieldIndex = widgets::TSRMValue::svMC;
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(S("统计日期"), this));
@@ -422,9 +419,9 @@ QTableView* TFrmMZSF_CYJJHS::shownGrid() const
 void TFrmMZSF_CYJJHS::showOutcome(const RewardOutcome& o)
 {
     if (o.kind == RewardOutcome::Warning)
-        shell::ShowWarningBox(o.text);
+        widgets::ShowWarningBox(o.text);
     else if (o.kind == RewardOutcome::Error)
-        shell::ShowMessageForm(o.caption, o.text, o.detail);
+        widgets::ShowMessageForm(o.caption, o.text, o.detail);
 }
 
 void TFrmMZSF_CYJJHS::BtnTJClick()
@@ -437,7 +434,7 @@ void TFrmMZSF_CYJJHS::BtnTJClick()
     try {
         s = m_engine->statistic(f);
     } catch (const std::exception& e) {
-        shell::ShowWarningBox(QString::fromUtf8(e.what()));
+        widgets::ShowWarningBox(QString::fromUtf8(e.what()));
         return;
     }
     if (s.failure.kind == RewardOutcome::Error) {
@@ -562,7 +559,7 @@ void TFrmMZSF_CYJJHS::fillEditRow(int row)
     m_filling = false;
 }
 
-void TFrmMZSF_CYJJHS::openLookup(shell::TInputEditBDE* edit, int column, const QString& seed)
+void TFrmMZSF_CYJJHS::openLookup(widgets::TInputEditBDE* edit, int column, const QString& seed)
 {
     const int row = DBGridEh1->currentRow();
     if (row < 0)
@@ -570,9 +567,9 @@ void TFrmMZSF_CYJJHS::openLookup(shell::TInputEditBDE* edit, int column, const Q
     QRect cell = DBGridEh1->visualRect(DBGridEh1->model()->index(row, column));
     cell.setWidth(cell.width() + 3);
     edit->setGeometry(cell.translated(DBGridEh1->viewport()->pos()));
-    edit->InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+    edit->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
     edit->QueryOption.RecordNumber = session::gLookupRecordCount > 0 ? session::gLookupRecordCount : 30;
-    edit->PPFX = common::gLookupMatchModeIndex == 0 ? shell::TPPFXValue::pvXHPP : shell::TPPFXValue::pvQHPP;
+    edit->PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
     edit->ResultValues.clear();
     edit->setText(seed);
     edit->show();
@@ -580,7 +577,7 @@ void TFrmMZSF_CYJJHS::openLookup(shell::TInputEditBDE* edit, int column, const Q
     edit->setFocus();
 }
 
-void TFrmMZSF_CYJJHS::takeLookup(shell::TInputEditBDE* edit)
+void TFrmMZSF_CYJJHS::takeLookup(widgets::TInputEditBDE* edit)
 {
     const int row = DBGridEh1->currentRow();
     const bool doctor = edit == IedtYS;
@@ -631,7 +628,7 @@ bool TFrmMZSF_CYJJHS::eventFilter(QObject* watched, QEvent* event)
     }
     if ((watched == IedtYS || watched == IedtKS) && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        auto* e = static_cast<shell::TInputEditBDE*>(watched);
+        auto* e = static_cast<widgets::TInputEditBDE*>(watched);
         e->ResultValues.clear();
         takeLookup(e);
         return true;

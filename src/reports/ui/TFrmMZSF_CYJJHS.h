@@ -18,7 +18,7 @@ namespace his::printing {
 class ResultSetModel;
 class TDbGridEhFilter;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 namespace his::ui {
@@ -62,7 +62,7 @@ public:
     QAction *N_SX, *N_GDL, *N_SCBYSJ, *N_SC, *N_XZ;
     QTableView *DBGridEh_ALL, *DBGridEh_ZCGZR, *DBGridEh_JJR;
     QTableWidget* DBGridEh1;
-    shell::TInputEditBDE *IedtYS, *IedtKS;
+    widgets::TInputEditBDE *IedtYS, *IedtKS;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,8 +75,8 @@ private:
     void setEditButtons();
     void showEditRows();
     void fillEditRow(int row);
-    void openLookup(shell::TInputEditBDE* edit, int column, const QString& seed);
-    void takeLookup(shell::TInputEditBDE* edit);
+    void openLookup(widgets::TInputEditBDE* edit, int column, const QString& seed);
+    void takeLookup(widgets::TInputEditBDE* edit);
     void moveNext();
     void showGrid(QTableView* grid, const QString& caption);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 #include <memory>
@@ -20,11 +20,11 @@ namespace his::reports {
 
 // "中医特殊收入报表": the TCM special income per department, ordered and carried out, computed
 // into SF_ZYTSLF and shown from there.
-class TFrmMZSF_ZYTSSRBB : public QWidget, public shell::CommandWindow {
+class TFrmMZSF_ZYTSSRBB : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TFrmMZSF_ZYTSSRBB(QWidget* parent = nullptr);
-    bool applySetup(const shell::SetupCall&) override { return false; }
+    bool applySetup(const widgets::SetupCall&) override { return false; }
 
     void FormShow();
     void BtnQueryClick();

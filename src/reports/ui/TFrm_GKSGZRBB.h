@@ -2,7 +2,7 @@
 
 #include "platform/report/Page.h"
 #include "reports/engine/StatisticRun.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
 
@@ -22,11 +22,11 @@ namespace his::reports {
 // "各科室工作日报表": the wards, outpatient and auxiliary departments of a range of days side by
 // side, the summary line under them, the sheet print and the report file "各科工作日报表.fr3"
 // (Ctrl+F12 opens it in the report designer).
-class TFrm_GKSGZRBB : public QWidget, public shell::CommandWindow {
+class TFrm_GKSGZRBB : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TFrm_GKSGZRBB(QWidget* parent = nullptr);
-    bool applySetup(const shell::SetupCall&) override { return false; }
+    bool applySetup(const widgets::SetupCall&) override { return false; }
     static QString TemplateFileName() { return QStringLiteral("各科工作日报表.fr3"); }
     static QString templatePath();
 

@@ -7,8 +7,8 @@
 #include "printing/ui/TfrmMZSF_PreviewSFRBB.h"
 #include "reports/engine/CardBusiness.h"
 #include "session/LoginValues.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,9 +23,9 @@ namespace his::reports {
 namespace {
 
 // A look-up over a dictionary: its fields as name, title and width, all shown.
-shell::TQueryOption dictionaryLookup(const char* table, std::initializer_list<std::pair<const char*, const char*>> fields)
+widgets::TQueryOption dictionaryLookup(const char* table, std::initializer_list<std::pair<const char*, const char*>> fields)
 {
-    shell::TQueryOption q;
+    widgets::TQueryOption q;
     q.TableName = S(table);
     for (const auto& [name, title] : fields)
         q.FieldList << S(name) << S(title) << S("80") << S("是");
@@ -34,7 +34,7 @@ shell::TQueryOption dictionaryLookup(const char* table, std::initializer_list<st
 }
 
 // The chosen row's value at `index` when the edit still shows a choice; empty otherwise.
-QString chosen(const shell::TInputEditBDE* edit, int index)
+QString chosen(const widgets::TInputEditBDE* edit, int index)
 {
     return edit->text().trimmed().isEmpty() ? QString() : edit->ResultValues.value(index).trimmed();
 }
@@ -45,24 +45,24 @@ TfrmMZSF_CardTJ::TfrmMZSF_CardTJ(const ReportDescription& description, QWidget* 
 {
     const int afterPeriod = queryRow->indexOf(edToTime) + 1;
     edCZY000 = lookUp("edCZY000", "操 作 员", afterPeriod);
-    edCZY000->QueryOption = shell::StaffLookup(S("VW_SF_YGBM00"));
+    edCZY000->QueryOption = widgets::StaffLookup(S("VW_SF_YGBM00"));
     const int afterOperation = queryRow->indexOf(combo(S("edCZLB00"))) + 1;
     InputED_FBBH = lookUp("InputED_FBBH", "费 别", afterOperation);
     InputED_FBBH->QueryOption = dictionaryLookup("BM_BRFBB0", {{"FBBH00", "编号"}, {"FBMC00", "费别名称"}, {"PY0000", "拼音"}, {"WB0000", "五笔"}});
     InputED_FBBH->QueryOption.InputFieldPYM = S("PY0000");
-    InputED_FBBH->InputFieldIndex = shell::TSRMValue::svPYM;
+    InputED_FBBH->InputFieldIndex = widgets::TSRMValue::svPYM;
     InputED_FBBH->OrderField = S("XH0000");
     InputED_KLDM = lookUp("InputED_KLDM", "卡类型", afterOperation + 2);
     InputED_KLDM->QueryOption = dictionaryLookup("IC_KLDM00", {{"KLDH00", "代号"}, {"KLWBMC", "名称"}});
     InputED_KLDM->QueryOption.InputFieldMC = S("KLWBMC");
     InputED_KLDM->QueryOption.RecordNumber = 100;
-    InputED_KLDM->InputFieldIndex = shell::TSRMValue::svMC;
+    InputED_KLDM->InputFieldIndex = widgets::TSRMValue::svMC;
     InputED_KLDM->OrderField = S("KLWBMC");
     BitBtn1 = printing::namedButton(GroupBox1, "BitBtn1", "读卡(&R)");
     queryRow->insertWidget(queryRow->indexOf(BtnQuery) + 1, BitBtn1);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BitBtn1Click(); }); });
     // Enter in the fee class or card kind shows the chosen row's name.
-    for (shell::TInputEditBDE* e : {InputED_FBBH, InputED_KLDM})
+    for (widgets::TInputEditBDE* e : {InputED_FBBH, InputED_KLDM})
         connect(e, &QLineEdit::returnPressed, this, [e] {
             if (e->ResultValues.size() >= 2)
                 e->setText(e->ResultValues.at(1).trimmed());
@@ -72,9 +72,9 @@ TfrmMZSF_CardTJ::TfrmMZSF_CardTJ(const ReportDescription& description, QWidget* 
     static_cast<QVBoxLayout*>(layout())->addWidget(lblFooter);
 }
 
-shell::TInputEditBDE* TfrmMZSF_CardTJ::lookUp(const char* name, const char* label, int at)
+widgets::TInputEditBDE* TfrmMZSF_CardTJ::lookUp(const char* name, const char* label, int at)
 {
-    auto* e = new shell::TInputEditBDE(GroupBox1);
+    auto* e = new widgets::TInputEditBDE(GroupBox1);
     e->setObjectName(S(name));
     e->setDataBaseName(S("His_DB"));
     queryRow->insertWidget(at, e);
@@ -87,7 +87,7 @@ void TfrmMZSF_CardTJ::addInputs(ReportInputs& in) const
     in.values.insert(S(CardOperatorInput), edCZY000->text().trimmed());
     in.values.insert(S(CardFeeClassInput), chosen(InputED_FBBH, 0));
     in.values.insert(S(CardKindInput), chosen(InputED_KLDM, 0));
-    if (shell::gDeptHospitalId.trimmed() == u"970391")
+    if (session::gDeptHospitalId.trimmed() == u"970391")
         in.values.insert(S(CardNewestFirstInput), S("1"));
     if (m_reading)
         in.values.insert(S(CardHistoryInput), m_card);

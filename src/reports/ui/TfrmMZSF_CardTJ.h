@@ -4,7 +4,7 @@
 
 class QLabel;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -18,7 +18,7 @@ public:
     TfrmMZSF_CardTJ(const ReportDescription& description, QWidget* parent = nullptr);
     void BitBtn1Click();
 
-    shell::TInputEditBDE *edCZY000 = nullptr, *InputED_FBBH = nullptr, *InputED_KLDM = nullptr;
+    widgets::TInputEditBDE *edCZY000 = nullptr, *InputED_FBBH = nullptr, *InputED_KLDM = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QLabel* lblFooter = nullptr;
 
@@ -28,7 +28,7 @@ protected:
     void fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form) override;
 
 private:
-    shell::TInputEditBDE* lookUp(const char* name, const char* label, int at);
+    widgets::TInputEditBDE* lookUp(const char* name, const char* label, int at);
     bool m_reading = false;
     QString m_card;
 };

@@ -12,7 +12,7 @@
 #include "reports/engine/ReportDescription.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -166,10 +166,10 @@ TfrmMZSF_GHTJ00::TfrmMZSF_GHTJ00(QWidget* parent) : QWidget(parent)
     }
     for (QTimeEdit* t : {edFromTime, edToTime})
         t->setDisplayFormat(S("HH:mm:ss"));
-    edCZY000 = new shell::TInputEditBDE(group);
+    edCZY000 = new widgets::TInputEditBDE(group);
     edCZY000->setObjectName(S("edCZY000"));
     edCZY000->setDataBaseName(S("His_DB"));
-    edCZY000->QueryOption = shell::StaffLookup(S("VW_SF_YGBM00"));
+    edCZY000->QueryOption = widgets::StaffLookup(S("VW_SF_YGBM00"));
     edGHLB00 = new QComboBox(group);
     edGHLB00->setObjectName(S("edGHLB00"));
     edGHLB00->setEditable(true);

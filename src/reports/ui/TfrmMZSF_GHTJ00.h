@@ -21,7 +21,7 @@ class ResultSetModel;
 namespace his::ui {
 class TExpandComboBox;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -77,7 +77,7 @@ public:
 
     QDateEdit *edFromDate, *edToDate;
     QTimeEdit *edFromTime, *edToTime;
-    shell::TInputEditBDE* edCZY000;
+    widgets::TInputEditBDE* edCZY000;
     QComboBox *edGHLB00, *edCZLB00;
     ui::TExpandComboBox* edYYJC00;
     QPushButton *BtnQuery, *BtnExit, *BitBtn1, *BtnPrint, *btnTSPrint;

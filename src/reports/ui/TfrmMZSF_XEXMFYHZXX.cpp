@@ -11,8 +11,8 @@
 #include "printing/ui/Widgets.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
+#include "session/LoginDepartment.h"
+#include "widgets/ui/Messages.h"
 #include "templates/ui/TemplatePrinting.h"
 
 #include <QDate>
@@ -327,7 +327,7 @@ void TfrmMZSF_XEXMFYHZXX::btn2201Click()
     if (!m_engine->prepareBridge())
         return;
     QString cutOff;
-    if (!shell::InputTextWithDefault(QStringLiteral("请输入统计截止日期(yyyymmdd)"), hisDb().serverNow().date().toString(QStringLiteral("yyyyMMdd")),
+    if (!widgets::InputTextWithDefault(QStringLiteral("请输入统计截止日期(yyyymmdd)"), hisDb().serverNow().date().toString(QStringLiteral("yyyyMMdd")),
                                      cutOff) ||
         cutOff.isEmpty())
         return;
@@ -358,7 +358,7 @@ std::unique_ptr<TfrmMZSF_XEXMFYHZXX_print> TfrmMZSF_XEXMFYHZXX::declarationForm(
     const QString number = currentNumber();
     auto form = std::make_unique<TfrmMZSF_XEXMFYHZXX_print>();
     form->setRows(std::make_shared<report::ResultSetRows>(m_engine->summary(number)));
-    form->fill(currentCutOff(), shell::gDeptHospitalFullName, number, m_engine->amountApplied(number), hisDb().serverNow().date(),
+    form->fill(currentCutOff(), session::gDeptHospitalFullName, number, m_engine->amountApplied(number), hisDb().serverNow().date(),
                session::gOperatorName);
     return form;
 }
@@ -383,7 +383,7 @@ void TfrmMZSF_XEXMFYHZXX::btnTSDYClick()
     const bool detail = pgc1->currentIndex() == 1;
     const QString today = hisDb().serverNow().date().toString(QStringLiteral("yyyy-MM-dd"));
     printing::PrintGridSheet(printing::sourceOf(detail ? *dbgrdMXB : *dbgrdSBB), detail ? QuotaDetailTitle : QuotaDeclarationTitle,
-                             QStringLiteral("定点医疗机构名称：") + shell::gDeptHospitalFullName + QStringLiteral("  交接业务号:") +
+                             QStringLiteral("定点医疗机构名称：") + session::gDeptHospitalFullName + QStringLiteral("  交接业务号:") +
                                  currentNumber() + QStringLiteral("   单位：元"),
                              QStringLiteral("制表日期:") + today + QStringLiteral("     复核人:          单位负责人:          "), {}, {}, {},
                              this);

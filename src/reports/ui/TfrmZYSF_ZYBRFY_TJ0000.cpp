@@ -13,7 +13,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "shell/engine/Commands.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "shell/ui/TfrmMain.h"
 
 #include <QEvent>
@@ -33,7 +33,7 @@ TfrmZYSF_ZYBRFY_TJ0000::TfrmZYSF_ZYBRFY_TJ0000(const ReportDescription& descript
     : ReportWindow(description, parent)
 {
     edCZY000 = placeLookup(*this, queryRow, queryRow->indexOf(combo(S("edZFLBMC"))) + 1, "edCZY000", "操作员");
-    edCZY000->QueryOption = shell::StaffLookup(S("VW_SF_YGBM00"));
+    edCZY000->QueryOption = widgets::StaffLookup(S("VW_SF_YGBM00"));
     edBRXM00 = new QLineEdit(GroupBox1);
     edBRXM00->setObjectName(S("edBRXM00"));
     edBRXM00->setToolTip(S("姓名模糊匹配信息"));

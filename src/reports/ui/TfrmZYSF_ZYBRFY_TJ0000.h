@@ -6,7 +6,7 @@ class QLineEdit;
 class QMenu;
 class QStatusBar;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -23,7 +23,7 @@ public:
     // "结算" of the pop-up menu on the current row.
     void SettleCurrent();
 
-    shell::TInputEditBDE* edCZY000 = nullptr;
+    widgets::TInputEditBDE* edCZY000 = nullptr;
     QLineEdit* edBRXM00 = nullptr;
     QMenu* pmrefresh = nullptr;
     QStatusBar* StatusBar1 = nullptr;

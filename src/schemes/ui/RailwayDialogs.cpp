@@ -1,7 +1,7 @@
 #include "RailwayDialogs.h"
 
 #include "platform/ui/Dialogs.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -60,10 +60,10 @@ QLineEdit* RailwayPersonBlock::edit(const QString& control) const
     return it == m_edits.end() ? nullptr : it->second;
 }
 
-void setupRailwayDiseaseLookup(shell::TInputEditBDE* edit)
+void setupRailwayDiseaseLookup(widgets::TInputEditBDE* edit)
 {
     edit->setDataBaseName(QStringLiteral("His_DB"));
-    shell::TQueryOption& q = edit->QueryOption;
+    widgets::TQueryOption& q = edit->QueryOption;
     q.TableName = QStringLiteral("SF_GTICD9");
     q.FieldList = QStringList{QStringLiteral("JBMC00"), QStringLiteral("疾病名称"), QStringLiteral("150"), QStringLiteral("是"),
                               QStringLiteral("GTICD9"), QStringLiteral("诊断码"),   QStringLiteral("90"),  QStringLiteral("是"),
@@ -74,7 +74,7 @@ void setupRailwayDiseaseLookup(shell::TInputEditBDE* edit)
     q.InputFieldMC = QStringLiteral("JBMC00");
     q.InputFieldPYM = QStringLiteral("PYSM00");
     q.InputFieldWBM = QStringLiteral("WBSM00");
-    edit->InputFieldIndex = shell::TSRMValue::svPYM;
+    edit->InputFieldIndex = widgets::TSRMValue::svPYM;
     edit->OrderField = QStringLiteral("GTICD9");
 }
 

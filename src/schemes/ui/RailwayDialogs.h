@@ -10,7 +10,7 @@ class QListWidget;
 class QPushButton;
 class QGroupBox;
 
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -64,7 +64,7 @@ private:
 
 // The look-up over the railway disease catalogue SF_GTICD9: name, code, pinyin, wubi; the chosen
 // row's values in that order.
-void setupRailwayDiseaseLookup(shell::TInputEditBDE* edit);
+void setupRailwayDiseaseLookup(widgets::TInputEditBDE* edit);
 
 // The disease list of the railway windows: the header line, then one checkable line per row.
 void fillRailwayDiseaseList(QListWidget* list, const QStringList& lines);

@@ -12,7 +12,7 @@
 #include "platform/ui/Guard.h"
 #include "schemes/ui/SchemeControls.h"
 #include "session/ChargeParameters.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -212,7 +212,7 @@ QString SchemeVisitSearchDialog::kindCaption(const QString&) const { return {}; 
 
 bool SchemeVisitSearchDialog::acceptFirstRow(const db::Row&) { return true; }
 
-bool SchemeVisitSearchDialog::applySetup(const shell::SetupCall& call)
+bool SchemeVisitSearchDialog::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == QLatin1String("SetMode"))
         SetMode(call.argument);

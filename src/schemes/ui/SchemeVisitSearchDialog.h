@@ -2,7 +2,7 @@
 
 #include "platform/db/ResultSet.h"
 #include "schemes/engine/SchemeVisitSearch.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QDialog>
 
@@ -18,13 +18,13 @@ namespace his::schemes {
 // The insurance schemes' visit search: a card page, a registration page (and, refunding, the
 // invoice number), the list of visits and the choice handed to the member's own dispatch. Each
 // scheme's search derives from it; the family decides the list's query, colours and choice.
-class SchemeVisitSearchDialog : public QDialog, public shell::CommandWindow {
+class SchemeVisitSearchDialog : public QDialog, public widgets::CommandWindow {
     Q_OBJECT
 public:
     SchemeVisitSearchDialog(SchemeSearchFamily family, SchemeListColours colours, QWidget* parent = nullptr);
 
     // SetMode and SetInsuranceMode.
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     void SetInsuranceMode(const QString& kind);
 

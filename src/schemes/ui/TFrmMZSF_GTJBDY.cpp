@@ -5,7 +5,7 @@
 #include "platform/ui/Guard.h"
 #include "printing/ui/GridFilter.h"
 #include "schemes/ui/RailwayDialogs.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -78,7 +78,7 @@ TFrmMZSF_GTJBDY::TFrmMZSF_GTJBDY(QWidget* parent) : QWidget(parent)
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
 
-    InpEdtJbzd = new shell::TInputEditBDE(DBGridEh1->viewport());
+    InpEdtJbzd = new widgets::TInputEditBDE(DBGridEh1->viewport());
     InpEdtJbzd->setObjectName(QStringLiteral("InpEdtJbzd"));
     setupRailwayDiseaseLookup(InpEdtJbzd);
     InpEdtJbzd->installEventFilter(this);

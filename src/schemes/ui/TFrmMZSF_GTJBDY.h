@@ -15,7 +15,7 @@ class QTableWidget;
 namespace his::printing {
 class TDbGridEhFilter;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 
@@ -47,7 +47,7 @@ public:
     QLabel* lblCount;
     QPushButton *btnEdit, *btnRefresh, *btnFind, *btnSave, *btnCancel, *btnExit, *btnFirst, *btnPrior, *btnNext, *btnLast;
     QRadioButton *rbAll, *rbMapped, *rbUnmapped;
-    shell::TInputEditBDE* InpEdtJbzd;
+    widgets::TInputEditBDE* InpEdtJbzd;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -10,10 +10,10 @@
 #include "schemes/engine/RailwayCabinets.h"
 #include "schemes/engine/SchemeWindowPolicies.h"
 #include "schemes/ui/RailwayDialogs.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "session/ChargeParameters.h"
 #include "session/Operator.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -49,7 +49,7 @@ TfrmMZSF_FYXX00_REG000_gtyb::TfrmMZSF_FYXX00_REG000_gtyb(QWidget* parent)
     edTSBZBM = hiddenRailEdit(this, "edTSBZBM");
     edTSBZMC = hiddenRailEdit(this, "edTSBZMC");
     // The diagnosis, in the railway catalogue's names.
-    InpEdtJbzd = new shell::TInputEditBDE(GroupBox1);
+    InpEdtJbzd = new widgets::TInputEditBDE(GroupBox1);
     InpEdtJbzd->setObjectName(QStringLiteral("InpEdtJbzd"));
     setupRailwayDiseaseLookup(InpEdtJbzd);
     if (auto* box = GroupBox1->layout())

@@ -35,7 +35,7 @@ public:
     const RailwayWindowCopy& copy() const { return m_copy; }
 
     QLineEdit *edGRSFZH, *edGRBXH0, *edCBDWMC, *edTSBZBM, *edTSBZMC;
-    shell::TInputEditBDE* InpEdtJbzd;
+    widgets::TInputEditBDE* InpEdtJbzd;
 
     // "提交广铁医保(&W)", "撤消提交" and "费用登记".
     void btnPYYBClick();

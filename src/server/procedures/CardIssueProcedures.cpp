@@ -230,16 +230,9 @@ void registerPatient(ProcCall& call)
         // The cashier takes the fees in cash: the money has its payment row, and its invoice
         // when the desk's operator holds a book of them.
         const qint64 op = call.integer(Utf8("AD_CZY000"));
-        tables::PaymentRow paid;
-        paid.patientId = patient;
-        paid.amount = billTotal;
-        paid.mode = tables::PayMode::Cash;
-        paid.settlement = settlement;
-        paid.operatorId = op;
-        paid.operatorName = call.str(Utf8("AS_CZYXM0"));
-        paid.date = t.date;
-        paid.time = t.time;
-        paid.department = depositDepartment(db, call.integer(Utf8("AD_CZYKSH")), op);
+        tables::PaymentRow paid = cashPayment(0, patient, billTotal, settlement, op, call.str(Utf8("AS_CZYXM0")), t,
+                                              depositDepartment(db, call.integer(Utf8("AD_CZYKSH")), op));
+        paid.refund = false;
         tables::Payments::insert(db, paid);
         bookSettlementItems(db, settlement);
         if (tables::ReceiptBooks::currentBook(db, QString(tables::ReceiptBooks::Invoices), op)) {
@@ -263,22 +256,8 @@ void registerPatient(ProcCall& call)
         const qint64 department = depositDepartment(db, call.integer(Utf8("AD_CZYKSH")), op);
         const qint64 use = recordDepositReceipt(db, {tables::ReceiptBooks::DepositReceipts, *receipt, patient, op,
                                                      call.str(Utf8("AS_CZYXM0")), deposit, depositKindCode(kind), t, department});
-        db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                     "CZYXM0, JFBZ00, PJXH00, PJH000, CZYKS0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, :czy, "
-                     ":czyxm, '0', :pjxh, :pjh, :ks)"),
-                Binds({{"djh", document},
-                       {"ks", department},
-                       {"pjh", use},
-                       {"brid", patient},
-                       {"lb", accountClass},
-                       {"je", deposit},
-                       {"rq", t.date},
-                       {"sj", t.time},
-                       {"zffs", depositKindCode(kind)},
-                       {"zffsmc", kind},
-                       {"czy", op},
-                       {"czyxm", call.str(Utf8("AS_CZYXM0"))},
-                       {"pjxh", *receipt}}));
+        tables::Payments::insert(db, depositPayment(document, patient, accountClass.toInt(), deposit, kind, op, call.str(Utf8("AS_CZYXM0")),
+                                                    t, *receipt, use, department));
         call.out(Utf8("AS_PJXH00"), *receipt);
     }
     call.out(Utf8("AD_PJH000"), document);

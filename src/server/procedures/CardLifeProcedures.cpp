@@ -322,12 +322,8 @@ void staffCard(ProcCall& call)
     const QString kindName = transfer ? Utf8("转账") : Utf8("现金");
     const qint64 use = recordDepositReceipt(db, {tables::ReceiptBooks::DepositReceipts, *receipt, patient, op,
                                                  call.str(Utf8("AS_CZYXM0")), deposit, depositKindCode(kindName), t, department});
-    db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                 "CZYXM0, JFBZ00, PJXH00, PJH000, CZYKS0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :zffsmc, 0, :czy, "
-                 ":czyxm, '0', :pjxh, :pjh, :ks)"),
-            Binds({{"djh", document}, {"brid", patient}, {"lb", accountClass}, {"je", deposit}, {"rq", t.date},
-                   {"sj", t.time}, {"zffs", depositKindCode(kindName)}, {"zffsmc", kindName}, {"czy", op},
-                   {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"pjxh", *receipt}, {"pjh", use}, {"ks", department}}));
+    tables::Payments::insert(db, depositPayment(document, patient, accountClass.toInt(), deposit, kindName, op,
+                                                call.str(Utf8("AS_CZYXM0")), t, *receipt, use, department));
     call.out(Utf8("AD_PJH000"), document);
 }
 

@@ -344,16 +344,19 @@ void addSettlement(ProcCall& call)
                {u"czyxm"_s, call.str(u"AS_CZYXM0"_s)},
                {u"yblb"_s, call.str(u"AS_ZPZH00"_s)},
                {u"sfyb"_s, call.str(u"AS_SFYB00"_s)}}));
-    db.exec(u"INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, JZDH00, JFCZY0, CZYXM0, "
-              "JFBZ00) VALUES (:djh, :brid, 0, :je, :rq, :sj, 1, :jz, :czy, :czyxm, '0')"_s,
-            db::Params({{u"djh"_s, payment},
-               {u"brid"_s, patient},
-               {u"je"_s, cash},
-               {u"rq"_s, t.date},
-               {u"sj"_s, t.time},
-               {u"jz"_s, settlement},
-               {u"czy"_s, call.integer(u"AD_JFCZY0"_s)},
-               {u"czyxm"_s, call.str(u"AS_CZYXM0"_s)}}));
+    // The payment document the payment-modes dialog books its rows under: the cash, by mode only.
+    tables::PaymentRow paid;
+    paid.document = payment;
+    paid.patientId = patient;
+    paid.amount = cash;
+    paid.mode = tables::PayMode::Cash;
+    paid.modeName = QString();
+    paid.settlement = settlement;
+    paid.operatorId = call.integer(u"AD_JFCZY0"_s);
+    paid.operatorName = call.str(u"AS_CZYXM0"_s);
+    paid.date = t.date;
+    paid.time = t.time;
+    tables::Payments::insert(db, paid);
     call.out(u"AD_DJH000"_s, payment);
     call.out(u"AD_JZDH00"_s, settlement);
 }

@@ -49,19 +49,10 @@ void printCheckupInvoice(ProcCall& call)
                  "WHERE PJH000 = :pj"),
             Binds({{"rq", t.date}, {"sj", t.time}, {"czy", op}, {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"je", amount}, {"pj", invoice}}));
     db.exec(Utf8("UPDATE SF_JZB000 SET XJFKJE = :je WHERE JZDH00 = :jz"), Binds({{"je", amount}, {"jz", settlement}}));
-    const qint64 document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
-    db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
-                 "JFBZ00, PJH000) VALUES (:djh, :brid, 0, :je, :rq, :sj, 1, :mc, :jz, :czy, :czyxm, '0', :pj)"),
-            Binds({{"djh", document},
-                   {"brid", patient},
-                   {"je", amount},
-                   {"rq", t.date},
-                   {"sj", t.time},
-                   {"mc", Utf8("现金")},
-                   {"jz", settlement},
-                   {"czy", op},
-                   {"czyxm", call.str(Utf8("AS_CZYXM0"))},
-                   {"pj", invoice}}));
+    tables::PaymentRow paid = cashPayment(0, patient, amount, settlement, op, call.str(Utf8("AS_CZYXM0")), t, std::nullopt);
+    paid.refund = false;
+    paid.receiptId = invoice;
+    const qint64 document = tables::Payments::insert(db, paid);
     call.out(Utf8("AD_PJH000"), invoice);
     call.out(Utf8("AD_DJH000"), document);
 }
@@ -88,25 +79,24 @@ void reprintCheckupInvoice(ProcCall& call)
                                      Utf8("当前发票已用完,请领用新的发票!"));
     if (!number)
         return;
-    const qint64 id = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
     const Stamp t = stampNow(db);
-    db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, XM0000, BRID00, "
-                 "PJLYID, CZY000, CZYXM0, XJJE00, ZZJE00, YHKJE0) VALUES (:id, :id2, :no, '0', :lb, 'Y', 'Y', :rq, :sj, :xm, :brid, "
-                 ":book, :czy, :czyxm, :xj, :zz, :yh)"),
-            Binds({{"id", id},
-                   {"id2", id},
-                   {"no", number->number},
-                   {"lb", r.str(u"PLBH00")},
-                   {"rq", t.date},
-                   {"sj", t.time},
-                   {"xm", r.str(u"XM0000")},
-                   {"brid", r.integer(u"BRID00")},
-                   {"book", number->bookId},
-                   {"czy", op},
-                   {"czyxm", call.str(Utf8("AS_CZYXM0"))},
-                   {"xj", r.money(u"XJJE00")},
-                   {"zz", r.money(u"ZZJE00")},
-                   {"yh", r.money(u"YHKJE0")}}));
+    tables::InvoiceUsage::Paper paper;
+    paper.mainIsItself = true;
+    paper.number = number->number;
+    paper.type = r.str(u"PLBH00");
+    paper.printed = Utf8("Y");
+    paper.reprint = Utf8("Y");
+    paper.date = t.date;
+    paper.time = t.time;
+    paper.name = r.str(u"XM0000");
+    paper.patientId = r.integer(u"BRID00");
+    paper.bookId = number->bookId;
+    paper.operatorId = op;
+    paper.operatorName = call.str(Utf8("AS_CZYXM0"));
+    paper.cash = r.money(u"XJJE00");
+    paper.transfer = r.money(u"ZZJE00");
+    paper.card = r.money(u"YHKJE0");
+    const qint64 id = tables::InvoiceUsage::insert(db, paper);
     db.exec(Utf8("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) SELECT :id, XMBH00, XMMC00, XMJE00, ZFBL00 "
                  "FROM SF_PJSYMX WHERE PJH000 = :old"),
             Binds({{"id", id}, {"old", old}}));

@@ -77,17 +77,20 @@ void voidDeposit(ProcCall& call)
     const QString voidFlag = flag == u"1" ? Utf8("3") : Utf8("2");
     const Stamp t = stampNow(db);
     db.exec(Utf8("UPDATE SF_BRJFB0 SET JFBZ00 = :bz WHERE DJH000 = :djh"), Binds({{"bz", voidFlag}, {"djh", document}}));
-    db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
-                 "JFBZ00, PJXH00, PJH000, ZPH000, ZPKHYH, ZPDWMC, CZYKS0) SELECT :djh, BRID00, JFLBID, -JFJE00, :rq, :sj, ZFFS00, "
-                 "ZFFSMC, 0, :czy, :czyxm, :bz, '-' || PJXH00, PJH000, ZPH000, ZPKHYH, ZPDWMC, CZYKS0 FROM SF_BRJFB0 "
-                 "WHERE DJH000 = :old"),
-            Binds({{"djh", db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"))},
-                   {"rq", t.date},
-                   {"sj", t.time},
-                   {"czy", op},
-                   {"czyxm", opName},
-                   {"bz", voidFlag},
-                   {"old", document}}));
+    // The void record: the payment negated on its receipt, whose number it marks with a minus.
+    const std::optional<tables::PaymentRow> paid = tables::Payments::read(db, document);
+    tables::PaymentRow back = tables::Payments::negation(*paid);
+    back.date = t.date;
+    back.time = t.time;
+    back.operatorId = op;
+    back.operatorName = opName;
+    back.flag = voidFlag;
+    if (paid->receiptNo && !paid->receiptNo->isEmpty())
+        back.receiptNo = u'-' + *paid->receiptNo;
+    back.receiptId = paid->receiptId;
+    back.chequeNo = paid->chequeNo;
+    back.payerUnit = paid->payerUnit;
+    tables::Payments::insert(db, back);
     db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :pjh"),
             Binds({{"rq", t.date}, {"sj", t.time}, {"xm", opName}, {"pjh", receipt}}));
 }

@@ -42,12 +42,24 @@ void mergeInvoice(ProcCall& call)
         // Printed from the preview the merge opens; listed (and printed again) under the first
         // invoice's settlement, on the hand-in sheet that invoice is or will be on.
         const Stamp t = stampNow(db);
-        db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, XM0000, BRID00, "
-                     "PJLYID, CZY000, CZYXM0, XJJE00, ZZJE00, JKDID0) VALUES (:id, :fz, :xh, '0', '1', 'Y', 'H', :rq, :sj, :xm, :br, "
-                     ":book, :czy, :czyxm, 0, 0, :jk)"),
-                Binds({{"id", merged}, {"fz", s.integer(u"FZPJH0")}, {"xh", invoice->number}, {"rq", t.date}, {"sj", t.time},
-                       {"xm", s.str(u"XM0000")}, {"br", s.integer(u"BRID00")}, {"book", invoice->bookId}, {"czy", op},
-                       {"czyxm", opName}, {"jk", s.integer(u"JKDID0")}}));
+        tables::InvoiceUsage::Paper paper;
+        paper.id = merged;
+        paper.mainId = s.integer(u"FZPJH0");
+        paper.number = invoice->number;
+        paper.type = Utf8("1");
+        paper.printed = Utf8("Y");
+        paper.reprint = Utf8("H");
+        paper.date = t.date;
+        paper.time = t.time;
+        paper.name = s.str(u"XM0000");
+        paper.patientId = s.integer(u"BRID00");
+        paper.bookId = invoice->bookId;
+        paper.operatorId = op;
+        paper.operatorName = opName;
+        paper.cash = Money();
+        paper.transfer = Money();
+        paper.sheet = s.integer(u"JKDID0");
+        tables::InvoiceUsage::insert(db, paper);
     } else if (mine[0].integer(u"BRID00") != s.integer(u"BRID00")) {
         // By the patient, not the name: namesakes never share an invoice.
         return call.refuse(Utf8("被合并的发票应该是同一个人的发票,请重新选择发票进行合并!"), where);

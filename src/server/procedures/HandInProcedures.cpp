@@ -161,11 +161,7 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
             serial = taken->number;
     }
     const Stamp t = stampNow(db);
-    const qint64 receipt = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
-    db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, CZY000, CZYXM0, JKDID0) "
-                 "VALUES (:id, :xh, '0', :lx, 'Y', :rq, :sj, :czy, :czyxm, :sheet)"),
-            Binds({{"id", receipt}, {"xh", serial}, {"lx", QString(tables::ReceiptBooks::HandInSheets)}, {"rq", t.date}, {"sj", t.time},
-                   {"czy", op}, {"czyxm", opName}, {"sheet", sheet}}));
+    const qint64 receipt = tables::InvoiceUsage::insert(db, handInSheetPaper(serial, op, opName, t, sheet));
 
     const QString cashierName = staff.first().str(u"ZWXM00").trimmed();
     const QString hospital = staff.first().str(u"YYID00").trimmed();

@@ -139,10 +139,17 @@ void cashAdvance(ProcCall& call)
         || db.queryValue(Utf8("SELECT COUNT(*) FROM BM_YGBM00 WHERE YGBH00 = :id"), Binds({{"id", cashier}})).toInt() == 0)
         return call.refuse(Utf8("收费员不存在!"), where);
     const Stamp t = stampNow(db);
-    db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
-                 "JFBZ00, JKBID0) VALUES (:djh, 0, 5, :je, :rq, :sj, 1, '现金', 0, :czy, :xm, '0', 0)"),
-            Binds({{"djh", db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"))}, {"je", amount}, {"rq", t.date}, {"sj", t.time},
-                   {"czy", cashier}, {"xm", call.str(Utf8("AS_SFYXM0")).trimmed()}}));
+    // The cashier's advance: account class 5, on no patient.
+    tables::PaymentRow advance;
+    advance.accountClass = 5;
+    advance.amount = amount;
+    advance.mode = tables::PayMode::Cash;
+    advance.operatorId = cashier;
+    advance.operatorName = call.str(Utf8("AS_SFYXM0")).trimmed();
+    advance.date = t.date;
+    advance.time = t.time;
+    advance.sheet = 0;
+    tables::Payments::insert(db, advance);
 }
 
 struct SheetFigures {
@@ -360,12 +367,11 @@ void reprintHandInSheet(ProcCall& call, qint64 old, qint64 op, const QString& wh
         return call.refuse(Utf8("请先输入缴款单序号！"), where);
     }
     const Stamp t = stampNow(db);
-    const qint64 id = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
     const QString name = call.str(Utf8("AS_CZYXM0")).trimmed();
-    db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, PJXH00, PJZT00, PLBH00, SFDY00, SFBD00, DYRQ00, DYSJ00, CZY000, CZYXM0, JKDID0, PJLYID) "
-                 "VALUES (:id, :xh, '0', :lx, 'Y', 'Y', :rq, :sj, :czy, :xm, :jk, :book)"),
-            Binds({{"id", id}, {"xh", serial}, {"lx", QString(tables::ReceiptBooks::HandInSheets)}, {"rq", t.date}, {"sj", t.time},
-                   {"czy", op}, {"xm", name}, {"jk", sheet}, {"book", book}}));
+    tables::InvoiceUsage::Paper paper = handInSheetPaper(serial, op, name, t, sheet);
+    paper.reprint = Utf8("Y");
+    paper.bookId = book;
+    const qint64 id = tables::InvoiceUsage::insert(db, paper);
     db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id, HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :old"),
             Binds({{"id", id}, {"rq", t.date}, {"sj", t.time}, {"xm", name}, {"old", old}}));
     db.exec(Utf8("UPDATE BM_JKB000 SET PJH000 = :id, PJXH00 = :xh WHERE JKDH00 = :jk"), Binds({{"id", id}, {"xh", serial}, {"jk", sheet}}));

@@ -47,24 +47,82 @@ int depositKindCode(const QString& kind)
 qint64 recordDepositReceipt(db::Connection& db, const DepositReceiptUse& use)
 {
     const qint64 id = db.nextValue(u"SQ_SF_PJSYQK_PJH000"_s);
+    // Written only for a patient on record, whose name it carries.
+    const db::ResultSet patient = db.query(u"SELECT BRXM00, BRID00 FROM BM_BRXXB0 WHERE BRID00 = :brid"_s, Binds({{"brid", use.patientId}}));
+    if (patient.empty())
+        return id;
     const bool cash = use.kindCode == tables::PayMode::Cash;
-    db.exec(u"INSERT INTO SF_PJSYQK (PJH000, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, XM0000, BRID00, CZY000, CZYXM0, "
-            "XJJE00, ZZJE00, YHKJE0, DZQBJE, CZYKS0) SELECT :id, :xh, '0', :lx, 'Y', :rq, :sj, BRXM00, BRID00, :czy, :czyxm, "
-            ":xj, :zz, :yhk, :qb, :ks FROM BM_BRXXB0 WHERE BRID00 = :brid"_s,
-            Binds({{"id", id},
-                   {"xh", use.serial},
-                   {"lx", QString(use.type)},
-                   {"rq", use.at.date},
-                   {"sj", use.at.time},
-                   {"czy", use.operatorId},
-                   {"czyxm", use.operatorName},
-                   {"xj", cash ? use.amount : Money()},
-                   {"zz", cash ? Money() : use.amount},
-                   {"yhk", use.kindCode == tables::PayMode::BankCard ? use.amount : Money()},
-                   {"qb", use.kindCode == tables::PayMode::Wallet ? use.amount : Money()},
-                   {"ks", use.department},
-                   {"brid", use.patientId}}));
-    return id;
+    tables::InvoiceUsage::Paper paper;
+    paper.id = id;
+    paper.number = use.serial;
+    paper.type = QString(use.type);
+    paper.printed = u"Y"_s;
+    paper.date = use.at.date;
+    paper.time = use.at.time;
+    paper.name = patient.first().str(u"BRXM00");
+    paper.patientId = use.patientId;
+    paper.operatorId = use.operatorId;
+    paper.operatorName = use.operatorName;
+    paper.cash = cash ? use.amount : Money();
+    paper.transfer = cash ? Money() : use.amount;
+    paper.card = use.kindCode == tables::PayMode::BankCard ? use.amount : Money();
+    paper.wallet = use.kindCode == tables::PayMode::Wallet ? use.amount : Money();
+    paper.department = use.department;
+    return tables::InvoiceUsage::insert(db, paper);
+}
+
+tables::PaymentRow depositPayment(qint64 document, qint64 patientId, qint64 accountClass, Money amount, const QString& kind,
+                                  qint64 operatorId, const QString& operatorName, const Stamp& at, const QString& receiptNo,
+                                  qint64 receiptId, qint64 department)
+{
+    tables::PaymentRow row;
+    row.document = document;
+    row.patientId = patientId;
+    row.accountClass = accountClass;
+    row.amount = amount;
+    row.mode = depositKindCode(kind);
+    row.modeName = kind;
+    row.operatorId = operatorId;
+    row.operatorName = operatorName;
+    row.date = at.date;
+    row.time = at.time;
+    row.receiptNo = receiptNo;
+    row.receiptId = receiptId;
+    row.department = department;
+    return row;
+}
+
+tables::PaymentRow cashPayment(qint64 document, qint64 patientId, Money amount, qint64 settlement, qint64 operatorId,
+                               const QString& operatorName, const Stamp& at, std::optional<qint64> department)
+{
+    tables::PaymentRow row;
+    row.document = document;
+    row.patientId = patientId;
+    row.amount = amount;
+    row.mode = tables::PayMode::Cash;
+    row.settlement = settlement;
+    row.operatorId = operatorId;
+    row.operatorName = operatorName;
+    row.date = at.date;
+    row.time = at.time;
+    row.refund = amount < Money();
+    row.department = department;
+    return row;
+}
+
+tables::InvoiceUsage::Paper handInSheetPaper(const QString& serial, qint64 operatorId, const QString& operatorName, const Stamp& at,
+                                             qint64 sheet)
+{
+    tables::InvoiceUsage::Paper paper;
+    paper.number = serial;
+    paper.type = QString(tables::ReceiptBooks::HandInSheets);
+    paper.printed = u"Y"_s;
+    paper.date = at.date;
+    paper.time = at.time;
+    paper.operatorId = operatorId;
+    paper.operatorName = operatorName;
+    paper.sheet = sheet;
+    return paper;
 }
 
 qint64 depositDepartment(db::Connection& db, qint64 named, qint64 operatorId)
@@ -134,11 +192,20 @@ std::optional<qint64> issueInvoice(db::ProcCall& call, qint64 settlementNo, qint
         return std::nullopt;
     // Printed by the desk that saves it, by its operator: the reprint list finds it by both.
     const Stamp at = stampNow(db);
-    db.exec(u"INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, PJLYID, CZY000, CZYXM0, "
-                 "DYRQ00, DYSJ00) VALUES (:id, :id, :no, '0', '1', 'Y', :xm, :brid, :book, :czy, "
-                 "(SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00 = :czy), :rq, :sj)"_s,
-            db::Params({{u"id"_s, invoiceId}, {u"no"_s, invoice->number}, {u"xm"_s, name}, {u"brid"_s, patientId},
-                        {u"book"_s, invoice->bookId}, {u"czy"_s, operatorId}, {u"rq"_s, at.date}, {u"sj"_s, at.time}}));
+    tables::InvoiceUsage::Paper paper;
+    paper.id = invoiceId;
+    paper.mainIsItself = true;
+    paper.number = invoice->number;
+    paper.type = u"1"_s;
+    paper.printed = u"Y"_s;
+    paper.name = name;
+    paper.patientId = patientId;
+    paper.bookId = invoice->bookId;
+    paper.operatorId = operatorId;
+    paper.operatorName = db.queryValue(u"SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00 = :czy"_s, Binds({{"czy", operatorId}})).toString();
+    paper.date = at.date;
+    paper.time = at.time;
+    tables::InvoiceUsage::insert(db, paper);
     db.exec(u"INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) "
                  "SELECT :pj, XMBH00, XMMC00, XMJE00, ZFBL00 FROM SF_JZMX00 WHERE JZDH00 = :jz"_s,
             db::Params({{u"pj"_s, invoiceId}, {u"jz"_s, settlementNo}}));

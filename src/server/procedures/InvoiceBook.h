@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/db/StoredProc.h"
+#include "server/tables/InvoiceUsage.h"
+#include "server/tables/PaymentModes.h"
+#include "server/tables/Payments.h"
 #include "server/tables/ReceiptBooks.h"
 
 #include <QString>
@@ -77,6 +80,21 @@ struct DepositReceiptUse {
     qint64 department = 0;   // where it was printed
 };
 qint64 recordDepositReceipt(db::Connection& db, const DepositReceiptUse& use);
+
+// The payment row of a deposit taken on a receipt (JZDH00 0), under the document number given, by
+// its kind's name and mode; the caller sets what else its desk fills.
+tables::PaymentRow depositPayment(qint64 document, qint64 patientId, qint64 accountClass, Money amount, const QString& kind,
+                                  qint64 operatorId, const QString& operatorName, const Stamp& at, const QString& receiptNo,
+                                  qint64 receiptId, qint64 department);
+
+// The cash payment row of a settlement (account class 0) under the document number given; money
+// paid back is flagged so.
+tables::PaymentRow cashPayment(qint64 document, qint64 patientId, Money amount, qint64 settlement, qint64 operatorId,
+                               const QString& operatorName, const Stamp& at, std::optional<qint64> department);
+
+// The receipt-usage row of a hand-in sheet's paper serial, valid and printed, on that sheet.
+tables::InvoiceUsage::Paper handInSheetPaper(const QString& serial, qint64 operatorId, const QString& operatorName, const Stamp& at,
+                                             qint64 sheet);
 
 // The department a deposit is taken in: the one the caller names, else the operator's own; 0
 // when neither is known.

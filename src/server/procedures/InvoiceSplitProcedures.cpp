@@ -143,11 +143,31 @@ std::optional<qint64> writeSplitInvoice(ProcCall& call, const SplitCall& s, cons
     const Stamp at = stampNow(db);
     const qint64 id = db.nextValue(u"SQ_SF_PJSYQK_PJH000"_s);
     // A new invoice of a source already handed in goes on the source's sheet, where its money is.
-    db.exec(u"INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, XM0000, BRID00, PJLYID, "
-            "CZY000, CZYXM0, SFBD00, YPJH00, FBBH00, JKDID0) SELECT :id, FZPJH0, :xh, '0', PLBH00, 'Y', :rq, :sj, XM0000, BRID00, "
-            "CASE WHEN :book = 0 THEN PJLYID ELSE :book END, :czy, :czyxm, :bd, PJH000, FBBH00, JKDID0 FROM SF_PJSYQK WHERE PJH000 = :src"_s,
-            Binds({{"id", id}, {"xh", serial}, {"rq", at.date}, {"sj", at.time}, {"book", book}, {"czy", operatorId},
-                   {"czyxm", call.str(u"AS_CZYXM0"_s)}, {"bd", s.reprint}, {"src", src.id}}));
+    const db::ResultSet source = db.query(u"SELECT * FROM SF_PJSYQK WHERE PJH000 = :src"_s, Binds({{"src", src.id}}));
+    if (!source.empty()) {
+        const db::Row& o = source.first();
+        const auto number = [&o](const char16_t* column) {
+            return o.isNull(column) ? std::optional<qint64>() : std::optional<qint64>(o.integer(column));
+        };
+        tables::InvoiceUsage::Paper paper;
+        paper.id = id;
+        paper.mainId = number(u"FZPJH0");
+        paper.number = serial;
+        paper.type = o.str(u"PLBH00");
+        paper.printed = u"Y"_s;
+        paper.date = at.date;
+        paper.time = at.time;
+        paper.name = o.str(u"XM0000");
+        paper.patientId = number(u"BRID00");
+        paper.bookId = book == 0 ? number(u"PJLYID") : std::optional<qint64>(book);
+        paper.operatorId = operatorId;
+        paper.operatorName = call.str(u"AS_CZYXM0"_s);
+        paper.reprint = s.reprint;
+        paper.source = src.id;
+        paper.feeClass = o.str(u"FBBH00");
+        paper.sheet = o.integer(u"JKDID0");
+        tables::InvoiceUsage::insert(db, paper);
+    }
     for (const SplitLine& l : lines)
         if (!l.amount.isZero())
             db.exec(u"INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0) VALUES (:id, :xm, :mc, :je, :bl, 0)"_s,

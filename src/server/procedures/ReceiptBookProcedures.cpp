@@ -116,21 +116,25 @@ void voidReceiptNumber(ProcCall& call)
         bookId = rows.empty() ? 0 : rows.first().integer(u"PJLYID");
     }
     const Stamp at = stampNow(db);
-    const qint64 use = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
     const qint64 dept = db.queryValue(Utf8("SELECT BMBH00 FROM BM_YGBM00 WHERE YGBH00 = :op"), Binds({{"op", op}})).toInt();
-    db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, XM0000, BRID00, PJLYID, "
-                 "XJJE00, ZZJE00, YHKJE0, CZY000, CZYXM0, CZYKS0) VALUES (:id, :id, :xh, '1', :lx, 'N', :rq, :sj, :xm, 0, :ly, 0, 0, 0, "
-                 ":op, :opname, :ks)"),
-            Binds({{"id", use},
-                   {"xh", number},
-                   {"lx", type},
-                   {"rq", at.date},
-                   {"sj", at.time},
-                   {"xm", Utf8("票据作废")},
-                   {"ly", bookId},
-                   {"op", op},
-                   {"opname", call.str(Utf8("AS_CZYXM0")).trimmed()},
-                   {"ks", dept}}));
+    tables::InvoiceUsage::Paper paper;
+    paper.mainIsItself = true;
+    paper.number = number;
+    paper.state = Utf8("1");
+    paper.type = type;
+    paper.printed = Utf8("N");
+    paper.date = at.date;
+    paper.time = at.time;
+    paper.name = Utf8("票据作废");
+    paper.patientId = 0;
+    paper.bookId = bookId;
+    paper.cash = Money();
+    paper.transfer = Money();
+    paper.card = Money();
+    paper.operatorId = op;
+    paper.operatorName = call.str(Utf8("AS_CZYXM0")).trimmed();
+    paper.department = dept;
+    const qint64 use = tables::InvoiceUsage::insert(db, paper);
     db.exec(Utf8("INSERT INTO SF_ZFFPXH (PLBH00, PJSYR0, PJXH00, PJH000, ZFRQ00, ZFSJ00) VALUES (:lx, :op, :xh, :id, :rq, :sj)"),
             Binds({{"lx", type}, {"op", QString::number(op)}, {"xh", number}, {"id", use}, {"rq", at.date}, {"sj", at.time}}));
 }

@@ -265,13 +265,7 @@ void reverseSettlement(ProcCall& call)
     if (o.integer(u"PJH000") > 0) {
         // The old invoice stays as it was handed in; its void is a negated usage row that the
         // next hand-in takes.
-        voidRow = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
-        db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, XM0000, BRID00, "
-                     "PJLYID, XJJE00, ZZJE00, YHKJE0, CZY000, CZYXM0, OLDPJH) SELECT :id, :id, PJXH00, '1', PLBH00, 'N', :rq, "
-                     ":sj, XM0000, BRID00, PJLYID, -COALESCE(XJJE00, 0), -COALESCE(ZZJE00, 0), -COALESCE(YHKJE0, 0), :czy, "
-                     ":czyxm, :old FROM SF_PJSYQK WHERE PJH000 = :pj"),
-                Binds({{"id", voidRow}, {"rq", t.date}, {"sj", t.time}, {"czy", op}, {"czyxm", call.str(Utf8("AS_CZYXM0"))},
-                       {"old", old}, {"pj", o.integer(u"PJH000")}}));
+        voidRow = tables::InvoiceUsage::voidRecord(db, o.integer(u"PJH000"), old, op, call.str(Utf8("AS_CZYXM0")), t.date, t.time);
     }
     db.exec(Utf8("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, YBDJH0, JFLBID, HJJE00, BRZJE0, "
                  "ZFJE00, JZJE00, GFJE00, TCJJZF, GRZHZF, XJFKJE, JZY000, CZYXM0, FBBH00, YBLB00, YBBRLB, SFYB00, SFJSD0, JMJE00, "
@@ -343,14 +337,14 @@ void reverseSettlement(ProcCall& call)
                                               tables::Accounts::DebitRule::WithinArrears))
                 return call.refuse(Utf8("病人预交金余额不足!"), Utf8("BRID00=%1").arg(patient));
         }
-        db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                     "CZYXM0, JFBZ00, ZPKHYH, ZPZH00, CZYKS0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :mc, :jz, :czy, "
-                     ":czyxm, :bz, :khyh, :zpzh, :ks)"),
-                Binds({{"djh", djh}, {"brid", patient}, {"lb", p.mode == PayMode::Deposit ? 1 : 0}, {"je", p.amount},
-                       {"bz", Utf8(PayMode::flagOf(p.amount < Money()))}, {"rq", t.date},
-                       {"sj", t.time}, {"zffs", p.mode}, {"mc", p.name}, {"jz", fresh}, {"czy", op},
-                       {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"khyh", p.mode == PayMode::BankCard ? p.category : QString()},
-                       {"zpzh", p.cardNo}, {"ks", call.integer(Utf8("AD_CZYKS0"))}}));
+        tables::PaymentRow row =
+            cashPayment(djh, patient, p.amount, fresh, op, call.str(Utf8("AS_CZYXM0")), t, call.integer(Utf8("AD_CZYKS0")));
+        row.accountClass = p.mode == PayMode::Deposit ? 1 : 0;
+        row.mode = p.mode;
+        row.modeName = p.name;
+        row.bank = p.mode == PayMode::BankCard ? p.category : QString();
+        row.cardNo = p.cardNo;
+        tables::Payments::insert(db, row);
     }
 
     // The new invoice, taken last: the book's row stays locked until the commit.

@@ -89,12 +89,17 @@ qint64 negateRegistrationBill(ProcCall& call, qint64 bill, qint64 settlement, co
         const qint64 doc = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
         if (firstDoc == 0)
             firstDoc = doc;
-        db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                     "CZYXM0, JFBZ00, ZPKHYH, ZPZH00, CZYKS0) SELECT :doc, BRID00, JFLBID, -COALESCE(JFJE00, 0), :rq, :sj, ZFFS00, "
-                     "ZFFSMC, :neg, :czy, :czyxm, CASE WHEN COALESCE(JFJE00, 0) > 0 THEN '1' ELSE '0' END, ZPKHYH, ZPZH00, :ks "
-                     "FROM SF_BRJFB0 WHERE DJH000 = :old"),
-                Binds({{"doc", doc}, {"rq", t.date}, {"sj", t.time}, {"neg", negSettlement}, {"czy", op}, {"czyxm", opName},
-                       {"ks", call.integer(Utf8("AD_CZYKS0"))}, {"old", p.integer(u"DJH000")}}));
+        const std::optional<tables::PaymentRow> paid = tables::Payments::read(db, p.integer(u"DJH000"));
+        tables::PaymentRow back = tables::Payments::negation(*paid);
+        back.document = doc;
+        back.cardNo = paid->cardNo;
+        back.date = t.date;
+        back.time = t.time;
+        back.settlement = negSettlement;
+        back.operatorId = op;
+        back.operatorName = opName;
+        back.department = call.integer(Utf8("AD_CZYKS0"));
+        tables::Payments::insert(db, back);
         db.exec(Utf8("INSERT INTO SF_BRZFMX (DJH000, DYCS00, ZFFSBH, ZFFSMC, WBHLMC, WBJE00, ZFJE00, JFLBID, ZHHBMC, ZHHBJE, SSWRJE, "
                      "ZPDWMC, YHKH00, TKBZ00, CZY000, CZYXM0, CZRQ00, CZSJ00) SELECT :doc, DYCS00, ZFFSBH, ZFFSMC, WBHLMC, "
                      "-COALESCE(WBJE00, 0), -ZFJE00, JFLBID, ZHHBMC, -COALESCE(ZHHBJE, 0), -COALESCE(SSWRJE, 0), ZPDWMC, YHKH00, 1, "
@@ -181,11 +186,7 @@ bool billDifference(ProcCall& call, const db::Row& reg, Money difference, qint64
     bookSettlementItems(db, settlement);
     const qint64 doc = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
     if (!onAccount)
-        db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
-                     "JFBZ00, CZYKS0) VALUES (:djh, :brid, 0, :je, :rq, :sj, 1, :mc, :jz, :czy, :czyxm, :bz, :ks)"),
-                Binds({{"djh", doc}, {"brid", patient}, {"je", difference}, {"rq", t.date}, {"sj", t.time}, {"mc", Utf8("现金")},
-                       {"jz", settlement}, {"czy", op}, {"czyxm", opName}, {"bz", difference < Money() ? Utf8("1") : Utf8("0")},
-                       {"ks", call.integer(Utf8("AD_CZYKS0"))}}));
+        tables::Payments::insert(db, cashPayment(doc, patient, difference, settlement, op, opName, t, call.integer(Utf8("AD_CZYKS0"))));
     db.exec(Utf8("INSERT INTO SF_GHXGFY (GHID00, DJH000) VALUES (:ghid, :djh)"), Binds({{"ghid", regId}, {"djh", bill}}));
     call.out(Utf8("AD_ZFDJH0"), onAccount ? 0 : doc);
     return true;

@@ -360,32 +360,25 @@ void saveRegistration(ProcCall& call)
                    {"sfyb", isSet(text(call, "AS_YBID00")) ? Utf8("Y") : Utf8("N")}}));
 
     // The payment document the payment-modes dialog books its rows under: the cash part.
-    db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
-                 "JFBZ00) VALUES (:djh, :brid, 0, :je, :rq, :sj, 1, :mc, :jz, :czy, :czyxm, '0')"),
-            Binds({{"djh", document},
-                   {"brid", *patient},
-                   {"je", cashPart},
-                   {"rq", t.date},
-                   {"sj", t.time},
-                   {"mc", Utf8("现金")},
-                   {"jz", settlement},
-                   {"czy", op},
-                   {"czyxm", text(call, "AS_GHYXM0")}}));
+    tables::PaymentRow paid = cashPayment(document, *patient, cashPart, settlement, op, text(call, "AS_GHYXM0"), t, std::nullopt);
+    paid.refund = false;
+    tables::Payments::insert(db, paid);
 
     // The registration slip's receipt, numbered last so the book's row is held the shortest time.
     if (isSet(text(call, "AS_YJJXH0"))) {
         const auto slip = takeSlipNumber(call, op);
         if (!slip)
             return;
-        const qint64 receiptId = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
-        db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, XM0000, BRID00, PJLYID, CZY000) "
-                     "VALUES (:id, :id, :no, '0', '0', 'N', :xm, :brid, :book, :czy)"),
-                Binds({{"id", receiptId},
-                       {"no", slip->number},
-                       {"xm", name},
-                       {"brid", *patient},
-                       {"book", slip->bookId ? db::Value(*slip->bookId) : db::Value()},
-                       {"czy", op}}));
+        tables::InvoiceUsage::Paper paper;
+        paper.mainIsItself = true;
+        paper.number = slip->number;
+        paper.type = Utf8("0");
+        paper.printed = Utf8("N");
+        paper.name = name;
+        paper.patientId = *patient;
+        paper.bookId = slip->bookId;
+        paper.operatorId = op;
+        const qint64 receiptId = tables::InvoiceUsage::insert(db, paper);
         db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :pj WHERE JZDH00 = :jz"), Binds({{"pj", receiptId}, {"jz", settlement}}));
     }
     call.out(Utf8("AD_FJJZDH"), settlement);

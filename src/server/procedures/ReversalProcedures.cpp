@@ -356,17 +356,26 @@ void cancelSettlement(ProcCall& call)
     const qint64 patient = o.integer(u"BRID00");
     const Stamp t = stampNow(db);
     const qint64 negation = db.nextValue(Utf8("SQ_SF_JZB000_JZDH00"));
+    // The negated bills are the cancelling cashier's, stamped at the cancellation, as a refund's
+    // are: the money he pays back and the income it takes off land on his day, whoever charged.
+    const db::ResultSet staff = db.query(Utf8("SELECT BMBH00 FROM BM_YGBM00 WHERE YGBH00 = :op"), Binds({{"op", op}}));
+    const db::Value opDepartment = staff.empty() ? db::Value() : db::Value(staff.first().integer(u"BMBH00"));
 
     for (const db::Row& b : db.query(Utf8("SELECT DJH000 FROM SF_BRFY00 WHERE JZDH00 = :jz ORDER BY DJH000"), Binds({{"jz", old}}))) {
         const qint64 bill = b.integer(u"DJH000");
         const qint64 back = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
         const qint64 reopened = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
-        for (const auto& [djh, jz] : {std::pair{back, negation}, std::pair{reopened, qint64(0)}})
-            db.exec(Utf8("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, "
-                         "JZJE00, GFJE00, YBDJH0, CXDJH0, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00) SELECT :djh, :jz, JFLBID, MZH000, "
-                         "MZID00, BRID00, XM0000, BRFB00, 0, 0, 0, 0, '0', DJH000, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00 "
-                         "FROM SF_BRFY00 WHERE DJH000 = :from"),
-                    Binds({{"djh", djh}, {"jz", jz}, {"from", bill}}));
+        db.exec(Utf8("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, "
+                     "JZJE00, GFJE00, YBDJH0, CXDJH0, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00) SELECT :djh, :jz, JFLBID, MZH000, "
+                     "MZID00, BRID00, XM0000, BRFB00, 0, 0, 0, 0, '0', DJH000, :czyxm, :czy, COALESCE(:ks, CZYKS0), :rq, :sj "
+                     "FROM SF_BRFY00 WHERE DJH000 = :from"),
+                Binds({{"djh", back}, {"jz", negation}, {"czyxm", opName}, {"czy", op}, {"ks", opDepartment}, {"rq", t.date},
+                       {"sj", t.time}, {"from", bill}}));
+        db.exec(Utf8("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, MZID00, BRID00, XM0000, BRFB00, HJJE00, ZFJE00, "
+                     "JZJE00, GFJE00, YBDJH0, CXDJH0, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00) SELECT :djh, 0, JFLBID, MZH000, "
+                     "MZID00, BRID00, XM0000, BRFB00, 0, 0, 0, 0, '0', DJH000, CZYXM0, CZY000, CZYKS0, CZRQ00, CZSJ00 "
+                     "FROM SF_BRFY00 WHERE DJH000 = :from"),
+                Binds({{"djh", reopened}, {"from", bill}}));
         for (const db::Row& l : db.query(Utf8("SELECT MXID00 FROM SF_FYMX00 m WHERE DJH000 = :djh AND ") + Utf8(OpenFeeLine) +
                                              Utf8(" ORDER BY MXID00"),
                                          Binds({{"djh", bill}}))) {
@@ -409,23 +418,20 @@ void cancelSettlement(ProcCall& call)
                                               tables::Accounts::DebitRule::WithinArrears))
                 return call.refuse(Utf8("病人预交金余额不足!"), Utf8("BRID00=%1").arg(patient));
         }
-        db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
-                     "JFBZ00, ZPKHYH, ZPZH00, CZYKS0) SELECT :djh, BRID00, JFLBID, -JFJE00, :rq, :sj, ZFFS00, ZFFSMC, :jz, :czy, "
-                     ":czyxm, :bz, ZPKHYH, ZPZH00, CZYKS0 FROM SF_BRJFB0 WHERE DJH000 = :from"),
-                Binds({{"djh", db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"))}, {"rq", t.date}, {"sj", t.time}, {"jz", negation},
-                       {"czy", op}, {"czyxm", opName}, {"bz", Utf8(tables::PayMode::flagOf(amount > Money()))},
-                       {"from", p.integer(u"DJH000")}}));
+        const std::optional<tables::PaymentRow> paid = tables::Payments::read(db, p.integer(u"DJH000"));
+        tables::PaymentRow back = tables::Payments::negation(*paid);
+        back.cardNo = paid->cardNo;
+        back.date = t.date;
+        back.time = t.time;
+        back.settlement = negation;
+        back.operatorId = op;
+        back.operatorName = opName;
+        tables::Payments::insert(db, back);
     }
 
     qint64 voidRow = 0;
     if (o.integer(u"PJH000") > 0) {
-        voidRow = db.nextValue(Utf8("SQ_SF_PJSYQK_PJH000"));
-        db.exec(Utf8("INSERT INTO SF_PJSYQK (PJH000, FZPJH0, PJXH00, PJZT00, PLBH00, SFDY00, DYRQ00, DYSJ00, XM0000, BRID00, PJLYID, "
-                     "XJJE00, ZZJE00, YHKJE0, CZY000, CZYXM0, OLDPJH) SELECT :id, :id, PJXH00, '1', PLBH00, 'N', :rq, :sj, XM0000, "
-                     "BRID00, PJLYID, -COALESCE(XJJE00, 0), -COALESCE(ZZJE00, 0), -COALESCE(YHKJE0, 0), :czy, :czyxm, :old "
-                     "FROM SF_PJSYQK WHERE PJH000 = :pj"),
-                Binds({{"id", voidRow}, {"rq", t.date}, {"sj", t.time}, {"czy", op}, {"czyxm", opName}, {"old", old},
-                       {"pj", o.integer(u"PJH000")}}));
+        voidRow = tables::InvoiceUsage::voidRecord(db, o.integer(u"PJH000"), old, op, opName, t.date, t.time);
     }
     db.exec(Utf8("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, YBDJH0, JFLBID, HJJE00, BRZJE0, "
                  "ZFJE00, JZJE00, GFJE00, TCJJZF, GRZHZF, XJFKJE, JZY000, CZYXM0, FBBH00, YBLB00, YBBRLB, SFYB00, SFJSD0, JMJE00, "
@@ -492,14 +498,11 @@ void bookInsuredRefundPayout(ProcCall& call)
     const auto book = [&](int mode, const QString& name, Money amount) {
         if (amount.isZero())
             return;
-        if (document == 0)
-            document = db.nextValue(Utf8("SQ_SF_BRJFB0_DJH000"));
-        db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
-                     "JFBZ00, CZYKS0) VALUES (:djh, :brid, 0, :je, :rq, :sj, :zffs, :mc, :jz, :czy, :czyxm, :bz, :ks)"),
-                Binds({{"djh", document}, {"brid", patient}, {"je", amount}, {"rq", t.date}, {"sj", t.time}, {"zffs", mode},
-                       {"bz", Utf8(tables::PayMode::flagOf(amount < Money()))},
-                       {"mc", name}, {"jz", fresh}, {"czy", call.integer(Utf8("AD_CZY000"))},
-                       {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"ks", call.integer(Utf8("AD_CZYKS0"))}}));
+        tables::PaymentRow row = cashPayment(document, patient, amount, fresh, call.integer(Utf8("AD_CZY000")),
+                                             call.str(Utf8("AS_CZYXM0")), t, call.integer(Utf8("AD_CZYKS0")));
+        row.mode = mode;
+        row.modeName = name;
+        tables::Payments::insert(db, row);
         document = 0;
     };
     book(tables::PayMode::Cash, tables::PayMode::name(tables::PayMode::Cash), difference - wallet);

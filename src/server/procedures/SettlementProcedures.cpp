@@ -200,27 +200,15 @@ void bookAccount(ProcCall& call)
     const qint64 department = depositDepartment(db, call.integer(Utf8("AD_CZYKS0")), op);
     const qint64 use =
         recordDepositReceipt(db, {book, *receipt, patient, op, call.str(Utf8("AS_CZYXM0")), amount, kindCode, t, department});
-    db.exec(Utf8("INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, "
-                 "CZYXM0, JFBZ00, PJXH00, PJH000, ZPH000, ZPKHYH, ZPDWMC, SHCZY0, CZYKS0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, "
-                 ":zffs, :zffsmc, 0, :czy, :czyxm, :bz, :pjxh, :pjh, :zph, :khyh, :dwmc, :sh, :ks)"),
-            Binds({{"djh", document},
-                   {"ks", department},
-                   {"pjh", use},
-                   {"brid", patient},
-                   {"lb", classId},
-                   {"je", amount},
-                   {"rq", t.date},
-                   {"sj", t.time},
-                   {"zffs", kindCode},
-                   {"zffsmc", kind},
-                   {"czy", op},
-                   {"czyxm", call.str(Utf8("AS_CZYXM0"))},
-                   {"bz", call.str(Utf8("AS_CZBZ00")).trimmed() == u"1" ? Utf8("1") : Utf8("0")},
-                   {"pjxh", *receipt},
-                   {"zph", call.str(Utf8("AS_ZPH000"))},
-                   {"khyh", call.str(Utf8("AS_ZPKHYH"))},
-                   {"dwmc", call.str(Utf8("AS_ZPDWMC"))},
-                   {"sh", approver > 0 ? db::Value(approver) : db::Value()}}));
+    tables::PaymentRow row =
+        depositPayment(document, patient, classId.toInt(), amount, kind, op, call.str(Utf8("AS_CZYXM0")), t, *receipt, use, department);
+    row.refund = call.str(Utf8("AS_CZBZ00")).trimmed() == u"1";
+    row.chequeNo = call.str(Utf8("AS_ZPH000"));
+    row.bank = call.str(Utf8("AS_ZPKHYH"));
+    row.payerUnit = call.str(Utf8("AS_ZPDWMC"));
+    if (approver > 0)
+        row.approver = approver;
+    tables::Payments::insert(db, row);
     call.out(Utf8("AD_PJH000"), document);
     call.out(Utf8("AS_PJXH00"), *receipt);
 }

@@ -1,8 +1,77 @@
 #include "InvoiceUsage.h"
 
+#include "RowInsert.h"
+
 using namespace Qt::StringLiterals;
 
 namespace his::tables {
+
+qint64 InvoiceUsage::insert(db::Connection& db, const Paper& p)
+{
+    const qint64 id = p.id != 0 ? p.id : db.nextValue(u"SQ_SF_PJSYQK_PJH000"_s);
+    RowInsert values;
+    values.set(u"PJH000", id);
+    if (p.mainIsItself)
+        values.set(u"FZPJH0", id);
+    else
+        values.setIf(u"FZPJH0", p.mainId);
+    values.set(u"PJXH00", p.number);
+    values.set(u"PJZT00", p.state);
+    values.set(u"PLBH00", p.type);
+    values.setIf(u"PLMC00", p.typeName);
+    values.setIf(u"SFDY00", p.printed);
+    values.setIf(u"SFBD00", p.reprint);
+    values.setIf(u"DYRQ00", p.date);
+    values.setIf(u"DYSJ00", p.time);
+    values.setIf(u"XM0000", p.name);
+    values.setIf(u"XB0000", p.sex);
+    values.setIf(u"BRID00", p.patientId);
+    values.setIf(u"PJLYID", p.bookId);
+    values.setIf(u"CZY000", p.operatorId);
+    values.setIf(u"CZYXM0", p.operatorName);
+    values.setIf(u"XJJE00", p.cash);
+    values.setIf(u"ZZJE00", p.transfer);
+    values.setIf(u"YHKJE0", p.card);
+    values.setIf(u"DZQBJE", p.wallet);
+    values.setIf(u"CZYKS0", p.department);
+    values.setIf(u"FBBH00", p.feeClass);
+    values.setIf(u"JKDID0", p.sheet);
+    values.setIf(u"YPJH00", p.source);
+    values.setIf(u"OLDPJH", p.settlement);
+    values.exec(db, "SF_PJSYQK");
+    return id;
+}
+
+qint64 InvoiceUsage::voidRecord(db::Connection& db, qint64 paperId, qint64 settlement, qint64 operatorId,
+                                const QString& operatorName, const QString& date, const QString& time)
+{
+    const db::ResultSet rows = db.query(u"SELECT * FROM SF_PJSYQK WHERE PJH000 = :pj"_s, {{u"pj"_s, paperId}});
+    Paper v;
+    v.id = db.nextValue(u"SQ_SF_PJSYQK_PJH000"_s);
+    if (rows.empty())
+        return v.id;
+    const db::Row& o = rows.first();
+    const auto number = [&o](const char16_t* column) {
+        return o.isNull(column) ? std::optional<qint64>() : std::optional<qint64>(o.integer(column));
+    };
+    v.mainIsItself = true;
+    v.number = o.str(u"PJXH00");
+    v.state = u"1"_s;
+    v.type = o.str(u"PLBH00");
+    v.printed = u"N"_s;
+    v.date = date;
+    v.time = time;
+    v.name = o.str(u"XM0000");
+    v.patientId = number(u"BRID00");
+    v.bookId = number(u"PJLYID");
+    v.cash = -o.money(u"XJJE00");
+    v.transfer = -o.money(u"ZZJE00");
+    v.card = -o.money(u"YHKJE0");
+    v.operatorId = operatorId;
+    v.operatorName = operatorName;
+    v.settlement = settlement;
+    return insert(db, v);
+}
 
 qint64 InvoiceUsage::replace(db::Connection& db, const Replacement& r)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/core/Money.h"
 #include "platform/db/Connection.h"
+
+#include <optional>
 
 namespace his::tables {
 
@@ -9,6 +12,37 @@ namespace his::tables {
 // place of others go through here, so each replacement carries the money and the sheet of the paper
 // it replaces, and the old one is taken back pointing to it.
 struct InvoiceUsage {
+    // A new paper as its desk hands it over; the optional columns are written only when set, so
+    // what a desk never fills keeps the table's default.
+    struct Paper {
+        qint64 id = 0;                      // PJH000; 0: the next of its sequence
+        std::optional<qint64> mainId;       // FZPJH0
+        bool mainIsItself = false;          // FZPJH0 the paper itself
+        QString number;                     // PJXH00
+        QString state = QStringLiteral("0");   // PJZT00: "0" valid, "1" voided
+        QString type;                       // PLBH00
+        std::optional<QString> typeName;    // PLMC00
+        std::optional<QString> printed;     // SFDY00
+        std::optional<QString> reprint;     // SFBD00
+        std::optional<QString> date, time;  // DYRQ00, DYSJ00
+        std::optional<QString> name, sex;   // XM0000, XB0000
+        std::optional<qint64> patientId;    // BRID00
+        std::optional<qint64> bookId;       // PJLYID
+        std::optional<qint64> operatorId;   // CZY000
+        std::optional<QString> operatorName;   // CZYXM0
+        std::optional<Money> cash, transfer, card, wallet;   // XJJE00, ZZJE00, YHKJE0, DZQBJE
+        std::optional<qint64> department;   // CZYKS0
+        std::optional<QString> feeClass;    // FBBH00
+        std::optional<qint64> sheet;        // JKDID0
+        std::optional<qint64> source;       // YPJH00: the invoice a split one replaces
+        std::optional<qint64> settlement;   // OLDPJH: on a void record, the settlement of the invoice
+    };
+    // The paper in the caller's save; its id.
+    static qint64 insert(db::Connection& db, const Paper& p);
+    // The void record of a paper taken back with its settlement's refund or cancellation: its
+    // number, type, patient and book, its money negated, naming the settlement. Its id.
+    static qint64 voidRecord(db::Connection& db, qint64 paperId, qint64 settlement, qint64 operatorId, const QString& operatorName,
+                             const QString& date, const QString& time);
     struct Replacement {
         qint64 oldId = 0;
         QString number;             // PJXH00, from the operator's book

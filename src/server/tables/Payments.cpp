@@ -2,6 +2,7 @@
 
 #include "Accounts.h"
 #include "PaymentModes.h"
+#include "RowInsert.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,23 +10,84 @@ namespace his::tables {
 
 qint64 Payments::insert(db::Connection& db, const PaymentRow& row)
 {
-    const qint64 id = db.nextValue(u"SQ_SF_BRJFB0_DJH000"_s);
-    db.exec(u"INSERT INTO SF_BRJFB0 (DJH000, BRID00, JFLBID, JFJE00, JFRQ00, JFSJ00, ZFFS00, ZFFSMC, JZDH00, JFCZY0, CZYXM0, "
-            "JFBZ00, CZYKS0) VALUES (:djh, :brid, :lb, :je, :rq, :sj, :zffs, :mc, :jz, :czy, :czyxm, :bz, :ks)"_s,
-            {{u"djh"_s, id},
-             {u"brid"_s, row.patientId},
-             {u"lb"_s, row.accountClass},
-             {u"je"_s, row.amount},
-             {u"rq"_s, row.date},
-             {u"sj"_s, row.time},
-             {u"zffs"_s, row.mode},
-             {u"mc"_s, PayMode::name(row.mode)},
-             {u"jz"_s, row.settlement},
-             {u"czy"_s, row.operatorId},
-             {u"czyxm"_s, row.operatorName},
-             {u"bz"_s, QString::fromLatin1(PayMode::flagOf(row.refund))},
-             {u"ks"_s, row.department ? db::Value(*row.department) : db::Value()}});
+    const qint64 id = row.document != 0 ? row.document : db.nextValue(u"SQ_SF_BRJFB0_DJH000"_s);
+    RowInsert values;
+    values.set(u"DJH000", id);
+    values.set(u"BRID00", row.patientId);
+    values.set(u"JFLBID", row.accountClass);
+    values.set(u"JFJE00", row.amount);
+    values.set(u"JFRQ00", row.date);
+    values.set(u"JFSJ00", row.time);
+    values.set(u"ZFFS00", row.mode);
+    values.set(u"ZFFSMC", row.modeName ? *row.modeName : PayMode::name(row.mode));
+    values.set(u"JZDH00", row.settlement);
+    values.set(u"JFCZY0", row.operatorId);
+    values.set(u"CZYXM0", row.operatorName);
+    values.set(u"JFBZ00", row.flag ? *row.flag : QString::fromLatin1(PayMode::flagOf(row.refund)));
+    values.setIf(u"CZYKS0", row.department);
+    values.setIf(u"PJXH00", row.receiptNo);
+    values.setIf(u"PJH000", row.receiptId);
+    values.setIf(u"ZPH000", row.chequeNo);
+    values.setIf(u"ZPKHYH", row.bank);
+    values.setIf(u"ZPDWMC", row.payerUnit);
+    values.setIf(u"ZPZH00", row.cardNo);
+    values.setIf(u"SHCZY0", row.approver);
+    values.setIf(u"JKBID0", row.sheet);
+    values.exec(db, "SF_BRJFB0");
     return id;
+}
+
+std::optional<PaymentRow> Payments::read(db::Connection& db, qint64 document)
+{
+    const db::ResultSet rows = db.query(u"SELECT * FROM SF_BRJFB0 WHERE DJH000 = :djh"_s, {{u"djh"_s, document}});
+    if (rows.empty())
+        return std::nullopt;
+    const db::Row& r = rows.first();
+    PaymentRow p;
+    p.document = document;
+    p.patientId = r.integer(u"BRID00");
+    p.accountClass = r.integer(u"JFLBID");
+    p.amount = r.money(u"JFJE00");
+    p.mode = int(r.integer(u"ZFFS00"));
+    p.modeName = r.str(u"ZFFSMC");
+    p.settlement = r.integer(u"JZDH00");
+    p.operatorId = r.integer(u"JFCZY0");
+    p.operatorName = r.str(u"CZYXM0");
+    p.date = r.str(u"JFRQ00");
+    p.time = r.str(u"JFSJ00");
+    // A column left empty stays unset, so a copy leaves it to the table's default as it was.
+    const auto text = [&r](const char16_t* column) {
+        return r.isNull(column) ? std::optional<QString>() : std::optional<QString>(r.str(column));
+    };
+    const auto number = [&r](const char16_t* column) {
+        return r.isNull(column) ? std::optional<qint64>() : std::optional<qint64>(r.integer(column));
+    };
+    p.flag = text(u"JFBZ00");
+    p.refund = p.flag == QString::fromLatin1(PayMode::flagOf(true));
+    p.department = number(u"CZYKS0");
+    p.receiptNo = text(u"PJXH00");
+    p.receiptId = number(u"PJH000");
+    p.chequeNo = text(u"ZPH000");
+    p.bank = text(u"ZPKHYH");
+    p.payerUnit = text(u"ZPDWMC");
+    p.cardNo = text(u"ZPZH00");
+    p.approver = number(u"SHCZY0");
+    p.sheet = number(u"JKBID0");
+    return p;
+}
+
+PaymentRow Payments::negation(const PaymentRow& paid)
+{
+    PaymentRow back;
+    back.patientId = paid.patientId;
+    back.accountClass = paid.accountClass;
+    back.amount = -paid.amount;
+    back.mode = paid.mode;
+    back.modeName = paid.modeName ? *paid.modeName : QString();
+    back.refund = paid.amount > Money();
+    back.bank = paid.bank;
+    back.department = paid.department;
+    return back;
 }
 
 // The document's own row was written in cash for the whole amount due; each other mode gets its row

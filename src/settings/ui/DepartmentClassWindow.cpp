@@ -7,7 +7,7 @@
 #include "printing/ui/GridData.h"
 #include "printing/ui/GridFilter.h"
 #include "printing/ui/GridReport.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -57,7 +57,7 @@ TfrmMZSF_KSGHLBDY::TfrmMZSF_KSGHLBDY(QWidget* parent) : QWidget(parent), m_map(h
     layout->addLayout(bar);
     auto* panel = new QGridLayout;
     panel->addWidget(new QLabel(QStringLiteral("科室名称"), this), 0, 0);
-    edKSMC00 = new shell::TInputEditBDE(this);
+    edKSMC00 = new widgets::TInputEditBDE(this);
     edKSMC00->setObjectName(QStringLiteral("edKSMC00"));
     edKSMC00->setDataBaseName(QStringLiteral("His_DB"));
     QStringList fields = mappingField("BMMC00", "名称", 120) + mappingField("BMBH00", "编码", 60) +
@@ -71,7 +71,7 @@ TfrmMZSF_KSGHLBDY::TfrmMZSF_KSGHLBDY(QWidget* parent) : QWidget(parent), m_map(h
     edKSMC00->QueryOption.InputFieldMC = QStringLiteral("BMMC00");
     edKSMC00->QueryOption.InputFieldPYM = QStringLiteral("PYSM00");
     edKSMC00->QueryOption.InputFieldWBM = QStringLiteral("WBSM00");
-    edKSMC00->PPFX = shell::TPPFXValue::pvXHPP;
+    edKSMC00->PPFX = widgets::TPPFXValue::pvXHPP;
     panel->addWidget(edKSMC00, 0, 1);
     panel->addWidget(new QLabel(QStringLiteral("挂号类别"), this), 0, 2);
     edLBMC00 = new ui::TExpandComboBox(this);

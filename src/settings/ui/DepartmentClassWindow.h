@@ -13,7 +13,7 @@ namespace his::printing {
 class ResultSetModel;
 class TDbGridEhFilter;
 }
-namespace his::shell {
+namespace his::widgets {
 class TInputEditBDE;
 }
 namespace his::ui {
@@ -38,7 +38,7 @@ private:
     void refresh();
     void afterCall();
     DepartmentClasses m_map;
-    shell::TInputEditBDE* edKSMC00;
+    widgets::TInputEditBDE* edKSMC00;
     ui::TExpandComboBox* edLBMC00;
     QComboBox* edBKSZY0;
     qint64 m_department = 0;   // the picked department, or the current row's while the name is untouched

@@ -4,7 +4,7 @@
 #include "platform/core/Workstation.h"
 #include "session/ChargeParameters.h"
 #include "settings/engine/SystemParams.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QApplication>
 #include <QFile>
@@ -69,12 +69,12 @@ void ApplyLookupSettingsToOpenWindows()
     if (field >= 0)
         common::gLookupFieldIndex = field;
     common::gLookupMatchModeIndex = MatchModeIndex(session::gLookupMatchMode);
-    const auto mode = std::array{shell::TPPFXValue::pvXHPP, shell::TPPFXValue::pvQHPP,
-                                 shell::TPPFXValue::pvWQPP}[common::gLookupMatchModeIndex];
+    const auto mode = std::array{widgets::TPPFXValue::pvXHPP, widgets::TPPFXValue::pvQHPP,
+                                 widgets::TPPFXValue::pvWQPP}[common::gLookupMatchModeIndex];
     const QString ime = session::gImeName.trimmed();
     for (QWidget* w : QApplication::allWidgets()) {
-        if (auto* lookup = qobject_cast<shell::TInputEditBDE*>(w)) {
-            lookup->InputFieldIndex = shell::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
+        if (auto* lookup = qobject_cast<widgets::TInputEditBDE*>(w)) {
+            lookup->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
             lookup->PPFX = mode;
             if (session::gLookupRecordCount > 0)
                 lookup->QueryOption.RecordNumber = session::gLookupRecordCount;

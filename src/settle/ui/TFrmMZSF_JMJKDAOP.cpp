@@ -4,7 +4,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,7 +76,7 @@ TFrmMZSF_JMJKDAOP::TFrmMZSF_JMJKDAOP(QWidget* parent)
     connect(BtnExit, &QPushButton::clicked, this, &TFrmMZSF_JMJKDAOP::BtnExitClick);
 }
 
-bool TFrmMZSF_JMJKDAOP::applySetup(const shell::SetupCall& call)
+bool TFrmMZSF_JMJKDAOP::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == u"PatientId")
         m_patientId = call.argument.toLongLong();

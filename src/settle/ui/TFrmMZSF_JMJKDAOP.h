@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settle/engine/HealthRecordUpload.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QDialog>
 #include <memory>
@@ -15,13 +15,13 @@ namespace his::settle {
 
 // "居民健康档案选项": after a settlement, what of the visit goes to the residents' health-record
 // system: the patient's data, this settlement's data and, line by line, the settled items.
-class TFrmMZSF_JMJKDAOP : public QDialog, public shell::CommandWindow {
+class TFrmMZSF_JMJKDAOP : public QDialog, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TFrmMZSF_JMJKDAOP(QWidget* parent = nullptr);
 
     // PatientId, SettlementNo, RegistrationId (kept, not used).
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void LoadSettlementDetail();
     void ChkBoxBRXXClick();
     void ChkBoxJZFYClick();

@@ -1,6 +1,6 @@
 #include "TfrmMZSF_CASHZF.h"
 
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QTimer>
 

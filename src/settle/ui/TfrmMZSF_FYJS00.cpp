@@ -21,7 +21,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/ChargeParameters.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -288,7 +288,7 @@ void TfrmMZSF_FYJS00::FormShow()
     paint();
 }
 
-bool TfrmMZSF_FYJS00::applySetup(const shell::SetupCall& call)
+bool TfrmMZSF_FYJS00::applySetup(const widgets::SetupCall& call)
 {
     const QString& a = call.argument;
     if (call.name == u"SetAccountType")
@@ -593,15 +593,15 @@ public:
     }
     void showForm(const QString& caption, const QString& message, const QString& detail) override
     {
-        shell::ShowMessageForm(caption, message, detail);
+        widgets::ShowMessageForm(caption, message, detail);
     }
-    void notBuiltYet(const QString& what) override { shell::ShowNotBuilt(what); }
+    void notBuiltYet(const QString& what) override { widgets::ShowNotBuilt(what); }
     void printPrescriptionList(const QString& settlementNo, const QString& registrationNo) override
     {
         try {
             slips::PrintPrescriptionList(settlementNo, registrationNo, m_window);
         } catch (const std::exception& e) {
-            shell::ShowErrorBox(QStringLiteral("打印处方清单失败:") + QString::fromUtf8(e.what()));
+            widgets::ShowErrorBox(QStringLiteral("打印处方清单失败:") + QString::fromUtf8(e.what()));
         }
     }
     void printDepositBalanceSlip(const QString& invoiceSerial, qint64 settlementNo, qint64 patientId) override
@@ -614,7 +614,7 @@ public:
         try {
             slips::PrintDepositRefundSlip(texts);
         } catch (const std::exception& e) {
-            shell::ShowErrorBox(QStringLiteral("打印预交金退款单失败:") + QString::fromUtf8(e.what()));
+            widgets::ShowErrorBox(QStringLiteral("打印预交金退款单失败:") + QString::fromUtf8(e.what()));
         }
     }
 

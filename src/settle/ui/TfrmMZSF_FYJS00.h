@@ -1,7 +1,7 @@
 #pragma once
 
 #include "settle/engine/SettlementAccount.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -20,7 +20,7 @@ namespace his::settle {
 // "门诊病人费用结算": finds the patient's account by card, record or registration number, loads
 // the patient, the account and the open bills, and shows the totals, the invoice items and their
 // lines. Openers create it, make their set-up calls (LoadPatient last) and show it.
-class TfrmMZSF_FYJS00 : public QWidget, public shell::CommandWindow {
+class TfrmMZSF_FYJS00 : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYJS00(QWidget* parent = nullptr);
@@ -28,7 +28,7 @@ public:
 
     // SetAccountType, SetMenuFlag, SetSpecialDiseaseCode, SetMaternitySettlement,
     // ChargedPrescriptionNos, ChargedSlipNos, SetText:<edit>=<text>, LoadPatient.
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetAccountType(qint64 type) { m_account->setAccountType(type); }
     void LoadPatient(qint64 patientId);
 

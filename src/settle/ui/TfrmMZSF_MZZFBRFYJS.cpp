@@ -6,7 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/TfrmMain.h"
 
 #include <QDateEdit>
@@ -125,7 +125,7 @@ TfrmMZSF_FYJS00* TfrmMZSF_MZZFBRFYJS::BitBtn1Click()
 {
     const int row = DBGridEh1->currentRow();
     if (m_rows.empty() || row < 0 || row >= m_rows.size()) {
-        shell::ShowWarningBox(QStringLiteral("请先选择一个挂号号！"));
+        widgets::ShowWarningBox(QStringLiteral("请先选择一个挂号号！"));
         return nullptr;
     }
     const QString card = m_rows[row].str(u"ICKH00").trimmed();

@@ -137,7 +137,7 @@ TfrmZYSF_FBEDIT::TfrmZYSF_FBEDIT(QWidget* parent) : QDialog(parent)
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TfrmZYSF_FBEDIT::applySetup(const shell::SetupCall& call)
+bool TfrmZYSF_FBEDIT::applySetup(const widgets::SetupCall& call)
 {
     if (call.name != QLatin1String("SetMode"))
         return false;

@@ -2,7 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "settle/engine/FeeClassChange.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QDialog>
 
@@ -16,13 +16,13 @@ namespace his::settle {
 
 // "门诊病人费别修改": a patient found by card, name, sex or record number gets a new fee class;
 // the class "医保" is saved only with the insurance card read through the client.
-class TfrmZYSF_FBEDIT : public QDialog, public shell::CommandWindow {
+class TfrmZYSF_FBEDIT : public QDialog, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TfrmZYSF_FBEDIT(QWidget* parent = nullptr);
 
     // SetMode.
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
     void FindPatient();
     void BitBtn1Click();

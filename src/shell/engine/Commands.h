@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/engine/CommandWindow.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -103,22 +105,9 @@ QWidget* createWindow(const QString& className, QWidget* parent);
 // The window classes the commands and the main window name that are not built yet.
 const QStringList& notBuiltWindowClasses();
 
-// One set-up call of a command row: "SetMode:门诊病人购卡" is {"SetMode", "门诊病人购卡"}.
-struct SetupCall {
-    QString name;
-    QString argument;
-};
-SetupCall parseSetupCall(const QString& text);
-
-// What a real window implements to take the set-up calls of the rows that open it. The calls
-// run after the window is created and before it is shown, in the row's order.
-class CommandWindow {
-public:
-    virtual ~CommandWindow() = default;
-    // False when the window has no such call; the runner then tries the calls every window
-    // takes (SetCaption, SetTag, HideControl, SetActiveControl) and otherwise fails.
-    virtual bool applySetup(const SetupCall& call) = 0;
-};
+using widgets::CommandWindow;
+using widgets::parseSetupCall;
+using widgets::SetupCall;
 
 // The parameters that choose a command's window. By default the login-time parameter cache;
 // the charging subsystem may install its loaded values. nullptr restores the default.

@@ -1,6 +1,6 @@
 #include "shell/ui/Authentication.h"
 
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 
@@ -22,10 +22,10 @@ QString trimmed(const QString& s)
 bool legacyMatches(const QString& stored, const QString& password)
 {
     QString plain;
-    if (stored != trimmed(LegacyEncodePassword(QString()))) {
+    if (stored != trimmed(session::LegacyEncodePassword(QString()))) {
         try {
-            plain = LegacyDecodePassword(stored);
-        } catch (const PasswordFormError&) {
+            plain = session::LegacyDecodePassword(stored);
+        } catch (const session::PasswordFormError&) {
             return false;   // a damaged stored form matches no password, not even the empty one
         }
     }
@@ -88,7 +88,7 @@ int VerifyUser(db::Connection& db, const QString& systemCode, const QString& use
         return employeeNo;
 
     const bool useHash = (mode == u"1" && flag == u"1") || (mode == u"0" && !storedHash.isEmpty());
-    const bool equal = useHash ? trimmed(HashPassword(employeeNo, password)) == storedHash
+    const bool equal = useHash ? trimmed(session::HashPassword(employeeNo, password)) == storedHash
                                : legacyMatches(storedLegacy, password);
     if (!equal)
         return mode == u"0" ? verify::WrongPassword : verify::WrongCardPassword;
@@ -105,7 +105,7 @@ int VerifyUser(db::Connection& db, const QString& systemCode, const QString& use
         const QString newPassword = !typed.isEmpty() ? typed : nameBecomesPassword ? trimmed(userName) : QString();
         db::SaveScope save(db);
         save.exec(QStringLiteral("UPDATE BM_YGBM00 SET YHKL00 = :lvYHKL00 WHERE YGBH00 = :lvYGBH00 AND YHKL00 IS NULL"),
-                  {{QStringLiteral("lvYHKL00"), trimmed(HashPassword(employeeNo, newPassword))},
+                  {{QStringLiteral("lvYHKL00"), trimmed(session::HashPassword(employeeNo, newPassword))},
                    {QStringLiteral("lvYGBH00"), employeeNo}});
         save.commit();
         ui::message(nullptr, QStringLiteral("算法升级"),

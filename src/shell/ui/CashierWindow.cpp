@@ -3,7 +3,7 @@
 #include "shell/ui/DataModule.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/engine/OwnWrite.h"
 #include "platform/db/Connection.h"
 
@@ -63,7 +63,7 @@ bool SelectCashierWindow()
             machine = c.query(QStringLiteral("SELECT JQBH00 FROM XT_SQIPDZ WHERE IP0000 = :ip"),
                               {{QStringLiteral("ip"), ip}});
         })) {
-        ShowErrorBox(QStringLiteral("无法读取本机") + ip + QStringLiteral("的登记信息，不能登录该系统！\n") + c.lastError());
+        widgets::ShowErrorBox(QStringLiteral("无法读取本机") + ip + QStringLiteral("的登记信息，不能登录该系统！\n") + c.lastError());
         return false;
     }
     const bool registered = !machine.empty();
@@ -82,7 +82,7 @@ bool SelectCashierWindow()
 
     // 4.
     if (registrationSwitch == u"Y" && !registered) {
-        ShowErrorBox(QStringLiteral("本机") + ip + QStringLiteral("无权在该部门操作该系统！"));
+        widgets::ShowErrorBox(QStringLiteral("本机") + ip + QStringLiteral("无权在该部门操作该系统！"));
         return false;
     }
 
@@ -124,7 +124,7 @@ bool SelectCashierWindow()
 
     // 8.
     if (leavesPrevious && previous.state == u"0" &&
-        !AskYesNo(QStringLiteral("请确认该窗口已退出工作！"), previous.name.trimmed() + QStringLiteral("可能还在工作中！"))) {
+        !widgets::AskYesNo(QStringLiteral("请确认该窗口已退出工作！"), previous.name.trimmed() + QStringLiteral("可能还在工作中！"))) {
         session::gCashierWindowNo = previous.no;
         gCashierWindowName = previous.name;
         gCashierWindowState = previous.state;
@@ -180,7 +180,7 @@ bool markWindow(db::Connection& db, const QString& no, const QString& state)
         },
         [&ok](const QString& error) {
             ok = false;
-            ShowErrorBox(QStringLiteral("窗口状态保存失败!\n") + error);
+            widgets::ShowErrorBox(QStringLiteral("窗口状态保存失败!\n") + error);
         });
     return ok;
 }
@@ -207,7 +207,7 @@ bool ChooseCashierWindow(db::Connection& db, const std::optional<CashierWindowRo
     if (chosen->no != previous.no) {
         const db::ResultSet working = db.query(QStringLiteral("SELECT CKBH00 FROM BM_CKBM00 WHERE CKBH00 = :ckbh AND ZT0000 = '0'"),
                                                {{QStringLiteral("ckbh"), chosen->no}});
-        if (!working.empty() && !AskYesNo(QStringLiteral("请确认该窗口已退出工作！"), chosen->name + QStringLiteral("可能还在工作中！")))
+        if (!working.empty() && !widgets::AskYesNo(QStringLiteral("请确认该窗口已退出工作！"), chosen->name + QStringLiteral("可能还在工作中！")))
             return false;
     }
     // The held values change only with the row: a failed mark keeps the window held before.

@@ -1,5 +1,5 @@
 #include "shell/engine/Commands.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "session/Parameter.h"
 #include "session/StaffCard.h"
 #include "shell/ui/TfrmPlaceholder.h"
@@ -94,7 +94,7 @@ QWidget* openChildByName(const QString& name, ChildHost& host, const QString& ca
     for (const QString& className : openByNameRegistry())
         if (className.compare(wanted, Qt::CaseInsensitive) == 0)
             return showAsChild(create(className, OpenHow::ByName, {}, host, caption), host);
-    ShowErrorBox(name + QStringLiteral("没有注册,请在TfrmMain.FormShow中注册! "));
+    widgets::ShowErrorBox(name + QStringLiteral("没有注册,请在TfrmMain.FormShow中注册! "));
     return nullptr;
 }
 
@@ -119,14 +119,6 @@ QWidget* staffCardIssue(const CommandDef& command, ChildHost& host)
 }
 
 } // namespace
-
-SetupCall parseSetupCall(const QString& text)
-{
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return {text, QString()};
-    return {text.left(colon), text.mid(colon + 1)};
-}
 
 void setCommandParameterSource(CommandParameterSource source)
 {

@@ -1,11 +1,11 @@
 #include "shell/ui/DataModule.h"
 
 #include "shell/engine/DbRoutines.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "session/LoginValues.h"
-#include "shell/engine/Installation.h"
+#include "session/Installation.h"
 #include "session/LoginIni.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
 #include "platform/ini/IniFile.h"
@@ -67,7 +67,7 @@ void writeConnectionLog(db::Connection& c, const QString& table, const QString& 
 bool fail(const QString& caption, const QString& text)
 {
     if (!text.isEmpty())
-        ShowErrorBoxWithCaption(caption, text);
+        widgets::ShowErrorBoxWithCaption(caption, text);
     RequestTerminate();
     return false;
 }
@@ -132,14 +132,14 @@ bool TfrmDB::ConnectDatabase(const QString& password, const QString& userName, c
     // 2. The bootstrap account.
     QString bootUser, bootPassword;
     try {
-        FirstLoginEntries stored = session::ReadFirstLoginIni();
-        const FirstLoginEntries defaults = defaultFirstLoginEntries();
+        session::FirstLoginEntries stored = session::ReadFirstLoginIni();
+        const session::FirstLoginEntries defaults = session::defaultFirstLoginEntries();
         if (stored.firstName.isEmpty())
             stored.firstName = defaults.firstName;
         if (stored.firstPass.isEmpty())
             stored.firstPass = defaults.firstPass;
-        bootUser = DecodePassword(stored.firstName).plainText;
-        bootPassword = DecodePassword(stored.firstPass).plainText;
+        bootUser = session::DecodePassword(stored.firstName).plainText;
+        bootPassword = session::DecodePassword(stored.firstPass).plainText;
     } catch (const std::exception& e) {
         qCWarning(lcApp) << "bootstrap account unreadable:" << e.what();
         return fail(caption, QStringLiteral("第一次连接数据库失败！"));
@@ -212,11 +212,11 @@ bool TfrmDB::ConnectDatabase(const QString& password, const QString& userName, c
     QString schemaPassword, keyText;
     try {
         if (desForm) {
-            const DecodedPassword decoded = DecodePassword(stored);
+            const session::DecodedPassword decoded = session::DecodePassword(stored);
             schemaPassword = decoded.plainText;
             keyText = decoded.keyText.trimmed();
         } else {
-            schemaPassword = LegacyDecodePassword(stored);
+            schemaPassword = session::LegacyDecodePassword(stored);
         }
     } catch (const std::exception&) {
         db::closeConnection(LoginDb);

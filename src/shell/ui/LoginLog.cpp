@@ -4,7 +4,7 @@
 #include "shell/ui/DataModule.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/engine/OwnWrite.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -13,14 +13,6 @@
 #include <memory>
 
 namespace his::shell {
-
-QString gDbSessionId;
-qint64 gLoginLogRowNo = 0;
-QString gDeptHospitalId;
-QString gDeptHospitalFlag1;
-QString gDeptHospitalFlag2;
-QString gDeptHospitalFullName;
-QString gDeptHospitalShortName;
 
 namespace {
 
@@ -56,7 +48,7 @@ QString connectionNote(db::Connection& c, const db::SessionInfo& session)
 
 void closeLogRow(db::Connection& c)
 {
-    const qint64 row = gLoginLogRowNo;
+    const qint64 row = session::gLoginLogRowNo;
     RunOwnWrite(c, QStringLiteral("XT_XTRZ00 exit"), [row](db::Connection& conn) {
         const QDateTime now = conn.serverNow();
         conn.exec(QStringLiteral("UPDATE XT_XTRZ00 SET TCRQ00 = :rq, TCSJ00 = :sj WHERE LSH000 = :lsh"),
@@ -72,7 +64,7 @@ bool WriteLoginLog()
 {
     db::Connection& c = hisDb();
     const db::SessionInfo info = c.sessionInfo();
-    gDbSessionId = info.sid.trimmed();
+    session::gDbSessionId = info.sid.trimmed();
     const QString note = connectionNote(c, info);
 
     // The row number is drawn inside the row's own save, so a queued write cannot reuse a number.
@@ -81,7 +73,7 @@ bool WriteLoginLog()
     const qint64 departmentId = session::gDepartmentId;
     const QString workstation = session::gWorkstationName;
     const QString systemCode = session::gSystemCode;
-    const QString sessionId = gDbSessionId.isEmpty() ? QStringLiteral(" ") : gDbSessionId;
+    const QString sessionId = session::gDbSessionId.isEmpty() ? QStringLiteral(" ") : session::gDbSessionId;
     RunOwnWrite(
         c, QStringLiteral("XT_XTRZ00 login"),
         [=](db::Connection& conn) {
@@ -92,35 +84,35 @@ bool WriteLoginLog()
                        {QStringLiteral("jsj"), workstation}, {QStringLiteral("xtdm"), systemCode},
                        {QStringLiteral("jcid"), sessionId}, {QStringLiteral("bz"), note},
                        {QStringLiteral("dlks"), departmentId}});
-            gLoginLogRowNo = row;
+            session::gLoginLogRowNo = row;
         },
         [written](const QString& error) {
             *written = false;
-            ShowMessageForm(QString(), QStringLiteral("系统登陆失败！") + error);
+            widgets::ShowMessageForm(QString(), QStringLiteral("系统登陆失败！") + error);
             RequestTerminate();
         });
     if (!*written)
         return false;
 
-    gDeptHospitalId.clear();
+    session::gDeptHospitalId.clear();
     const db::ResultSet dept = c.query(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = :bmbh"),
                                        {{QStringLiteral("bmbh"), departmentId}});
     if (!dept.empty())
-        gDeptHospitalId = dept.first().str(u"YYID00");
+        session::gDeptHospitalId = dept.first().str(u"YYID00");
 
-    gDeptHospitalFlag1.clear();
-    gDeptHospitalFlag2.clear();
-    gDeptHospitalFullName.clear();
-    gDeptHospitalShortName.clear();
+    session::gDeptHospitalFlag1.clear();
+    session::gDeptHospitalFlag2.clear();
+    session::gDeptHospitalFullName.clear();
+    session::gDeptHospitalShortName.clear();
     const db::ResultSet hospital = c.query(
         QStringLiteral("SELECT YYBZ10, YYBZ20, YYQC00, YYJC00, YYFZ00 FROM XT_YYXX00 WHERE YYID00 = :yyid"),
-        {{QStringLiteral("yyid"), gDeptHospitalId}});
+        {{QStringLiteral("yyid"), session::gDeptHospitalId}});
     if (!hospital.empty()) {
         const db::Row& h = hospital.first();
-        gDeptHospitalFlag1 = h.str(u"YYBZ10");
-        gDeptHospitalFlag2 = h.str(u"YYBZ20");
-        gDeptHospitalFullName = h.str(u"YYQC00");
-        gDeptHospitalShortName = h.str(u"YYJC00");
+        session::gDeptHospitalFlag1 = h.str(u"YYBZ10");
+        session::gDeptHospitalFlag2 = h.str(u"YYBZ20");
+        session::gDeptHospitalFullName = h.str(u"YYQC00");
+        session::gDeptHospitalShortName = h.str(u"YYJC00");
     }
 
     try {
@@ -128,9 +120,9 @@ bool WriteLoginLog()
         site.execProc();
         session::gLoginSiteHospitalId = site.str(QStringLiteral("YYID00"));
     } catch (const db::DbError& e) {
-        ShowAppMessage(e.text(), -1);
+        widgets::ShowAppMessage(e.text(), -1);
     } catch (const std::exception& e) {
-        ShowAppMessage(QString::fromUtf8(e.what()), -1);
+        widgets::ShowAppMessage(QString::fromUtf8(e.what()), -1);
     }
     return true;
 }
@@ -166,13 +158,13 @@ void CloseSession()
 
 void resetLoginLogValues()
 {
-    gDbSessionId.clear();
-    gLoginLogRowNo = 0;
-    gDeptHospitalId.clear();
-    gDeptHospitalFlag1.clear();
-    gDeptHospitalFlag2.clear();
-    gDeptHospitalFullName.clear();
-    gDeptHospitalShortName.clear();
+    session::gDbSessionId.clear();
+    session::gLoginLogRowNo = 0;
+    session::gDeptHospitalId.clear();
+    session::gDeptHospitalFlag1.clear();
+    session::gDeptHospitalFlag2.clear();
+    session::gDeptHospitalFullName.clear();
+    session::gDeptHospitalShortName.clear();
 }
 
 } // namespace his::shell

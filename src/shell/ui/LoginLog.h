@@ -1,18 +1,10 @@
 #pragma once
 
+#include "session/LoginDepartment.h"
+
 #include <QString>
 
 namespace his::shell {
-
-// Values of the current login, filled by WriteLoginLog and kept for the rest of the run (it also
-// fills gLoginSiteHospitalId of Globals.h).
-extern QString gDbSessionId;            // the working connection's server session
-extern qint64 gLoginLogRowNo;           // LSH000 of the open XT_XTRZ00 row; 0 before the first
-extern QString gDeptHospitalId;         // YYID00 of the login department
-extern QString gDeptHospitalFlag1;      // YYBZ10 of that hospital
-extern QString gDeptHospitalFlag2;      // YYBZ20
-extern QString gDeptHospitalFullName;   // YYQC00
-extern QString gDeptHospitalShortName;  // YYJC00
 
 // After a successful login, before the cashier window is chosen: writes the login's row into
 // XT_XTRZ00 and loads the login department's hospital values. A failed write shows the error

@@ -3,9 +3,9 @@
 #include "session/LoginValues.h"
 #include "platform/db/Connection.h"
 #include "session/LoginIni.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "session/Parameter.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 #include "platform/core/Clock.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
@@ -28,7 +28,7 @@ namespace {
 
 QString hashOf(qint64 operatorId, const QString& password)
 {
-    return HashPassword(operatorId, password.trimmed()).trimmed();
+    return session::HashPassword(operatorId, password.trimmed()).trimmed();
 }
 
 bool isEnterPressed(QEvent* event)
@@ -59,12 +59,12 @@ QPushButton* button(const QString& caption, const char* name, QWidget* parent)
 bool newPasswordAcceptable(const QString& newPassword, const QString& again)
 {
     if (newPassword.trimmed() != again.trimmed()) {
-        ShowErrorBox(QStringLiteral("新密码两次输入不一致，修改失败！"));
+        widgets::ShowErrorBox(QStringLiteral("新密码两次输入不一致，修改失败！"));
         return false;
     }
     // An empty password would let anyone who knows the badge number in.
     if (newPassword.trimmed().isEmpty()) {
-        ShowErrorBox(QStringLiteral("新密码不能为空，修改失败！"));
+        widgets::ShowErrorBox(QStringLiteral("新密码不能为空，修改失败！"));
         return false;
     }
     return true;
@@ -77,7 +77,7 @@ bool storeShowingErrors(PasswordKind kind, const QString& password)
         StoreNewPassword(hisDb(), kind, session::gOperatorId, password);
         return true;
     } catch (const db::DbError& e) {
-        ShowMessageForm(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), e.text());
+        widgets::ShowMessageForm(QStringLiteral("提示"), QStringLiteral("修改密码失败！"), e.text());
     }
     return false;
 }
@@ -265,14 +265,14 @@ void TfrmChangePasswd::btnYesClick()
 void TfrmChangePasswd::ChangePassword(PasswordKind kind)
 {
     if (!StoredPasswordMatches(hisDb(), kind, session::gOperatorId, edtOldPasswd->text())) {
-        ShowErrorBox(QStringLiteral("旧密码输入有误，修改失败！"));
+        widgets::ShowErrorBox(QStringLiteral("旧密码输入有误，修改失败！"));
         return;
     }
     if (!newPasswordAcceptable(edtNewPasswd->text(), edtAgainPasswd->text()))
         return;
     if (!storeShowingErrors(kind, edtAgainPasswd->text()))
         return;
-    ShowInfoBox(QStringLiteral("密码修改成功！"));
+    widgets::ShowInfoBox(QStringLiteral("密码修改成功！"));
     accept();
 }
 
@@ -352,7 +352,7 @@ void TFrmConfirmpasswd::SaveExpiredPassword()
     }
     if (!storeShowingErrors(PasswordKind::Login, edtNewPasswd->text()))
         return;
-    ShowInfoBox(QStringLiteral("密码修改成功！"));
+    widgets::ShowInfoBox(QStringLiteral("密码修改成功！"));
     m_confirmed = true;
     accept();
 }
@@ -363,7 +363,7 @@ void TFrmConfirmpasswd::Button2Click()
         accept();
         return;
     }
-    ShowAppMessage(QStringLiteral("请先修改密码！"), -1);
+    widgets::ShowAppMessage(QStringLiteral("请先修改密码！"), -1);
     edtNewPasswd->setFocus();
 }
 

@@ -2,7 +2,7 @@
 
 #include "shell/ui/DataModule.h"
 #include "shell/ui/LoginLog.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/TfrmLogin.h"
 #include "shell/ui/TfrmMain.h"
 #include "shell/ui/VersionCheck.h"
@@ -104,7 +104,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     lblSJDBBB->setText(QStringLiteral("【") + expected + QStringLiteral("】"));
     const QString dbVersion = DatabaseVersion(hisDb());
     lblDBVer->setText(dbVersion == expected ? QString() : QStringLiteral("〖") + dbVersion + QStringLiteral("〗"));
-    lbHID->setText(gDeptHospitalId);
+    lbHID->setText(session::gDeptHospitalId);
     lbHName->setText(session::gHospitalFullName);
     lbServerName->setText(gDbHostName);
     lbInstance->setText(gDbInstanceName);
@@ -209,9 +209,9 @@ void TfrmSetSkin::BitBtn2Click()
         StoreSkin(hisDb(), session::gOperatorId, ComboBox1->currentText());
         accept();
     } catch (const db::DbError& e) {
-        ShowMessageForm(QStringLiteral("出错"), e.text());
+        widgets::ShowMessageForm(QStringLiteral("出错"), e.text());
     } catch (const std::exception& e) {
-        ShowMessageForm(QStringLiteral("出错"), QString::fromUtf8(e.what()));
+        widgets::ShowMessageForm(QStringLiteral("出错"), QString::fromUtf8(e.what()));
     }
 }
 
@@ -245,11 +245,11 @@ void TFrmZSKYCXKQH::SwitchTo(bool production)
 {
     const QString target = production ? session::gProductionServerName : session::gQueryServerName;
     if (target == u"N") {
-        ShowErrorBox(production ? QStringLiteral("您没有定义正式库，无法切换!") : QStringLiteral("您没有定义查询库，无法切换!"));
+        widgets::ShowErrorBox(production ? QStringLiteral("您没有定义正式库，无法切换!") : QStringLiteral("您没有定义查询库，无法切换!"));
         return;
     }
     if (target == session::gServerName) {
-        ShowErrorBox(production ? QStringLiteral("您当前使用的已经是正式库，无需切换!")
+        widgets::ShowErrorBox(production ? QStringLiteral("您当前使用的已经是正式库，无需切换!")
                                 : QStringLiteral("您当前使用的已经是查询库，无需切换!"));
         return;
     }
@@ -275,13 +275,13 @@ void TFrmZSKYCXKQH::SwitchTo(bool production)
         UpdaterStarter& starter = parties.starter ? *parties.starter : static_cast<UpdaterStarter&>(process);
         const QString program = QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath();
         if (!starter.start(program, {}))
-            ShowErrorBox(QStringLiteral("缺少") + program + QStringLiteral("文件,请拷贝该文件到应用程序目录下！"));
+            widgets::ShowErrorBox(QStringLiteral("缺少") + program + QStringLiteral("文件,请拷贝该文件到应用程序目录下！"));
         if (frmMain)
             QMetaObject::invokeMethod(frmMain, [] { if (frmMain) frmMain->terminateProgram(); }, Qt::QueuedConnection);
     } catch (const std::exception& e) {
         if (db::hasConnection(QStringLiteral("His_DB")) && hisDb().inSave())
             qCWarning(lcApp) << "a save was open during the switch";
-        ShowMessageForm(QStringLiteral("错误"), QString::fromUtf8(e.what()));
+        widgets::ShowMessageForm(QStringLiteral("错误"), QString::fromUtf8(e.what()));
         if (closing)
             RequestTerminate();
     }

@@ -6,14 +6,14 @@
 #include "shell/ui/Authentication.h"
 #include "shell/ui/DataModule.h"
 #include "session/LoginValues.h"
-#include "shell/engine/Installation.h"
+#include "session/Installation.h"
 #include "session/LoginIni.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "session/ChargeParameters.h"
 #include "session/Parameter.h"
 #include "shell/ui/PasswordChange.h"
 #include "shell/ui/AutoUpdate.h"
-#include "shell/ui/MessageWindows.h"
+#include "widgets/ui/MessageWindows.h"
 #include "shell/ui/PublicModules.h"
 #include "shell/ui/ShellWindows.h"
 #include "shell/ui/WindowTabBar.h"
@@ -103,7 +103,7 @@ int RunApplication(const StartupSteps& steps)
     try {
         gShortDateFormat = QStringLiteral("yyyy.MM.dd");
         gShortTimeFormat = QStringLiteral("HH:mm:ss");
-        WarnWhenInstallationBuiltIn();
+        session::WarnWhenInstallationBuiltIn();
         session::ReadLoginIni();
         registry().prepareWorkstation(folder);
         if (steps.afterSettings)
@@ -133,8 +133,8 @@ int RunApplication(const StartupSteps& steps)
         if (session::gAutoLogin != u"Y") {
             if (!CheckPasswordExpiry())
                 return 0;
-            CheckSystemMessages(session::gSystemCode);
-            StartMessagePolling();
+            widgets::CheckSystemMessages(session::gSystemCode);
+            widgets::StartMessagePolling();
         }
         CopyLoginSnapshot();
         if (steps.mainWindow) {
@@ -149,10 +149,10 @@ int RunApplication(const StartupSteps& steps)
         }
     } catch (const db::DbError& e) {
         // The database's words, not the statement's text.
-        ShowMessageForm(QStringLiteral("错误"), QStringLiteral("初始化失败！") + e.text());
+        widgets::ShowMessageForm(QStringLiteral("错误"), QStringLiteral("初始化失败！") + e.text());
         return 1;
     } catch (const std::exception& e) {
-        ShowMessageForm(QStringLiteral("错误"), QStringLiteral("初始化失败！") + QString::fromUtf8(e.what()));
+        widgets::ShowMessageForm(QStringLiteral("错误"), QStringLiteral("初始化失败！") + QString::fromUtf8(e.what()));
         return 1;
     }
     return mainWindow && steps.runLoop ? steps.runLoop() : 0;

@@ -6,9 +6,9 @@
 #include "shell/engine/DbRoutines.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "session/Parameter.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 #include "session/StaffCard.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/CashierWindow.h"
@@ -159,7 +159,7 @@ void TfrmLogin::FormShow()
     m_loginAttempts = 0;
     if (session::gAutoLogin == u"Y") {
         edtUser->setText(session::gAutoUser.trimmed());
-        edtPasswd->setText(autoLoginPassword(session::gAutoPass.trimmed()));
+        edtPasswd->setText(session::autoLoginPassword(session::gAutoPass.trimmed()));
         EnterLoginField(edtPasswd);
         sendEnter();
     }
@@ -223,7 +223,7 @@ void TfrmLogin::keyPressEvent(QKeyEvent* event)
 
 bool TfrmLogin::confirmExit()
 {
-    return AskYesNo(QStringLiteral("真得要退出该系统吗?"), QStringLiteral("退出系统"));
+    return widgets::AskYesNo(QStringLiteral("真得要退出该系统吗?"), QStringLiteral("退出系统"));
 }
 
 void TfrmLogin::reject()
@@ -290,7 +290,7 @@ void TfrmLogin::edtPasswdExit()
         return;
     }
     if (!password.isEmpty() && ++m_loginAttempts >= 6) {
-        ShowErrorBox(QStringLiteral("五次登录不成功,退出系统!"));
+        widgets::ShowErrorBox(QStringLiteral("五次登录不成功,退出系统!"));
         endProgram();
         return;
     }
@@ -531,10 +531,10 @@ void TfrmLogin::BtnOKClick()
         return;
     // The login department's hospital must be one of the installation's; a failing check refuses.
     const QString count = QueryFirstText(QStringLiteral("SELECT COUNT(1) FROM XT_YYXX00 WHERE YYID00 IN (:id)"),
-                                         {{QStringLiteral("id"), gDeptHospitalId}});
+                                         {{QStringLiteral("id"), session::gDeptHospitalId}});
     if (count == u"0" || count == u"-1") {
         ui::message(this, QStringLiteral("警告"),
-                    QStringLiteral("您所登录科室的医院ID：(") + gDeptHospitalId + QStringLiteral(")不在系统中") +
+                    QStringLiteral("您所登录科室的医院ID：(") + session::gDeptHospitalId + QStringLiteral(")不在系统中") +
                         QStringLiteral("\n请联系管理员检查科室是否维护错误！"),
                     ui::Icon::Critical);
         endProgram();
@@ -549,7 +549,7 @@ void TfrmLogin::BtnOKClick()
 
 void TfrmLogin::btnExitClick()
 {
-    if (AskYesNo(QStringLiteral("    要退出该系统吗?   "), QStringLiteral("确认"))) {
+    if (widgets::AskYesNo(QStringLiteral("    要退出该系统吗?   "), QStringLiteral("确认"))) {
         m_ending = true;
         endProgram();
         return;

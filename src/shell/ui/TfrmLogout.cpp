@@ -1,6 +1,6 @@
 #include "shell/ui/TfrmLogout.h"
 
-#include "shell/ui/MessageWindows.h"
+#include "widgets/ui/MessageWindows.h"
 
 #include "shell/ui/Authentication.h"
 #include "platform/db/Connection.h"
@@ -10,7 +10,7 @@
 #include "session/LoginIni.h"
 #include "shell/ui/LoginLog.h"
 #include "shell/ui/LoginRules.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "session/StaffCard.h"
 #include "shell/ui/Startup.h"
 #include "shell/ui/TfrmMain.h"
@@ -322,13 +322,13 @@ void TfrmLogout::edtPasswdExit()
         return;
     }
     if (!password.isEmpty() && ++m_loginAttempts >= 6) {
-        ShowErrorBox(QStringLiteral("五次登录不成功,退出系统!"));
+        widgets::ShowErrorBox(QStringLiteral("五次登录不成功,退出系统!"));
         endProgram();
         return;
     }
     session::gLoginUserName = user.toUpper();
     if (session::gLoginUserName == u"SUPER") {
-        ShowErrorBox(QStringLiteral("该系统不能以\"超级用户\"的身份登录！"));
+        widgets::ShowErrorBox(QStringLiteral("该系统不能以\"超级用户\"的身份登录！"));
         return;
     }
     // The working connection stays as it is: reconnecting would end the open windows' work.
@@ -343,7 +343,7 @@ void TfrmLogout::edtPasswdExit()
 
     auto refuse = [&](const char* loginType, const char* text, bool locked, int polling) {
         session::gLoginType = QString::fromLatin1(loginType);
-        ShowErrorBox(QString::fromUtf8(text));
+        widgets::ShowErrorBox(QString::fromUtf8(text));
         if (m_mode == Lock) {
             // Only the operator who locked may unlock: the badge stays fixed and the retry goes
             // into the masked password field, never into the badge in clear text.
@@ -387,7 +387,7 @@ bool TfrmLogout::CheckDeptHospital()
 {
     const int index = cmbDept->findText(cmbDept->currentText());
     if (index < 0 || index >= m_departmentIds.size()) {
-        ShowErrorBox(QStringLiteral(" 请选择正确的部门！"));
+        widgets::ShowErrorBox(QStringLiteral(" 请选择正确的部门！"));
         return false;
     }
     const QString h = QueryFirstText(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = :bmbh"),
@@ -409,7 +409,7 @@ bool TfrmLogout::CheckSystemRight()
 {
     if (HasSystemRight(hisDb(), session::gSystemCode, m_verifiedOperator))
         return true;
-    ShowErrorBox(QStringLiteral("该员工无权操作该系统！"));
+    widgets::ShowErrorBox(QStringLiteral("该员工无权操作该系统！"));
     return false;
 }
 
@@ -493,8 +493,8 @@ LockOutcome ShowLockDialog(int mode, QWidget* parent)
     outcome.operatorChanged = outcome.loggedIn && session::gOperatorId != previousOperator;
     outcome.departmentChanged = outcome.loggedIn && session::gDepartmentId != previousDepartment;
     if (gLoginSucceeded && !window.ending()) {
-        CheckSystemMessages(session::gSystemCode, parent);
-        StartMessagePolling();
+        widgets::CheckSystemMessages(session::gSystemCode, parent);
+        widgets::StartMessagePolling();
     }
     return outcome;
 }

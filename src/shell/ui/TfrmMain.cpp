@@ -1,4 +1,3 @@
-#include "server/tables/Accounts.h"
 #include "shell/ui/TfrmMain.h"
 #include "shell/ui/ChildMnemonics.h"
 
@@ -6,11 +5,12 @@
 #include "platform/db/Connection.h"
 #include "shell/ui/DataModule.h"
 #include "shell/engine/DbRoutines.h"
+#include "shell/engine/MainWindowData.h"
 #include "session/ChargeParameters.h"
 #include "session/ModuleRights.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/LoginLog.h"
 #include "session/Parameter.h"
 #include "shell/ui/PasswordChange.h"
@@ -23,7 +23,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
 #include "platform/ini/IniFile.h"
-#include "server/tables/Reports.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Guard.h"
@@ -395,9 +394,7 @@ bool TfrmMain::PrepareSession()
     {
         const QString today = c.serverNow().toString(QStringLiteral("yyyyMMdd"));
         // Expired guarantees and arrears leave the accounts' arrears allowed in the same save.
-        db::SaveScope save(c);
-        tables::Accounts::expireArrears(c, today);
-        save.commit();
+        ExpireGuaranteesAndArrears(c, today);
     }
 
     db::Params triggers;
@@ -409,7 +406,7 @@ bool TfrmMain::PrepareSession()
     const QString triggerSql = QStringLiteral("SELECT COUNT(*) AS NUM FROM USER_TRIGGERS WHERE TRIGGER_NAME IN (") +
                                placeholders.join(QStringLiteral(", ")) + QStringLiteral(") AND STATUS = 'ENABLED'");
     if (c.queryValue(triggerSql, triggers).toInt() < 6) {
-        ShowMessageForm(QStringLiteral("数据库不完整"),
+        widgets::ShowMessageForm(QStringLiteral("数据库不完整"),
                         QStringLiteral("您所用的数据库是非法的,本系统将自动关闭,请与系统管理员联系!"),
                         triggerSql + QStringLiteral("的记录数少于要求的数目!"), false);
         return failSession();
@@ -429,7 +426,7 @@ bool TfrmMain::PrepareSession()
     m_settings = session::loadSessionSettings(c);
     registry().loadParameters();
     for (const QString& warning : m_settings.warnings)
-        ShowWarningBox(warning);
+        widgets::ShowWarningBox(warning);
     if (!CheckDeptHospitalId())
         return failSession();
 
@@ -485,7 +482,7 @@ bool TfrmMain::CheckDeptHospitalId()
     const QString actual = hisDb().queryValue(QStringLiteral("SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = :bmbh"),
                                               {{QStringLiteral("bmbh"), session::gDepartmentId}}).toString().trimmed();
     if (wanted != actual) {
-        ShowErrorBox(QStringLiteral("对不起,您不能登陆该科室!"));
+        widgets::ShowErrorBox(QStringLiteral("对不起,您不能登陆该科室!"));
         return false;
     }
     return true;
@@ -643,7 +640,7 @@ void TfrmMain::BuildMainMenu()
     addTemplateEntries(heldTemplates);
 
     // Integrated reports: one entry for an operator who holds at least one of them.
-    const qint64 reports = tables::Reports::held(c, session::gOperatorId).size();
+    const qint64 reports = HeldReportCount(c, session::gOperatorId);
     if (reports > 0) {
         QMenu* reports = reportMenu();
         if (!findEntry(reports, [](QAction* a) { return a->text().contains(QStringLiteral("集成报表")); })) {
@@ -885,7 +882,7 @@ void TfrmMain::runCalculator()
         if (!path.isEmpty() && QProcess::startDetached(path, {}))
             return;
     }
-    ShowErrorBox(QStringLiteral("没有找到计算器程序！"));
+    widgets::ShowErrorBox(QStringLiteral("没有找到计算器程序！"));
 }
 
 bool TfrmMain::event(QEvent* event)

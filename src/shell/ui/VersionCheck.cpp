@@ -2,7 +2,7 @@
 
 #include "shell/ui/DataModule.h"
 #include "shell/engine/DbRoutines.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
 #include "platform/core/Clock.h"
@@ -24,7 +24,7 @@ const QString Warning = QStringLiteral("警告");
 
 bool refuse(const QString& text)
 {
-    ShowErrorBoxWithCaption(Warning, text);
+    widgets::ShowErrorBoxWithCaption(Warning, text);
     RequestTerminate();
     return false;
 }

@@ -5,6 +5,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
+#include "server/tables/Accounts.h"
 
 namespace his::slips {
 
@@ -391,6 +392,14 @@ QString SettlementFeeDate(db::Connection& db, qint64 settlementNo, bool last)
     const QString d = r.empty() ? QString() : r[0].str(u"D").trimmed();
     const QDate date = QDate::fromString(d, S("yyyyMMdd"));
     return date.isValid() ? date.toString(S("yyyy-MM-dd")) : QString();
+}
+
+std::optional<Money> DepositAccountTotal(db::Connection& db, qint64 patientId)
+{
+    const auto account = tables::Accounts::find(db, patientId, tables::Accounts::DepositClass);
+    if (!account)
+        return std::nullopt;
+    return account->total;
 }
 
 } // namespace his::slips

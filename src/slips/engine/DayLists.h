@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace his::db {
@@ -118,5 +119,8 @@ db::ResultSet QueryListInvoices(db::Connection& db, const InvoiceListCriteria& c
 db::ResultSet InvoiceListLines(db::Connection& db, qint64 settlementNo, bool splitInvoices, const QString& className);
 // The first or last fee date of a settlement as "YYYY-MM-DD"; empty without fee records.
 QString SettlementFeeDate(db::Connection& db, qint64 settlementNo, bool last);
+
+// The total of the patient's deposit account; nothing without one.
+std::optional<Money> DepositAccountTotal(db::Connection& db, qint64 patientId);
 
 } // namespace his::slips

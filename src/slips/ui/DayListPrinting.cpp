@@ -3,6 +3,7 @@
 #include "DayListLayouts.h"
 #include "ReportLayout.h"
 #include "interfaces/engine/Evaluation.h"
+#include "slips/engine/DayLists.h"
 #include "platform/core/Host.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
@@ -11,7 +12,6 @@
 #include "platform/report/Template.h"
 #include "platform/ui/Dialogs.h"
 #include "printing/ui/LayoutForm.h"
-#include "server/tables/Accounts.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
@@ -68,8 +68,8 @@ QString balanceText(db::Connection& db, qint64 patientId)
 {
     if (session::gParamMzrqdsfxszhye.trimmed() != u"Y")
         return {};
-    const auto account = tables::Accounts::find(db, patientId, tables::Accounts::DepositClass);
-    return account ? S("账户余额:") + account->total.plainText() : QString();
+    const std::optional<Money> total = DepositAccountTotal(db, patientId);
+    return total ? S("账户余额:") + total->plainText() : QString();
 }
 
 void afterPrint(const QString& operation, qint64 patientId)

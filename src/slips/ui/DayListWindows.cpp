@@ -12,7 +12,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -263,7 +263,7 @@ void TfrmMZSF_MZRiQingDanCir::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F12 && event->modifiers() & Qt::ControlModifier) {
         // The templates are files an administrator edits; there is no designer for them here.
-        ui::guard(this, [] { shell::ShowNotBuilt(S("MZFYRQD.fr3 报表设计")); });
+        ui::guard(this, [] { widgets::ShowNotBuilt(S("MZFYRQD.fr3 报表设计")); });
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&

@@ -10,7 +10,7 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "slips/engine/DepositSlipRules.h"
 #include "slips/engine/ReceiptPrintingLibrary.h"
 #include "platform/db/Connection.h"

@@ -15,7 +15,7 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "shell/engine/Commands.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/TfrmMain.h"
 #include "slips/engine/HandInReportData.h"
 #include "slips/ui/HandInReportLayouts.h"
@@ -410,7 +410,7 @@ void PrintLowIncomeHandInReport(qint64 sheetNo)
             p.execProc();
             if (!p.str(S("AS_YHMSG0")).trimmed().isEmpty()) {
                 save.rollback();
-                shell::ShowMessageForm(S("低保缴款报表打印失败"), p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG")));
+                widgets::ShowMessageForm(S("低保缴款报表打印失败"), p.str(S("AS_YHMSG0")), p.str(S("AS_SYSMSG")));
                 return;
             }
             const qint64 batch = p.integer(S("AD_JKDH00"));

@@ -14,7 +14,7 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "shell/ui/TfrmMain.h"
 #include "slips/engine/RegistrationSlipData.h"
 #include "slips/engine/RegistrationSlipRules.h"

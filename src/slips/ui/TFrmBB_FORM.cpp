@@ -8,8 +8,8 @@
 #include "platform/report/Preview.h"
 #include "platform/ui/Guard.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Messages.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/Messages.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -105,7 +105,7 @@ TFrmBB_FORM::TFrmBB_FORM(QWidget* parent) : QWidget(parent)
     connect(btnCancel, &QPushButton::clicked, this, &QWidget::close);
 }
 
-bool TFrmBB_FORM::applySetup(const shell::SetupCall&)
+bool TFrmBB_FORM::applySetup(const widgets::SetupCall&)
 {
     return false;
 }
@@ -206,7 +206,7 @@ void TFrmBB_FORM::LoadReport()
 {
     m_report = loadReport(hisDb(), session::gOperatorId, m_reportId);
     if (!m_report) {
-        shell::ShowInfoBox(S(ReportMissingText));
+        widgets::ShowInfoBox(S(ReportMissingText));
         return;
     }
     GroupBox1->setTitle(m_report->name);
@@ -247,9 +247,9 @@ void TFrmBB_FORM::LoadReport()
                 ui::message(this, S("辅助框编辑"), S("无效的SQL语句：") + p.listSql, Icon::Warning);
                 break;
             }
-            auto* edit = new shell::TInputEditBDE(GroupBox1);
+            auto* edit = new widgets::TInputEditBDE(GroupBox1);
             edit->setDataBaseName(hisDb().databaseName());
-            edit->InputFieldIndex = shell::TSRMValue::svPYM;
+            edit->InputFieldIndex = widgets::TSRMValue::svPYM;
             edit->QueryOption.TableName = lookup->table;
             edit->QueryOption.FilterStr = lookup->filter;
             edit->QueryOption.FieldNumber = int(lookup->columns.size());
@@ -272,7 +272,7 @@ void TFrmBB_FORM::LoadReport()
             control->setProperty("tag", p.number);
             control->setFont(songTi9());
             control->setGeometry(125, top - 5, 161, 24);
-            if (auto* edit = qobject_cast<shell::TInputEditBDE*>(control)) {
+            if (auto* edit = qobject_cast<widgets::TInputEditBDE*>(control)) {
                 const ReportParam param = p;
                 connect(edit, &QLineEdit::returnPressed, this, [this, param] { FocusNextParam(param); });
             }
@@ -330,7 +330,7 @@ bool TFrmBB_FORM::eventFilter(QObject* watched, QEvent* event)
             param = &p;
     if (!param)
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress && !qobject_cast<shell::TInputEditBDE*>(control)) {
+    if (event->type() == QEvent::KeyPress && !qobject_cast<widgets::TInputEditBDE*>(control)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             FocusNextParam(*param);
@@ -338,14 +338,14 @@ bool TFrmBB_FORM::eventFilter(QObject* watched, QEvent* event)
         }
     }
     if (event->type() == QEvent::FocusOut && param->required) {
-        if (auto* edit = qobject_cast<shell::TInputEditBDE*>(control)) {
+        if (auto* edit = qobject_cast<widgets::TInputEditBDE*>(control)) {
             // Leaving a required look-up without a chosen row, except for "取消" or the tree.
-            QPointer<shell::TInputEditBDE> guarded(edit);
+            QPointer<widgets::TInputEditBDE> guarded(edit);
             QTimer::singleShot(0, this, [this, guarded] {
                 QWidget* to = QApplication::focusWidget();
                 if (!guarded || to == btnCancel || to == Treereport || guarded->ResultValues.size() >= 2)
                     return;
-                shell::ShowInfoBox(S(ReportValueRequiredText));
+                widgets::ShowInfoBox(S(ReportValueRequiredText));
                 guarded->setFocus();
             });
         }
@@ -361,7 +361,7 @@ ParamValues TFrmBB_FORM::readValues() const
     for (const ReportParam& p : m_report->params) {
         QWidget* w = controlOf(p);
         ParamValue v;
-        if (auto* lookup = qobject_cast<shell::TInputEditBDE*>(w)) {
+        if (auto* lookup = qobject_cast<widgets::TInputEditBDE*>(w)) {
             v.chosen = lookup->ResultValues.size() >= 2;
             if (v.chosen) {
                 v.value = lookup->ResultValues.value(1);
@@ -389,7 +389,7 @@ void TFrmBB_FORM::BtnOKClick()
         return;
     const ParamValues values = readValues();
     if (const ReportParam* missing = firstMissingValue(*m_report, values)) {
-        shell::ShowInfoBox(S(ReportValueRequiredText));
+        widgets::ShowInfoBox(S(ReportValueRequiredText));
         if (QWidget* w = controlOf(*missing))
             w->setFocus();
         return;
@@ -399,7 +399,7 @@ void TFrmBB_FORM::BtnOKClick()
         // A procedure report runs on the report centre's own connection; what it writes there
         // (its scratch rows) is never committed.
         if (!shell::gReportAdoConnected && !shell::ConnectReportAdo()) {
-            shell::ShowErrorBox(S("报表数据库连接失败，不能运行报表！"));
+            widgets::ShowErrorBox(S("报表数据库连接失败，不能运行报表！"));
             return;
         }
         db::Connection& reports = *shell::reportAdoConnection();
@@ -410,9 +410,9 @@ void TFrmBB_FORM::BtnOKClick()
         run = runReport(hisDb(), *m_report, values, loginUser());
     }
     if (!run.preprocessError.isEmpty())
-        shell::ShowMessageForm(S(ReportPreprocessFailedCaption), S(ReportPreprocessFailedCaption), run.preprocessError);
+        widgets::ShowMessageForm(S(ReportPreprocessFailedCaption), S(ReportPreprocessFailedCaption), run.preprocessError);
     if (!run.ok()) {
-        shell::ShowMessageForm(S(ReportSqlFailedCaption), run.sqlText, run.sqlError);
+        widgets::ShowMessageForm(S(ReportSqlFailedCaption), run.sqlText, run.sqlError);
         return;
     }
     const report::Document document = buildReportDocument(m_report->layout, m_report->name, run.rows, run.paramRow);

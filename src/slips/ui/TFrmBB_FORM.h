@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 #include "slips/engine/ReportCentre.h"
 
 #include <QWidget>
@@ -15,12 +15,12 @@ namespace his::slips {
 
 // The integrated report centre "集成报表": the reports the operator holds in a tree by type, the
 // chosen report's parameters as controls, and "确定" runs it into the preview.
-class TFrmBB_FORM : public QWidget, public shell::CommandWindow {
+class TFrmBB_FORM : public QWidget, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TFrmBB_FORM(QWidget* parent = nullptr);
 
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
 
     // The tree of the operator's reports (on showing).
     void BuildTree();

@@ -7,7 +7,7 @@
 #include "platform/ui/ExpandComboBox.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/InputControls.h"
+#include "widgets/ui/InputControls.h"
 #include "templates/engine/TemplateRules.h"
 
 #include <QDateEdit>
@@ -69,7 +69,7 @@ TFrm_Tpl_ParamValue::TFrm_Tpl_ParamValue(const QString& templateName, std::vecto
     outer->addLayout(strip);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    new shell::TFormKey(this);
+    new widgets::TFormKey(this);
 
     const QString listed = session::parameterValue(S("XT_ZDYBBMRRQWQYTDDBBID"), S("-1"));
     const QDate today = clock().now().date();
@@ -96,7 +96,7 @@ TFrm_Tpl_ParamValue::TFrm_Tpl_ParamValue(const QString& templateName, std::vecto
         switch (p.editType) {
         case 0:
         case 1: {
-            auto* e = new shell::TCCAdvEdit(PnlCtrl);
+            auto* e = new widgets::TCCAdvEdit(PnlCtrl);
             if (p.editType == 1)
                 e->setValidator(new QDoubleValidator(e));
             e->setGeometry(left, top, 140, 21);
@@ -130,7 +130,7 @@ TFrm_Tpl_ParamValue::TFrm_Tpl_ParamValue(const QString& templateName, std::vecto
             break;
         }
         case 4: {
-            auto* d = new shell::TCCAdvDatePicker(PnlCtrl);
+            auto* d = new widgets::TCCAdvDatePicker(PnlCtrl);
             d->setDate(startDate);
             d->setGeometry(left, top, 140, 21);
             captionFor(PnlCtrl, p.name, left - 90, top, 88);

@@ -183,7 +183,7 @@ TFrm_Tpl_Preview::TFrm_Tpl_Preview(QWidget* parent)
 
 TFrm_Tpl_Preview::~TFrm_Tpl_Preview() = default;
 
-bool TFrm_Tpl_Preview::applySetup(const shell::SetupCall& call)
+bool TFrm_Tpl_Preview::applySetup(const widgets::SetupCall& call)
 {
     if (call.name != QLatin1String("SetTag"))
         return false;

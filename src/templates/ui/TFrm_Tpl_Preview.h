@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/report/Printing.h"
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 #include "templates/engine/PrintTemplate.h"
 #include "templates/ui/TemplateRenderer.h"
 
@@ -22,7 +22,7 @@ namespace his::templates {
 
 // Shows the pages of a database print template and prints them: page turning, zoom, printing of
 // all, the current or chosen pages, and the table as a spreadsheet file.
-class TFrm_Tpl_Preview : public QDialog, public shell::CommandWindow {
+class TFrm_Tpl_Preview : public QDialog, public widgets::CommandWindow {
     Q_OBJECT
 public:
     explicit TFrm_Tpl_Preview(QWidget* parent = nullptr);
@@ -30,7 +30,7 @@ public:
 
     // "SetTag:<template number>": the template is loaded and drawn as the menu opens it; a
     // template the operator cancelled, or that could not be read, declines its showing.
-    bool applySetup(const shell::SetupCall& call) override;
+    bool applySetup(const widgets::SetupCall& call) override;
 
     TPrintTemplate& Template() { return *m_template; }
     TemplateRenderer& renderer() { return *m_renderer; }

@@ -1073,6 +1073,18 @@ protected:
         save.commit();
     }
 
+    // The whole settlement cancelled by that cashier.
+    void cancelSettlement(qint64 settlement, qint64 cashier, const QString& name)
+    {
+        db::SaveScope save(db());
+        db::StoredProc cancel(db(), S("SP_SF_CANCEL_JS0000"));
+        cancel.set(S("AD_JZDH00"), settlement);
+        cancel.set(S("AD_CZY000"), cashier);
+        cancel.set(S("AS_CZYXM0"), name);
+        run(cancel);
+        save.commit();
+    }
+
     // The cashier's hand-in at the clock's time: the sheet's figures summed over its rows.
     struct Sheet {
         Money cash, card, transfer, account, cashDue, total, refundedCash, refundedCard;
@@ -1211,16 +1223,7 @@ TEST_F(DayFiguresTest, ARefundByAnotherCashierIsOnHisSheetAndInHisIncome)
 // cash and card paid back, and what the cashier still holds is nothing.
 TEST_F(DayFiguresTest, ACancellationPaysBackEachModeAsARefund)
 {
-    const qint64 settlement = charge({{"银行卡", "40"}, {"现金", "45"}});
-    {
-        db::SaveScope save(db());
-        db::StoredProc cancel(db(), S("SP_SF_CANCEL_JS0000"));
-        cancel.set(S("AD_JZDH00"), settlement);
-        cancel.set(S("AD_CZY000"), CashierA);
-        cancel.set(S("AS_CZYXM0"), S("收费员甲"));
-        run(cancel);
-        save.commit();
-    }
+    cancelSettlement(charge({{"银行卡", "40"}, {"现金", "45"}}), CashierA, S("收费员甲"));
     const Sheet a = handIn(CashierA);
     EXPECT_EQ(a.refunds, 2);
     EXPECT_EQ(a.refundedCash, m("-45"));
@@ -1229,6 +1232,30 @@ TEST_F(DayFiguresTest, ACancellationPaysBackEachModeAsARefund)
     EXPECT_EQ(a.card, m("40"));
     EXPECT_EQ(a.cashDue, Money());
     EXPECT_EQ(a.total, Money());
+}
+
+// A cancellation by another cashier is his, as his refund is: the cash and card he pays back are
+// on his sheet and off his income; the first cashier keeps what she took, and her reopened bill.
+TEST_F(DayFiguresTest, ACancellationByAnotherCashierIsOnHisSheetAndInHisIncome)
+{
+    write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_TKPAR0_CZY000', 'N', '999')"));
+    cancelSettlement(charge({{"银行卡", "40"}, {"现金", "45"}}), CashierB, S("收费员乙"));
+    const Sheet a = handIn(CashierA);
+    EXPECT_EQ(a.cash, m("45"));
+    EXPECT_EQ(a.card, m("40"));
+    EXPECT_EQ(a.refunds, 0);
+    EXPECT_EQ(a.total, m("85"));
+    const Sheet b = handIn(CashierB);
+    EXPECT_EQ(b.refunds, 2);
+    EXPECT_EQ(b.refundedCash, m("-45"));
+    EXPECT_EQ(b.refundedCard, m("-40"));
+    EXPECT_EQ(b.cashDue, m("-45"));
+    EXPECT_EQ(b.total, m("-85"));
+    EXPECT_EQ(incomeSummaryOf(S("收费员乙")), b.total);
+    // Her charges stand again as an open bill, charged by her and paid on no sheet yet.
+    const Money open = db().queryValue(S("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE JZDH00 = 0 AND CZY000 = 7")).toMoney();
+    EXPECT_EQ(open, m("85"));
+    EXPECT_EQ(incomeSummaryOf(S("收费员甲")), a.total + open);
 }
 
 } // namespace

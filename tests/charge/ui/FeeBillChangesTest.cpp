@@ -14,8 +14,8 @@
 #include "shell/engine/RequiredRows.h"
 #include "session/LoginValues.h"
 #include "shell/engine/RequiredRows.h"
-#include "shell/engine/PasswordForms.h"
-#include "shell/ui/TfrmInputDialog.h"
+#include "session/PasswordForms.h"
+#include "widgets/ui/TfrmInputDialog.h"
 #include "ChargeDbTest.h"
 #include "support/Fixtures.h"
 
@@ -81,7 +81,7 @@ protected:
         else
             exec(QStringLiteral("UPDATE XT_YYXT00 SET DLFS00 = '0', MMXSF0 = '1' WHERE XTDM00 = '4'"));
         exec(QStringLiteral("UPDATE BM_YGBM00 SET XKH000 = 'C3001', YHKL00 = :h, MMQRRQ = '20260101' WHERE YGBH00 = :id"),
-             {{QStringLiteral("h"), shell::HashPassword(BillOperator, QStringLiteral("pw"))}, {QStringLiteral("id"), BillOperator}});
+             {{QStringLiteral("h"), session::HashPassword(BillOperator, QStringLiteral("pw"))}, {QStringLiteral("id"), BillOperator}});
         session::gOperatorId = BillOperator;
         session::gOperatorBadgeNo = QStringLiteral("C3001");
         session::gSystemCode = QStringLiteral("4");

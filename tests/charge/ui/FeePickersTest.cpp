@@ -2,7 +2,7 @@
 #include "charge/engine/ChargeGlobals.h"
 #include "charge/ui/FeePickers.h"
 #include "session/ChargeParameters.h"
-#include "shell/ui/LoginLog.h"
+#include "session/LoginDepartment.h"
 #include "support/Fixtures.h"
 
 #include <QPointer>
@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        shell::gDeptHospitalId = QStringLiteral("H1");
+        session::gDeptHospitalId = QStringLiteral("H1");
         db::SaveScope save(db());
         auto& c = db();
         c.exec(QStringLiteral("INSERT INTO BM_YBBRLB (YBZXLB, YBBRLB, FBBH00, MRZFBL) VALUES ('0', '0', 1, 1)"));
@@ -58,7 +58,7 @@ protected:
     void TearDown() override
     {
         resetChargeEntryValues();
-        shell::gDeptHospitalId.clear();
+        session::gDeptHospitalId.clear();
         DbTest::TearDown();
     }
     template <class P> static QStringList column(const P& picker, const char* name)

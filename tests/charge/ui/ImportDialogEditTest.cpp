@@ -11,7 +11,7 @@
 #include "session/ChargeParameters.h"
 #include "platform/db/StoredProc.h"
 #include "shell/engine/RequiredRows.h"
-#include "shell/ui/TfrmMessage.h"
+#include "widgets/ui/TfrmMessage.h"
 #include "ChargeDbTest.h"
 #include "support/Fixtures.h"
 

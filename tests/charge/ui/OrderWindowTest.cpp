@@ -8,8 +8,8 @@
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
 #include "session/LoginValues.h"
-#include "shell/ui/TInputEditBDE.h"
-#include "shell/ui/TfrmMessage.h"
+#include "widgets/ui/TInputEditBDE.h"
+#include "widgets/ui/TfrmMessage.h"
 #include "OrderDbTest.h"
 
 #include <QCheckBox>

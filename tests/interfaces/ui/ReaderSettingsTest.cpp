@@ -10,7 +10,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "session/LoginIni.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -120,7 +120,7 @@ TEST_F(ReaderSettingsTest, TheExchangeDatabaseOpensOnceByItsAliasAndLogin)
     {
         db::SaveScope save(db());
         save.exec(S("INSERT INTO XT_DBMS00 (SJKYH0, SYZT00, SJKMM0) VALUES (:u, '1', :p), ('sa', '1', :p)"),
-                  {{S("u"), login.toUpper()}, {S("p"), shell::LegacyEncodePassword(secret)}});
+                  {{S("u"), login.toUpper()}, {S("p"), session::LegacyEncodePassword(secret)}});
         save.commit();
     }
     const auto writeIni = [](const QString& text) {

@@ -8,7 +8,7 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 #include "support/EngineFixtures.h"
 
 #include <QFile>
@@ -36,7 +36,7 @@ protected:
         // The account's password as the shell's password forms store it.
         db().exec(S("INSERT INTO BM_KPYHDY (XKH000, SYZT00, USER00, TZH000, PWS000) VALUES ('SFY01', '1', 'kpuser', "
                     "'TAX001', :pw)"),
-                  {{S("pw"), shell::LegacyEncodePassword(S("secret"))}});
+                  {{S("pw"), session::LegacyEncodePassword(S("secret"))}});
         s.commit();
         session::gOperatorBadgeNo = S("sfy01");
         session::gOperatorId = 1001;

@@ -5,7 +5,7 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "shell/ui/ModuleRights.h"
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 #include "support/Fixtures.h"
 #include "support/Stations.h"
 
@@ -31,7 +31,7 @@ protected:
         db().exec(S("INSERT INTO XT_YYXT00 (XTDM00, DLFS00, MMXSF0) VALUES ('4', '0', '1')"));
         db().exec(S("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00, YHKL00) VALUES (11, 'C11', '王收费', '1', :a), "
                     "(12, 'C12', '李审核', '1', :b)"),
-                  {{S("a"), shell::HashPassword(11, S("pa"))}, {S("b"), shell::HashPassword(12, S("pb"))}});
+                  {{S("a"), session::HashPassword(11, S("pa"))}, {S("b"), session::HashPassword(12, S("pb"))}});
         save.commit();
         test::setSystemParameter(db(), "SF_SHRXKHWH", "C11,C12");
     }

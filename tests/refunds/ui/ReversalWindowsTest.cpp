@@ -3,7 +3,7 @@
 #include "refunds/ui/TfrmYJ_Xmcx.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include "platform/core/Text.h"
 #include "platform/report/Page.h"
@@ -76,7 +76,7 @@ TEST_F(ReversalWindows, TheCancelWindowLooksTheOperatorUpAndNamesTheInvoicingSta
         TfrmMZSF_CANCEL_BRJS00 w;
         w.show();
         EXPECT_EQ(w.windowTitle(), S(c.caption));
-        auto* op = qobject_cast<shell::TInputEditBDE*>(w.edCZY000);
+        auto* op = qobject_cast<widgets::TInputEditBDE*>(w.edCZY000);
         ASSERT_TRUE(op);
         EXPECT_EQ(op->QueryOption.TableName, S("VW_SF_SFY000"));
         EXPECT_EQ(op->QueryOption.InputFieldBM, S("XKH000"));

@@ -1,7 +1,7 @@
 #include "registration/ui/TfrmMZSF_BRGH00.h"
 #include "session/ChargeParameters.h"
 #include "platform/core/Text.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "support/Fixtures.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "registration/ui/TfrmMZSF_YSPBB0.h"
 #include "registration/ui/TfrmMZSF_YSTZQR.h"
 #include "session/LoginValues.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "support/Fixtures.h"
 #include "support/PageAssert.h"
 

@@ -5,6 +5,7 @@
 #include "settle/ui/TfrmMZSF_FYJS00.h"
 #include "settle/ui/TfrmMZSF_MZZFBRFYJS.h"
 #include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 #include "printing/ui/LayoutForm.h"
 #include "session/LoginValues.h"
 #include "support/Fixtures.h"
@@ -58,7 +59,7 @@ protected:
         for (const QString& call : {S("SetAccountType:1"), S("SetText:edGHH000=") + registrationNo, S("SetText:edTHBZ00=1"),
                                     S("SetSpecialDiseaseCode:"), S("ChargedPrescriptionNos:0"), S("ChargedSlipNos:0"),
                                     S("SetMaternitySettlement:0"), S("LoadPatient:501")})
-            EXPECT_TRUE(window->applySetup(shell::parseSetupCall(call))) << call.toStdString();
+            EXPECT_TRUE(window->applySetup(widgets::parseSetupCall(call))) << call.toStdString();
         return window;
     }
 };
@@ -182,7 +183,7 @@ TEST_F(SettlementWindow, HealthRecordOptionsWithoutLinesLetTheCashierLeave)
 {
     TFrmMZSF_JMJKDAOP dialog;
     for (const QString& call : {S("PatientId:501"), S("RegistrationId:601"), S("SettlementNo:9999")})
-        EXPECT_TRUE(dialog.applySetup(shell::parseSetupCall(call)));
+        EXPECT_TRUE(dialog.applySetup(widgets::parseSetupCall(call)));
     dialog.show();
     EXPECT_EQ(dialog.DBGridEh1->rowCount(), 0);
     QTest::mouseClick(dialog.BtnOK, Qt::LeftButton);

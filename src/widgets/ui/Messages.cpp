@@ -1,12 +1,11 @@
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 
-#include "shell/engine/DbRoutines.h"
 #include "session/LoginValues.h"
 #include "session/ErrorChannel.h"
 #include "session/LoginIni.h"
-#include "shell/ui/TFrmMsgBox.h"
-#include "shell/ui/TfrmInputDialog.h"
-#include "shell/ui/TfrmMessage.h"
+#include "widgets/ui/TFrmMsgBox.h"
+#include "widgets/ui/TfrmInputDialog.h"
+#include "widgets/ui/TfrmMessage.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/Dialogs.h"
 
@@ -20,7 +19,7 @@
 #include <QTextEdit>
 #include <stdexcept>
 
-namespace his::shell {
+namespace his::widgets {
 
 void ShowBoxWithCaption(const QString& caption, const QString& text, int kind)
 {
@@ -196,4 +195,4 @@ QString TimeOfDayText(const QDateTime& dateTime)
     return QStringLiteral("%1:%2:%3").arg(t.hour()).arg(t.minute()).arg(t.second());
 }
 
-} // namespace his::shell
+} // namespace his::widgets

@@ -11,7 +11,7 @@ class QWidget;
 // How every window speaks to the operator: boxes captioned with the program's title, questions,
 // the error form, the timed notice, the card routines' error channel and the one-line input boxes.
 // All of them go through his::ui, so tests answer them.
-namespace his::shell {
+namespace his::widgets {
 
 // A box with the caller's caption and the icon of the kind: 0 warning, 1 error, 2 information.
 void ShowBoxWithCaption(const QString& caption, const QString& text, int kind);
@@ -67,4 +67,4 @@ bool IsNumberText(const QString& text);
 // "9:5:30" for 09:05:30: hours, minutes and seconds without leading zeros.
 QString TimeOfDayText(const QDateTime& dateTime);
 
-} // namespace his::shell
+} // namespace his::widgets

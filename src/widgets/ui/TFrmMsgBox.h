@@ -28,9 +28,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 };
 
-namespace his::shell {
+namespace his::widgets {
 // Seconds left on the timed notice; shared by every notice, as the countdown has always been.
 extern int gNoticeSecondsLeft;
 // The notice most recently opened (null once it has closed).
 extern QPointer<TFrmMsgBox> FrmMsgBox;
-} // namespace his::shell
+} // namespace his::widgets

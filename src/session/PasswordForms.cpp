@@ -1,6 +1,6 @@
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 
-#include "shell/engine/Installation.h"
+#include "session/Installation.h"
 #include "platform/core/Text.h"
 #include "platform/crypto/Crypto.h"
 
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace his::shell {
+namespace his::session {
 
 namespace {
 
@@ -209,4 +209,4 @@ QString autoLoginPassword(const QString& stored)
     return isEncodedPassword(stored) ? DecodePassword(stored.trimmed()).plainText : stored;
 }
 
-} // namespace his::shell
+} // namespace his::session

@@ -8,7 +8,7 @@ namespace his::db {
 class Connection;
 }
 
-namespace his::shell {
+namespace his::widgets {
 
 // Who reads: the login's operator, department and system, today's date as "YYYYMMDD", and
 // XT_SFTPTSXXGN ("Y": plain messages are polled and counted too).
@@ -55,4 +55,4 @@ struct PollingSettings {
 };
 PollingSettings ReadPollingSettings(db::Connection& db);
 
-} // namespace his::shell
+} // namespace his::widgets

@@ -1,4 +1,4 @@
-#include "shell/ui/TFrmMsgBox.h"
+#include "widgets/ui/TFrmMsgBox.h"
 
 #include "platform/core/Clock.h"
 
@@ -6,12 +6,12 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace his::shell {
+namespace his::widgets {
 int gNoticeSecondsLeft = 0;
 QPointer<TFrmMsgBox> FrmMsgBox;
-} // namespace his::shell
+} // namespace his::widgets
 
-using his::shell::gNoticeSecondsLeft;
+using his::widgets::gNoticeSecondsLeft;
 
 namespace {
 const QString Caption = QStringLiteral("友情提示");

@@ -1,5 +1,5 @@
-#include "shell/ui/InputControls.h"
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/InputControls.h"
+#include "widgets/ui/TInputEditBDE.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -10,7 +10,7 @@
 #include <QTextEdit>
 #include <stdexcept>
 
-namespace his::shell {
+namespace his::widgets {
 
 // ---- TUserMaskEdit
 
@@ -298,4 +298,4 @@ TCCAdvDatePicker::TCCAdvDatePicker(QWidget* parent) : QDateEdit(parent)
     c->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
 }
 
-} // namespace his::shell
+} // namespace his::widgets

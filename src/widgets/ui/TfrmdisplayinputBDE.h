@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 #include "platform/db/ResultSet.h"
 
 #include <QWidget>
@@ -13,7 +13,7 @@ class QPlainTextEdit;
 class QTableWidget;
 class QToolButton;
 
-namespace his::shell {
+namespace his::widgets {
 
 // The borderless list under a look-up edit; it belongs to its edit.
 class TfrmdisplayinputBDE : public QWidget {
@@ -64,4 +64,4 @@ private:
 // Whether the first column of every look-up list is bold: read once per process.
 extern bool gLookupBoldFirstColumn;
 
-} // namespace his::shell
+} // namespace his::widgets

@@ -7,7 +7,7 @@
 // the password hash derived from it (operator passwords) and the older scrambled form that is
 // still read. Texts enter DES and MD5 as GBK bytes; lengths count those bytes. The constants
 // come from the installation settings (Installation.h).
-namespace his::shell {
+namespace his::session {
 
 // A refusal of the DES routines, with the system's own words as what().
 class PasswordFormError : public std::runtime_error {
@@ -43,4 +43,4 @@ bool isEncodedPassword(const QString& text);
 // Login.INI AUTOPASS: older files hold the password in clear, newer ones its DES/MD5 encoding.
 QString autoLoginPassword(const QString& stored);
 
-} // namespace his::shell
+} // namespace his::session

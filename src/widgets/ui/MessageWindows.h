@@ -2,7 +2,7 @@
 
 #include <QFont>
 
-#include "shell/engine/SystemMessages.h"
+#include "widgets/engine/SystemMessages.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -22,7 +22,7 @@ namespace his::ui {
 class TExpandComboBox;
 }
 
-namespace his::shell {
+namespace his::widgets {
 
 // "name,size unit,style": the browser's font (宋体 11 for an empty or unreadable spec).
 QFont MessageFont(const QString& spec);
@@ -93,4 +93,4 @@ TFrmUserMessage* userMessageWindow();
 // Frees the timer and the pop-up (end of run, tests).
 void resetMessagePolling();
 
-} // namespace his::shell
+} // namespace his::widgets

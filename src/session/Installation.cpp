@@ -1,6 +1,6 @@
-#include "shell/engine/Installation.h"
+#include "session/Installation.h"
 
-#include "shell/engine/PasswordForms.h"
+#include "session/PasswordForms.h"
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
@@ -9,7 +9,7 @@
 #include <QStringDecoder>
 #include <set>
 
-namespace his::shell {
+namespace his::session {
 
 namespace {
 
@@ -182,4 +182,4 @@ FirstLoginEntries defaultFirstLoginEntries()
             EncodePassword(in.bootstrapPasswordKeyText, in.bootstrapPassword)};
 }
 
-} // namespace his::shell
+} // namespace his::session

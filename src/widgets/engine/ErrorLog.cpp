@@ -1,9 +1,9 @@
-#include "shell/engine/ErrorLog.h"
+#include "widgets/engine/ErrorLog.h"
 
 #include "session/LoginValues.h"
 #include "platform/db/Connection.h"
 
-namespace his::shell {
+namespace his::widgets {
 
 QString ErrorLogMessage(const QString& note, const QString& details)
 {
@@ -30,4 +30,4 @@ void WriteErrorLog(db::Connection& connection, const ErrorLogRow& row)
                      {QStringLiteral("E_MSG0"), row.message}});
 }
 
-} // namespace his::shell
+} // namespace his::widgets

@@ -6,7 +6,7 @@ namespace his::db {
 class Connection;
 }
 
-namespace his::shell {
+namespace his::widgets {
 
 // One row of the error log XT_ERROR0, as the error form saves it.
 struct ErrorLogRow {
@@ -25,4 +25,4 @@ ErrorLogRow CurrentErrorLogRow(const QString& message);
 // Inserts the row under the next id of SQ_XT_ERROR0_E_ID00; runs inside the caller's save.
 void WriteErrorLog(db::Connection& connection, const ErrorLogRow& row);
 
-} // namespace his::shell
+} // namespace his::widgets

@@ -5,7 +5,7 @@
 #include <QString>
 #include <stdexcept>
 
-namespace his::shell {
+namespace his::session {
 
 // A bad installation settings file: the text names the file and the key, never the value.
 class InstallationError : public std::runtime_error {
@@ -43,8 +43,7 @@ Installation installation();
 // account, the same in every installation of the program, are in use.
 void WarnWhenInstallationBuiltIn();
 
-using session::FirstLoginEntries;
 // The values FirstLogin.INI holds by default.
 FirstLoginEntries defaultFirstLoginEntries();
 
-} // namespace his::shell
+} // namespace his::session

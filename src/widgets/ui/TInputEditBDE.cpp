@@ -1,6 +1,6 @@
-#include "shell/ui/TInputEditBDE.h"
+#include "widgets/ui/TInputEditBDE.h"
 
-#include "shell/ui/TfrmdisplayinputBDE.h"
+#include "widgets/ui/TfrmdisplayinputBDE.h"
 #include "platform/db/Dialect.h"
 
 #include <QFocusEvent>
@@ -11,7 +11,7 @@
 
 Q_LOGGING_CATEGORY(lcLookup, "his.shell.lookup")
 
-namespace his::shell {
+namespace his::widgets {
 
 namespace {
 
@@ -374,4 +374,4 @@ TQueryOption StaffLookup(const QString& view, bool badgeFirst)
     return q;
 }
 
-} // namespace his::shell
+} // namespace his::widgets

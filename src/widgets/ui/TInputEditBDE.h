@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QStringList>
 
-namespace his::shell {
+namespace his::widgets {
 
 class TfrmdisplayinputBDE;
 
@@ -108,4 +108,4 @@ private:
     TfrmdisplayinputBDE* m_popup = nullptr;
 };
 
-} // namespace his::shell
+} // namespace his::widgets

@@ -1,4 +1,4 @@
-#include "shell/ui/TfrmInputDialog.h"
+#include "widgets/ui/TfrmInputDialog.h"
 
 #include <QKeyEvent>
 #include <QLabel>

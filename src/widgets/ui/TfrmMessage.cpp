@@ -1,9 +1,8 @@
-#include "shell/ui/TfrmMessage.h"
+#include "widgets/ui/TfrmMessage.h"
 
-#include "shell/engine/DbRoutines.h"
-#include "shell/engine/ErrorLog.h"
+#include "widgets/engine/ErrorLog.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Messages.h"
+#include "widgets/ui/Messages.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Workstation.h"
@@ -178,35 +177,35 @@ void TfrmMessage::btnOKClick()
 void TfrmMessage::btnPrintClick()
 {
     try {
-        his::shell::PrintDetailLines(memoMsgDetails->toPlainText().split(u'\n'));
+        his::widgets::PrintDetailLines(memoMsgDetails->toPlainText().split(u'\n'));
     } catch (const std::exception& e) {
-        his::shell::ShowErrorBox(QStringLiteral("打印时出错！") + QString::fromUtf8(e.what()));
+        his::widgets::ShowErrorBox(QStringLiteral("打印时出错！") + QString::fromUtf8(e.what()));
     }
 }
 
 void TfrmMessage::Button1Click()
 {
     using namespace his;
-    const shell::ErrorLogRow row = shell::CurrentErrorLogRow(shell::ErrorLogMessage(noteText(), detailsText()));
+    const widgets::ErrorLogRow row = widgets::CurrentErrorLogRow(widgets::ErrorLogMessage(noteText(), detailsText()));
     try {
         db::Connection& connection = db::connection(QStringLiteral("His_DB"));
         if (connection.inSave()) {
             // The open save belongs to someone else: the log row must neither join it nor end it.
             connection.afterSave(QStringLiteral("XT_ERROR0"),
-                                 [row](db::Connection& c) { shell::WriteErrorLog(c, row); });
+                                 [row](db::Connection& c) { widgets::WriteErrorLog(c, row); });
             return;
         }
         db::SaveScope save(connection);
-        shell::WriteErrorLog(connection, row);
+        widgets::WriteErrorLog(connection, row);
         save.commit();
     } catch (const db::DbError& e) {
-        shell::ShowErrorBox(e.text());
+        widgets::ShowErrorBox(e.text());
     } catch (const std::exception& e) {
-        shell::ShowErrorBox(QString::fromUtf8(e.what()));
+        widgets::ShowErrorBox(QString::fromUtf8(e.what()));
     }
 }
 
-namespace his::shell {
+namespace his::widgets {
 
 report::Document DetailPrintout(const QStringList& lines)
 {
@@ -281,4 +280,4 @@ QString PrintDetailLines(const QStringList& lines)
     return target;
 }
 
-} // namespace his::shell
+} // namespace his::widgets

@@ -55,7 +55,7 @@ private:
     bool m_shown = false;
 };
 
-namespace his::shell {
+namespace his::widgets {
 
 // The page model of the details printout: pages of 150 by 150 mm, each line at x = 50 and
 // y = 100 + 150 * index printer units (600 dpi), in 宋体 11 pt bold. A line wider than the page
@@ -67,4 +67,4 @@ report::Document DetailPrintout(const QStringList& lines);
 // std::runtime_error when it cannot print.
 QString PrintDetailLines(const QStringList& lines);
 
-} // namespace his::shell
+} // namespace his::widgets

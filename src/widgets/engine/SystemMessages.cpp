@@ -1,4 +1,4 @@
-#include "shell/engine/SystemMessages.h"
+#include "widgets/engine/SystemMessages.h"
 
 #include "platform/core/Log.h"
 #include "platform/core/Text.h"
@@ -6,7 +6,7 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 
-namespace his::shell {
+namespace his::widgets {
 
 namespace {
 
@@ -146,4 +146,4 @@ PollingSettings ReadPollingSettings(db::Connection& db)
     return s;
 }
 
-} // namespace his::shell
+} // namespace his::widgets

@@ -1,7 +1,8 @@
-#include "shell/ui/MessageWindows.h"
+#include "widgets/ui/MessageWindows.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExpandComboBox.h"
@@ -22,7 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace his::shell {
+namespace his::widgets {
 
 QFont MessageFont(const QString& spec)
 {
@@ -417,4 +418,4 @@ void resetMessagePolling()
     delete p.owner.data();
 }
 
-} // namespace his::shell
+} // namespace his::widgets

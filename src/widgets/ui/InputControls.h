@@ -8,7 +8,7 @@
 #include <QStringList>
 
 // The small in-house controls placed on many windows.
-namespace his::shell {
+namespace his::widgets {
 
 // A combo box with a code behind each item: Values[i] is the code of item i.
 using ui::TExpandComboBox;
@@ -116,4 +116,4 @@ public:
     explicit TCCAdvDatePicker(QWidget* parent = nullptr);
 };
 
-} // namespace his::shell
+} // namespace his::widgets

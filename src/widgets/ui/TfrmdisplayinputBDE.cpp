@@ -1,4 +1,4 @@
-#include "shell/ui/TfrmdisplayinputBDE.h"
+#include "widgets/ui/TfrmdisplayinputBDE.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -17,7 +17,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcLookup)
 
-namespace his::shell {
+namespace his::widgets {
 
 bool gLookupBoldFirstColumn = false;
 
@@ -404,4 +404,4 @@ bool TfrmdisplayinputBDE::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-} // namespace his::shell
+} // namespace his::widgets
