@@ -39,6 +39,7 @@ struct BridgeReply {
     std::vector<int> datasetColumns;      // PARAMCOUNT of each of its datasets, the first at 0
     bool sent = false;     // the run was started: the centre may have acted
     bool answered = false; // the run came back with the centre's answer
+    QString message;       // the centre's MSG with a refusal
     bool ok() const { return result == u"1"; }
     // Sent and no answer came back: whether the centre acted is not known.
     bool lost() const { return sent && !answered; }

@@ -217,8 +217,8 @@ BridgeReply CallHnBridge(Ask& ask, int position, const QStringList& values, cons
     reply.answered = true;
     reply.result = resGetParam(*lib, instance, "FHZ").left(1);
     if (!reply.ok()) {
-        ask.tell(QStringLiteral("错误"), QStringLiteral("操作失败!,登陆运行时错误,详细信息:") + resGetParam(*lib, instance, "MSG"),
-                 Icon::Critical);
+        reply.message = resGetParam(*lib, instance, "MSG");
+        ask.tell(QStringLiteral("错误"), QStringLiteral("操作失败!,登陆运行时错误,详细信息:") + reply.message, Icon::Critical);
         resDestroy(ask, *lib, instance);
         return reply;
     }

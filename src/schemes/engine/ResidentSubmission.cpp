@@ -23,6 +23,20 @@ const std::pair<const char*, int> ResidentReplyTexts[] = {
 
 const QString ResidentRowSaveFailed = QStringLiteral("记录提交番禺居民医保信息时发生错误:");
 
+// How the centre refuses a reversal step it already took.
+const std::pair<const char*, const char*> ResidentRepeatedRefusals[] = {
+    {"2005", "该结算已撤消"}, {"2010", "该就医登记已撤消"}, {"2003", "该就医登记已取消"}};
+
+bool refusedAsRepeated(const QString& step, const interfaces::BridgeReply& reply)
+{
+    if (!reply.answered)
+        return false;
+    for (const auto& [leg, text] : ResidentRepeatedRefusals)
+        if (step == QLatin1String(leg))
+            return reply.message.contains(QString::fromUtf8(text));
+    return false;
+}
+
 } // namespace
 
 QString hospitalItemCode(db::Connection& db, const QString& itemId, bool drug)
@@ -79,6 +93,7 @@ ResidentOutcome ResidentSubmission::submit(const ResidentSubmissionInput& in)
     m_visitRecordNo.clear();
     m_settleBusinessNo.clear();
     m_settleSent = false;
+    m_reversed.clear();
     m_patientId = in.patientId;
 
     // The pending mark, committed before the centre hears of the visit.
@@ -249,9 +264,10 @@ bool ResidentSubmission::reverse()
 {
     if (!m_registered)
         return false;
+    const bool withdrawn = m_reversed.contains(QStringLiteral("2005"));
     // A settlement sent whose number was never taken is reversed by the number the centre gives
     // for the visit; while the centre cannot be asked nothing is reversed and the row stays.
-    if (m_settleSent && m_settleBusinessNo.trimmed().isEmpty()) {
+    if (m_settleSent && !withdrawn && m_settleBusinessNo.trimmed().isEmpty()) {
         const std::optional<QString> found = standingSettlementIn(interfaces::CallHnBridge(
             m_ask, ResFnSettlement, {QStringLiteral("4006"), m_visit.idCardNo, m_visitRecordNo, QString()}));
         if (!found) {
@@ -267,27 +283,19 @@ bool ResidentSubmission::reverse()
             keep.commit();
         }
     }
-    // 2005 only for a settlement the centre holds; 2010 and 2003 are sent whatever each answers,
-    // and the row goes only when the centre cancelled all.
+    // 2005 only for a settlement the centre holds; 2010 and 2003 are sent whatever each answers.
+    // A step the centre accepted is recorded at once and never sent again, and the row goes only
+    // when the centre accepted all.
     bool all = true;
-    if (!m_settleBusinessNo.trimmed().isEmpty()) {
+    if (!withdrawn && !m_settleBusinessNo.trimmed().isEmpty()) {
         QStringList first{QStringLiteral("2005"), m_visitRecordNo};
         const int more = int(interfaces::LoadHnBridgeParamNames(ResFnReverseSettle).names.size()) - 2;
         for (int i = 0; i < more; ++i)
             first << m_settleBusinessNo;
-        all = interfaces::CallHnBridge(m_ask, ResFnReverseSettle, first).ok();
-        if (all) {
-            // The centre holds it reversed: a retry of the steps after it must not send it again,
-            // which the centre refuses as repeated and would keep the row for ever.
-            m_settleBusinessNo.clear();
-            db::SaveScope keep(m_db);
-            keep.exec(QStringLiteral("UPDATE SF_PYJMYB SET PJSYWH = NULL WHERE PYWLSH = :bill AND CXZT00 IN ('0', '9')"),
-                      {{QStringLiteral("bill"), QString::number(ChargeBillNo)}});
-            keep.commit();
-        }
+        all = reverseStep(QStringLiteral("2005"), ResFnReverseSettle, first);
     }
-    all = interfaces::CallHnBridge(m_ask, ResFnReverseVisit, {QStringLiteral("2010"), m_visitRecordNo, QString()}).ok() && all;
-    all = interfaces::CallHnBridge(m_ask, ResFnCancelVisit, {QStringLiteral("2003"), m_visitRecordNo, QString()}).ok() && all;
+    all = reverseStep(QStringLiteral("2010"), ResFnReverseVisit, {QStringLiteral("2010"), m_visitRecordNo, QString()}) && all;
+    all = reverseStep(QStringLiteral("2003"), ResFnCancelVisit, {QStringLiteral("2003"), m_visitRecordNo, QString()}) && all;
     if (!all) {
         m_ask.tell(QStringLiteral("错误"), QStringLiteral("撤消番禺居民医保提交未成功,提交记录已保留,请重新撤消!"), Icon::Critical);
         return false;
@@ -304,13 +312,63 @@ bool ResidentSubmission::reverse()
     return true;
 }
 
+bool ResidentSubmission::reverseStep(const QString& step, int position, const QStringList& values)
+{
+    if (m_reversed.contains(step))
+        return true;
+    const interfaces::BridgeReply reply = interfaces::CallHnBridge(m_ask, position, values);
+    if (!reply.ok()) {
+        if (!refusedAsRepeated(step, reply))
+            return false;
+        // Refused as done already: believed only where the centre's own book shows it, which it
+        // offers for settlements alone.
+        if (step != u"2005" || !centreShowsWithdrawn()) {
+            m_ask.tell(QStringLiteral("错误"),
+                       QStringLiteral("番禺居民医保中心答复单据%1(就医登记号%2)的撤消%3已做过:%4,未能核对,提交记录已保留,请与医保中心核对!")
+                           .arg(QString::number(ChargeBillNo), m_visitRecordNo, step, reply.message),
+                       Icon::Critical);
+            return false;
+        }
+    }
+    stepAccepted(step);
+    return true;
+}
+
+void ResidentSubmission::stepAccepted(const QString& step)
+{
+    m_reversed << step;
+    // A settlement the centre holds reversed is no longer named by the row it may keep.
+    const bool withdrawn = step == u"2005";
+    if (withdrawn)
+        m_settleBusinessNo.clear();
+    db::SaveScope keep(m_db);
+    keep.exec(withdrawn ? QStringLiteral("UPDATE SF_PYJMYB SET CXYWC0 = :done, PJSYWH = NULL WHERE PYWLSH = :bill AND CXZT00 IN ('0', '9')")
+                        : QStringLiteral("UPDATE SF_PYJMYB SET CXYWC0 = :done WHERE PYWLSH = :bill AND CXZT00 IN ('0', '9')"),
+              {{QStringLiteral("done"), m_reversed.join(QLatin1Char(','))}, {QStringLiteral("bill"), QString::number(ChargeBillNo)}});
+    keep.commit();
+}
+
+bool ResidentSubmission::centreShowsWithdrawn()
+{
+    const interfaces::BridgeReply state = interfaces::CallHnBridge(
+        m_ask, ResFnSettlement, {QStringLiteral("4006"), m_visit.idCardNo, m_visitRecordNo, QString()});
+    if (!state.ok())
+        return false;
+    for (const interfaces::BridgeRow& row : state.rows)
+        if (interfaces::bridgeFieldValue(row, QStringLiteral("JSYWH")).trimmed() == m_settleBusinessNo.trimmed() &&
+            interfaces::bridgeFieldValue(row, QStringLiteral("JSBZ")).trimmed() == u"3")
+            return true;
+    return false;
+}
+
 bool ResidentSubmission::reverseLeft(qint64 billNo, qint64 patientId, const QString& visitRecordNo,
-                                     const QString& settleBusinessNo)
+                                     const QString& settleBusinessNo, const QString& reversedSteps)
 {
     ChargeBillNo = billNo;
     m_patientId = patientId;
     m_visitRecordNo = visitRecordNo;
     m_settleBusinessNo = settleBusinessNo;
+    m_reversed = reversedSteps.split(QLatin1Char(','), Qt::SkipEmptyParts);
     m_registered = true;
     // What the workstation left may have been settled without its number taken.
     m_settleSent = true;
@@ -350,7 +408,7 @@ bool residentBillStored(db::Connection& db, qint64 billNo)
 void RecoverResidentSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
 {
     const db::ResultSet left = db.query(
-        QStringLiteral("SELECT BRID00, BRXM00, PYWLSH, PJZJLH, PJSYWH, CXZT00 FROM SF_PYJMYB "
+        QStringLiteral("SELECT BRID00, BRXM00, PYWLSH, PJZJLH, PJSYWH, CXZT00, CXYWC0 FROM SF_PYJMYB "
                        "WHERE SKR000 = :op AND JZDH00 = 0 AND CXZT00 IN ('0', '9') ORDER BY PYWLSH"),
         {{QStringLiteral("op"), operatorId}});
     if (left.empty())
@@ -373,7 +431,8 @@ void RecoverResidentSubmissions(Ask& ask, db::Connection& db, qint64 operatorId)
             continue;
         }
         ResidentSubmission s(db, ask, ResidentVisitCopy{}, {operatorId, {}, 0, {}});
-        const bool ok = s.reverseLeft(bill.toLongLong(), r.integer(u"BRID00"), r.str(u"PJZJLH"), r.str(u"PJSYWH"));
+        const bool ok = s.reverseLeft(bill.toLongLong(), r.integer(u"BRID00"), r.str(u"PJZJLH"), r.str(u"PJSYWH"),
+                                      r.str(u"CXYWC0"));
         told << (ok ? QStringLiteral("病人%1的单据%2(就医登记号%3)未完成收费,已撤消番禺居民医保提交。")
                     : QStringLiteral("病人%1的单据%2(就医登记号%3)未完成收费,撤消番禺居民医保提交未成功,提交记录已保留!"))
                       .arg(r.str(u"BRXM00"), bill, r.str(u"PJZJLH"));

@@ -83,8 +83,10 @@ public:
     bool reverse();
     // btnCXTJClick: the reversal, an error inside it shown as "取消结算时出错".
     bool cancel() override;
-    // The reversal of a submission a workstation left behind.
-    bool reverseLeft(qint64 billNo, qint64 patientId, const QString& visitRecordNo, const QString& settleBusinessNo);
+    // The reversal of a submission a workstation left behind; `reversedSteps` are those the centre
+    // already accepted (CXYWC0).
+    bool reverseLeft(qint64 billNo, qint64 patientId, const QString& visitRecordNo, const QString& settleBusinessNo,
+                     const QString& reversedSteps = {});
 
     // SP_SF_PYJMYBSF_BCREG0 inside the charge's save: the submission joins its settlement.
     bool joinSettlement(db::Connection& db, qint64 settlementNo, qint64 fundDocNo, qint64 paymentDocNo, QString& message,
@@ -103,6 +105,9 @@ private:
     bool record();
     void dropMark();
     ResidentOutcome reverseAfterFailure();
+    bool reverseStep(const QString& step, int position, const QStringList& values);
+    void stepAccepted(const QString& step);
+    bool centreShowsWithdrawn();
 
     db::Connection& m_db;
     Ask& m_ask;
@@ -112,6 +117,7 @@ private:
     bool m_registered = false; // 2040 answered and not yet reversed
     bool m_settleSent = false; // 2004 sent: the centre may hold a settlement of the visit
     QString m_visitRecordNo, m_settleBusinessNo;
+    QStringList m_reversed; // the reversal steps the centre accepted
     qint64 m_patientId = 0;
 };
 

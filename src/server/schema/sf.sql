@@ -1119,7 +1119,10 @@ CREATE TABLE SF_PYJMYB (
   CXZT00 TEXT DEFAULT '0',
   SKR000 BIGINT,
   TJRQ00 TEXT,
-  TJSJ00 TEXT
+  TJSJ00 TEXT,
+  -- The reversal steps the centre accepted for a submission not charged ("2005,2010,2003"), so a
+  -- retry sends only the others.
+  CXYWC0 TEXT
 );
 
 -- Special-outpatient submissions in flight (Panyu residents 'JM', employees 'YB'), committed before

@@ -417,6 +417,78 @@ TEST_F(ResidentSubmissionTest, TheNextLoginReversesWhatWasLeftAndReportsWhatIsUn
     EXPECT_TRUE(ask.shown().empty());
 }
 
+// A reversal stopped half-way keeps the steps the centre accepted: the retry, at once or at the
+// next login, sends only the others and clears the row. A step refused as done already is believed
+// only where the centre's settlement query shows it; otherwise the row stays and the cashier is told.
+TEST_F(ResidentSubmissionTest, ARetrySendsOnlyTheReversalStepsTheCentreHasNotAccepted)
+{
+    const char* const mismatch = "[FN:2004]\nReturn1=YLFYZE=100.05\n";
+    struct Case {
+        const char* what;
+        const char* script;   // the first reversal's failing step
+        QStringList accepted; // CXYWC0 after it
+        QStringList retried;  // the steps the retry sends
+        bool cleared;         // the row gone after the retry
+    } const cases[] = {
+        {"2010 refused", "[FN:2010]\nMode=refuse\nMSG=已结算\n", {S("2005"), S("2003")}, {S("2010")}, true},
+        {"2003 refused", "[FN:2003]\nMode=refuse\nMSG=网络中断\n", {S("2005"), S("2010")}, {S("2003")}, true},
+        // The centre withdrew the settlement but the answer was lost: its repeat is refused, and
+        // the settlement query shows it withdrawn.
+        {"2005 late", "[FN:2005]\nMode=late\n", {S("2010"), S("2003")}, {S("2005")}, true},
+        // The centre cancelled the visit but the answer was lost: no query shows a visit cancelled.
+        {"2003 late", "[FN:2003]\nMode=late\n", {S("2005"), S("2010")}, {S("2003")}, false},
+    };
+    for (const bool atLogin : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (atLogin ? " at the next login" : " at once");
+            ASSERT_TRUE(test::installResidentBridge(test::residentPersonScript(SubmitterId) + QString::fromLatin1(mismatch) +
+                                                    QString::fromUtf8(c.script)));
+            test::commitRows(db(), S("DELETE FROM SF_PYJMYB"));
+            ask.clear();
+            for (int i = 0; i < 4; ++i)
+                ask.answer(Answer::Ok);
+            ResidentSubmission s(db(), ask, residentCopy(), {SubmitCashier, S("收费员"), 0, {}});
+            ASSERT_EQ(s.submit(residentInput({test::residentUploadLine("检查费", "100.00")}, "100.00")), ResidentOutcome::Stranded)
+                << what;
+            EXPECT_EQ(reversals(), (QStringList{S("2005"), S("2010"), S("2003")})) << what;
+            EXPECT_EQ(db().queryValue(S("SELECT CXYWC0 FROM SF_PYJMYB WHERE CXZT00 = '0'")).toString(), c.accepted.join(u','))
+                << what;
+            // A withdrawal whose answer was lost leaves the row naming it until the retry finds out.
+            if (QByteArray(c.what) != "2005 late") {
+                EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Resident)) << what;
+            }
+
+            test::scriptResidentBridge(test::residentPersonScript(SubmitterId));
+            ask.clear();
+            for (int i = 0; i < 4; ++i)
+                ask.answer(Answer::Ok);
+            if (atLogin)
+                RecoverResidentSubmissions(ask, db(), SubmitCashier);
+            else
+                EXPECT_EQ(s.reverse(), c.cleared) << what;
+            EXPECT_EQ(reversals().mid(3), c.retried) << what;
+            EXPECT_EQ(rows("1 = 1"), c.cleared ? 0 : 1) << what;
+            EXPECT_TRUE(test::centreAgreesWithHospital(db(), test::BridgeCentre::Resident)) << what;
+            QStringList told;
+            for (const auto& shown : ask.shown())
+                told << shown.text;
+            if (c.cleared) {
+                EXPECT_TRUE(told.contains(S("撤消提交成功！"))) << what << told.join(u'\n').toStdString();
+            } else {
+                EXPECT_TRUE(told.contains(S("番禺居民医保中心答复单据%1(就医登记号JZ1001)的撤消2003已做过:该就医登记已取消,未能核对,"
+                                            "提交记录已保留,请与医保中心核对!")
+                                              .arg(s.ChargeBillNo)))
+                    << what << told.join(u'\n').toStdString();
+                EXPECT_EQ(rows("CXZT00 = '0'"), 1) << what;
+            }
+            if (atLogin) {
+                EXPECT_TRUE(ask.last().text.contains(c.cleared ? S("已撤消番禺居民医保提交。") : S("提交记录已保留!")))
+                    << what << ask.last().text.toStdString();
+            }
+        }
+    }
+}
+
 // ---- the visit's documents in the residents' window ----
 
 class ResidentImportTest : public test::EngineDbTest {
@@ -628,8 +700,9 @@ TEST_F(ResidentSubmissionTest, TheCentreRefusesAReversalOfWhatItDoesNotHold)
     ASSERT_TRUE(s.cancel());
     EXPECT_EQ(centreStanding(), QStringList());
     // The boxes: each refused call's, then the reversal's own (an empty number asks the centre,
-    // which holds nothing standing: no 2005 is sent).
-    const std::tuple<const char*, const char*, int> cases[] = {{"JZ1001", "JS1001", 4}, {"JZ9999", "JS9999", 4}, {"JZ1001", "", 3}};
+    // which holds nothing standing: no 2005 is sent). A visit step refused as done already, which
+    // no query of the centre confirms, adds its own box.
+    const std::tuple<const char*, const char*, int> cases[] = {{"JZ1001", "JS1001", 6}, {"JZ9999", "JS9999", 4}, {"JZ1001", "", 5}};
     for (const auto& [visit, business, boxes] : cases) {
         SCOPED_TRACE(visit);
         test::commitRows(db(), S("DELETE FROM SF_PYJMYB"));
