@@ -61,22 +61,7 @@ protected:
     // F5 on the demo's fifth visit, the 20.00 examination keyed by its pinyin.
     void keyExamination()
     {
-        nextModal([](QDialog& search) {
-            QLineEdit* reg = clickSearchRegistrationField(search);
-            ASSERT_TRUE(reg);
-            typeText(S("202612140005"));
-            press(Qt::Key_Return);
-            press(Qt::Key_Return);
-        });
-        mainWindow()->activateWindow();
-        press(Qt::Key_F5);
-        QWidget* fee = activeChild();
-        ASSERT_TRUE(fee && fee->objectName() == QLatin1String("frmMZSF_FYXX00_REG000"));
-        nextModal([](QDialog&) {
-            typeText(S("dt"));
-            press(Qt::Key_Return);
-        });
-        press(Qt::Key_X);
+        keyItemOnVisit(QStringLiteral("202612140005"), QStringLiteral("dt"));
     }
 
     // In the payment-modes dialog the cash row becomes the bank-card row by the mode list.

@@ -32,22 +32,7 @@ TEST_F(OverprintPreviewRoad, AnInvoicePreviewPrintsItsPagesAsShownWithTheBoxClea
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
         session::gPrintInvoiceDirect = QStringLiteral("N");
         // F5: today's visit of the demo's fifth patient.
-        nextModal([](QDialog& search) {
-            QLineEdit* reg = clickSearchRegistrationField(search);
-            ASSERT_TRUE(reg);
-            typeText(QStringLiteral("202612140005"));
-            press(Qt::Key_Return);
-            press(Qt::Key_Return);
-        });
-        mainWindow()->activateWindow();
-        press(Qt::Key_F5);
-        QWidget* fee = activeChild();
-        ASSERT_TRUE(fee && fee->objectName() == QLatin1String("frmMZSF_FYXX00_REG000"));
-        nextModal([](QDialog&) {
-            typeText(QStringLiteral("dt"));
-            press(Qt::Key_Return);
-        });
-        press(Qt::Key_X);
+        keyItemOnVisit(QStringLiteral("202612140005"), QStringLiteral("dt"));
         nextModal([&](QDialog& pay) {
             auto* ok = child<QPushButton>(&pay, "BtnConfirm");
             ASSERT_TRUE(ok);

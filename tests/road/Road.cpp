@@ -250,6 +250,26 @@ void Road::refundVisitPages(const QString& visitNo, const char* pageKeys)
     settle();
 }
 
+void Road::keyItemOnVisit(const QString& regNo, const QString& pinyin)
+{
+    nextModal([regNo](QDialog& search) {
+        QLineEdit* reg = clickSearchRegistrationField(search);
+        ASSERT_TRUE(reg);
+        typeText(regNo);
+        press(Qt::Key_Return);
+        press(Qt::Key_Return);
+    });
+    mainWindow()->activateWindow();
+    press(Qt::Key_F5);
+    QWidget* fee = activeChild();
+    ASSERT_TRUE(fee && fee->objectName() == QLatin1String("frmMZSF_FYXX00_REG000"));
+    nextModal([pinyin](QDialog&) {
+        typeText(pinyin);
+        press(Qt::Key_Return);
+    });
+    press(Qt::Key_X);
+}
+
 QLineEdit* Road::clickSearchRegistrationField(QDialog& search)
 {
     auto* reg = search.findChild<QLineEdit*>(QStringLiteral("edGHH000"));

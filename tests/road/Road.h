@@ -50,6 +50,9 @@ protected:
     static QWidget* focused();
     // In the fee search dialog: its registration-number page shown and that field clicked into.
     static QLineEdit* clickSearchRegistrationField(QDialog& search);
+    // F5 on the visit of that registration number, the item of that pinyin keyed on its first
+    // line and X pressed to move on (the payment comes next).
+    void keyItemOnVisit(const QString& regNo, const QString& pinyin);
     // F7 on the visit: every line of its settlements approved on the refund window's fee page and
     // refunded by "退款(&Q)" through the approval prompt, the box after it answered.
     void refundWholeVisit(const QString& visitNo);
