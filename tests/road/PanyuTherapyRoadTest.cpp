@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -206,9 +207,11 @@ TEST_F(PanyuTherapyRoad, AltPPutsTheCursorInTheRegistrationNumber)
         press(Qt::Key_Return);
         settle();
         EXPECT_EQ(child<QTableWidget>(search, "DBGrid1")->rowCount(), 1) << messages().join(u'\n').toStdString();
+        // Closing deletes the dialog: watched through a guard, never read after.
+        const QPointer<QDialog> open(search);
         press(Qt::Key_X, Qt::AltModifier);
         settle();
-        EXPECT_FALSE(search->isVisible());
+        EXPECT_TRUE(open.isNull() || !open->isVisible());
     });
 }
 
