@@ -100,9 +100,9 @@ void reprintCheckupInvoice(ProcCall& call)
     db.exec(Utf8("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) SELECT :id, XMBH00, XMMC00, XMJE00, ZFBL00 "
                  "FROM SF_PJSYMX WHERE PJH000 = :old"),
             Binds({{"id", id}, {"old", old}}));
-    db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id WHERE PJH000 = :old"), Binds({{"id", id}, {"old", old}}));
+    tables::InvoiceUsage::supersede(db, old, id);
     db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :id WHERE JZDH00 = :jz"), Binds({{"id", id}, {"jz", r.integer(u"TJJZDH")}}));
-    db.exec(Utf8("UPDATE SF_BRJFB0 SET PJH000 = :id WHERE PJH000 = :old"), Binds({{"id", id}, {"old", old}}));
+    tables::Payments::repointReceipt(db, old, id);
     call.out(Utf8("AD_NEWPJH"), id);
 }
 

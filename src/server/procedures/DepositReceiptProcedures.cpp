@@ -76,7 +76,7 @@ void voidDeposit(ProcCall& call)
     }
     const QString voidFlag = flag == u"1" ? Utf8("3") : Utf8("2");
     const Stamp t = stampNow(db);
-    db.exec(Utf8("UPDATE SF_BRJFB0 SET JFBZ00 = :bz WHERE DJH000 = :djh"), Binds({{"bz", voidFlag}, {"djh", document}}));
+    tables::Payments::setFlag(db, document, voidFlag);
     // The void record: the payment negated on its receipt, whose number it marks with a minus.
     const std::optional<tables::PaymentRow> paid = tables::Payments::read(db, document);
     tables::PaymentRow back = tables::Payments::negation(*paid);
@@ -91,8 +91,7 @@ void voidDeposit(ProcCall& call)
     back.chequeNo = paid->chequeNo;
     back.payerUnit = paid->payerUnit;
     tables::Payments::insert(db, back);
-    db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :pjh"),
-            Binds({{"rq", t.date}, {"sj", t.time}, {"xm", opName}, {"pjh", receipt}}));
+    tables::InvoiceUsage::takeBack(db, receipt, t.date, t.time, opName);
 }
 
 // Kind "5": a registration slip printed again on the next number of the operator's slip book; the
@@ -158,7 +157,7 @@ void reprintOutpatientInvoice(ProcCall& call, qint64 old, qint64 op, const QStri
     r.time = t.time;
     const qint64 id = tables::InvoiceUsage::replace(db, r);
     if (wasMain) {
-        db.exec(Utf8("UPDATE SF_PJSYQK SET FZPJH0 = :id WHERE FZPJH0 = :old AND PJH000 <> :old"), Binds({{"id", id}, {"old", old}}));
+        tables::InvoiceUsage::refile(db, old, id);
         db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :id WHERE PJH000 = :old"), Binds({{"id", id}, {"old", old}}));
     }
     call.out(Utf8("AD_NEWPJH"), id);

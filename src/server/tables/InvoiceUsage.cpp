@@ -120,4 +120,22 @@ void InvoiceUsage::retire(db::Connection& db, qint64 oldId, qint64 newId, const 
             {{u"id"_s, newId}, {u"rq"_s, date}, {u"sj"_s, time}, {u"xm"_s, operatorName}, {u"old"_s, oldId}});
 }
 
+void InvoiceUsage::takeBack(db::Connection& db, qint64 id, const QString& date, const QString& time,
+                            const QString& operatorName)
+{
+    db.exec(u"UPDATE SF_PJSYQK SET PJZT00 = '1', HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :pjh"_s,
+            {{u"rq"_s, date}, {u"sj"_s, time}, {u"xm"_s, operatorName}, {u"pjh"_s, id}});
+}
+
+void InvoiceUsage::supersede(db::Connection& db, qint64 oldId, qint64 newId)
+{
+    db.exec(u"UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id WHERE PJH000 = :old"_s, {{u"id"_s, newId}, {u"old"_s, oldId}});
+}
+
+void InvoiceUsage::refile(db::Connection& db, qint64 oldMain, qint64 newMain)
+{
+    db.exec(u"UPDATE SF_PJSYQK SET FZPJH0 = :id WHERE FZPJH0 = :old AND PJH000 <> :old"_s,
+            {{u"id"_s, newMain}, {u"old"_s, oldMain}});
+}
+
 } // namespace his::tables

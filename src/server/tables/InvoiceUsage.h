@@ -65,6 +65,12 @@ struct InvoiceUsage {
     // A valid paper taken back as voided, pointing to the one that replaced or absorbed it.
     static void retire(db::Connection& db, qint64 oldId, qint64 newId, const QString& date, const QString& time,
                        const QString& operatorName);
+    // A paper taken back as voided with its take-back stamp, replaced by none.
+    static void takeBack(db::Connection& db, qint64 id, const QString& date, const QString& time, const QString& operatorName);
+    // A paper marked voided and pointing to the one that replaced it, without a take-back stamp.
+    static void supersede(db::Connection& db, qint64 oldId, qint64 newId);
+    // The papers filed under `oldMain` (itself left out) filed under `newMain`.
+    static void refile(db::Connection& db, qint64 oldMain, qint64 newMain);
 };
 
 } // namespace his::tables

@@ -136,4 +136,14 @@ int Payments::moveToReceipt(db::Connection& db, qint64 oldReceipt, qint64 newRec
                    {{u"id"_s, newReceipt}, {u"xh"_s, serial}, {u"old"_s, oldReceipt}});
 }
 
+void Payments::repointReceipt(db::Connection& db, qint64 oldReceipt, qint64 newReceipt)
+{
+    db.exec(u"UPDATE SF_BRJFB0 SET PJH000 = :id WHERE PJH000 = :old"_s, {{u"id"_s, newReceipt}, {u"old"_s, oldReceipt}});
+}
+
+void Payments::setFlag(db::Connection& db, qint64 document, const QString& flag)
+{
+    db.exec(u"UPDATE SF_BRJFB0 SET JFBZ00 = :bz WHERE DJH000 = :djh"_s, {{u"bz"_s, flag}, {u"djh"_s, document}});
+}
+
 } // namespace his::tables

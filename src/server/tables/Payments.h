@@ -53,6 +53,10 @@ struct Payments {
                             const QString& bank, const QString& cardNo);
     // The rows of a receipt not yet handed in moved to the receipt printed in its place; how many.
     static int moveToReceipt(db::Connection& db, qint64 oldReceipt, qint64 newReceipt, const QString& serial);
+    // Every row of a receipt, handed in or not, pointed at the paper that replaced it (serial kept).
+    static void repointReceipt(db::Connection& db, qint64 oldReceipt, qint64 newReceipt);
+    // The state flag JFBZ00 of one payment (a voided deposit's "2" or "3").
+    static void setFlag(db::Connection& db, qint64 document, const QString& flag);
 };
 
 } // namespace his::tables
