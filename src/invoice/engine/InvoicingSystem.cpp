@@ -5,6 +5,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/libs/Library.h"
+#include "server/tables/InvoiceUsage.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/PasswordForms.h"
@@ -308,9 +309,7 @@ void InvoicingSystem::SetSettlementInvoiceSerial(const QString& invoiceNo, qint6
     SaveAfterCaller(
         m_db, m_ask, S("invoicing serial"),
         [=](db::Connection& c) {
-            c.exec(S("UPDATE SF_PJSYQK SET PJXH00 = :xh WHERE PJZT00 = '0' AND FZPJH0 = "
-                     "(SELECT PJH000 FROM SF_JZB000 WHERE JZDH00 = :jz)"),
-                   {{S("xh"), invoiceNo}, {S("jz"), settlementNo}});
+            tables::InvoiceUsage::renumberSettlement(c, settlementNo, invoiceNo);
         },
         {}, {});
 }

@@ -192,10 +192,8 @@ std::optional<qint64> InvoiceReprint::registerReprint(const db::Row& row, bool s
             return std::nullopt;
         }
         taken = take.taken->number;
-        m_db.exec(S("UPDATE SF_PJSYQK SET PJXH00 = :xh, PJLYID = :book, CZY000 = :czy, CZYXM0 = :xm, CZYKS0 = :ks, SFDY00 = 'Y' "
-                    "WHERE PJH000 = :pjh"),
-                  {{S("xh"), taken}, {S("book"), take.taken->bookId}, {S("czy"), m_operator.id}, {S("xm"), m_operator.name},
-                   {S("ks"), m_operator.departmentId}, {S("pjh"), old}});
+        tables::InvoiceUsage::issue(m_db, old, taken, take.taken->bookId, m_operator.id, m_operator.name,
+                                    m_operator.departmentId);
         return old;
     }
     db::StoredProc p(m_db, S("SP_SF_FPBD00_REG000"));

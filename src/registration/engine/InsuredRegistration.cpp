@@ -3,6 +3,7 @@
 
 #include "common/engine/Lookups.h"
 #include "platform/core/Text.h"
+#include "server/tables/Payments.h"
 #include "interfaces/engine/InsuranceExchange.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
@@ -262,8 +263,7 @@ QString ReverseInsuredRegistration(Ask& ask, const QString& docNo, const QString
 void InsuredRegistrationExchange::cashDue(const RegistrationDocs& docs, Money amount)
 {
     m_db.exec(S("UPDATE SF_JZB000 SET ZFJE00 = :je, XJFKJE = :je WHERE JZDH00 = :jz"), {{S("je"), amount}, {S("jz"), docs.settlementNo}});
-    m_db.exec(S("UPDATE SF_BRJFB0 SET JFJE00 = :je WHERE DJH000 = :djh AND ZFFS00 = 1"),
-              {{S("je"), amount}, {S("djh"), docs.selfPayDocNo}});
+    tables::Payments::setCashAmount(m_db, docs.selfPayDocNo, amount);
 }
 
 bool InsuredRegistrationExchange::checkup() const { return interfaces::CheckupKindOf(m_patient.deptName).has_value(); }

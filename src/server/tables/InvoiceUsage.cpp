@@ -127,6 +127,22 @@ void InvoiceUsage::takeBack(db::Connection& db, qint64 id, const QString& date, 
             {{u"rq"_s, date}, {u"sj"_s, time}, {u"xm"_s, operatorName}, {u"pjh"_s, id}});
 }
 
+void InvoiceUsage::issue(db::Connection& db, qint64 id, const QString& number, qint64 bookId, qint64 operatorId,
+                         const QString& operatorName, qint64 departmentId)
+{
+    db.exec(u"UPDATE SF_PJSYQK SET PJXH00 = :xh, PJLYID = :book, CZY000 = :czy, CZYXM0 = :xm, CZYKS0 = :ks, SFDY00 = 'Y' "
+            "WHERE PJH000 = :pjh"_s,
+            {{u"xh"_s, number}, {u"book"_s, bookId}, {u"czy"_s, operatorId}, {u"xm"_s, operatorName},
+             {u"ks"_s, departmentId}, {u"pjh"_s, id}});
+}
+
+void InvoiceUsage::renumberSettlement(db::Connection& db, qint64 settlement, const QString& number)
+{
+    db.exec(u"UPDATE SF_PJSYQK SET PJXH00 = :xh WHERE PJZT00 = '0' AND FZPJH0 = "
+            "(SELECT PJH000 FROM SF_JZB000 WHERE JZDH00 = :jz)"_s,
+            {{u"xh"_s, number}, {u"jz"_s, settlement}});
+}
+
 void InvoiceUsage::supersede(db::Connection& db, qint64 oldId, qint64 newId)
 {
     db.exec(u"UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id WHERE PJH000 = :old"_s, {{u"id"_s, newId}, {u"old"_s, oldId}});

@@ -71,6 +71,11 @@ struct InvoiceUsage {
     static void supersede(db::Connection& db, qint64 oldId, qint64 newId);
     // The papers filed under `oldMain` (itself left out) filed under `newMain`.
     static void refile(db::Connection& db, qint64 oldMain, qint64 newMain);
+    // A paper issued for the first time on a number of the operator's book, printed.
+    static void issue(db::Connection& db, qint64 id, const QString& number, qint64 bookId, qint64 operatorId,
+                      const QString& operatorName, qint64 departmentId);
+    // The valid papers of a settlement's invoice given the number the outside invoicing system printed.
+    static void renumberSettlement(db::Connection& db, qint64 settlement, const QString& number);
 };
 
 } // namespace his::tables

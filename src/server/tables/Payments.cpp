@@ -141,6 +141,11 @@ void Payments::repointReceipt(db::Connection& db, qint64 oldReceipt, qint64 newR
     db.exec(u"UPDATE SF_BRJFB0 SET PJH000 = :id WHERE PJH000 = :old"_s, {{u"id"_s, newReceipt}, {u"old"_s, oldReceipt}});
 }
 
+void Payments::setCashAmount(db::Connection& db, qint64 document, Money amount)
+{
+    db.exec(u"UPDATE SF_BRJFB0 SET JFJE00 = :je WHERE DJH000 = :djh AND ZFFS00 = 1"_s, {{u"je"_s, amount}, {u"djh"_s, document}});
+}
+
 void Payments::setFlag(db::Connection& db, qint64 document, const QString& flag)
 {
     db.exec(u"UPDATE SF_BRJFB0 SET JFBZ00 = :bz WHERE DJH000 = :djh"_s, {{u"bz"_s, flag}, {u"djh"_s, document}});
