@@ -133,8 +133,9 @@ TEST_F(ReportCentreRoad, PickAReportFillItsParametersAndSeeItsRows)
             const QString all = cells.join(u'|');
             for (const report::Page& page : d.pages)
                 for (const report::TextItem* t : page.texts())
-                    if (!t->text.trimmed().isEmpty())
+                    if (!t->text.trimmed().isEmpty()) {
                         EXPECT_TRUE(all.contains(t->text)) << t->text.toStdString();
+                    }
             EXPECT_EQ(int(sheet.pageBreaks.size()), d.pageCount() - 1);
             press(Qt::Key_Escape);
         });

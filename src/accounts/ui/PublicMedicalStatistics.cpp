@@ -64,9 +64,11 @@ void showStatColumns(QTableView& grid, printing::ResultSetModel& model, const db
                      const std::vector<slips::StatColumn>& columns)
 {
     QStringList titles;
-    for (const slips::StatColumn& c : columns) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const slips::StatColumn& c = columns[i];
         titles << c.caption;
-        model.setDisplayFormat(c.field, c.money ? S(AmountPattern) : QString());
+        // The second column counts invoices: a whole number.
+        model.setDisplayFormat(c.field, c.money ? S(AmountPattern) : i == 1 ? S("0") : QString());
     }
     model.setRows(rows, titles);
     for (size_t i = 0; i < columns.size(); ++i)
