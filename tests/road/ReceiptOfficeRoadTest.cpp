@@ -305,6 +305,60 @@ TEST_F(ReceiptOfficeRoad, TheStartUpCheckHoldsTheStartUntilTheNumbersAgree)
         });
 }
 
+// The check by keys alone: a number typed and Enter checks nothing yet, the arrow key goes down
+// to the next book, and Tab and Enter on 确定 check the rows; a wrong number is cleared and
+// retyped, and the right ones let the start go on.
+TEST_F(ReceiptOfficeRoad, TheStartUpCheckIsDoneByKeys)
+{
+    setParameters({S("SF_SFYXCKDQPJH"), S("Y"), S("SF_PJWLYBNSY"), S("Y")});
+    bool checked = false;
+    const auto login = loginAs(S("3901"), S("3901"));
+    start(
+        [&](QDialog& d) {
+            login(d);
+            answerResolutionNotice();
+            nextModal([&](QDialog& check) {
+                auto* grid = child<QTableWidget>(&check, "SGrid1");
+                ASSERT_TRUE(grid);
+                ASSERT_EQ(grid->rowCount(), 2);
+                ASSERT_TRUE(grid->hasFocus());
+                typeText(S("3902016"));
+                press(Qt::Key_Return);
+                settle();
+                EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+                ASSERT_TRUE(check.isVisible()) << "Enter on the first book checked the second, still empty";
+                EXPECT_EQ(grid->item(0, 3)->text(), S("3902016"));
+                press(Qt::Key_Down);
+                EXPECT_EQ(grid->currentRow(), 1);
+                EXPECT_EQ(grid->currentColumn(), 3);
+                typeText(S("3904030"));
+                press(Qt::Key_Return);
+                press(Qt::Key_Tab);
+                ASSERT_EQ(focused(), child<QPushButton>(&check, "Button1"));
+                answer(ui::Answer::Ok);
+                press(Qt::Key_Return);
+                settle();
+                ASSERT_TRUE(check.isVisible()) << "a wrong number keeps the check";
+                EXPECT_TRUE(shown(S("输入单据号与电脑当前单据号有出入，请重新核对!")));
+                EXPECT_EQ(grid->item(1, 3)->text(), QString());
+                ASSERT_EQ(focused(), grid);
+                EXPECT_EQ(grid->currentRow(), 1);
+                typeText(S("3904031"));
+                press(Qt::Key_Return);
+                press(Qt::Key_Tab);
+                press(Qt::Key_Return);
+                settle();
+                checked = !check.isVisible();
+            });
+        },
+        [&] {
+            EXPECT_TRUE(checked);
+            const QStringList said = messages().filter(S("|输入单据号与电脑当前单据号有出入，请重新核对!"));
+            EXPECT_EQ(said.size(), 1) << "a mismatch only at 确定";
+            dropSecondResolutionAnswer();
+        });
+}
+
 TEST_F(ReceiptOfficeRoad, CancellingTheStartUpCheckEndsTheProgram)
 {
     setParameters({S("SF_SFYXCKDQPJH"), S("Y"), S("SF_PJWLYBNSY"), S("Y")});
