@@ -302,6 +302,54 @@ protected:
         EXPECT_EQ(paid[0].integer(u"DJH000"), journal[0].integer(u"DJH000"));
         EXPECT_EQ(paid[0].integer(u"ZFFS00"), 8);
     }
+    // F11, her card, 100 and F2: the sale's MIS serial, date and reference typed into the
+    // terminal's dialog; `answers` queued for the boxes that follow, `after` in the window then.
+    void refundSaleAtF11(std::initializer_list<ui::Answer> answers, const std::function<void(QDialog&)>& after = {})
+    {
+        const db::ResultSet sale = db().query(S("SELECT MISLSH, JYRQ00, XTCKH0 FROM SF_POSLSZ WHERE BRID00 = 910002 AND JYLX00 = '00'"));
+        ASSERT_EQ(sale.size(), 1);
+        nextModal([&](QDialog& window) {
+            EXPECT_EQ(window.windowTitle(), S("门诊预交金退款处理"));
+            EXPECT_EQ(child<QPushButton>(&window, "bt_pos_xf")->text(), S("刷卡退款(F2)"));
+            findByCard(window);
+            typeText(S("100"));
+            nextModal([&](QDialog& amount) {
+                EXPECT_EQ(amount.objectName(), S("FrmMZSF_POS"));
+                EXPECT_EQ(child<QLineEdit>(&amount, "Edit01")->text(), S("100"));
+                press(Qt::Key_Return);
+                typeText(sale[0].str(u"MISLSH").trimmed());
+                press(Qt::Key_Return);
+                typeText(sale[0].str(u"JYRQ00").trimmed());
+                press(Qt::Key_Return);
+                typeText(sale[0].str(u"XTCKH0").trimmed());
+                press(Qt::Key_Return);
+            });
+            for (const ui::Answer a : answers)
+                answer(a);
+            press(Qt::Key_F2);
+            settle();
+            if (after)
+                after(window);
+        });
+        press(Qt::Key_F11);
+        settle();
+    }
+    // The terminal's calls in order, "code|amount|..." each.
+    QStringList terminalCalls() const
+    {
+        QFile calls(workstationDir.filePath(S("BankPos.calls")));
+        if (!calls.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(calls.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    // Her account holds only what she pays by card (on the transfer balance), and 1001 may refund at the terminal.
+    void onlyCardMoneyAndRefundRight()
+    {
+        db::SaveScope save(db());
+        grantModules(save, "1001", {"4POS03"});
+        save.exec(S("UPDATE SF_BRZHXX SET XJYE00 = 0, ZYE000 = ZZYE00 WHERE BRID00 = 910002 AND JFLBID = 1"));
+        save.commit();
+    }
 };
 
 TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
@@ -320,50 +368,59 @@ TEST_F(DepositPosRoad, F2SwipesTheDepositAtTheTerminalAndBooksIt)
 // booked and the terminal refunds it inside that booking.
 TEST_F(DepositPosRoad, F2RefundsACardDepositToTheCardWithinTheBooking)
 {
-    {
-        db::SaveScope save(db());
-        grantModules(save, "1001", {"4POS03"});
-        save.exec(S("UPDATE SF_BRZHXX SET XJYE00 = 0, ZYE000 = ZZYE00 WHERE BRID00 = 910002 AND JFLBID = 1"));
-        save.commit();
-    }
+    onlyCardMoneyAndRefundRight();
     start(loginAs(S("1001"), S("1234")), [&] {
         payInByCard();
-        const db::ResultSet sale = db().query(S("SELECT MISLSH, JYRQ00, XTCKH0 FROM SF_POSLSZ WHERE BRID00 = 910002 AND JYLX00 = '00'"));
-        ASSERT_EQ(sale.size(), 1);
         EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 910002 AND JFLBID = 1")).toMoney(), Money::fromYuan(100));
-
-        nextModal([&](QDialog& window) {
-            EXPECT_EQ(window.windowTitle(), S("门诊预交金退款处理"));
-            EXPECT_EQ(child<QPushButton>(&window, "bt_pos_xf")->text(), S("刷卡退款(F2)"));
-            findByCard(window);
-            typeText(S("100"));
-            nextModal([&](QDialog& amount) {
-                EXPECT_EQ(amount.objectName(), S("FrmMZSF_POS"));
-                EXPECT_EQ(child<QLineEdit>(&amount, "Edit01")->text(), S("100"));
-                press(Qt::Key_Return);
-                typeText(sale[0].str(u"MISLSH").trimmed());
-                press(Qt::Key_Return);
-                typeText(sale[0].str(u"JYRQ00").trimmed());
-                press(Qt::Key_Return);
-                typeText(sale[0].str(u"XTCKH0").trimmed());
-                press(Qt::Key_Return);
-            });
-            answer(ui::Answer::Ok);   // pos退款交易成功
-            answer(ui::Answer::Ok);   // 病人预交金处理成功
-            press(Qt::Key_F2);
-            settle();
-        });
-        press(Qt::Key_F11);
-        settle();
+        // pos退款交易成功, then 病人预交金处理成功.
+        refundSaleAtF11({ui::Answer::Ok, ui::Answer::Ok});
         EXPECT_TRUE(messages().contains(S("pos交易成功|pos退款交易成功,请继续做院内退款操作！"))) << messages().join(u'\n').toStdString();
         expectBookedByCard("02", -Money::fromYuan(100));
         EXPECT_EQ(db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 910002 AND JFLBID = 1")).toMoney(), Money());
         // The terminal was called once for the sale and once for the refund.
-        QFile calls(workstationDir.filePath(S("BankPos.calls")));
-        ASSERT_TRUE(calls.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(calls.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines = terminalCalls();
         ASSERT_EQ(lines.size(), 2);
         EXPECT_TRUE(lines[1].startsWith(S("02|000000010000|"))) << lines[1].toStdString();
+    });
+}
+
+// The terminal refuses the refund: the cashier reads the bank's reason, the window stays open on
+// her with the amount emptied, and the booking it was made in is undone: no refund row, no journal
+// row, the account and the refund receipt book as they were.
+TEST_F(DepositPosRoad, ARefundTheTerminalRefusesLeavesTheDepositWhereItWas)
+{
+    onlyCardMoneyAndRefundRight();
+    start(loginAs(S("1001"), S("1234")), [&] {
+        payInByCard();
+        const auto books = [&] {
+            QStringList numbers;
+            for (const db::Row& r : db().query(S("SELECT PJLXBM, PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' ORDER BY PJLXBM")))
+                numbers << r.str(u"PJLXBM").trimmed() + u':' + r.str(u"PJDQH0").trimmed();
+            return numbers;
+        };
+        const QStringList booksBefore = books();
+        {
+            QFile ini(workstationDir.filePath(S("BankPos.ini")));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write("[POS]\nResult=refuse\n");
+        }
+        refundSaleAtF11({ui::Answer::Ok}, [&](QDialog& window) {
+            EXPECT_TRUE(window.isVisible()) << "the refused refund leaves the window to the cashier";
+            EXPECT_EQ(child<QLineEdit>(&window, "edYJJE00")->text(), QString());
+            EXPECT_EQ(child<QLineEdit>(&window, "edBRXM00")->text(), S("黄丽"));
+            EXPECT_TRUE(child<QComboBox>(&window, "edBRZFFS")->isEnabled()) << "the payment kind is free again";
+            press(Qt::Key_X, Qt::AltModifier);
+        });
+        EXPECT_TRUE(messages().contains(S("pos刷卡交易失败|POS刷卡错误原因:余额不足"))) << messages().join(u'\n').toStdString();
+        const QStringList lines = terminalCalls();
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines[1].startsWith(S("02|000000010000|"))) << lines[1].toStdString();
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_POSLSZ WHERE BRID00 = 910002 AND JYLX00 = '02'")).toInt(), 0);
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE BRID00 = 910002")).toInt(), 1);
+        expectBookedByCard("00", Money::fromYuan(100));
+        EXPECT_EQ(db().queryValue(S("SELECT ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 910002 AND JFLBID = 1")).toMoney(), Money::fromYuan(100));
+        EXPECT_EQ(db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 910002 AND JFLBID = 1")).toMoney(), Money::fromYuan(100));
+        EXPECT_EQ(books(), booksBefore);
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMdiArea>
@@ -540,6 +541,48 @@ TEST_F(FeeRoad, F12AnAmountWithAThirdDecimalIsRefused)
         ASSERT_EQ(paid.size(), 1);
         EXPECT_EQ(paid.first().money(u"ZFJE00").toString(4), QStringLiteral("48.5000"));
         EXPECT_EQ(paid.first().money(u"WBJE00").toString(4), QStringLiteral("48.5000"));
+    });
+}
+
+// The cashier charges a bill (its invoice prints) and opens F5 again: the second fee window shows
+// the face, size and width of the first. The face names the windows use are taken away first, as
+// in a process that has printed nothing yet.
+TEST_F(FeeRoad, TheSecondF5LooksLikeTheFirstAfterAnInvoicePrinted)
+{
+    QFont::removeSubstitutions(QStringLiteral("宋体"));
+    struct Look {
+        QString family;
+        double points = 0;
+        int width = 0;
+        bool operator==(const Look&) const = default;
+    };
+    const auto lookOf = [](QWidget* fee) {
+        const QFontInfo face(fee->font());
+        QWidget* frame = fee->parentWidget();
+        return Look{face.family(), face.pointSizeF(), frame ? frame->width() : fee->width()};
+    };
+    start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
+        QWidget* first = billOfTwenty();
+        ASSERT_TRUE(first);
+        const Look before = lookOf(first);
+        const QString printedSql = QStringLiteral("SELECT COUNT(*) FROM SF_PJSYQK WHERE SFDY00 = 'Y'");
+        const int printedBefore = db().queryValue(printedSql).toInt();
+        nextModal([&](QDialog& pay) { confirmPayment(pay); });
+        // The received total confirmed, the invoice paper readied, No to the next patient.
+        answer(ui::Answer::Yes);
+        answer(ui::Answer::Ok);
+        answer(ui::Answer::No);
+        press(Qt::Key_F12);
+        settle();
+        ASSERT_EQ(db().queryValue(printedSql).toInt(), printedBefore + 1) << "the invoice was printed";
+        ASSERT_TRUE(mdi()->subWindowList().isEmpty());
+
+        QWidget* second = openVisit(visitNo(6));
+        ASSERT_TRUE(second);
+        const Look after = lookOf(second);
+        EXPECT_EQ(after.family, before.family);
+        EXPECT_EQ(after.points, before.points);
+        EXPECT_EQ(after.width, before.width);
     });
 }
 

@@ -57,6 +57,19 @@ protected:
         if (m_otherScreen)
             answer(ui::Answer::Ok);
     }
+    // The start with the current-receipt check switched on: 3901 logs in and `act` works the check.
+    int startWithTheCheck(std::function<void(QDialog&)> act, std::function<void()> walk)
+    {
+        setParameters({S("SF_SFYXCKDQPJH"), S("Y"), S("SF_PJWLYBNSY"), S("Y")});
+        const auto login = loginAs(S("3901"), S("3901"));
+        return start(
+            [this, login, act = std::move(act)](QDialog& d) {
+                login(d);
+                answerResolutionNotice();
+                nextModal(act);
+            },
+            std::move(walk));
+    }
     void dropSecondResolutionAnswer()
     {
         if (m_otherScreen)
@@ -228,7 +241,6 @@ TEST_F(ReceiptOfficeRoad, ACashierRequestsReceiptsAndWithdrawsARequest)
 // number of the first book by its id, whatever order the database returns rows in.
 TEST_F(ReceiptOfficeRoad, TheStartUpCheckHoldsTheStartUntilTheNumbersAgree)
 {
-    setParameters({S("SF_SFYXCKDQPJH"), S("Y"), S("SF_PJWLYBNSY"), S("Y")});
     BooksFromBeforeTheRule twoInUse;
     {
         db::SaveScope save(db());
@@ -238,42 +250,37 @@ TEST_F(ReceiptOfficeRoad, TheStartUpCheckHoldsTheStartUntilTheNumbersAgree)
     }
     QStringList listed;
     bool checked = false;
-    const auto login = loginAs(S("3901"), S("3901"));
-    start(
-        [&](QDialog& d) {
-            login(d);
-            answerResolutionNotice();
-            nextModal([&](QDialog& check) {
-                EXPECT_EQ(check.windowTitle(), S("当前票据核对"));
-                auto* grid = child<QTableWidget>(&check, "SGrid1");
-                ASSERT_TRUE(grid);
-                for (int r = 0; r < grid->rowCount(); ++r)
-                    listed << grid->item(r, 1)->text();
-                EXPECT_TRUE(grid->isColumnHidden(2));
-                ASSERT_EQ(grid->rowCount(), 3) << "the book of another hospital is not listed";
-                const QStringList right = {S("3900042"), S("3902016"), S("3904031")};
-                const auto typeRow = [&](int r, const QString& number) {
-                    grid->setFocus();
-                    grid->setCurrentCell(r, 3);
-                    typeText(number);
-                    press(Qt::Key_Return);
-                };
-                typeRow(0, right[0]);
-                typeRow(1, S("3902015"));
-                typeRow(2, right[2]);
-                answer(ui::Answer::Ok);
-                clickOn(&check, "Button1");
-                settle();
-                EXPECT_TRUE(check.isVisible()) << "a mismatch keeps the dialog";
-                EXPECT_EQ(grid->item(1, 3)->text(), QString()) << "and clears the row";
-                EXPECT_EQ(grid->item(0, 3)->text(), right[0]);
-                clickOn(&check, "Button3");
-                EXPECT_FALSE(grid->isColumnHidden(2));
-                typeRow(1, right[1]);
-                clickOn(&check, "Button1");
-                settle();
-                checked = true;
-            });
+    startWithTheCheck(
+        [&](QDialog& check) {
+            EXPECT_EQ(check.windowTitle(), S("当前票据核对"));
+            auto* grid = child<QTableWidget>(&check, "SGrid1");
+            ASSERT_TRUE(grid);
+            for (int r = 0; r < grid->rowCount(); ++r)
+                listed << grid->item(r, 1)->text();
+            EXPECT_TRUE(grid->isColumnHidden(2));
+            ASSERT_EQ(grid->rowCount(), 3) << "the book of another hospital is not listed";
+            const QStringList right = {S("3900042"), S("3902016"), S("3904031")};
+            const auto typeRow = [&](int r, const QString& number) {
+                grid->setFocus();
+                grid->setCurrentCell(r, 3);
+                typeText(number);
+                press(Qt::Key_Return);
+            };
+            typeRow(0, right[0]);
+            typeRow(1, S("3902015"));
+            typeRow(2, right[2]);
+            answer(ui::Answer::Ok);
+            clickOn(&check, "Button1");
+            settle();
+            EXPECT_TRUE(check.isVisible()) << "a mismatch keeps the dialog";
+            EXPECT_EQ(grid->item(1, 3)->text(), QString()) << "and clears the row";
+            EXPECT_EQ(grid->item(0, 3)->text(), right[0]);
+            clickOn(&check, "Button3");
+            EXPECT_FALSE(grid->isColumnHidden(2));
+            typeRow(1, right[1]);
+            clickOn(&check, "Button1");
+            settle();
+            checked = true;
         },
         [&] {
             EXPECT_TRUE(checked);
@@ -305,19 +312,59 @@ TEST_F(ReceiptOfficeRoad, TheStartUpCheckHoldsTheStartUntilTheNumbersAgree)
         });
 }
 
+// The check by keys alone: a number typed and Enter checks nothing yet, the arrow key goes down
+// to the next book, and Tab and Enter on 确定 check the rows; a wrong number is cleared and
+// retyped, and the right ones let the start go on.
+TEST_F(ReceiptOfficeRoad, TheStartUpCheckIsDoneByKeys)
+{
+    bool checked = false;
+    startWithTheCheck(
+        [&](QDialog& check) {
+            auto* grid = child<QTableWidget>(&check, "SGrid1");
+            ASSERT_TRUE(grid);
+            ASSERT_EQ(grid->rowCount(), 2);
+            ASSERT_TRUE(grid->hasFocus());
+            typeText(S("3902016"));
+            press(Qt::Key_Return);
+            settle();
+            EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+            ASSERT_TRUE(check.isVisible()) << "Enter on the first book checked the second, still empty";
+            EXPECT_EQ(grid->item(0, 3)->text(), S("3902016"));
+            press(Qt::Key_Down);
+            EXPECT_EQ(grid->currentRow(), 1);
+            EXPECT_EQ(grid->currentColumn(), 3);
+            typeText(S("3904030"));
+            press(Qt::Key_Return);
+            press(Qt::Key_Tab);
+            ASSERT_EQ(focused(), child<QPushButton>(&check, "Button1"));
+            answer(ui::Answer::Ok);
+            press(Qt::Key_Return);
+            settle();
+            ASSERT_TRUE(check.isVisible()) << "a wrong number keeps the check";
+            EXPECT_TRUE(shown(S("输入单据号与电脑当前单据号有出入，请重新核对!")));
+            EXPECT_EQ(grid->item(1, 3)->text(), QString());
+            ASSERT_EQ(focused(), grid);
+            EXPECT_EQ(grid->currentRow(), 1);
+            typeText(S("3904031"));
+            press(Qt::Key_Return);
+            press(Qt::Key_Tab);
+            press(Qt::Key_Return);
+            settle();
+            checked = !check.isVisible();
+        },
+        [&] {
+            EXPECT_TRUE(checked);
+            const QStringList said = messages().filter(S("|输入单据号与电脑当前单据号有出入，请重新核对!"));
+            EXPECT_EQ(said.size(), 1) << "a mismatch only at 确定";
+            dropSecondResolutionAnswer();
+        });
+}
+
 TEST_F(ReceiptOfficeRoad, CancellingTheStartUpCheckEndsTheProgram)
 {
-    setParameters({S("SF_SFYXCKDQPJH"), S("Y"), S("SF_PJWLYBNSY"), S("Y")});
     expectWalk = false;
     bool walked = false;
-    const auto login = loginAs(S("3901"), S("3901"));
-    start(
-        [&](QDialog& d) {
-            login(d);
-            answerResolutionNotice();
-            nextModal([](QDialog& check) { clickOn(&check, "Button2"); });
-        },
-        [&] { walked = true; });
+    startWithTheCheck([](QDialog& check) { clickOn(&check, "Button2"); }, [&] { walked = true; });
     EXPECT_FALSE(walked);
     dropSecondResolutionAnswer();
 }

@@ -813,9 +813,14 @@ void TfrmMZSF_MZYJJ0_Reg000::refundByCard()
     // The refund of the sale typed in the dialog; the bank is called by the booking, last.
     takeCardPayment(interfaces::ParsePosAmount(asked->amount).value_or(Money()), edKHYH00->currentText(), asked->referenceNo);
     m_pendingRefund = std::make_unique<settle::PosEntry>(*asked);
+    m_terminalRefused = false;
     btnOKClick();
     m_pendingRefund.reset();
-    if (btnOK->isEnabled())
+    // A refusal leaves the window as a refused swipe does: no amount, the payment kind free again,
+    // not the negative amount of the booking it undid.
+    if (m_terminalRefused)
+        edYJJE00->clear();
+    if (btnOK->isEnabled() || m_terminalRefused)
         edBRZFFS->setEnabled(true);
 }
 
@@ -836,6 +841,7 @@ std::optional<TerminalRefund> TfrmMZSF_MZYJJ0_Reg000::refundAtTerminal(db::SaveS
         widgets::ShowMessageForm(outcome.formCaption, outcome.formText, outcome.formDetail);
         return std::nullopt;
     }
+    m_terminalRefused = outcome.ran && !outcome.approved;
     return paid;
 }
 

@@ -105,6 +105,7 @@ private:
     std::unique_ptr<DepositDesk> m_desk;
     std::unique_ptr<settle::PosPanel> m_pos;
     std::unique_ptr<settle::PosEntry> m_pendingRefund;   // the refund asked at the panel, until it is booked
+    bool m_terminalRefused = false;                      // the terminal refused that refund
     bool m_shown = false;
     bool m_unusable = false;
 };

@@ -104,8 +104,8 @@ QStringList wrapParagraph(const QString& paragraph, double widthMm, const QFontM
 
 void installFontSubstitutions()
 {
-    static const bool installed = (insertSubstitutions(), true);
-    Q_UNUSED(installed);
+    if (QFont::substitutes(QStringLiteral("宋体")).isEmpty())
+        insertSubstitutions();
 }
 
 QFont qtFont(const TextFont& font)

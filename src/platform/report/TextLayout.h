@@ -9,7 +9,9 @@
 namespace his::report {
 
 // Maps Windows family names ("宋体", "SimSun", "黑体" ...) to the installed CJK fonts, for the
-// printouts and for any window that names them. Once per process; later calls do nothing.
+// printouts and for any window that names them. The start-up installs them before the first
+// window, so a window looks the same before and after the first print; later calls refill the
+// table only when it has lost them.
 void installFontSubstitutions();
 QFont qtFont(const TextFont& font);
 

@@ -167,6 +167,8 @@ TfrmMZSF_PJSYHD::TfrmMZSF_PJSYHD(QWidget* parent) : QDialog(parent)
     SGrid1 = new QTableWidget(0, 4, this);
     SGrid1->setObjectName(S("SGrid1"));
     SGrid1->setHorizontalHeaderLabels({QString(), S("票据名称"), S("电脑当前票据号"), S("当前票据号")});
+    // The arrow keys move between the books; Tab goes on to 确定, which has no key of its own.
+    SGrid1->setTabKeyNavigation(false);
     Button1 = widgets::button(this, "Button1", "确定");
     Button2 = widgets::button(this, "Button2", "取消");
     Button3 = widgets::button(this, "Button3", "查看");
@@ -248,6 +250,13 @@ void TfrmMZSF_PJSYHD::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Enter on a button the cashier has tabbed to presses it, as on every workstation he knows.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        if (auto* focusedButton = qobject_cast<QPushButton*>(focusWidget())) {
+            event->accept();
+            focusedButton->click();
+            return;
+        }
     QDialog::keyPressEvent(event);
 }
 

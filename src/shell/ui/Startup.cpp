@@ -21,6 +21,7 @@
 #include "platform/core/Workstation.h"
 #include "platform/ini/IniFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/report/TextLayout.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QApplication>
@@ -82,6 +83,9 @@ int RunApplication(const StartupSteps& steps)
 {
     // Every window, the MDI children's title bars included, shows the program's icon.
     QApplication::setWindowIcon(ProgramIcon());
+    // The windows' Windows face names ("宋体") resolve to the installed faces from the first
+    // window on, not only once something has been printed.
+    report::installFontSubstitutions();
     InitSystemIdentity();
     const QString folder = workstation::folder();
     try {
