@@ -1390,13 +1390,16 @@ void checkSheets(Checker& k)
         };
         for (const auto& f : figures)
             k.check(S(f.name), f.sheet == f.rows, label + S(": %1 on the sheet, %2 in its rows").arg(f.sheet.toString(2), f.rows.toString(2)));
-        // The papers voided on the sheet, for the money each stood for: an invoice taken back by a
-        // refund or a cancellation for its settlement's self-paid part (what its negation took
-        // back), any other paper for the money it carried.
+        // The papers voided on the sheet when it was made (one taken back later stays on it,
+        // voided since), for the money each stood for: an invoice taken back by a refund or a
+        // cancellation for its settlement's self-paid part (what its negation took back), any
+        // other paper for the money it carried.
         const Money voided = k.money(S("SELECT COALESCE(SUM(CASE WHEN n.JZDH00 IS NOT NULL THEN -n.ZFJE00 ELSE "
                                        "COALESCE(q.XJJE00, 0) + COALESCE(q.ZZJE00, 0) END), 0) FROM SF_PJSYQK q "
                                        "LEFT JOIN SF_JZB000 n ON n.PJH000 = q.PJH000 AND n.CXJZDH = q.OLDPJH AND q.OLDPJH <> 0 "
-                                       "WHERE q.JKDID0 = :jk AND q.PJZT00 NOT IN ('0', '3')"), p);
+                                       "WHERE q.JKDID0 = :jk AND q.PJZT00 NOT IN ('0', '3') AND (q.HSRQ00 IS NULL OR "
+                                       "q.HSRQ00 || q.HSSJ00 <= (SELECT s.DYRQ00 || s.DYSJ00 FROM SF_PJSYQK s WHERE s.PJH000 = "
+                                       "(SELECT MAX(b.PJH000) FROM BM_JKB000 b WHERE b.JKDH00 = :jk)))"), p);
         const Money onSheet = k.money(S("SELECT COALESCE(SUM(PJZFJE), 0) FROM BM_JKB000 WHERE JKDH00 = :jk"), p);
         k.check(S("sheet-voided"), onSheet == voided,
                 label + S(": voided %1 on the sheet, its voided papers stood for %2").arg(onSheet.toString(2), voided.toString(2)));
