@@ -166,18 +166,29 @@ public:
         const interfaces::PosRequest q = interfaces::decodePosRequest(exchange);
         interfaces::PosReply r;
         const std::optional<Money> amount = interfaces::ParsePosAmount(q.SKJE00);
-        if (q.JYLX00.trimmed() != u"00" || !amount || *amount <= Money()) {
+        const QString kind = q.JYLX00.trimmed();
+        // A cancellation names a sale of its amount not cancelled yet by its serial.
+        const auto sale = m_open.find(q.SKLSH0.trimmed());
+        const bool cancels = kind == u"01" && amount && sale != m_open.end() && sale->second == *amount;
+        if ((kind != u"00" && !cancels) || !amount || *amount <= Money()) {
             r.returnCode = S("05");
             r.CWSM00 = S("交易失败");
         } else {
             ++m_count;
-            m_sold += *amount;
             r.returnCode = S("00");
             r.JYJE00 = q.SKJE00;
-            r.MISLSH = S("M%1").arg(m_count, 6, 10, QChar(u'0'));
+            // The serials fill their six places: a cancellation names the sale by its serial.
+            r.MISLSH = S("M%1").arg(m_count, 5, 10, QChar(u'0'));
             r.ZDLSH0 = r.MISLSH;
             r.JYRQ00 = S("1214");
             r.XTCKH0 = S("CK%1").arg(m_count, 10, 10, QChar(u'0'));
+            if (cancels) {
+                m_sold -= *amount;
+                m_open.erase(sale);
+            } else {
+                m_sold += *amount;
+                m_open[r.MISLSH] = *amount;
+            }
         }
         exchange.replace(interfaces::PosRequestSize, interfaces::PosReplySize, interfaces::encodePosReply(r));
         return 0;
@@ -192,6 +203,7 @@ private:
     std::mutex m_lock;
     int m_count = 0;
     Money m_sold;
+    std::map<QString, Money> m_open;   // sales not cancelled, by their serial
 };
 
 // A settled cash charge a refund may take lines of: shared by the stations.
@@ -297,16 +309,29 @@ public:
     void printSlip(bool, const QStringList& texts, const Money&) override { slip = texts; }
     void openFeeSearch() override {}
     qint64 refundApprover() override { return Finance; }
-    void posCancelLastSale() override {}
+    // The cashier agreed to give the bank's money back at once: the sale is cancelled at the
+    // terminal from the panel that made it.
+    void posCancelLastSale() override
+    {
+        if (!pos)
+            return;
+        DayAsk ask;
+        db::SaveScope save(*db);
+        cancelled = pos->CancelLastSale(ask, save);
+        save.commit();
+    }
     void notBuilt(const QString& what) override { forms << S("not built:") + what; }
     QStringList forms, slip;
+    settle::PosPanel* pos = nullptr;
+    db::Connection* db = nullptr;
+    bool cancelled = false;
 };
 
 // How a charge is paid at the payment-modes dialog; by the bank's terminal, the card row names
 // the sale made at the fee window's POS panel before the save.
 enum class Pay { Cash, Card, PosCard, Wallet, Account };
 
-std::optional<QString> posSale(db::Connection& c, qint64 cashier, qint64 patient, Money amount, QString& why);
+std::optional<QString> posSale(db::Connection& c, settle::PosPanel& panel, qint64 patient, Money amount, QString& why);
 
 // F12 on a bill of `lines` items for the visit, by the cashier, paid as `pay` says.
 struct ChargeDone {
@@ -334,7 +359,8 @@ ChargeDone chargeVisit(db::Connection& c, qint64 cashier, qint64 visit, int line
     done.total = bill.totals().amount;
     QString reference = S("6222020200112233");
     if (pay == Pay::PosCard) {
-        const std::optional<QString> sold = posSale(c, cashier, patient, done.total, done.why);
+        settle::PosPanel panel(c, operatorOf(cashier));
+        const std::optional<QString> sold = posSale(c, panel, patient, done.total, done.why);
         if (!sold)
             return done;
         reference = *sold;
@@ -507,7 +533,7 @@ bool cancelRegistration(db::Connection& c, qint64 clerk, qint64 patient, const Q
 
 // The deposit desk: a receipt ("收预交金") or a refund ("退预交金") of `amount` in `kind`.
 bool depositAtDesk(db::Connection& c, qint64 cashier, qint64 patient, bool refund, const QString& kind, Money amount, bool drawn,
-                   int skip, const QString& posReference, QStringList& slip, QString& why)
+                   int skip, const QString& posReference, settle::PosPanel* pos, QStringList& slip, QString& why)
 {
     DayAsk ask;
     accounts::DepositSettings settings;
@@ -516,6 +542,8 @@ bool depositAtDesk(db::Connection& c, qint64 cashier, qint64 patient, bool refun
     accounts::DepositDesk d(c, ask, settings, operatorOf(cashier));
     d.setMode(refund ? S("退预交金") : S("收预交金"));
     DeskDepositHooks hooks;
+    hooks.pos = pos;
+    hooks.db = &c;
     const accounts::DepositFind f = d.findPatient(cardOf(patient), QString(), hooks);
     if (!f.found) {
         why = S("patient not found ") + hooks.forms.join(u'|') + ask.texts.join(u'|');
@@ -549,7 +577,7 @@ bool depositAtDesk(db::Connection& c, qint64 cashier, qint64 patient, bool refun
     e.amount = amount.toString(2);
     const accounts::DepositClick click = d.confirm(e, hooks);
     if (!click.saved) {
-        why = hooks.forms.join(u'|') + u'|' + ask.texts.join(u'|');
+        why = hooks.forms.join(u'|') + u'|' + ask.texts.join(u'|') + (hooks.cancelled ? S(" (the sale cancelled at the terminal)") : QString());
         return false;
     }
     slip = hooks.slip;
@@ -731,10 +759,9 @@ std::optional<Money> settleAccount(db::Connection& c, qint64 cashier, qint64 pat
 
 // A sale at the bank's terminal from the deposit window's POS panel, journalled in a save of its
 // own: the reference the deposit then names, or nothing when the bank refused.
-std::optional<QString> posSale(db::Connection& c, qint64 cashier, qint64 patient, Money amount, QString& why)
+std::optional<QString> posSale(db::Connection& c, settle::PosPanel& panel, qint64 patient, Money amount, QString& why)
 {
     DayAsk ask;
-    settle::PosPanel panel(c, operatorOf(cashier));
     panel.setPatient(patient, patientName(patient));
     settle::PosEntry entry;
     entry.amount = interfaces::FormatPosAmount(amount.toString(2)).value_or(QString());
@@ -1090,15 +1117,17 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         const int skip = !drawn && s.draw(8) == 0 ? 1 : 0;
         what += S(" patient %1 amount %2 receipt %3").arg(patient).arg(amount.toString(2), drawn ? S("drawn") : skip ? S("typed ahead") : S("typed"));
         QString reference;
+        std::optional<settle::PosPanel> panel;
         if (w.op == Op::CardDeposit && s.draw(2) == 0) {
-            const std::optional<QString> sold = posSale(c, cashier, patient, amount, why);
+            panel.emplace(c, operatorOf(cashier));
+            const std::optional<QString> sold = posSale(c, *panel, patient, amount, why);
             if (!sold)
                 break;
             reference = *sold;
             what += S(" by the terminal ") + reference;
         }
         QStringList slip;
-        ok = depositAtDesk(c, cashier, patient, refund, kind, amount, drawn, skip, reference, slip, why);
+        ok = depositAtDesk(c, cashier, patient, refund, kind, amount, drawn, skip, reference, panel ? &*panel : nullptr, slip, why);
         if (ok) {
             shared.printed(slip);
             shared.drawer.add(cashier, mode, refund ? -amount : amount);
@@ -1600,11 +1629,13 @@ void checkNumbers(Checker& k)
 }
 
 // The terminal's approved sales are the sales the hospital journalled, each booked on a card
-// payment of its amount: a deposit's names the sale's reference as its cheque, a charge's as the
+// payment of its amount or cancelled at once: a deposit's names the sale's reference as its cheque, a charge's as the
 // card row's number.
 void checkTerminal(Checker& k, DayTerminal& terminal)
 {
-    const Money journal = k.money(S("SELECT COALESCE(SUM(JYJE00), 0) FROM SF_POSLSZ WHERE JYLX00 = '00'"));
+    // Its sales less the sales cancelled at once.
+    const Money journal = k.money(S("SELECT COALESCE(SUM(CASE WHEN JYLX00 = '01' THEN -JYJE00 ELSE JYJE00 END), 0) FROM SF_POSLSZ "
+                                    "WHERE JYLX00 IN ('00', '01')"));
     // What the hospital holds of those sales: their card payments, less any paid back on them.
     const Money booked = k.money(S("SELECT COALESCE(SUM(j.JFJE00), 0) FROM SF_BRJFB0 j WHERE j.ZFFS00 = 8 AND (j.ZPH000 IN "
                                    "(SELECT p.XTCKH0 FROM SF_POSLSZ p WHERE p.JYLX00 = '00') OR j.ZPZH00 IN "
@@ -1614,10 +1645,13 @@ void checkTerminal(Checker& k, DayTerminal& terminal)
             S("the terminal took %1, the journal holds %2, the card payments of its sales %3").arg(sold.toString(2), journal.toString(2),
                                                                                                     booked.toString(2)));
     for (const db::Row& r : k.c.query(S("SELECT XTCKH0, JYJE00, JFJE00, ZT0000 FROM SF_POSLSZ WHERE JYLX00 = '00' AND "
-                                        "(COALESCE(ZT0000, '0') <> '1' OR JFJE00 IS NULL OR JFJE00 <> JYJE00)")))
+                                        "COALESCE(ZT0000, '0') <> '2' AND (COALESCE(ZT0000, '0') <> '1' OR JFJE00 IS NULL OR JFJE00 <> JYJE00)")))
         k.check(S("terminal-sale-booked"), false,
                 S("sale %1 of %2: state %3, booked %4").arg(r.str(u"XTCKH0").trimmed(), r.money(u"JYJE00").toString(2),
                                                           r.str(u"ZT0000"), r.money(u"JFJE00").toString(2)));
+    for (const db::Row& r : k.c.query(S("SELECT XTCKH0, COUNT(*) AS N FROM SF_POSLSZ GROUP BY XTCKH0 HAVING COUNT(*) > 1")))
+        k.check(S("terminal-journal-once"), false, S("the terminal's transaction %1 journalled %2 times").arg(r.str(u"XTCKH0").trimmed()).arg(r.integer(u"N")));
+    k.check(S("terminal-journal-once"), true, {});
     k.check(S("terminal-sale-booked"), true, {});
 }
 
