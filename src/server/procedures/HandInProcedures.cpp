@@ -145,7 +145,8 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
         const QString kind = r.str(u"PLBH00").trimmed();
         kinds[kind];
         Receipts& k = receipts[kind];
-        const QString no = r.str(u"PJXH00").trimmed();
+        // The void of another paper is no paper of the sheet's own numbers.
+        const QString no = r.integer(u"OLDPJH") != 0 ? QString() : r.str(u"PJXH00").trimmed();
         if (!no.isEmpty() && (k.first.isEmpty() || tables::ReceiptBooks::compareNumbers(no, k.first) < 0))
             k.first = no;
         if (!no.isEmpty() && (k.last.isEmpty() || tables::ReceiptBooks::compareNumbers(no, k.last) > 0))
