@@ -280,10 +280,12 @@ TEST_F(DayBalanceRoad, TheSheetOfACardChargeASplitAndAnotherCashiersRefundEquals
                        {{S("s"), sheet}})
                 .first();
         // Her invoices: the split's two (the first keeping the charge's number) and the cash charge's;
-        // the refunded invoice's void is hers.
+        // voided on her sheet, the split's source and the void of the refunded 100.00 invoice, which
+        // is hers and counts the money it stood for.
         EXPECT_EQ(invoices.str(u"QSH"), S("0001001"));
         EXPECT_EQ(invoices.str(u"ZZH"), S("0001003"));
-        EXPECT_EQ(invoices.integer(u"ZFH"), 1);
+        EXPECT_EQ(invoices.integer(u"ZFH"), 2);
+        EXPECT_EQ(invoices.money(u"ZFJE"), Money::fromYuan(100));
     });
 }
 

@@ -166,18 +166,29 @@ public:
         const interfaces::PosRequest q = interfaces::decodePosRequest(exchange);
         interfaces::PosReply r;
         const std::optional<Money> amount = interfaces::ParsePosAmount(q.SKJE00);
-        if (q.JYLX00.trimmed() != u"00" || !amount || *amount <= Money()) {
+        const QString kind = q.JYLX00.trimmed();
+        // A cancellation names a sale of its amount not cancelled yet by its serial.
+        const auto sale = m_open.find(q.SKLSH0.trimmed());
+        const bool cancels = kind == u"01" && amount && sale != m_open.end() && sale->second == *amount;
+        if ((kind != u"00" && !cancels) || !amount || *amount <= Money()) {
             r.returnCode = S("05");
             r.CWSM00 = S("交易失败");
         } else {
             ++m_count;
-            m_sold += *amount;
             r.returnCode = S("00");
             r.JYJE00 = q.SKJE00;
-            r.MISLSH = S("M%1").arg(m_count, 6, 10, QChar(u'0'));
+            // The serials fill their six places: a cancellation names the sale by its serial.
+            r.MISLSH = S("M%1").arg(m_count, 5, 10, QChar(u'0'));
             r.ZDLSH0 = r.MISLSH;
             r.JYRQ00 = S("1214");
             r.XTCKH0 = S("CK%1").arg(m_count, 10, 10, QChar(u'0'));
+            if (cancels) {
+                m_sold -= *amount;
+                m_open.erase(sale);
+            } else {
+                m_sold += *amount;
+                m_open[r.MISLSH] = *amount;
+            }
         }
         exchange.replace(interfaces::PosRequestSize, interfaces::PosReplySize, interfaces::encodePosReply(r));
         return 0;
@@ -192,6 +203,7 @@ private:
     std::mutex m_lock;
     int m_count = 0;
     Money m_sold;
+    std::map<QString, Money> m_open;   // sales not cancelled, by their serial
 };
 
 // A settled cash charge a refund may take lines of: shared by the stations.
@@ -297,13 +309,29 @@ public:
     void printSlip(bool, const QStringList& texts, const Money&) override { slip = texts; }
     void openFeeSearch() override {}
     qint64 refundApprover() override { return Finance; }
-    void posCancelLastSale() override {}
+    // The cashier agreed to give the bank's money back at once: the sale is cancelled at the
+    // terminal from the panel that made it.
+    void posCancelLastSale() override
+    {
+        if (!pos)
+            return;
+        DayAsk ask;
+        db::SaveScope save(*db);
+        cancelled = pos->CancelLastSale(ask, save);
+        save.commit();
+    }
     void notBuilt(const QString& what) override { forms << S("not built:") + what; }
     QStringList forms, slip;
+    settle::PosPanel* pos = nullptr;
+    db::Connection* db = nullptr;
+    bool cancelled = false;
 };
 
-// How a charge is paid at the payment-modes dialog.
-enum class Pay { Cash, Card, Wallet, Account };
+// How a charge is paid at the payment-modes dialog; by the bank's terminal, the card row names
+// the sale made at the fee window's POS panel before the save.
+enum class Pay { Cash, Card, PosCard, Wallet, Account };
+
+std::optional<QString> posSale(db::Connection& c, settle::PosPanel& panel, qint64 patient, Money amount, QString& why);
 
 // F12 on a bill of `lines` items for the visit, by the cashier, paid as `pay` says.
 struct ChargeDone {
@@ -327,6 +355,16 @@ ChargeDone chargeVisit(db::Connection& c, qint64 cashier, qint64 visit, int line
         bill.placeLine(row, catalogueLine((visit * 7 + salt * 5 + j * 3) % daySize().items + 1, 1 + (salt + j) % 2,
                                           QString::number(ReportMonth::DeptInternal), ReportMonth::deptName(ReportMonth::DeptInternal)));
     bill.recalcTotals();
+    ChargeDone done;
+    done.total = bill.totals().amount;
+    QString reference = S("6222020200112233");
+    if (pay == Pay::PosCard) {
+        settle::PosPanel panel(c, operatorOf(cashier));
+        const std::optional<QString> sold = posSale(c, panel, patient, done.total, done.why);
+        if (!sold)
+            return done;
+        reference = *sold;
+    }
     Cashier desk0 = Cashier::at(cashier);
     desk0.name = cashierName(cashier);
     desk0.deptId = DeptOffice;
@@ -340,29 +378,29 @@ ChargeDone chargeVisit(db::Connection& c, qint64 cashier, qint64 visit, int line
     PayingDesk desk;
     desk.cashier.operatorId = cashier;
     desk.cashier.name = cashierName(cashier);
-    if (pay == Pay::Card)
-        desk.beforeConfirm = [](settle::PaymentSheet& sheet) {
+    if (pay == Pay::Card || pay == Pay::PosCard)
+        desk.beforeConfirm = [reference](settle::PaymentSheet& sheet) {
             sheet.setCell(1, settle::ColMode, S("银行卡"));
             sheet.setCell(1, settle::ColCategory, S("工商银行"));
-            sheet.setCell(1, settle::ColCardNo, S("6222020200112233"));
+            sheet.setCell(1, settle::ColCardNo, reference);
         };
     else if (pay == Pay::Wallet)
         desk.beforeConfirm = [](settle::PaymentSheet& sheet) { sheet.setCell(1, settle::ColMode, S("电子钱包")); };
     charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters.charge);
     const charge::ChargeOutcome out = save.confirm();
-    ChargeDone done;
-    done.total = bill.totals().amount;
     done.settlement = out.settlementNo;
     done.saved = out.saved && desk.payments.size() == (pay == Pay::Account ? 0u : 1u);
     for (const charge::FailureForm& f : desk.forms)
         done.why += f.message + u' ';
     done.why += desk.ask.texts.join(u'|');
+    if (pay == Pay::PosCard && !done.saved)
+        done.why = S("the terminal sold %1 for the bill but the charge was refused: ").arg(reference) + done.why;
     return done;
 }
 
 // The refund window: the approved lines of one settled visit refunded by the cashier; what he
 // paid back, or nothing when the desk refused.
-std::optional<Money> refundVisit(db::Connection& c, qint64 cashier, qint64 visit, bool whole, QString& why)
+std::optional<Money> refundVisit(db::Connection& c, qint64 cashier, qint64 visit, bool whole, QString& why, bool fromAccount = false)
 {
     DayAsk ask;
     refunds::RefundDesk desk(c, ask, operatorOf(cashier));
@@ -372,7 +410,7 @@ std::optional<Money> refundVisit(db::Connection& c, qint64 cashier, qint64 visit
     desk.patientName = patientName(patient);
     desk.feeClassNo = S("1");
     desk.feeClassName = S("自费");
-    desk.accountClass = S("0");
+    desk.accountClass = fromAccount ? S("1") : S("0");
     desk.ReadInvoiceBook();
     if (!desk.LoadSettledFees(patient)) {
         why = ask.texts.join(u'|');
@@ -380,11 +418,11 @@ std::optional<Money> refundVisit(db::Connection& c, qint64 cashier, qint64 visit
     }
     const std::vector<db::Row>& pending = desk.pending(refunds::RefundPage::FeeLines);
     // The visit's newest settlement (a refund settles what is left anew): its last line alone, or all of them.
-    // Lines of the visit's cash bills only: a bill settled on the deposit account is refunded
-    // through the account, which this desk does not play.
+    // Lines of the visit's cash bills, or of its bills settled on the deposit account.
     const auto open = [&](const db::Row& r) {
         const QString mark = r.str(u"CXBZ00").trimmed();
-        return r.str(u"MZH000").trimmed() == registrationNo(visit) && r.integer(u"JFLBID") == 0 && (mark.isEmpty() || mark == u"Z");
+        return r.str(u"MZH000").trimmed() == registrationNo(visit) && r.integer(u"JFLBID") == (fromAccount ? 1 : 0) &&
+               (mark.isEmpty() || mark == u"Z");
     };
     qint64 settlement = 0;
     for (const db::Row& r : pending)
@@ -495,7 +533,7 @@ bool cancelRegistration(db::Connection& c, qint64 clerk, qint64 patient, const Q
 
 // The deposit desk: a receipt ("收预交金") or a refund ("退预交金") of `amount` in `kind`.
 bool depositAtDesk(db::Connection& c, qint64 cashier, qint64 patient, bool refund, const QString& kind, Money amount, bool drawn,
-                   int skip, const QString& posReference, QStringList& slip, QString& why)
+                   int skip, const QString& posReference, settle::PosPanel* pos, QStringList& slip, QString& why)
 {
     DayAsk ask;
     accounts::DepositSettings settings;
@@ -504,6 +542,8 @@ bool depositAtDesk(db::Connection& c, qint64 cashier, qint64 patient, bool refun
     accounts::DepositDesk d(c, ask, settings, operatorOf(cashier));
     d.setMode(refund ? S("退预交金") : S("收预交金"));
     DeskDepositHooks hooks;
+    hooks.pos = pos;
+    hooks.db = &c;
     const accounts::DepositFind f = d.findPatient(cardOf(patient), QString(), hooks);
     if (!f.found) {
         why = S("patient not found ") + hooks.forms.join(u'|') + ask.texts.join(u'|');
@@ -537,7 +577,7 @@ bool depositAtDesk(db::Connection& c, qint64 cashier, qint64 patient, bool refun
     e.amount = amount.toString(2);
     const accounts::DepositClick click = d.confirm(e, hooks);
     if (!click.saved) {
-        why = hooks.forms.join(u'|') + u'|' + ask.texts.join(u'|');
+        why = hooks.forms.join(u'|') + u'|' + ask.texts.join(u'|') + (hooks.cancelled ? S(" (the sale cancelled at the terminal)") : QString());
         return false;
     }
     slip = hooks.slip;
@@ -719,10 +759,9 @@ std::optional<Money> settleAccount(db::Connection& c, qint64 cashier, qint64 pat
 
 // A sale at the bank's terminal from the deposit window's POS panel, journalled in a save of its
 // own: the reference the deposit then names, or nothing when the bank refused.
-std::optional<QString> posSale(db::Connection& c, qint64 cashier, qint64 patient, Money amount, QString& why)
+std::optional<QString> posSale(db::Connection& c, settle::PosPanel& panel, qint64 patient, Money amount, QString& why)
 {
     DayAsk ask;
-    settle::PosPanel panel(c, operatorOf(cashier));
     panel.setPatient(patient, patientName(patient));
     settle::PosEntry entry;
     entry.amount = interfaces::FormatPosAmount(amount.toString(2)).value_or(QString());
@@ -853,6 +892,7 @@ struct Station {
     int operations = 0;
     std::set<int> killAt;   // the operations at which a child station is killed instead
     std::map<int, std::vector<qint64>> accountVisits;   // desk -> visits with an open account bill
+    std::map<int, std::vector<qint64>> accountSettled;  // desk -> visits with an account bill settled
     std::map<int, std::vector<qint64>> depositors;      // desk -> patients it took a deposit from
     std::set<qint64> cardDepositors;                    // patients who paid a deposit by bank card or transfer
     struct Registered {
@@ -894,7 +934,7 @@ qint64 patientOfDesk(Station& s, int desk)
 }
 
 enum class Op {
-    CashCharge, CardCharge, WalletCharge, AccountCharge, PartRefund, WholeRefund, CrossRefund, Reduction,
+    CashCharge, CardCharge, PosCardCharge, WalletCharge, AccountCharge, PartRefund, WholeRefund, CrossRefund, AccountRefund, Reduction,
     CashRegistration, AccountRegistration, CashDeposit, CardDeposit, TransferDeposit, DepositRefund, DepositVoid, DepositReprint, HandIn, SettlingHandIn,
     Split, CardIssue, RegionalCard, CardChange, Settlement, Clearing, CancelRegistration, InvoiceReprint, InvoiceMerge, Kill
 };
@@ -904,10 +944,12 @@ struct OpWeight {
     const char* name;
     int weight;
 };
-const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardCharge, "card-charge", 8},
+const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardCharge, "card-charge", 5},
+                        {Op::PosCardCharge, "pos-card-charge", 4},
                         {Op::WalletCharge, "wallet-charge", 5},    {Op::AccountCharge, "account-charge", 8},
                         {Op::PartRefund, "part-refund", 6},        {Op::WholeRefund, "whole-refund", 3},
-                        {Op::CrossRefund, "cross-refund", 2},      {Op::Reduction, "reduction", 3},
+                        {Op::CrossRefund, "cross-refund", 2},      {Op::AccountRefund, "account-refund", 2},
+                        {Op::Reduction, "reduction", 3},
                         {Op::CashRegistration, "cash-registration", 4}, {Op::AccountRegistration, "account-registration", 2},
                         {Op::CashDeposit, "cash-deposit", 5},      {Op::CardDeposit, "card-deposit", 3},
                         {Op::TransferDeposit, "transfer-deposit", 2},
@@ -961,9 +1003,14 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
     switch (w.op) {
     case Op::CashCharge:
     case Op::CardCharge:
+    case Op::PosCardCharge:
     case Op::WalletCharge:
     case Op::AccountCharge: {
-        const Pay pay = w.op == Op::CashCharge ? Pay::Cash : w.op == Op::CardCharge ? Pay::Card : w.op == Op::WalletCharge ? Pay::Wallet : Pay::Account;
+        const Pay pay = w.op == Op::CashCharge      ? Pay::Cash
+                        : w.op == Op::CardCharge    ? Pay::Card
+                        : w.op == Op::PosCardCharge ? Pay::PosCard
+                        : w.op == Op::WalletCharge  ? Pay::Wallet
+                                                    : Pay::Account;
         const qint64 visit = visitOfDesk(s, desk);
         const int lines = 1 + s.draw(3);
         what += S(" visit %1 lines %2").arg(visit).arg(lines);
@@ -975,7 +1022,7 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
             if (pay == Pay::Account) {
                 s.accountVisits[desk].push_back(visit);
             } else {
-                shared.drawer.add(cashier, pay == Pay::Cash ? ModeCash : pay == Pay::Card ? ModeCard : ModeWallet, done.total);
+                shared.drawer.add(cashier, pay == Pay::Cash ? ModeCash : pay == Pay::Wallet ? ModeWallet : ModeCard, done.total);
                 if (pay == Pay::Cash) {
                     std::lock_guard g(shared.lock);
                     shared.settled.push_back({visit, cashier, done.settlement});
@@ -1012,6 +1059,23 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
             what += S(" paid back ") + paid->toString(2);
             shared.drawer.add(cashier, ModeCash, -*paid);
         }
+        break;
+    }
+    case Op::AccountRefund: {
+        // A bill settled on the deposit account: its refund goes back to the account.
+        std::vector<qint64>& settled = s.accountSettled[desk];
+        if (settled.empty()) {
+            why = S("no settled account bill");
+            break;
+        }
+        const size_t i = size_t(s.draw(int(settled.size())));
+        const qint64 visit = settled[i];
+        settled.erase(settled.begin() + std::ptrdiff_t(i));
+        what += S(" visit %1").arg(visit);
+        const std::optional<Money> paid = refundVisit(c, cashier, visit, true, why, true);
+        ok = paid.has_value();
+        if (ok)
+            what += S(" back to the account ") + paid->toString(2);
         break;
     }
     case Op::Reduction: {
@@ -1053,15 +1117,17 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         const int skip = !drawn && s.draw(8) == 0 ? 1 : 0;
         what += S(" patient %1 amount %2 receipt %3").arg(patient).arg(amount.toString(2), drawn ? S("drawn") : skip ? S("typed ahead") : S("typed"));
         QString reference;
+        std::optional<settle::PosPanel> panel;
         if (w.op == Op::CardDeposit && s.draw(2) == 0) {
-            const std::optional<QString> sold = posSale(c, cashier, patient, amount, why);
+            panel.emplace(c, operatorOf(cashier));
+            const std::optional<QString> sold = posSale(c, *panel, patient, amount, why);
             if (!sold)
                 break;
             reference = *sold;
             what += S(" by the terminal ") + reference;
         }
         QStringList slip;
-        ok = depositAtDesk(c, cashier, patient, refund, kind, amount, drawn, skip, reference, slip, why);
+        ok = depositAtDesk(c, cashier, patient, refund, kind, amount, drawn, skip, reference, panel ? &*panel : nullptr, slip, why);
         if (ok) {
             shared.printed(slip);
             shared.drawer.add(cashier, mode, refund ? -amount : amount);
@@ -1198,6 +1264,9 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         const std::optional<Money> paidOut = settleAccount(c, cashier, patient, w.op == Op::Clearing, why);
         ok = paidOut.has_value();
         if (ok) {
+            for (const qint64 v : open)
+                if (patientOf(v, daySize()) == patient)
+                    s.accountSettled[desk].push_back(v);
             std::erase_if(open, [&](qint64 v) { return patientOf(v, daySize()) == patient; });
             if (w.op == Op::Clearing) {
                 const Money back = *paidOut < Money() ? -*paidOut : *paidOut;
@@ -1272,6 +1341,8 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         break;
     }
     }
+    if (!ok && w.op == Op::PosCardCharge && why.startsWith(S("the terminal sold")))
+        shared.fail(what + S(": ") + why, o);
     if (ok)
         ++shared.done;
     else
@@ -1348,6 +1419,19 @@ void checkSheets(Checker& k)
         };
         for (const auto& f : figures)
             k.check(S(f.name), f.sheet == f.rows, label + S(": %1 on the sheet, %2 in its rows").arg(f.sheet.toString(2), f.rows.toString(2)));
+        // The papers voided on the sheet when it was made (one taken back later stays on it,
+        // voided since), for the money each stood for: an invoice taken back by a refund or a
+        // cancellation for its settlement's self-paid part (what its negation took back), any
+        // other paper for the money it carried.
+        const Money voided = k.money(S("SELECT COALESCE(SUM(CASE WHEN n.JZDH00 IS NOT NULL THEN -n.ZFJE00 ELSE "
+                                       "COALESCE(q.XJJE00, 0) + COALESCE(q.ZZJE00, 0) END), 0) FROM SF_PJSYQK q "
+                                       "LEFT JOIN SF_JZB000 n ON n.PJH000 = q.PJH000 AND n.CXJZDH = q.OLDPJH AND q.OLDPJH <> 0 "
+                                       "WHERE q.JKDID0 = :jk AND q.PJZT00 NOT IN ('0', '3') AND (q.HSRQ00 IS NULL OR "
+                                       "q.HSRQ00 || q.HSSJ00 <= (SELECT s.DYRQ00 || s.DYSJ00 FROM SF_PJSYQK s WHERE s.PJH000 = "
+                                       "(SELECT MAX(b.PJH000) FROM BM_JKB000 b WHERE b.JKDH00 = :jk)))"), p);
+        const Money onSheet = k.money(S("SELECT COALESCE(SUM(PJZFJE), 0) FROM BM_JKB000 WHERE JKDH00 = :jk"), p);
+        k.check(S("sheet-voided"), onSheet == voided,
+                label + S(": voided %1 on the sheet, its voided papers stood for %2").arg(onSheet.toString(2), voided.toString(2)));
         const int refunds = k.c.queryValue(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JKBID0 = :jk AND JFJE00 < 0 AND COALESCE(JFBZ00, '0') <> '2'"),
                                            p).toInt();
         k.check(S("sheet-refund-count"), sheet.integer(u"TKS") == refunds,
@@ -1544,18 +1628,31 @@ void checkNumbers(Checker& k)
     }
 }
 
-// The terminal's approved sales are the sales the hospital journalled, each booked on a deposit
-// of its amount by bank card.
+// The terminal's approved sales are the sales the hospital journalled, each booked on a card
+// payment of its amount or cancelled at once: a deposit's names the sale's reference as its cheque, a charge's as the
+// card row's number.
 void checkTerminal(Checker& k, DayTerminal& terminal)
 {
-    const Money journal = k.money(S("SELECT COALESCE(SUM(JYJE00), 0) FROM SF_POSLSZ WHERE JYLX00 = '00'"));
+    // Its sales less the sales cancelled at once.
+    const Money journal = k.money(S("SELECT COALESCE(SUM(CASE WHEN JYLX00 = '01' THEN -JYJE00 ELSE JYJE00 END), 0) FROM SF_POSLSZ "
+                                    "WHERE JYLX00 IN ('00', '01')"));
     // What the hospital holds of those sales: their card payments, less any paid back on them.
-    const Money booked = k.money(S("SELECT COALESCE(SUM(j.JFJE00), 0) FROM SF_BRJFB0 j WHERE j.ZFFS00 = 8 AND j.ZPH000 IN "
-                                   "(SELECT p.XTCKH0 FROM SF_POSLSZ p WHERE p.JYLX00 = '00')"));
+    const Money booked = k.money(S("SELECT COALESCE(SUM(j.JFJE00), 0) FROM SF_BRJFB0 j WHERE j.ZFFS00 = 8 AND (j.ZPH000 IN "
+                                   "(SELECT p.XTCKH0 FROM SF_POSLSZ p WHERE p.JYLX00 = '00') OR j.ZPZH00 IN "
+                                   "(SELECT p.XTCKH0 FROM SF_POSLSZ p WHERE p.JYLX00 = '00'))"));
     const Money sold = terminal.sold();
     k.check(S("terminal-ledger"), journal == sold && booked == sold,
             S("the terminal took %1, the journal holds %2, the card payments of its sales %3").arg(sold.toString(2), journal.toString(2),
                                                                                                     booked.toString(2)));
+    for (const db::Row& r : k.c.query(S("SELECT XTCKH0, JYJE00, JFJE00, ZT0000 FROM SF_POSLSZ WHERE JYLX00 = '00' AND "
+                                        "COALESCE(ZT0000, '0') <> '2' AND (COALESCE(ZT0000, '0') <> '1' OR JFJE00 IS NULL OR JFJE00 <> JYJE00)")))
+        k.check(S("terminal-sale-booked"), false,
+                S("sale %1 of %2: state %3, booked %4").arg(r.str(u"XTCKH0").trimmed(), r.money(u"JYJE00").toString(2),
+                                                          r.str(u"ZT0000"), r.money(u"JFJE00").toString(2)));
+    for (const db::Row& r : k.c.query(S("SELECT XTCKH0, COUNT(*) AS N FROM SF_POSLSZ GROUP BY XTCKH0 HAVING COUNT(*) > 1")))
+        k.check(S("terminal-journal-once"), false, S("the terminal's transaction %1 journalled %2 times").arg(r.str(u"XTCKH0").trimmed()).arg(r.integer(u"N")));
+    k.check(S("terminal-journal-once"), true, {});
+    k.check(S("terminal-sale-booked"), true, {});
 }
 
 // What the deposit slips printed is what the payments hold: the last slip of each payment.
@@ -1667,7 +1764,8 @@ void setUpStations()
     setUpCashDesk(CashierA);
     session::gUseEWallet = S("1");
     session::gHospitalId = S("100001");
-    session::gUsePos = S("N");
+    // The fee window's card rows may name a sale of the bank's terminal.
+    session::gUsePos = S("Y");
     session::gAutoReceiptNo = S("1");
     session::gPrintSettlementMode = S("N");
     session::gPrintItemList = S("N");

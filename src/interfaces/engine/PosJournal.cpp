@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 
+#include <atomic>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -156,9 +157,11 @@ QString PosCallRecords::before(const PosParty& party, const QByteArray& exchange
     if (!QDir().mkpath(m_folder))
         throw std::runtime_error(QStringLiteral("不能创建目录: %1").arg(m_folder).toStdString());
     const PosRequest q = decodePosRequest(exchange);
+    // Two calls of one process within a millisecond (two desks' threads) keep a record each.
+    static std::atomic<quint64> made{0};
     const QString path = QDir(m_folder).filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
                                                  u'_' + QString::number(QCoreApplication::applicationPid()) + u'_' +
-                                                 q.JYLX00 + QStringLiteral(".pos"));
+                                                 QString::number(++made) + u'_' + q.JYLX00 + QStringLiteral(".pos"));
     writePosRecord(path, {{QStringLiteral("patient"), QString::number(party.patientId)},
                        {QStringLiteral("operator"), QString::number(party.operatorId)},
                        {QStringLiteral("operatorName"), party.operatorName},

@@ -110,12 +110,16 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
     }
 
     // The receipts of the marked payments, directly or through their settlement (its invoice and
-    // the invoices that replaced or joined it: split, merged, printed again), each covered once.
+    // the invoices that replaced or joined it: split, merged, printed again), each covered once;
+    // and the void of the invoice a refund or a cancellation took back, with the payments it
+    // made (they belong to the settlement that reverses or replaces the invoice's).
     db.exec(Utf8("UPDATE SF_PJSYQK SET JKDID0 = :sheet WHERE JKDID0 = 0 AND (PJH000 IN (SELECT PJH000 FROM SF_BRJFB0 "
                  "WHERE JKBID0 = :sheet AND PJH000 IS NOT NULL) OR PJH000 IN (SELECT z.PJH000 FROM SF_JZB000 z JOIN SF_BRJFB0 j "
                  "ON j.JZDH00 = z.JZDH00 WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.PJH000 IS NOT NULL) "
                  "OR (COALESCE(PLBH00, '1') <> '11' AND FZPJH0 IN (SELECT z.PJH000 FROM SF_JZB000 z JOIN SF_BRJFB0 j "
-                 "ON j.JZDH00 = z.JZDH00 WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.PJH000 IS NOT NULL)))"),
+                 "ON j.JZDH00 = z.JZDH00 WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.PJH000 IS NOT NULL)) "
+                 "OR (OLDPJH <> 0 AND OLDPJH IN (SELECT z.CXJZDH FROM SF_JZB000 z JOIN SF_BRJFB0 j ON j.JZDH00 = z.JZDH00 "
+                 "WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.CXJZDH IS NOT NULL)))"),
             Binds({{"sheet", sheet}}));
 
     std::map<QString, KindFigures> kinds;
@@ -131,12 +135,18 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
         Money voidedAmount;
     };
     std::map<QString, Receipts> receipts;
-    for (const db::Row& r : db.query(Utf8("SELECT PLBH00, PJXH00, PJZT00, XJJE00, ZZJE00 FROM SF_PJSYQK WHERE JKDID0 = :sheet"),
+    // A refund's or cancellation's void record of an invoice names the settlement the invoice
+    // stood for: what was voided is that settlement's self-paid money, in whatever modes it was
+    // paid (the charge's invoice itself carries no amounts by mode).
+    for (const db::Row& r : db.query(Utf8("SELECT q.PLBH00, q.PJXH00, q.PJZT00, q.XJJE00, q.ZZJE00, q.OLDPJH, z.ZFJE00 AS VOIDED "
+                                          "FROM SF_PJSYQK q LEFT JOIN SF_JZB000 z ON z.JZDH00 = q.OLDPJH AND q.OLDPJH <> 0 "
+                                          "WHERE q.JKDID0 = :sheet"),
                                      Binds({{"sheet", sheet}}))) {
         const QString kind = r.str(u"PLBH00").trimmed();
         kinds[kind];
         Receipts& k = receipts[kind];
-        const QString no = r.str(u"PJXH00").trimmed();
+        // The void of another paper is no paper of the sheet's own numbers.
+        const QString no = r.integer(u"OLDPJH") != 0 ? QString() : r.str(u"PJXH00").trimmed();
         if (!no.isEmpty() && (k.first.isEmpty() || tables::ReceiptBooks::compareNumbers(no, k.first) < 0))
             k.first = no;
         if (!no.isEmpty() && (k.last.isEmpty() || tables::ReceiptBooks::compareNumbers(no, k.last) > 0))
@@ -146,7 +156,7 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
         if (state != u"0") {
             ++k.voided;
             if (state != u"3")
-                k.voidedAmount += r.money(u"XJJE00") + r.money(u"ZZJE00");
+                k.voidedAmount += r.integer(u"OLDPJH") != 0 ? r.money(u"VOIDED") : r.money(u"XJJE00") + r.money(u"ZZJE00");
         }
     }
 

@@ -66,10 +66,11 @@ bool negateLine(db::Connection& db, qint64 bill, qint64 lineId, qint64 intoBill,
                 Binds({{"mark", Utf8(mark)}, {"djh", bill}, {"id", lineId}})) == 0)
         return false;
     const Stamp t = stampNow(db);
+    // The line's reduction goes back with it: the negation holds every part of the line.
     db.exec(Utf8("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
-                 "JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, CXBZ00, SFYDJ0, CZRQ00, CZSJ00, CXMXID) "
+                 "JZJE00, GFJE00, QZFJE0, JMJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, CXBZ00, SFYDJ0, CZRQ00, CZSJ00, CXMXID) "
                  "SELECT :djh, :mxid, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, -XMSL00, -HJJE00, -ZFJE00, -JZJE00, -GFJE00, "
-                 "-QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, 'C', SFYDJ0, :rq, :sj, MXID00 FROM SF_FYMX00 WHERE DJH000 = :bill "
+                 "-QZFJE0, -JMJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, 'C', SFYDJ0, :rq, :sj, MXID00 FROM SF_FYMX00 WHERE DJH000 = :bill "
                  "AND MXID00 = :id"),
             Binds({{"djh", intoBill}, {"mxid", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))}, {"rq", t.date}, {"sj", t.time},
                    {"bill", bill}, {"id", lineId}}));
@@ -244,9 +245,9 @@ void reverseSettlement(ProcCall& call)
         for (const db::Row& l : rest) {
             const qint64 id = l.integer(u"MXID00");
             db.exec(Utf8("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, "
-                         "ZFJE00, JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00) "
+                         "ZFJE00, JZJE00, GFJE00, QZFJE0, JMJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, CZRQ00, CZSJ00) "
                          "SELECT :djh, :mxid, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, "
-                         "QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, :rq, :sj FROM SF_FYMX00 "
+                         "QZFJE0, JMJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, SFYDJ0, :rq, :sj FROM SF_FYMX00 "
                          "WHERE DJH000 = :bill AND MXID00 = :id"),
                     Binds({{"djh", carried}, {"mxid", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))}, {"rq", t.date}, {"sj", t.time},
                            {"bill", bill}, {"id", id}}));
@@ -300,7 +301,17 @@ void reverseSettlement(ProcCall& call)
     // The difference: exactly the self-paid part of what was refunded.
     const Money difference = selfPaid - o.money(u"ZFJE00");
     std::vector<PayoutRow> payout;
-    if (systemParameter(db, "SF_TKAZFFS", Utf8("N")) == u"Y") {
+    if (o.integer(u"JFLBID") == tables::Accounts::DepositClass) {
+        // A bill settled on the deposit account took its money from there and from no drawer:
+        // what is refunded goes back to the account, with no payment row.
+        if (difference < Money()) {
+            tables::Accounts::lockOrOpen(db, patient, tables::Accounts::DepositClass, {});
+            tables::Accounts::credit(db, patient, tables::Accounts::DepositClass, -difference, Money());
+        } else if (difference > Money() && !tables::Accounts::debit(db, patient, tables::Accounts::DepositClass, difference,
+                                                                    tables::Accounts::DebitRule::WithinArrears)) {
+            return call.refuse(Utf8("病人预交金余额不足!"), Utf8("BRID00=%1").arg(patient));
+        }
+    } else if (systemParameter(db, "SF_TKAZFFS", Utf8("N")) == u"Y") {
         std::vector<CardPayment> cards;
         for (const db::Row& c : db.query(Utf8("SELECT JFJE00, ZPKHYH, ZPZH00 FROM SF_BRJFB0 WHERE ZFFS00 = :card AND JFJE00 > 0 "
                                               "AND JZDH00 = :jz ORDER BY DJH000"),

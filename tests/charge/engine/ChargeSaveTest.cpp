@@ -1087,8 +1087,8 @@ protected:
 
     // The cashier's hand-in at the clock's time: the sheet's figures summed over its rows.
     struct Sheet {
-        Money cash, card, transfer, account, cashDue, total, refundedCash, refundedCard;
-        qint64 refunds = 0;
+        Money cash, card, transfer, account, cashDue, total, refundedCash, refundedCard, voidedAmount;
+        qint64 refunds = 0, voided = 0;
     };
     Sheet handIn(qint64 cashier)
     {
@@ -1114,6 +1114,8 @@ protected:
             s.refundedCash += r.money(u"HSZFJE");
             s.refundedCard += r.money(u"HSYHK0");
             s.refunds += r.integer(u"HSZFH0");
+            s.voided += r.integer(u"PJZFH0");
+            s.voidedAmount += r.money(u"PJZFJE");
         }
         return s;
     }
@@ -1257,5 +1259,38 @@ TEST_F(DayFiguresTest, ACancellationByAnotherCashierIsOnHisSheetAndInHisIncome)
     EXPECT_EQ(open, m("85"));
     EXPECT_EQ(incomeSummaryOf(S("收费员甲")), a.total + open);
 }
+
+// The invoice a refund or a cancellation takes back is on the sheet of the cashier who took it
+// back, voided with the money it stood for, however that money was paid: card as much as cash.
+struct VoidCase {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> rows;
+    bool cancel;
+};
+class VoidedInvoiceByMode : public DayFiguresTest, public ::testing::WithParamInterface<VoidCase> {};
+
+TEST_P(VoidedInvoiceByMode, TheSheetCountsTheMoneyTheVoidedInvoiceStoodFor)
+{
+    const VoidCase& c = GetParam();
+    write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_TKPAR0_CZY000', 'N', '999')"));
+    const qint64 settlement = charge(c.rows);
+    ASSERT_GT(db().queryValue(S("SELECT PJH000 FROM SF_JZB000 WHERE JZDH00 = :j"), {{S("j"), settlement}}).toInt(), 0);
+    if (c.cancel)
+        cancelSettlement(settlement, CashierB, S("收费员乙"));
+    else
+        refundDrugLine(settlement, CashierB, S("收费员乙"));
+    const Sheet a = handIn(CashierA);
+    EXPECT_EQ(a.voided, 0);
+    EXPECT_EQ(a.voidedAmount, Money());
+    const Sheet b = handIn(CashierB);
+    EXPECT_EQ(b.voided, 1);
+    EXPECT_EQ(b.voidedAmount, m("85"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VoidedInvoiceByMode,
+                         ::testing::Values(VoidCase{"cancelled_paid_by_card", {{"银行卡", "85"}}, true},
+                                           VoidCase{"cancelled_paid_in_cash", {{"现金", "100"}}, true},
+                                           VoidCase{"part_refunded_paid_by_card_and_cash", {{"银行卡", "40"}, {"现金", "45"}}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

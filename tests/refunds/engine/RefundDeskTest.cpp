@@ -540,6 +540,51 @@ TEST_F(RefundDeskTest, ACardSettlementIsPaidBackToTheCardAndTheDepositToTheAccou
     EXPECT_EQ(money("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 7001 AND JFLBID = 1"), yuan("25"));
 }
 
+// A bill settled on the deposit account took no money from the drawer: its refund goes back to
+// the account, and the cashier pays out nothing.
+TEST_F(RefundDeskTest, ABillSettledOnTheDepositAccountIsRefundedToTheAccount)
+{
+    db::SaveScope seed(db());
+    exec("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00, BJJE00) VALUES (7001, 1, 400, 300, 100, 0, "
+         "'0', 0, 0)");
+    seed.commit();
+    const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {});
+    test::commitRows(db(), S("UPDATE SF_JZB000 SET JFLBID = 1 WHERE JZDH00 = %1").arg(old));
+    test::commitRows(db(), S("UPDATE SF_BRFY00 SET JFLBID = 1 WHERE JZDH00 = %1").arg(old));
+    auto d = open();
+    d->accountClass = S("1");
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费", old)}));
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(d->btnOKClick(hooks), RefundResult::Refunded);
+    EXPECT_EQ(ask.last().text, S("退款操作成功,请病人在退款票据上签字! "));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRJFB0"), 0) << "no payment row: nothing left the drawer";
+    const db::Row account = db().query(S("SELECT ZYE000, XJYE00, ZZYE00 FROM SF_BRZHXX WHERE BRID00 = 7001 AND JFLBID = 1")).first();
+    EXPECT_EQ(account.money(u"ZYE000"), yuan("430"));
+    EXPECT_EQ(account.money(u"XJYE00") + account.money(u"ZZYE00"), yuan("430"));
+    // What the account's settlements now hold is what it paid: the rest of the bill.
+    EXPECT_EQ(money("SELECT SUM(ZFJE00) FROM SF_JZB000 WHERE JFLBID = 1"), yuan("70"));
+}
+
+// A reduced line refunded takes its reduction back with it, and a line carried over to the
+// rest's settlement keeps its own: no reduction stays behind on lines nobody pays for.
+TEST_F(RefundDeskTest, TheReductionOfALineGoesWithItsRefundAndStaysWithTheRest)
+{
+    const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "96.00"}});
+    test::commitRows(db(), S("UPDATE SF_FYMX00 SET JMJE00 = 3, ZFJE00 = 27 WHERE XMMC00 = '化验费'"));
+    test::commitRows(db(), S("UPDATE SF_FYMX00 SET JMJE00 = 1, ZFJE00 = 69 WHERE XMMC00 = '检查费'"));
+    test::commitRows(db(), S("UPDATE SF_JZB000 SET ZFJE00 = 96, JMJE00 = 4 WHERE JZDH00 = %1").arg(old));
+    auto d = open();
+    ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {lineRow(*d, "化验费", old)}));
+    ask.answer(Answer::Ok);
+    ASSERT_EQ(d->btnOKClick(hooks), RefundResult::Refunded);
+    EXPECT_EQ(money("SELECT SUM(JMJE00) FROM SF_FYMX00 WHERE XMMC00 = '化验费'"), Money());
+    EXPECT_EQ(money("SELECT SUM(JMJE00) FROM SF_FYMX00 WHERE XMMC00 = '检查费'"), yuan("1"));
+    EXPECT_EQ(money("SELECT JMJE00 FROM SF_FYMX00 f JOIN SF_BRFY00 b ON b.DJH000 = f.DJH000 WHERE f.XMMC00 = '检查费' AND b.JZDH00 = :n",
+                    {{S("n"), d->NewSettlementNo}}),
+              yuan("1"));
+    EXPECT_EQ(money("SELECT SUM(JFJE00) FROM SF_BRJFB0"), yuan("69"));
+}
+
 TEST_F(RefundDeskTest, TwoRefundsOneAfterTheOtherPayOutBoth)
 {
     const qint64 old = settle({{"检查费", "50.00"}, {"化验费", "30.00"}, {"治疗费", "20.00"}}, {{1, "100.00"}});
