@@ -141,8 +141,12 @@ QStringList IncomeDays::summariseRun(db::Connection& db, const HandIns::Period& 
 {
     if (most < 1)
         return {};
-    if (db.dialect().isPostgres())
+    if (db.dialect().isPostgres()) {
         db.execDdl(QStringLiteral("LOCK TABLE SF_SRRHZT IN SHARE ROW EXCLUSIVE MODE"));
+        // A run groups a week's lines into a few hundred rows that the planner takes for as many
+        // groups as lines: with the default work memory it sorts them on disk instead of hashing.
+        db.execDdl(QStringLiteral("SET LOCAL work_mem = '64MB'"));
+    }
     // Read under the lock: a day another station summed meanwhile is passed over.
     const auto [first, last] = wholeClosedDays(db, p);
     if (!first.isValid())
