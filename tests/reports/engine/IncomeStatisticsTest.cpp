@@ -75,21 +75,26 @@ protected:
     int sumDays(const Period& p)
     {
         int days = 0;
-        for (;;) {
-            db::SaveScope save(db());
-            db::StoredProc sp(db(), S("SP_SF_SRRHZ0_ADD000"));
-            sp.set(S("AS_KSRQ00"), S(p.fromDate));
-            sp.set(S("AS_KSSJ00"), S(p.fromTime));
-            sp.set(S("AS_JSRQ00"), S(p.toDate));
-            sp.set(S("AS_JSSJ00"), S(p.toTime));
-            sp.execProc();
-            save.commit();
-            if (sp.str(S("AS_RQ0000")).trimmed().isEmpty())
-                return days;
+        while (!sumRun(p, 1).first.isEmpty())
             ++days;
-        }
+        return days;
     }
     qint64 summedDays() { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(); }
+    // Sums the period's next run of at most `most` days not summed yet in a save of its own: the
+    // last day summed (empty when none was left) and how many.
+    std::pair<QString, qint64> sumRun(const Period& p, int most)
+    {
+        db::SaveScope save(db());
+        db::StoredProc sp(db(), S("SP_SF_SRRHZ0_ADD000"));
+        sp.set(S("AS_KSRQ00"), S(p.fromDate));
+        sp.set(S("AS_KSSJ00"), S(p.fromTime));
+        sp.set(S("AS_JSRQ00"), S(p.toDate));
+        sp.set(S("AS_JSSJ00"), S(p.toTime));
+        sp.set(S("AD_ZDTS00"), most);
+        sp.execProc();
+        save.commit();
+        return {sp.str(S("AS_RQ0000")).trimmed(), sp.integer(S("AD_TS0000"))};
+    }
 
     // Reduces by `amount` the last line of `item` stamped on `day` through the reduction save,
     // approved by finance on December 1st.
@@ -829,22 +834,14 @@ TEST_F(IncomeStatisticsTest, ARunOfDaysSumsEveryTableAsItsDaysSummedOneByOne)
         SCOPED_TRACE(most);
         int runs = 0, days = 0;
         for (;;) {
-            db::SaveScope save(db());
-            db::StoredProc sp(db(), S("SP_SF_SRRHZ0_ADD000"));
-            sp.set(S("AS_KSRQ00"), S("20261101"));
-            sp.set(S("AS_KSSJ00"), S("00:00:00"));
-            sp.set(S("AS_JSRQ00"), S("20261130"));
-            sp.set(S("AS_JSSJ00"), S("23:59:59"));
-            sp.set(S("AD_ZDTS00"), most);
-            sp.execProc();
-            save.commit();
-            if (sp.str(S("AS_RQ0000")).trimmed().isEmpty()) {
-                EXPECT_EQ(sp.integer(S("AD_TS0000")), 0);
+            const auto [last, count] = sumRun(Month, most);
+            if (last.isEmpty()) {
+                EXPECT_EQ(count, 0);
                 break;
             }
             ++runs;
-            days += int(sp.integer(S("AD_TS0000")));
-            EXPECT_EQ(sp.str(S("AS_RQ0000")).trimmed(), QDate(2026, 11, 1).addDays(days - 1).toString(S("yyyyMMdd")));
+            days += int(count);
+            EXPECT_EQ(last, QDate(2026, 11, 1).addDays(days - 1).toString(S("yyyyMMdd")));
         }
         EXPECT_EQ(days, 30);
         EXPECT_EQ(runs, (30 + most - 1) / most);
@@ -862,16 +859,10 @@ TEST_F(IncomeStatisticsTest, ARunOfDaysEndsBeforeASummedDayAndAtItsMost)
         const char *from, *to;
     } runs[] = {{"20261101", "20261104"}, {"20261105", "20261108"}, {"20261109", "20261109"}, {"20261111", "20261114"}};
     for (const auto& run : runs) {
-        db::SaveScope save(db());
-        db::StoredProc sp(db(), S("SP_SF_SRRHZ0_ADD000"));
-        sp.set(S("AS_KSRQ00"), S("20261101"));
-        sp.set(S("AS_JSRQ00"), S("20261130"));
-        sp.set(S("AD_ZDTS00"), 4);
-        sp.execProc();
-        save.commit();
+        const auto [last, count] = sumRun(Month, 4);
         const qint64 days = QDate::fromString(S(run.from), S("yyyyMMdd")).daysTo(QDate::fromString(S(run.to), S("yyyyMMdd"))) + 1;
-        EXPECT_EQ(sp.integer(S("AD_TS0000")), days) << run.from;
-        EXPECT_EQ(sp.str(S("AS_RQ0000")).trimmed(), S(run.to));
+        EXPECT_EQ(count, days) << run.from;
+        EXPECT_EQ(last, S(run.to));
         EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 >= :a AND CZRQ00 <= :b"), {{S("a"), S(run.from)}, {S("b"), S(run.to)}})
                       .toInt(),
                   days);
