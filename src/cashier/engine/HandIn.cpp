@@ -214,7 +214,8 @@ int sumRecentClosedDays(db::Connection& db)
     const QDate today = db.serverNow().date();
     const int week = 7;
     int summed = 0;
-    for (; summed < week; ++summed) {
+    // Each run of consecutive days not summed yet in one save; at most a week of runs.
+    for (int run = 0; run < week; ++run) {
         try {
             db::SaveScope save(db);
             db::StoredProc p(db, S("SP_SF_SRRHZ0_ADD000"));
@@ -222,10 +223,12 @@ int sumRecentClosedDays(db::Connection& db)
             p.set(S("AS_KSSJ00"), S("00:00:00"));
             p.set(S("AS_JSRQ00"), today.addDays(-1).toString(S("yyyyMMdd")));
             p.set(S("AS_JSSJ00"), S("23:59:59"));
+            p.set(S("AD_ZDTS00"), week);
             p.execProc();
             save.commit();
             if (p.str(S("AS_RQ0000")).trimmed().isEmpty())
                 break;
+            summed += int(p.integer(S("AD_TS0000")));
         } catch (const db::DbError& e) {
             qCWarning(lcHandIn) << "the closed days' sums were left to the reports:" << e.text();
             break;

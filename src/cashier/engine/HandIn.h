@@ -92,7 +92,7 @@ Registered commitHandIn(db::Connection& db, const HandInSettings& s, qint64 oper
                         const Cashier& cashier, const QDate& date, const QString& time, const QString& serial,
                         bool settleDayFirst = false);
 // After a hand-in: the closed days of the last week not summed yet get their income sums, each
-// day in a save of its own, so the reports over them read sums instead of waiting for them. A day
+// run of consecutive days in a save of its own, so the reports over them read sums instead of waiting for them. A day
 // that fails to sum is left to the first report over it. The days summed.
 int sumRecentClosedDays(db::Connection& db);
 // The preview: the hand-in registered in a save, `build` making its pages from the sheet there,

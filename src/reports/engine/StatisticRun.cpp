@@ -111,20 +111,23 @@ bool sumClosedDays(db::Connection& db, const QString& procedure, const QHash<QSt
 {
     if (db.inSave())
         return true;
-    // Bounded by the period's days: each call sums one day or says none is left.
+    // Bounded by the period's days: each call sums at least one day or says none is left.
     const qint64 days = QDate::fromString(period.value(S("AS_KSRQ00")), S("yyyyMMdd"))
                             .daysTo(QDate::fromString(period.value(S("AS_JSRQ00")), S("yyyyMMdd")));
+    qint64 done = 0;
     for (qint64 i = 0; i <= days; ++i) {
         db::SaveScope save(db);
         db::StoredProc proc(db, procedure);
         for (const char* name : {"AS_KSRQ00", "AS_KSSJ00", "AS_JSRQ00", "AS_JSSJ00"})
             proc.set(S(name), period.value(S(name)));
+        proc.set(S("AD_ZDTS00"), DaysPerSumSave);
         proc.execProc();
         save.commit();
         const QString day = proc.str(S("AS_RQ0000")).trimmed();
         if (day.isEmpty())
             break;
-        if (progress && !progress(int(i + 1), int(days + 1), day))
+        done += std::max<qint64>(proc.integer(S("AD_TS0000")), 1);
+        if (progress && !progress(int(std::min(done, days + 1)), int(days + 1), day))
             return false;
     }
     return true;

@@ -14,13 +14,19 @@ class Connection;
 
 namespace his::reports {
 
-// Told after each day the day sums built: `done` days of at most `total` (the period's days), the
-// day just summed ("yyyyMMdd"). False stops the summing; the days summed so far stay summed.
+// Told after each run of days the day sums built: `done` days of at most `total` (the period's
+// days), the last day summed ("yyyyMMdd"). False stops the summing; the days summed so far stay
+// summed.
 using DaySumProgress = std::function<bool(int done, int total, const QString& day)>;
 
+// The most days summed in one save: each table is built over the run in one statement, and a
+// cashier's save into a closed day waits for at most one run.
+constexpr int DaysPerSumSave = 7;
+
 // Sums the closed days of a period through a day-sum procedure (ReportDescription::daySumProcedure),
-// each day in a save of its own; `period` holds AS_KSRQ00 ... AS_JSSJ00. Nothing inside a save.
-// False when `progress` stopped it before every day was summed.
+// a run of at most DaysPerSumSave consecutive days in each save of its own; `period` holds
+// AS_KSRQ00 ... AS_JSSJ00. Nothing inside a save. False when `progress` stopped it before every
+// day was summed.
 bool sumClosedDays(db::Connection& db, const QString& procedure, const QHash<QString, QString>& period,
                    const DaySumProgress& progress = {});
 

@@ -251,22 +251,19 @@ void accountingParamsCurrent(ProcCall& call)
     call.out(Utf8("RESULT"), missing == 0 && stale == 0 ? 1 : 0);
 }
 
-// SP_SF_SRRHZ0_ADD000: sums the first whole closed day of the period not summed yet
-// (tables::IncomeDays) and returns it in AS_RQ0000, empty when every such day is summed. Called
-// in a save of its own per day before a statistic, so one day's write is all a cashier waits for.
-void summariseIncomeDay(ProcCall& call)
+// SP_SF_SRRHZ0_ADD000: sums the first run of whole closed days of the period not summed yet, at
+// most AD_ZDTS00 of them (tables::IncomeDays), and returns the last in AS_RQ0000 and their number
+// in AD_TS0000, empty and 0 when every such day is summed. Called in a save of its own per run
+// before a statistic, so one run's write is all a cashier waits for.
+void summariseIncomeDays(ProcCall& call)
 {
     const tables::HandIns::Period p{call.str(Utf8("AS_KSRQ00")).trimmed(), call.str(Utf8("AS_KSSJ00")).trimmed(),
                                     call.str(Utf8("AS_JSRQ00")).trimmed(), call.str(Utf8("AS_JSSJ00")).trimmed()};
-    QString day;
-    // A day another station summed meanwhile is passed over.
-    for (int tries = 0; tries < 3 && tables::HandIns::isDate(p.fromDate) && tables::HandIns::isDate(p.toDate); ++tries) {
-        day = tables::IncomeDays::firstMissing(call.db(), p);
-        if (day.isEmpty() || tables::IncomeDays::summarise(call.db(), day))
-            break;
-        day.clear();
-    }
-    call.out(Utf8("AS_RQ0000"), day);
+    QStringList days;
+    if (tables::HandIns::isDate(p.fromDate) && tables::HandIns::isDate(p.toDate))
+        days = tables::IncomeDays::summariseRun(call.db(), p, int(std::clamp<qint64>(call.integer(Utf8("AD_ZDTS00")), 1, 366)));
+    call.out(Utf8("AS_RQ0000"), days.isEmpty() ? QString() : days.last());
+    call.out(Utf8("AD_TS0000"), qint64(days.size()));
 }
 
 } // namespace
@@ -275,8 +272,8 @@ void registerIncomeReportProcedures(Registry& r)
 {
     r.procedure({Utf8("SP_SF_SRRHZ0_ADD000"),
                  {inParam("AS_KSRQ00"), inParam("AS_KSSJ00", Utf8("00:00:00")), inParam("AS_JSRQ00"), inParam("AS_JSSJ00", Utf8("23:59:59")),
-                  outParam("AS_RQ0000")},
-                 summariseIncomeDay, db::ProcAccess::Writes});
+                  inParam("AD_ZDTS00", 1), outParam("AS_RQ0000"), outParam("AD_TS0000")},
+                 summariseIncomeDays, db::ProcAccess::Writes});
     r.procedure({Utf8("SP_SF_KSSRMX_RBB000"),
                  withMessages({inParam("AS_KSRQ00"), inParam("AS_KSSJ00"), inParam("AS_JSRQ00"), inParam("AS_JSSJ00"),
                                inParam("AS_TJLB00", Utf8("0")), inParam("AS_FYFSLB", Utf8("0")), inParam("AS_SJLB00", Utf8("0")),

@@ -39,11 +39,11 @@ Fragment daysOf(const QString& from, const QString& to, const QStringList& summe
 
 } // namespace
 
-void DoctorDays::summarise(db::Connection& db, const QString& day)
+void DoctorDays::summarise(db::Connection& db, const QString& from, const QString& to)
 {
-    const db::Params b{{QStringLiteral("rq"), day}};
-    db.exec(QStringLiteral("DELETE FROM SF_YSRHZ0 WHERE CZRQ00 = :rq"), b);
-    db.exec(QStringLiteral("INSERT INTO SF_YSRHZ0 (") + Columns + QStringLiteral(") ") + grouped(QStringLiteral("m.CZRQ00 = :rq")), b);
+    const db::Params b{{QStringLiteral("ra"), from}, {QStringLiteral("rb"), to}};
+    db.exec(QStringLiteral("DELETE FROM SF_YSRHZ0 WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb"), b);
+    db.exec(QStringLiteral("INSERT INTO SF_YSRHZ0 (") + Columns + QStringLiteral(") ") + grouped(QStringLiteral("m.CZRQ00 >= :ra AND m.CZRQ00 <= :rb")), b);
 }
 
 db::ResultSet DoctorDays::read(db::Connection& db, const QString& from, const QString& to, const QString& tag,

@@ -85,18 +85,15 @@ void IncomeDays::forgetDay(db::Connection& db, const QString& day)
     forgetDays(db, {day});
 }
 
-bool IncomeDays::summarise(db::Connection& db, const QString& day)
+namespace {
+
+void sumRun(db::Connection& db, const QString& from, const QString& to)
 {
-    const QDate d = dayOf(day);
-    if (!d.isValid() || d >= db.serverNow().date())
-        return false;
-    if (db.dialect().isPostgres())
-        db.execDdl(QStringLiteral("LOCK TABLE SF_SRRHZT IN SHARE ROW EXCLUSIVE MODE"));
-    const db::Params b{{QStringLiteral("rq"), day}};
-    if (db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 = :rq"), b).toInt() > 0)
-        return false;
+    // Each table in one statement over the run, grouped by day.
+    const db::Params b{{QStringLiteral("ra"), from}, {QStringLiteral("rb"), to}};
+    const QString run = QStringLiteral("m.CZRQ00 >= :ra AND m.CZRQ00 <= :rb");
     for (const char* table : {"SF_SRRHZ0", "SF_SRRHZ1", "SF_SRRHZ2", "SF_SRRHZ3"})
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE CZRQ00 = :rq").arg(QLatin1String(table)), b);
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb").arg(QLatin1String(table)), b);
     const QString keys = QStringLiteral("m.CZRQ00, COALESCE(b.JFLBID, 0), ") + IncomeLines::department(IncomeLines::DeptBasis::Executing) +
                          QStringLiteral(", it.MZFPID, ") + IncomeLines::accountingCode();
     QString sums;
@@ -104,7 +101,7 @@ bool IncomeDays::summarise(db::Connection& db, const QString& day)
                             IncomeLines::FeeKind::Reduced})
         sums += QStringLiteral(", SUM(") + IncomeLines::amount(kind) + u')';
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZ0 (CZRQ00, JFLBID, ZXKS00, MZFPID, HSBH00, HJJE00, ZFJE00, JZJE00, JMJE00) SELECT ") +
-                keys + sums + QStringLiteral(" FROM ") + IncomeLines::from() + QStringLiteral(" WHERE m.CZRQ00 = :rq GROUP BY ") + keys,
+                keys + sums + QStringLiteral(" FROM ") + IncomeLines::from() + QStringLiteral(" WHERE ") + run + QStringLiteral(" GROUP BY ") + keys,
             b);
     // The day sheet's: the settled bills' lines by item, fee class and how the bill was paid.
     const QString settledKeys = QStringLiteral("m.CZRQ00, it.MZFPID, ") + IncomeLines::accountingCode() + QStringLiteral(", b.BRFB00, ") +
@@ -112,39 +109,69 @@ bool IncomeDays::summarise(db::Connection& db, const QString& day)
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZ1 (CZRQ00, MZFPID, HSBH00, BRFB00, JSLB00, YJJBZ0, HJJE00, JMJE00) SELECT ") + settledKeys +
                 QStringLiteral(", SUM(") + IncomeLines::amount(IncomeLines::FeeKind::All) + QStringLiteral("), SUM(") +
                 IncomeLines::amount(IncomeLines::FeeKind::Reduced) + QStringLiteral(") FROM ") + IncomeLines::settledFrom() +
-                QStringLiteral(" WHERE ") + IncomeLines::settled() + QStringLiteral(" AND m.CZRQ00 = :rq GROUP BY ") + settledKeys,
+                QStringLiteral(" WHERE ") + IncomeLines::settled() + QStringLiteral(" AND ") + run + QStringLiteral(" GROUP BY ") + settledKeys,
             b);
     // The department income by item's: by ordering department and item, and its visits.
     const QString ordering = IncomeLines::department(IncomeLines::DeptBasis::Ordering);
     const QString deptKeys = QStringLiteral("m.CZRQ00, ") + ordering + QStringLiteral(", it.MZFPID, ") + IncomeLines::accountingCode();
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZ2 (CZRQ00, KDKS00, MZFPID, HSBH00, HJJE00) SELECT ") + deptKeys + QStringLiteral(", SUM(") +
                 IncomeLines::amount(IncomeLines::FeeKind::All) + QStringLiteral(") FROM ") + IncomeLines::from() +
-                QStringLiteral(" WHERE m.CZRQ00 = :rq GROUP BY ") + deptKeys,
+                QStringLiteral(" WHERE ") + run + QStringLiteral(" GROUP BY ") + deptKeys,
             b);
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZ3 (CZRQ00, KDKS00, MZID00) SELECT DISTINCT m.CZRQ00, ") + ordering +
-                QStringLiteral(", b.MZID00 FROM ") + IncomeLines::from() + QStringLiteral(" WHERE m.CZRQ00 = :rq AND b.MZID00 IS NOT NULL"),
+                QStringLiteral(", b.MZID00 FROM ") + IncomeLines::from() + QStringLiteral(" WHERE ") + run + QStringLiteral(" AND b.MZID00 IS NOT NULL"),
             b);
-    DoctorDays::summarise(db, day);
-    RecheckDays::summarise(db, day);
-    SettlementDays::summarise(db, day);
-    WorkloadDays::summarise(db, day);
-    db.exec(QStringLiteral("INSERT INTO SF_SRRHZT (CZRQ00) VALUES (:rq)"), b);
-    // Listed again: a later change of the day in this save must drop it again.
-    db.againInSave(forgotten(day));
-    RecheckMonths::summariseIfWhole(db, day);
-    return true;
+    DoctorDays::summarise(db, from, to);
+    RecheckDays::summarise(db, from, to);
+    SettlementDays::summarise(db, from, to);
+    WorkloadDays::summarise(db, from, to);
 }
 
-QString IncomeDays::firstMissing(db::Connection& db, const HandIns::Period& p)
+} // namespace
+
+bool IncomeDays::summarise(db::Connection& db, const QString& day)
 {
+    const QDate d = dayOf(day);
+    if (!d.isValid() || d >= db.serverNow().date())
+        return false;
+    return !summariseRun(db, {day, QStringLiteral("00:00:00"), day, QStringLiteral("23:59:59")}, 1).isEmpty();
+}
+
+QStringList IncomeDays::summariseRun(db::Connection& db, const HandIns::Period& p, int most)
+{
+    if (most < 1)
+        return {};
+    if (db.dialect().isPostgres()) {
+        db.execDdl(QStringLiteral("LOCK TABLE SF_SRRHZT IN SHARE ROW EXCLUSIVE MODE"));
+        // A run groups a week's lines into a few hundred rows that the planner takes for as many
+        // groups as lines: with the default work memory it sorts them on disk instead of hashing.
+        db.execDdl(QStringLiteral("SET LOCAL work_mem = '64MB'"));
+    }
+    // Read under the lock: a day another station summed meanwhile is passed over.
     const auto [first, last] = wholeClosedDays(db, p);
     if (!first.isValid())
         return {};
-    const QStringList summed = summedDays(db, p);
-    for (QDate d = first; d <= last; d = d.addDays(1))
-        if (!summed.contains(d.toString(DayFormat)))
-            return d.toString(DayFormat);
-    return {};
+    const QStringList held = summedDays(db, p);
+    QDate from = first;
+    while (from <= last && held.contains(from.toString(DayFormat)))
+        from = from.addDays(1);
+    if (from > last)
+        return {};
+    QDate to = from;
+    while (to < last && from.daysTo(to) + 1 < most && !held.contains(to.addDays(1).toString(DayFormat)))
+        to = to.addDays(1);
+    const QString a = from.toString(DayFormat), z = to.toString(DayFormat);
+    sumRun(db, a, z);
+    QStringList days;
+    for (QDate d = from; d <= to; d = d.addDays(1)) {
+        days << d.toString(DayFormat);
+        db.exec(QStringLiteral("INSERT INTO SF_SRRHZT (CZRQ00) VALUES (:rq)"), {{QStringLiteral("rq"), days.last()}});
+        // Listed again: a later change of the day in this save must drop it again.
+        db.againInSave(forgotten(days.last()));
+    }
+    for (QDate m(from.year(), from.month(), 1); m <= to; m = m.addMonths(1))
+        RecheckMonths::summariseIfWhole(db, std::min(m.addMonths(1).addDays(-1), to).toString(DayFormat));
+    return days;
 }
 
 QStringList IncomeDays::summedDays(db::Connection& db, const HandIns::Period& p)

@@ -31,8 +31,10 @@ struct IncomeDays {
     static void forgetSettlement(db::Connection& db, qint64 settlement);
     // Sums `day` ("yyyyMMdd") when it is closed and not summed yet; true when it did.
     static bool summarise(db::Connection& db, const QString& day);
-    // The first day of the period that is whole, closed and not summed yet; empty when none.
-    static QString firstMissing(db::Connection& db, const HandIns::Period& p);
+    // Sums the first run of consecutive whole closed days of the period not summed yet, at most
+    // `most` of them, each table in one statement over the run; the days summed, in order (none
+    // when every such day is summed).
+    static QStringList summariseRun(db::Connection& db, const HandIns::Period& p, int most);
     // The summed days among the period's whole days, in order.
     static QStringList summedDays(db::Connection& db, const HandIns::Period& p);
     // Whether lines chosen by `f` can be read from the sums (charge time, executing department,

@@ -82,14 +82,14 @@ Fragment linesOf(db::Connection& db, const HandIns::Period& p, const QStringList
 
 } // namespace
 
-void RecheckDays::summarise(db::Connection& db, const QString& day)
+void RecheckDays::summarise(db::Connection& db, const QString& from, const QString& to)
 {
-    const db::Params b{{QStringLiteral("rq"), day}};
-    db.exec(QStringLiteral("DELETE FROM SF_SRRHZ4 WHERE CZRQ00 = :rq"), b);
+    const db::Params b{{QStringLiteral("ra"), from}, {QStringLiteral("rb"), to}};
+    db.exec(QStringLiteral("DELETE FROM SF_SRRHZ4 WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb"), b);
     // The view's amount and income over the line itself, as VW_SF_SFFHB0 gives them.
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZ4 (CZRQ00, ") + Keys + QStringLiteral(", XMSL00, SRJE00) SELECT CZRQ00, ") + Keys +
                 QStringLiteral(", SUM(XMSL00), SUM(CASE WHEN COALESCE(HJJE00, 0) = 0 THEN COALESCE(ZFJE00, 0) + COALESCE(JZJE00, 0) "
-                               "+ COALESCE(GFJE00, 0) ELSE HJJE00 END) FROM SF_FYMX00 WHERE CZRQ00 = :rq GROUP BY CZRQ00, ") + Keys,
+                               "+ COALESCE(GFJE00, 0) ELSE HJJE00 END) FROM SF_FYMX00 WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb GROUP BY CZRQ00, ") + Keys,
             b);
 }
 

@@ -12,9 +12,9 @@ namespace his::tables {
 // income where the amount is 0). Only this class writes the table, from IncomeDays::summarise, so
 // it holds exactly the days SF_SRRHZT lists and is dropped with them.
 struct RecheckDays {
-    // Writes the sums of `day` ("yyyyMMdd"), replacing what the table held for it. Called only by
-    // IncomeDays::summarise, in its save.
-    static void summarise(db::Connection& db, const QString& day);
+    // Writes the sums of the days `from` to `to` ("yyyyMMdd"), replacing what the table held for
+    // them. Called only by IncomeDays' summing, in its save.
+    static void summarise(db::Connection& db, const QString& from, const QString& to);
 
     // Runs the query `over` builds on the recheck lines of the period, a derived table to alias:
     // whole summed months (all departments only) read from RecheckMonths' sums, whole summed days

@@ -50,16 +50,17 @@ QString SettlementDays::source(const QString& alias)
 
 QString SettlementDays::sign(const QString& alias) { return QStringLiteral("CASE WHEN %1 THEN -1 ELSE 1 END").arg(reversal(alias)); }
 
-void SettlementDays::summarise(db::Connection& db, const QString& day)
+void SettlementDays::summarise(db::Connection& db, const QString& from, const QString& to)
 {
-    const db::Params b{{QStringLiteral("rq"), day}};
-    db.exec(QStringLiteral("DELETE FROM SF_JSRHZ0 WHERE JZRQ00 = :rq"), b);
-    db.exec(QStringLiteral("INSERT INTO SF_JSRHZ0 (JZDH00, JZRQ00, KDKS00, YPJE00") + itemColumns() + QStringLiteral(") SELECT g.JZDH00, :rq, "
-                           "g.KDKS00, g.YPJE00") + itemColumns().replace(QStringLiteral(", XM"), QStringLiteral(", g.XM")) +
-                QStringLiteral(" FROM (") +
-                fromLines(QStringLiteral("(SELECT s.JZDH00, ") + source(QStringLiteral("s")) + QStringLiteral(" AS SRC, ") +
-                          sign(QStringLiteral("s")) + QStringLiteral(" AS SIGN FROM SF_JZB000 s WHERE s.JZRQ00 = :rq AND ") + insured() + u')') +
-                QStringLiteral(") g"),
+    const db::Params b{{QStringLiteral("ra"), from}, {QStringLiteral("rb"), to}};
+    db.exec(QStringLiteral("DELETE FROM SF_JSRHZ0 WHERE JZRQ00 >= :ra AND JZRQ00 <= :rb"), b);
+    // The run's settlements taken once through the index on their date: left inside the lines'
+    // join, a planner walked every settlement in number order to group them.
+    db.exec(QStringLiteral("INSERT INTO SF_JSRHZ0 (JZDH00, JZRQ00, KDKS00, YPJE00") + itemColumns() + QStringLiteral(") WITH d AS (SELECT s.JZDH00, "
+                           "s.JZRQ00, ") + source(QStringLiteral("s")) + QStringLiteral(" AS SRC, ") + sign(QStringLiteral("s")) +
+                QStringLiteral(" AS SIGN FROM SF_JZB000 s WHERE s.JZRQ00 >= :ra AND s.JZRQ00 <= :rb AND ") + insured() +
+                QStringLiteral(") SELECT g.JZDH00, d.JZRQ00, g.KDKS00, g.YPJE00") + itemColumns().replace(QStringLiteral(", XM"), QStringLiteral(", g.XM")) +
+                QStringLiteral(" FROM (") + fromLines(QStringLiteral("d")) + QStringLiteral(") g JOIN d ON d.JZDH00 = g.JZDH00"),
             b);
 }
 

@@ -14,9 +14,9 @@ namespace his::tables {
 struct SettlementDays {
     static constexpr int Items = 29;
 
-    // Writes the figures of the settlements of `day` ("yyyyMMdd"), replacing what the table held
-    // for it. Called only by IncomeDays::summarise, in its save.
-    static void summarise(db::Connection& db, const QString& day);
+    // Writes the figures of the settlements of the days `from` to `to` ("yyyyMMdd"), replacing what
+    // the table held for them. Called only by IncomeDays' summing, in its save.
+    static void summarise(db::Connection& db, const QString& from, const QString& to);
     // The days (CZRQ00) of settlement :jz and of its reversals, which IncomeDays drops with the
     // line days of its bills.
     static QString daysOfSettlement();

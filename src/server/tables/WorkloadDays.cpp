@@ -37,11 +37,13 @@ Fragment rowsOf(const HandIns::Period& p, const QStringList& summed)
 
 } // namespace
 
-void WorkloadDays::summarise(db::Connection& db, const QString& day)
+void WorkloadDays::summarise(db::Connection& db, const QString& from, const QString& to)
 {
-    const db::Params b{{QStringLiteral("rq"), day}};
-    db.exec(QStringLiteral("DELETE FROM SF_YSRHZ1 WHERE CZRQ00 = :rq"), b);
-    db.exec(QStringLiteral("INSERT INTO SF_YSRHZ1 (CZRQ00, ") + Columns + QStringLiteral(") ") + grouped(QStringLiteral("m.CZRQ00 = :rq"), true), b);
+    const db::Params b{{QStringLiteral("ra"), from}, {QStringLiteral("rb"), to}};
+    db.exec(QStringLiteral("DELETE FROM SF_YSRHZ1 WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb"), b);
+    db.exec(QStringLiteral("INSERT INTO SF_YSRHZ1 (CZRQ00, ") + Columns + QStringLiteral(") ") +
+                grouped(QStringLiteral("m.CZRQ00 >= :ra AND m.CZRQ00 <= :rb"), true),
+            b);
 }
 
 Fragment WorkloadDays::fromLines(const Fragment& where)

@@ -13,6 +13,7 @@
 #include "support/ReportMonth.h"
 #include "support/Stations.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -74,21 +75,26 @@ protected:
     int sumDays(const Period& p)
     {
         int days = 0;
-        for (;;) {
-            db::SaveScope save(db());
-            db::StoredProc sp(db(), S("SP_SF_SRRHZ0_ADD000"));
-            sp.set(S("AS_KSRQ00"), S(p.fromDate));
-            sp.set(S("AS_KSSJ00"), S(p.fromTime));
-            sp.set(S("AS_JSRQ00"), S(p.toDate));
-            sp.set(S("AS_JSSJ00"), S(p.toTime));
-            sp.execProc();
-            save.commit();
-            if (sp.str(S("AS_RQ0000")).trimmed().isEmpty())
-                return days;
+        while (!sumRun(p, 1).first.isEmpty())
             ++days;
-        }
+        return days;
     }
     qint64 summedDays() { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(); }
+    // Sums the period's next run of at most `most` days not summed yet in a save of its own: the
+    // last day summed (empty when none was left) and how many.
+    std::pair<QString, qint64> sumRun(const Period& p, int most)
+    {
+        db::SaveScope save(db());
+        db::StoredProc sp(db(), S("SP_SF_SRRHZ0_ADD000"));
+        sp.set(S("AS_KSRQ00"), S(p.fromDate));
+        sp.set(S("AS_KSSJ00"), S(p.fromTime));
+        sp.set(S("AS_JSRQ00"), S(p.toDate));
+        sp.set(S("AS_JSSJ00"), S(p.toTime));
+        sp.set(S("AD_ZDTS00"), most);
+        sp.execProc();
+        save.commit();
+        return {sp.str(S("AS_RQ0000")).trimmed(), sp.integer(S("AD_TS0000"))};
+    }
 
     // Reduces by `amount` the last line of `item` stamped on `day` through the reduction save,
     // approved by finance on December 1st.
@@ -748,27 +754,33 @@ TEST_F(IncomeStatisticsTest, TheDaySumsBeforeAStatisticShowTheirProgressAndStopW
         };
         return run.run(in);
     };
-    // Stopped after the third day: no statistic, the three days stay summed.
-    const reports::StatisticResult stopped = runUntil(3);
+    // A week is summed per save: stopped after the first, no statistic, its seven days stay summed.
+    ASSERT_EQ(reports::DaysPerSumSave, 7);
+    const reports::StatisticResult stopped = runUntil(1);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_FALSE(stopped.ok);
     EXPECT_TRUE(stopped.rows.empty());
-    ASSERT_EQ(steps.size(), 3u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(steps[size_t(i)].done, i + 1);
-        EXPECT_EQ(steps[size_t(i)].total, 30);
-        EXPECT_EQ(steps[size_t(i)].day, S("2026110%1").arg(i + 1));
-    }
-    EXPECT_EQ(summedDays(), 3);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].done, 7);
+    EXPECT_EQ(steps[0].total, 30);
+    EXPECT_EQ(steps[0].day, S("20261107"));
+    EXPECT_EQ(summedDays(), 7);
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YYSFTJ")).toInt(), 0);
-    // Run again, it goes on from the fourth day and gives the statistic.
+    // Run again, it goes on from the eighth day a week at a time and gives the statistic.
     steps.clear();
     const reports::StatisticResult whole = runUntil(100);
     ASSERT_TRUE(whole.ok) << whole.message.toStdString();
     EXPECT_FALSE(whole.stopped);
-    ASSERT_EQ(steps.size(), 27u);
-    EXPECT_EQ(steps.front().day, S("20261104"));
-    EXPECT_EQ(steps.back().day, S("20261130"));
+    const struct {
+        int done;
+        const char* day;
+    } weeks[] = {{7, "20261114"}, {14, "20261121"}, {21, "20261128"}, {23, "20261130"}};
+    ASSERT_EQ(steps.size(), std::size(weeks));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i].done, weeks[i].done) << i;
+        EXPECT_EQ(steps[i].total, 30) << i;
+        EXPECT_EQ(steps[i].day, S(weeks[i].day)) << i;
+    }
     EXPECT_EQ(summedDays(), 30);
     // Once summed, nothing is left to build: the progress is not shown and the figures are the same.
     steps.clear();
@@ -778,6 +790,91 @@ TEST_F(IncomeStatisticsTest, TheDaySumsBeforeAStatisticShowTheirProgressAndStopW
     ASSERT_EQ(again.rows.size(), whole.rows.size());
     for (int i = 0; i < whole.rows.size(); ++i)
         EXPECT_EQ(again.rows[i].money(u"XMHJ00"), whole.rows[i].money(u"XMHJ00"));
+}
+
+TEST_F(IncomeStatisticsTest, ARunOfDaysSumsEveryTableAsItsDaysSummedOneByOne)
+{
+    // Every summed table's rows as text, sorted, and the month's recheck sums.
+    const char* tables[] = {"SF_SRRHZ0", "SF_SRRHZ1", "SF_SRRHZ2", "SF_SRRHZ3", "SF_SRRHZ4", "SF_SRRHZ5", "SF_YSRHZ0", "SF_YSRHZ1",
+                            "SF_JSRHZ0", "SF_SRRHZT", "SF_SRRHYT"};
+    const auto held = [&] {
+        std::map<std::string, std::vector<std::string>> out;
+        for (const char* table : tables) {
+            std::vector<std::string>& rows = out[table];
+            for (const db::Row& r : db().query(S("SELECT * FROM ") + S(table))) {
+                QStringList cells;
+                for (int i = 0; i < r.columnCount(); ++i)
+                    cells << r.at(i).toString().trimmed();
+                rows.push_back(cells.join(u'|').toStdString());
+            }
+            std::sort(rows.begin(), rows.end());
+        }
+        return out;
+    };
+    const auto clear = [&] {
+        db::SaveScope save(db());
+        for (const char* table : tables)
+            db().exec(S("DELETE FROM ") + S(table));
+        save.commit();
+    };
+    // Every other settlement insured, for the settlement report's sums.
+    {
+        db::SaveScope save(db());
+        db().exec(S("UPDATE SF_JZB000 SET YBLB00 = '10' WHERE JZDH00 % 2 = 0"));
+        save.commit();
+    }
+    fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    ASSERT_EQ(sumDays(Month), 30);
+    const auto dayByDay = held();
+    for (const char* table : tables)
+        EXPECT_FALSE(dayByDay.at(table).empty()) << table;
+    clear();
+    // The whole month in one save, then in runs of a week.
+    for (const int most : {31, 7}) {
+        SCOPED_TRACE(most);
+        int runs = 0, days = 0;
+        for (;;) {
+            const auto [last, count] = sumRun(Month, most);
+            if (last.isEmpty()) {
+                EXPECT_EQ(count, 0);
+                break;
+            }
+            ++runs;
+            days += int(count);
+            EXPECT_EQ(last, QDate(2026, 11, 1).addDays(days - 1).toString(S("yyyyMMdd")));
+        }
+        EXPECT_EQ(days, 30);
+        EXPECT_EQ(runs, (30 + most - 1) / most);
+        EXPECT_EQ(held(), dayByDay);
+        clear();
+    }
+}
+
+TEST_F(IncomeStatisticsTest, ARunOfDaysEndsBeforeASummedDayAndAtItsMost)
+{
+    // On December 1st with the 10th summed alone: runs of at most four days from the 1st.
+    fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    ASSERT_EQ(sumDays({"20261110", "00:00:00", "20261110", "23:59:59"}), 1);
+    const struct {
+        const char *from, *to;
+    } runs[] = {{"20261101", "20261104"}, {"20261105", "20261108"}, {"20261109", "20261109"}, {"20261111", "20261114"}};
+    for (const auto& run : runs) {
+        const auto [last, count] = sumRun(Month, 4);
+        const qint64 days = QDate::fromString(S(run.from), S("yyyyMMdd")).daysTo(QDate::fromString(S(run.to), S("yyyyMMdd"))) + 1;
+        EXPECT_EQ(count, days) << run.from;
+        EXPECT_EQ(last, S(run.to));
+        EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 >= :a AND CZRQ00 <= :b"), {{S("a"), S(run.from)}, {S("b"), S(run.to)}})
+                      .toInt(),
+                  days);
+        // Each day of the run holds its own lines' sum, nothing of its neighbours'.
+        for (QDate d = QDate::fromString(S(run.from), S("yyyyMMdd")); d <= QDate::fromString(S(run.to), S("yyyyMMdd")); d = d.addDays(1)) {
+            const QString day = d.toString(S("yyyyMMdd"));
+            EXPECT_EQ(db().queryValue(S("SELECT SUM(HJJE00) FROM SF_SRRHZ0 WHERE CZRQ00 = :rq"), {{S("rq"), day}}).toMoney(),
+                      ReportMonth::sum(lines, [&](const Line& l) { return l.date == day; }, [](const Line& l) { return l.total; }))
+                << day.toStdString();
+        }
+    }
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHYT")).toInt(), 0);
 }
 
 TEST_F(IncomeStatisticsTest, AHandInSumsTheLastWeeksClosedDaysNotSummedYet)
