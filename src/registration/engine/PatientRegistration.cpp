@@ -22,6 +22,29 @@ QDate ymd(const QString& text, const QDate& blank)
 }
 } // namespace
 
+Money RegistrationSettings::openingFee(bool recordBook) const
+{
+    return (fixedFee() ? fixedRegFee : Money()) + (recordBook ? recordBookFee : Money());
+}
+
+std::optional<bool> RegistrationSettings::recordBookFor(const QString& visitKind) const
+{
+    if (visitKind == S("初诊") && recordBookOnFirstVisit)
+        return true;
+    if (visitKind == S("复诊"))
+        return false;
+    return std::nullopt;
+}
+
+QString NumberTablePickerMode(bool cardPage, bool timed, const QString& priority)
+{
+    if (timed && priority == S("预约"))
+        return S("1");
+    if (cardPage && timed && priority == S("提前"))
+        return S("2");
+    return S("0");
+}
+
 bool isSet(const QString& value)
 {
     const QString v = value.trimmed();
