@@ -504,4 +504,35 @@ void RegistrationState::TakeTable(const NumberTableChoice& choice)
     FreeDoctorEntry = 0;
 }
 
+void RegistrationState::TakeCardPatient(const PatientFields& p)
+{
+    CardPatientId = p.id;
+    InsCardNo = p.insCardNo;
+    InsPersonId = p.insPersonId;
+    FeeClassCode = p.feeClassCode;
+    InsClassCode = p.insClassCode;
+    InsPatientClass = p.insPatientClass;
+    RuralCoopFlag = p.ruralCoopFlag;
+}
+
+void RegistrationState::TakeOtherPatient(const PatientFields& p)
+{
+    OtherPatientId = p.id;
+    InsCardNo2 = p.insCardNo;
+    InsPersonId2 = p.insPersonId;
+    InsClassCode2 = p.insClassCode;
+    RuralCoopFlag2 = p.ruralCoopFlag;
+}
+
+void RegistrationState::ForgetOtherPatient(bool insurerRegistrationToo)
+{
+    OtherPatientId = 0;
+    InsCardNo2 = InsPersonId2 = InsClassCode2 = QStringLiteral("0");
+    RuralCoopFlag2.clear();
+    if (!insurerRegistrationToo)
+        return;
+    InsRegNo = QStringLiteral("0");
+    InsPatientClass2.clear();
+}
+
 } // namespace his::registration

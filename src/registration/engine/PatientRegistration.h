@@ -277,6 +277,13 @@ struct RegistrationState {
     bool ChoiceChanged();
     // A chosen number table: its quota and table; a free entry ends.
     void TakeTable(const NumberTableChoice& choice);
+    // A patient found on the card page: his id and insurance values, the card page's own.
+    void TakeCardPatient(const PatientFields& p);
+    // A patient found on the other page: his id and insurance values, the other page's own.
+    void TakeOtherPatient(const PatientFields& p);
+    // The other page's patient and insurance values forgotten before another look-up; a new
+    // registration kind forgets the insurer's registration and patient class too.
+    void ForgetOtherPatient(bool insurerRegistrationToo);
 };
 
 } // namespace his::registration

@@ -807,15 +807,8 @@ void TfrmMZSF_BRGH00::ApplyRegistrationKind()
     const QString mode = m_state.Mode == QLatin1String("1") ? S("门诊病人特殊挂号") : S("门诊病人挂号登记");
     setWindowTitle(mode);
     interfaces::gInsAccountBalance = S("0");
-    const auto resetInsurance = [this] {
-        m_state.OtherPatientId = 0;
-        m_state.InsRegNo = S("0");
-        m_state.InsCardNo2 = m_state.InsPersonId2 = m_state.InsClassCode2 = S("0");
-        m_state.RuralCoopFlag2.clear();
-        m_state.InsPatientClass2.clear();
-    };
     const auto notInsured = [&] {
-        resetInsurance();
+        m_state.ForgetOtherPatient(true);
         m_state.InsuranceName.clear();
         emptyOtherPatient();
         edLNYD00_2->setCurrentIndex(edLNYD00_2->count() > 0 ? 0 : -1);
@@ -823,7 +816,7 @@ void TfrmMZSF_BRGH00::ApplyRegistrationKind()
         edBRBLH0_2->setFocus();
     };
     edGHCS00->setReadOnly(false);
-    resetInsurance();
+    m_state.ForgetOtherPatient(true);
     if (!rbYBBRGH->isChecked()) {
         edBRXM00_2->setReadOnly(false);
         edBRXB00_2->setEnabled(true);
@@ -1098,7 +1091,7 @@ void TfrmMZSF_BRGH00::showCardLookup(const CardLookup& found)
         ClearForNextPatient();
         return;
     }
-    m_state.CardPatientId = p.id;
+    m_state.TakeCardPatient(p);
     LBCARD->setText(p.cardKindLabel);
     LBCARD->setVisible(!p.cardKindLabel.isEmpty());
     edBRFBMC->setText(p.feeClass);
@@ -1119,12 +1112,6 @@ void TfrmMZSF_BRGH00::showCardLookup(const CardLookup& found)
         selectItem(edYXJB00, S("优特"));
     else if (edYXJB00->count() > 0)
         edYXJB00->setCurrentIndex(0);
-    m_state.InsCardNo = p.insCardNo;
-    m_state.InsPersonId = p.insPersonId;
-    m_state.FeeClassCode = p.feeClassCode;
-    m_state.InsClassCode = p.insClassCode;
-    m_state.InsPatientClass = p.insPatientClass;
-    m_state.RuralCoopFlag = p.ruralCoopFlag;
     edSFYBGH->setText(p.patientType);
     const AccountChoice& a = found.account;
     {
@@ -1242,9 +1229,7 @@ void TfrmMZSF_BRGH00::LoadOtherPatient(int kind)
     RegistrationLookups lookups(hisDb(), ask, m_settings, clock().now().date());
     const QString key = kind == 1 ? edGFZH00_2->text() : kind == 2 ? edBRZJBH_2->text() : edBRBLH0_2->text();
     const OtherLookup found = lookups.LoadOtherPatient(kind, key);
-    m_state.OtherPatientId = 0;
-    m_state.InsCardNo2 = m_state.InsPersonId2 = m_state.InsClassCode2 = S("0");
-    m_state.RuralCoopFlag2.clear();
+    m_state.ForgetOtherPatient(false);
     m_state.PublicMedicalRegsToday = found.publicMedicalRegsToday;
     const PatientFields& p = found.patient;
     switch (found.result) {
@@ -1268,11 +1253,7 @@ void TfrmMZSF_BRGH00::LoadOtherPatient(int kind)
     case OtherLookup::Result::Known:
         break;
     }
-    m_state.OtherPatientId = p.id;
-    m_state.InsCardNo2 = p.insCardNo;
-    m_state.InsPersonId2 = p.insPersonId;
-    m_state.InsClassCode2 = p.insClassCode;
-    m_state.RuralCoopFlag2 = p.ruralCoopFlag;
+    m_state.TakeOtherPatient(p);
     // The fee class first: its change handler fills the insurance classes the patient's is taken from.
     edBRFBMC_2->setText(p.feeClass);
     showPatient(false, p);

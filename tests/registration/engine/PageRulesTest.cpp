@@ -2,6 +2,7 @@
 #include "platform/core/Text.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace his::registration {
 namespace {
@@ -70,6 +71,71 @@ TEST(RegistrationPageRules, TheDoctorFieldOffersTheNumbersOfThePriorityAndTime)
     for (const auto& c : cases)
         EXPECT_EQ(NumberTablePickerMode(c.card, c.timed, S(c.priority)), S(c.mode))
             << "card " << c.card << " timed " << c.timed << " " << c.priority;
+}
+
+} // namespace
+} // namespace his::registration
+
+namespace his::registration {
+namespace {
+
+// Every value of both pages set apart from its fresh one, so a value written to the wrong page shows.
+RegistrationState bothPagesHeld()
+{
+    RegistrationState s;
+    s.CardPatientId = 11;
+    s.InsCardNo = S("CK1");
+    s.InsPersonId = S("CP1");
+    s.FeeClassCode = S("CF1");
+    s.InsClassCode = S("CC1");
+    s.InsPatientClass = S("CL1");
+    s.RuralCoopFlag = S("CR1");
+    s.OtherPatientId = 22;
+    s.InsCardNo2 = S("OK2");
+    s.InsPersonId2 = S("OP2");
+    s.InsClassCode2 = S("OC2");
+    s.InsPatientClass2 = S("OL2");
+    s.RuralCoopFlag2 = S("OR2");
+    s.InsRegNo = S("REG9");
+    return s;
+}
+
+QStringList pageValues(const RegistrationState& s)
+{
+    return {QString::number(s.CardPatientId), s.InsCardNo, s.InsPersonId, s.FeeClassCode, s.InsClassCode, s.InsPatientClass,
+            s.RuralCoopFlag, QString::number(s.OtherPatientId), s.InsCardNo2, s.InsPersonId2, s.InsClassCode2,
+            s.InsPatientClass2, s.RuralCoopFlag2, s.InsRegNo};
+}
+
+TEST(RegistrationPageState, EachPageTakesAndForgetsOnlyItsOwnPatient)
+{
+    PatientFields p;
+    p.id = 33;
+    p.insCardNo = S("NK");
+    p.insPersonId = S("NP");
+    p.feeClassCode = S("NF");
+    p.insClassCode = S("NC");
+    p.insPatientClass = S("NL");
+    p.ruralCoopFlag = S("NR");
+    const struct {
+        const char* what;
+        std::function<void(RegistrationState&)> run;
+        QStringList values;
+    } cases[] = {
+        {"card page takes", [&](RegistrationState& s) { s.TakeCardPatient(p); },
+         {"33", "NK", "NP", "NF", "NC", "NL", "NR", "22", "OK2", "OP2", "OC2", "OL2", "OR2", "REG9"}},
+        {"other page takes", [&](RegistrationState& s) { s.TakeOtherPatient(p); },
+         {"11", "CK1", "CP1", "CF1", "CC1", "CL1", "CR1", "33", "NK", "NP", "NC", "OL2", "NR", "REG9"}},
+        {"other page forgets before a look-up", [](RegistrationState& s) { s.ForgetOtherPatient(false); },
+         {"11", "CK1", "CP1", "CF1", "CC1", "CL1", "CR1", "0", "0", "0", "0", "OL2", "", "REG9"}},
+        {"other page forgets on a new kind", [](RegistrationState& s) { s.ForgetOtherPatient(true); },
+         {"11", "CK1", "CP1", "CF1", "CC1", "CL1", "CR1", "0", "0", "0", "0", "", "", "0"}},
+    };
+    for (const auto& c : cases) {
+        RegistrationState s = bothPagesHeld();
+        c.run(s);
+        EXPECT_EQ(pageValues(s), c.values) << c.what;
+    }
 }
 
 } // namespace
