@@ -1,4 +1,4 @@
-#include "Road.h"
+#include "RegistrationDesk.h"
 
 #include "platform/libs/Library.h"
 #include "platform/core/Text.h"
@@ -25,19 +25,12 @@ namespace {
 // The desk's appointments walked by keys as 李华 (clock: Monday 2026-12-14 09:30): 黄丽 books 陈立
 // for Wednesday from the patient search, the appointment is accepted in the management window and
 // registered with F4, and her web booking of today is checked in.
-class AppointmentRoad : public Road {
+class AppointmentRoad : public RegistrationDeskRoad {
 protected:
     void SetUp() override
     {
-        Road::SetUp();
-        QFile::remove(libs::libraryPath(QStringLiteral("ICK_DLL.dll")));
-        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), libs::libraryPath(QStringLiteral("ICK_DLL.dll"))));
+        RegistrationDeskRoad::SetUp();
         recordPrinting();
-    }
-    static QString text(QWidget* w, const char* name)
-    {
-        auto* e = child<QLineEdit>(w, name);
-        return e ? e->text() : QString();
     }
     // Into a date edit by Tab from the control before it (its first section), or by Shift+Tab
     // from the one after it (its last section), and the digits typed over.

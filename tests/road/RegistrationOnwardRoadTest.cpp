@@ -1,4 +1,4 @@
-#include "Road.h"
+#include "RegistrationDesk.h"
 
 #include "platform/libs/Library.h"
 
@@ -13,23 +13,16 @@ namespace {
 // A registration just made goes on as a valid visit: the order window takes it and the
 // settlement by registration raises no cancellation. The site hands a self-paid bill on the
 // deposit account over to the settlement, which settles by registration.
-class RegistrationOnwardRoad : public Road {
+class RegistrationOnwardRoad : public RegistrationDeskRoad {
 protected:
     void SetUp() override
     {
-        Road::SetUp();
-        QFile::remove(libs::libraryPath(QStringLiteral("ICK_DLL.dll")));
-        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), libs::libraryPath(QStringLiteral("ICK_DLL.dll"))));
+        RegistrationDeskRoad::SetUp();
         recordPrinting();
         db::SaveScope save(db());
         save.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('XT_BRBYKFB', '1', '999'), "
                                  "('SF_SFFYDJTZFYJS', 'Y', '999'), ('SF_YBSFAGHDJS', 'Y', '999'), ('SF_SFYXSFCDLYJXM', 'Y', '999')"));
         save.commit();
-    }
-    static QString text(QWidget* w, const char* name)
-    {
-        auto* e = child<QLineEdit>(w, name);
-        return e ? e->text() : QString();
     }
 };
 

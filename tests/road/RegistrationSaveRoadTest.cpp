@@ -1,4 +1,4 @@
-#include "Road.h"
+#include "RegistrationDesk.h"
 
 #include "platform/libs/Library.h"
 #include "platform/report/Preview.h"
@@ -21,29 +21,12 @@ namespace {
 // Registering with F4 as a cashier does it: the window from F2, the patient, a doctor's number
 // table from the picker, F4, the confirmation, the payment-modes dialog and the slip
 // printed directly.
-class RegistrationSaveRoad : public Road {
+class RegistrationSaveRoad : public RegistrationDeskRoad {
 protected:
     void SetUp() override
     {
-        Road::SetUp();
-        QFile::remove(libs::libraryPath(QStringLiteral("ICK_DLL.dll")));
-        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), libs::libraryPath(QStringLiteral("ICK_DLL.dll"))));
+        RegistrationDeskRoad::SetUp();
         recordPrinting();
-    }
-    static QString text(QWidget* w, const char* name)
-    {
-        auto* e = child<QLineEdit>(w, name);
-        return e ? e->text() : QString();
-    }
-    QWidget* openWithF2()
-    {
-        mainWindow()->activateWindow();
-        press(Qt::Key_F2);
-        settle();
-        QWidget* w = activeChild();
-        if (!w || w->objectName() != QLatin1String("frmMZSF_BRGH00"))
-            ADD_FAILURE() << "F2 opened " << (w ? w->objectName().toStdString() : std::string("nothing"));
-        return w;
     }
     // A letter in the doctor edit: the picker's first table of 陈立 ("cl").
     void pickChenLi(QLineEdit* doctor)

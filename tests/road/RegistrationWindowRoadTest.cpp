@@ -1,4 +1,4 @@
-#include "Road.h"
+#include "RegistrationDesk.h"
 
 #include "platform/libs/Library.h"
 #include "registration/ui/TfrmMZSF_BRGH00.h"
@@ -16,30 +16,7 @@
 namespace his::test {
 namespace {
 
-class RegistrationWindowRoad : public Road {
-protected:
-    void SetUp() override
-    {
-        Road::SetUp();
-        // The visit cards are swiped through the card library's stand-in.
-        QFile::remove(libs::libraryPath(QStringLiteral("ICK_DLL.dll")));
-        ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_CARD_LIB), libs::libraryPath(QStringLiteral("ICK_DLL.dll"))));
-    }
-    static QString text(QWidget* w, const char* name)
-    {
-        auto* e = child<QLineEdit>(w, name);
-        return e ? e->text() : QString();
-    }
-    QWidget* openWithF2()
-    {
-        mainWindow()->activateWindow();
-        press(Qt::Key_F2);
-        settle();
-        QWidget* w = activeChild();
-        if (!w || w->objectName() != QLatin1String("frmMZSF_BRGH00"))
-            ADD_FAILURE() << "F2 opened " << (w ? w->objectName().toStdString() : std::string("nothing"));
-        return w;
-    }
+class RegistrationWindowRoad : public RegistrationDeskRoad {
 };
 
 // F2 opens the window on the card page; a swiped card fills the patient; a letter in the doctor

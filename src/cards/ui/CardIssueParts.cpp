@@ -15,8 +15,66 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace his::cards {
+
+namespace {
+const struct {
+    QString CardIssueForm::*field;
+    const char* control;
+} kNamedFields[] = {
+    {&CardIssueForm::name, "edBRXM00"},
+    {&CardIssueForm::sex, "edBRXB00"},
+    {&CardIssueForm::recordNo, "edBRBLH0"},
+    {&CardIssueForm::caseRecordNo, "edMRN000"},
+    {&CardIssueForm::insuranceCategory, "edYBZXMC"},
+    {&CardIssueForm::certKind, "edBRZJLX"},
+    {&CardIssueForm::certNo, "edBRZJBH"},
+    {&CardIssueForm::nation, "edBRMZ00"},
+    {&CardIssueForm::nationality, "edBRGJ00"},
+    {&CardIssueForm::occupation, "edBRZY00"},
+    {&CardIssueForm::marital, "edBRHYZK"},
+    {&CardIssueForm::workState, "edBRZTQK"},
+    {&CardIssueForm::area, "edBRDYFW"},
+    {&CardIssueForm::detail, "edBRJTDZ"},
+    {&CardIssueForm::postcode, "edBRYB00"},
+    {&CardIssueForm::homePhone, "edBRDH00"},
+    {&CardIssueForm::unitName, "edTYDWMC"},
+    {&CardIssueForm::unitId, "edTYDWID"},
+    {&CardIssueForm::contactName, "edBRLXXM"},
+    {&CardIssueForm::contactPhone, "edBRLXDH"},
+    {&CardIssueForm::contactAddress, "edBRLXDZ"},
+    {&CardIssueForm::contactRelation, "edBRLXGX"},
+    {&CardIssueForm::bloodType, "edBRXX00"},
+    {&CardIssueForm::health, "edBRJKQK"},
+    {&CardIssueForm::patientType, "edBRLX00"},
+    {&CardIssueForm::insCardNo, "edYBICKH"},
+    {&CardIssueForm::insPersonId, "edYBH000"},
+    {&CardIssueForm::deposit, "edYJJE00"},
+    {&CardIssueForm::accountNo, "edZPH000"},
+    {&CardIssueForm::bank, "edZPYH00"},
+    {&CardIssueForm::transferUnit, "edZZDW00"},
+    {&CardIssueForm::warningLimit, "edBJJE00"},
+    {&CardIssueForm::stopLimit, "edTYJE00"},
+    {&CardIssueForm::arrears, "edYXQFJE"},
+    {&CardIssueForm::receiptSerial, "edYJJPJH"},
+};
+} // namespace
+
+void ReadNamedFields(const QWidget* window, CardIssueForm& f)
+{
+    for (const auto& n : kNamedFields) {
+        const QWidget* w = window->findChild<QWidget*>(S(n.control));
+        if (const auto* list = qobject_cast<const QComboBox*>(w))
+            f.*n.field = list->currentText();
+        else if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+            f.*n.field = edit->text();
+        else
+            throw std::logic_error("card desk without the field " + std::string(n.control));
+    }
+}
 
 QLineEdit* cardLine(QWidget* parent, const char* name)
 {

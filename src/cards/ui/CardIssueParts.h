@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cards/engine/CardIssue.h"
 #include "cards/engine/HealthCardIssue.h"
 
 #include <QString>
@@ -31,6 +32,10 @@ QComboBox* cardList(QWidget* parent, const char* name, const QStringList& items,
 QStringList textsOf(const db::ResultSet& rows, QStringView column);
 // The occupations the health card windows offer, a blank first.
 QStringList OccupationChoices();
+
+// The person, contact and deposit fields the card desks name alike, read into the form by their
+// names: a field may be an edit in one desk and a list in the other.
+void ReadNamedFields(const QWidget* window, CardIssueForm& f);
 
 // The contract unit picker ("TfrmMZSF_ShowTYDWMC"): the unit chosen goes into the two edits.
 void PickContractUnit(QWidget* window, QLineEdit* unitId, QLineEdit* unitName);

@@ -473,6 +473,25 @@ void FeeBill::applyLineDefaults(int index, const LineDefaults& d)
     }
 }
 
+void FeeBill::takeDoctor(int index, const IdName& doctor, const IdName& doctorDept, bool deptFromDoctor)
+{
+    FeeLine& l = line(index);
+    l.doctorId = doctor.id;
+    l.doctorName = doctor.name;
+    if (deptFromDoctor && l.execDeptName.trimmed().isEmpty()) {
+        l.execDeptId = doctorDept.id;
+        l.execDeptName = doctorDept.name;
+    }
+    const QString doc = l.docNo.trimmed();
+    if (doc.isEmpty())
+        return;
+    for (FeeLine& other : m_lines)
+        if (other.docNo.trimmed() == doc) {
+            other.doctorId = doctor.id;
+            other.doctorName = doctor.name;
+        }
+}
+
 int FeeBill::enterPackage(int index, const std::vector<PackageLine>& lines, const IdName& dept, const IdName& doctor,
                           const LineDefaults& defaults, bool& complete)
 {

@@ -210,6 +210,9 @@ public:
     void enterItem(int index, const PricedItem& item, bool nationalCodes);
     // Department and doctor defaults of a keyed line, as a package entry gives them.
     void applyLineDefaults(int index, const LineDefaults& defaults);
+    // A doctor picked on line `index`: every line of its document takes him; the line itself takes
+    // his department when `deptFromDoctor` and it has none.
+    void takeDoctor(int index, const IdName& doctor, const IdName& doctorDept, bool deptFromDoctor);
     // The lines of a package from line `index` on; returns the last line written and false in
     // `complete` when the limit of lines stopped it.
     int enterPackage(int index, const std::vector<PackageLine>& lines, const IdName& dept, const IdName& doctor,

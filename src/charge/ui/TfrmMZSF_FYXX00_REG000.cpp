@@ -1522,22 +1522,8 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyPress(QChar c)
     } else if (m_currentCol == FeeGridModel::Doctor && (wordChar || c == u'%' || c == u'&')) {
         if (!edGHKS00->text().isEmpty() && lineDefaults().registrationDeptByDefault)
             gExecDeptFilter = edGHKS00->text();
-        if (const auto chosen = m_pickers.doctor(this, QString(c), gExecDeptFilter)) {
-            FeeLine& line = m_bill.line(m_currentRow);
-            line.doctorId = chosen->doctor.id;
-            line.doctorName = chosen->doctor.name;
-            if (session::chargeParameters.charge.tsbrfydj == QLatin1String("Y") && line.execDeptName.trimmed().isEmpty()) {
-                line.execDeptId = chosen->department.id;
-                line.execDeptName = chosen->department.name;
-            }
-            const QString doc = line.docNo.trimmed();
-            if (!doc.isEmpty())
-                for (int i = 0; i < m_bill.lineCount(); ++i)
-                    if (m_bill.line(i).docNo.trimmed() == doc) {
-                        m_bill.line(i).doctorId = chosen->doctor.id;
-                        m_bill.line(i).doctorName = chosen->doctor.name;
-                    }
-        }
+        if (const auto chosen = m_pickers.doctor(this, QString(c), gExecDeptFilter))
+            m_bill.takeDoctor(m_currentRow, chosen->doctor, chosen->department, session::chargeParameters.charge.tsbrfydj == QLatin1String("Y"));
     }
     PriceCurrentRow();
     m_model->refresh();

@@ -22,6 +22,29 @@ QDate ymd(const QString& text, const QDate& blank)
 }
 } // namespace
 
+Money RegistrationSettings::openingFee(bool recordBook) const
+{
+    return (fixedFee() ? fixedRegFee : Money()) + (recordBook ? recordBookFee : Money());
+}
+
+std::optional<bool> RegistrationSettings::recordBookFor(const QString& visitKind) const
+{
+    if (visitKind == S("初诊") && recordBookOnFirstVisit)
+        return true;
+    if (visitKind == S("复诊"))
+        return false;
+    return std::nullopt;
+}
+
+QString NumberTablePickerMode(bool cardPage, bool timed, const QString& priority)
+{
+    if (timed && priority == S("预约"))
+        return S("1");
+    if (cardPage && timed && priority == S("提前"))
+        return S("2");
+    return S("0");
+}
+
 bool isSet(const QString& value)
 {
     const QString v = value.trimmed();
@@ -479,6 +502,37 @@ void RegistrationState::TakeTable(const NumberTableChoice& choice)
 {
     numberTable = choice;
     FreeDoctorEntry = 0;
+}
+
+void RegistrationState::TakeCardPatient(const PatientFields& p)
+{
+    CardPatientId = p.id;
+    InsCardNo = p.insCardNo;
+    InsPersonId = p.insPersonId;
+    FeeClassCode = p.feeClassCode;
+    InsClassCode = p.insClassCode;
+    InsPatientClass = p.insPatientClass;
+    RuralCoopFlag = p.ruralCoopFlag;
+}
+
+void RegistrationState::TakeOtherPatient(const PatientFields& p)
+{
+    OtherPatientId = p.id;
+    InsCardNo2 = p.insCardNo;
+    InsPersonId2 = p.insPersonId;
+    InsClassCode2 = p.insClassCode;
+    RuralCoopFlag2 = p.ruralCoopFlag;
+}
+
+void RegistrationState::ForgetOtherPatient(bool insurerRegistrationToo)
+{
+    OtherPatientId = 0;
+    InsCardNo2 = InsPersonId2 = InsClassCode2 = QStringLiteral("0");
+    RuralCoopFlag2.clear();
+    if (!insurerRegistrationToo)
+        return;
+    InsRegNo = QStringLiteral("0");
+    InsPatientClass2.clear();
 }
 
 } // namespace his::registration

@@ -39,9 +39,19 @@ struct RegistrationSettings {
     Money fixedRegFee;                    // price of SF_GHXMBH's item while SF_GHLBBH is set
 
     bool fixedFee() const { return fixedFeeClass != QLatin1String("-100000"); }
+    // The fee a page opens with before a class is chosen: the fixed fee where one is set, and the
+    // record book's price when it is ticked.
+    Money openingFee(bool recordBook) const;
+    // The record book's tick once the visit kind is known: a first visit takes it where the site
+    // charges it then, a return visit never; otherwise the tick stays as the clerk left it.
+    std::optional<bool> recordBookFor(const QString& visitKind) const;
     // From the charging parameters of the session and the prices of the two fee items.
     static RegistrationSettings load(db::Connection& db);
 };
+
+// The number tables a doctor's field offers: "1" the appointment numbers of a timed appointment,
+// "2" the numbers taken ahead of time (the card page only), "0" the day's numbers.
+QString NumberTablePickerMode(bool cardPage, bool timed, const QString& priority);
 
 // Neither blank nor "0": an insurance card, person id or class that counts.
 bool isSet(const QString& value);
@@ -267,6 +277,13 @@ struct RegistrationState {
     bool ChoiceChanged();
     // A chosen number table: its quota and table; a free entry ends.
     void TakeTable(const NumberTableChoice& choice);
+    // A patient found on the card page: his id and insurance values, the card page's own.
+    void TakeCardPatient(const PatientFields& p);
+    // A patient found on the other page: his id and insurance values, the other page's own.
+    void TakeOtherPatient(const PatientFields& p);
+    // The other page's patient and insurance values forgotten before another look-up; a new
+    // registration kind forgets the insurer's registration and patient class too.
+    void ForgetOtherPatient(bool insurerRegistrationToo);
 };
 
 } // namespace his::registration

@@ -9,6 +9,7 @@
 #include "TfrmMZSF_IKYYGHHB.h"
 #include "TfrmMZSF_ShowGHHB.h"
 #include "TfrmMZSF_ShowTYDWMC.h"
+#include "cards/engine/CardIssueEntries.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
 #include "charge/engine/ChargeGlobals.h"
@@ -58,7 +59,6 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
-#include <array>
 
 namespace his::registration {
 
@@ -116,7 +116,163 @@ bool chosen(const widgets::TInputEditBDE* e)
 {
     return !e->ResultValues.isEmpty() && e->ResultValues.value(0) == e->text().trimmed();
 }
+
+QLineEdit* line(QWidget* page, const char* name, bool readOnly = true)
+{
+    auto* e = new QLineEdit(page);
+    e->setObjectName(S(name));
+    e->setReadOnly(readOnly);
+    return e;
+}
+
+QComboBox* combo(QWidget* page, const char* name, const QStringList& items = {})
+{
+    auto* c = new QComboBox(page);
+    c->setObjectName(S(name));
+    c->setEditable(true);
+    c->addItems(items);
+    return c;
+}
+
+widgets::TInputEditBDE* lookup(QWidget* page, const char* name)
+{
+    auto* e = new widgets::TInputEditBDE(page);
+    e->setObjectName(S(name));
+    return e;
+}
+
+void place(QGridLayout* grid, int row, int col, const char* caption, QWidget* w)
+{
+    auto* label = new QLabel(S(caption), w->parentWidget());
+    // A caption with a mnemonic selects all in its edit and focuses it.
+    if (label->text().contains(u'&'))
+        label->setBuddy(w);
+    grid->addWidget(label, row, col * 2);
+    grid->addWidget(w, row, col * 2 + 1);
+}
+
+// The two pages' choice controls by the names the site's focus rules and the roads know them by.
+struct ChoiceNames {
+    const char *preferential, *priority, *timed, *time, *doctor, *doctorNo, *dept, *deptNo, *klass, *fee, *note, *freeDoctor,
+        *freeActiveDoctor, *noteCaption;
+};
+const ChoiceNames kCardChoice{"edLNYD00", "edYXJB00", "CheckBox1", "JZSJ01", "edYSXM00", "edYSXKH0", "edGHKSMC",
+                              "edGHKSBH", "edGHLBMC", "edGHF000", "edGHFJF0", "edYSXM00_2_1", "edYSXM00_2_4", "备    注"};
+const ChoiceNames kOtherChoice{"edLNYD00_2", "edYXJB00_2", "CheckBox2", "JZSJ02", "edYSXM00_2", "edYSXKH0_2", "edGHKSMC_2",
+                               "edGHKSBH_2", "edGHLBMC_2", "edGHF000_2", "edGHFJF0_2", "edYSXM00_2_2", "edYSXM00_2_3",
+                               "备     注"};
+
+// A plain edit shows the text, a list takes it as its current one.
+void showText(QWidget* w, const QString& text)
+{
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        c->setCurrentText(text);
+    else
+        static_cast<QLineEdit*>(w)->setText(text);
+}
+
+QString textOf(const QWidget* w)
+{
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    return static_cast<const QLineEdit*>(w)->text();
+}
 } // namespace
+
+TfrmMZSF_BRGH00::Choice TfrmMZSF_BRGH00::choice(bool card)
+{
+    if (card)
+        return {edLNYD00, edYXJB00, CheckBox1, JZSJ01, edYSXM00, edYSXKH0, edGHKSMC, edGHKSBH, edGHLBMC, edGHF000, edGHFJF0,
+                edYSXM00_2_1, edYSXM00_2_4, edBRJTDZ, EditZCMC, m_state.cardFee};
+    return {edLNYD00_2, edYXJB00_2, CheckBox2, JZSJ02, edYSXM00_2, edYSXKH0_2, edGHKSMC_2, edGHKSBH_2, edGHLBMC_2, edGHF000_2,
+            edGHFJF0_2, edYSXM00_2_2, edYSXM00_2_3, edBRJTDZ_2, Edit_DZMC, m_state.otherFee};
+}
+
+TfrmMZSF_BRGH00::PatientControls TfrmMZSF_BRGH00::patient(bool card) const
+{
+    if (card)
+        return {edBRBLH0, edBRXM00, edBRXB00, edBRCSRQ, edYBZXMC, edBRZJBH, edBRZJLX, edGFZH00, edBRMZ00, edBRZY00,
+                edTYDWMC, edBRJTDZ, edBRDH00, edBRHYZK, edSFCZ00};
+    return {edBRBLH0_2, edBRXM00_2, edBRXB00_2, edBRCSRQ_2, edYBZXMC_2, edBRZJBH_2, edBRZJLX_2, edGFZH00_2, edBRMZ00_2,
+            edBRZY00_2, edTYDWMC_2, edBRJTDZ_2, edBRDH00_2, edBRHYZK_2, edSFCZ00_2};
+}
+
+// Built in the order of the page's focus chain; `beforeNote` adds the page's own controls ahead of the note.
+void TfrmMZSF_BRGH00::buildChoice(bool card, QWidget* sheet, const std::function<void()>& beforeNote)
+{
+    const ChoiceNames& n = card ? kCardChoice : kOtherChoice;
+    Choice c = choice(card);
+    c.preferential = combo(sheet, n.preferential, {S("否"), S("是")});
+    c.priority = combo(sheet, n.priority, {S("普通"), S("优先")});
+    c.timed = new QCheckBox(S("就诊时间"), sheet);
+    c.timed->setObjectName(S(n.timed));
+    c.time = new QTimeEdit(sheet);
+    c.time->setObjectName(S(n.time));
+    c.time->setDisplayFormat(S("HH:mm:ss"));
+    c.time->setEnabled(false);
+    c.doctor = line(sheet, n.doctor, false);
+    c.doctor->setToolTip(S("按*号后进入'自由挂号'"));
+    c.doctorNo = line(sheet, n.doctorNo);
+    c.doctorNo->hide();
+    c.dept = lookup(sheet, n.dept);
+    c.deptNo = line(sheet, n.deptNo);
+    c.deptNo->hide();
+    c.klass = lookup(sheet, n.klass);
+    c.fee = line(sheet, n.fee);
+    beforeNote();
+    c.note = line(sheet, n.note);
+    // The card page shows its sums in red.
+    if (card)
+        for (QLineEdit* e : {c.fee, c.note})
+            e->setStyleSheet(S("color: red"));
+    c.freeDoctor = lookup(sheet, n.freeDoctor);
+    c.freeActiveDoctor = lookup(sheet, n.freeActiveDoctor);
+}
+
+void TfrmMZSF_BRGH00::placeChoice(bool card, QGridLayout* grid, int row)
+{
+    const Choice c = choice(card);
+    place(grid, row, 0, "优    待*", c.preferential);
+    place(grid, row, 1, "优先级别*", c.priority);
+    grid->addWidget(c.timed, row + 1, 0);
+    grid->addWidget(c.time, row + 1, 1);
+    place(grid, row + 1, 1, "医生姓名", c.doctor);
+    grid->addWidget(c.freeDoctor, row + 1, 3);
+    grid->addWidget(c.freeActiveDoctor, row + 1, 3);
+    place(grid, row + 2, 0, "挂号科室*", c.dept);
+    place(grid, row + 2, 1, "挂号类别*", c.klass);
+    place(grid, row + 3, 0, "金额合计", c.fee);
+    place(grid, row + 4, 0, (card ? kCardChoice : kOtherChoice).noteCaption, c.note);
+    grid->addWidget(c.note, row + 4, 1, 1, 3);
+}
+
+// Edits run their handlers also when the window sets their text; lists only on the operator's choice.
+void TfrmMZSF_BRGH00::connectChoice(bool card)
+{
+    const Choice c = choice(card);
+    const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
+    connect(c.dept, &QLineEdit::textChanged, this, guarded([this, card] { departmentChanged(card); }));
+    connect(c.klass, &QLineEdit::textChanged, this, guarded([this, card] { classChanged(card); }));
+    QLineEdit* doctor = c.doctor;
+    QLineEdit* doctorNo = c.doctorNo;
+    connect(doctor, &QLineEdit::textChanged, this, [doctor, doctorNo] {
+        if (doctor->text().trimmed().isEmpty())
+            doctorNo->clear();
+    });
+    connect(c.timed, &QCheckBox::toggled, this, [this, card](bool on) { ui::guard(this, [&] { visitTimeToggled(card, on); }); });
+    connect(c.time, &QTimeEdit::timeChanged, this, guarded([this, card] { clearChoice(card); }));
+    QCheckBox* timed = c.timed;
+    connect(c.priority, &QComboBox::currentTextChanged, this, [timed](const QString& text) { timed->setChecked(text == S("预约")); });
+    for (widgets::TInputEditBDE* e : {c.freeDoctor, c.freeActiveDoctor})
+        connect(e, &QLineEdit::returnPressed, this, [this, e, card] { ui::guard(this, [&] { freeDoctorChosen(e, card); }); });
+    widgets::TInputEditBDE* address = c.addressLookup;
+    connect(address, &QLineEdit::returnPressed, this, [this, card] {
+        ui::guard(this, [&] {
+            addressChosen(card);
+            patient(card).phone->setFocus();
+        });
+    });
+}
 
 TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
 {
@@ -130,37 +286,11 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     PageControl1->setToolTip(S("带*项是必须输入的项目"));
     outer->addWidget(PageControl1);
 
-    const auto line = [](QWidget* page, const char* name, bool readOnly = true) {
-        auto* e = new QLineEdit(page);
-        e->setObjectName(S(name));
-        e->setReadOnly(readOnly);
-        return e;
-    };
-    const auto combo = [](QWidget* page, const char* name, QStringList items = {}) {
-        auto* c = new QComboBox(page);
-        c->setObjectName(S(name));
-        c->setEditable(true);
-        c->addItems(items);
-        return c;
-    };
-    const auto lookup = [](QWidget* page, const char* name) {
-        auto* e = new widgets::TInputEditBDE(page);
-        e->setObjectName(S(name));
-        return e;
-    };
     const auto date = [](QWidget* page, const char* name) {
         auto* d = new QDateEdit(page);
         d->setObjectName(S(name));
         d->setDisplayFormat(S("yyyy-MM-dd"));
         return d;
-    };
-    const auto place = [](QGridLayout* grid, int row, int col, const char* caption, QWidget* w) {
-        auto* label = new QLabel(S(caption), w->parentWidget());
-        // A caption with a mnemonic selects all in its edit and focuses it.
-        if (label->text().contains(u'&'))
-            label->setBuddy(w);
-        grid->addWidget(label, row, col * 2);
-        grid->addWidget(w, row, col * 2 + 1);
     };
     const QStringList doctorFields = lookupField("ZWXM00", "姓名", 10) + lookupField("XKH000", "胸卡号", 5) +
                                      lookupField("PYSM00", "拼音", 5) + lookupField("WBSM00", "五笔", 5) +
@@ -207,32 +337,12 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     edTYDWMC = line(TabSheet1, "edTYDWMC");
     edBRHYZK = line(TabSheet1, "edBRHYZK");
     edSFCZ00 = line(TabSheet1, "edSFCZ00");
-    edLNYD00 = combo(TabSheet1, "edLNYD00", {S("否"), S("是")});
-    edYXJB00 = combo(TabSheet1, "edYXJB00", {S("普通"), S("优先")});
-    CheckBox1 = new QCheckBox(S("就诊时间"), TabSheet1);
-    CheckBox1->setObjectName(S("CheckBox1"));
-    JZSJ01 = new QTimeEdit(TabSheet1);
-    JZSJ01->setObjectName(S("JZSJ01"));
-    JZSJ01->setDisplayFormat(S("HH:mm:ss"));
-    JZSJ01->setEnabled(false);
-    edYSXM00 = line(TabSheet1, "edYSXM00", false);
-    edYSXM00->setToolTip(S("按*号后进入'自由挂号'"));
-    edYSXKH0 = line(TabSheet1, "edYSXKH0");
-    edYSXKH0->hide();
-    edGHKSMC = lookup(TabSheet1, "edGHKSMC");
-    edGHKSBH = line(TabSheet1, "edGHKSBH");
-    edGHKSBH->hide();
-    edGHLBMC = lookup(TabSheet1, "edGHLBMC");
-    edGHF000 = line(TabSheet1, "edGHF000");
-    edGHF000->setStyleSheet(S("color: red"));
-    LBCARD = new QLabel(TabSheet1);
-    LBCARD->setObjectName(S("LBCARD"));
-    LBCARD->setStyleSheet(S("color: red"));
-    LBCARD->hide();
-    edGHFJF0 = line(TabSheet1, "edGHFJF0");
-    edGHFJF0->setStyleSheet(S("color: red"));
-    edYSXM00_2_1 = lookup(TabSheet1, "edYSXM00_2_1");
-    edYSXM00_2_4 = lookup(TabSheet1, "edYSXM00_2_4");
+    buildChoice(true, TabSheet1, [this] {
+        LBCARD = new QLabel(TabSheet1);
+        LBCARD->setObjectName(S("LBCARD"));
+        LBCARD->setStyleSheet(S("color: red"));
+        LBCARD->hide();
+    });
     place(g1, 1, 0, "病人类别", edSFYBGH);
     place(g1, 1, 1, "病 历 号", edBRBLH0);
     place(g1, 2, 0, "姓    名", edBRXM00);
@@ -254,19 +364,8 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     place(g1, 8, 1, "单位名称", edTYDWMC);
     place(g1, 9, 0, "婚姻状况", edBRHYZK);
     place(g1, 9, 1, "初 复 诊", edSFCZ00);
-    place(g1, 10, 0, "优    待*", edLNYD00);
-    place(g1, 10, 1, "优先级别*", edYXJB00);
-    g1->addWidget(CheckBox1, 11, 0);
-    g1->addWidget(JZSJ01, 11, 1);
-    place(g1, 11, 1, "医生姓名", edYSXM00);
-    g1->addWidget(edYSXM00_2_1, 11, 3);
-    g1->addWidget(edYSXM00_2_4, 11, 3);
-    place(g1, 12, 0, "挂号科室*", edGHKSMC);
-    place(g1, 12, 1, "挂号类别*", edGHLBMC);
-    place(g1, 13, 0, "金额合计", edGHF000);
+    placeChoice(true, g1, 10);
     g1->addWidget(LBCARD, 13, 2);
-    place(g1, 14, 0, "备    注", edGHFJF0);
-    g1->addWidget(edGHFJF0, 14, 1, 1, 3);
 
     // The other patients' page.
     TabSheet2 = new QWidget;
@@ -309,29 +408,11 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     edTYDWMC_2->setToolTip(S("按下空格键，显示辅组输入界面"));
     edBRHYZK_2 = combo(TabSheet2, "edBRHYZK_2", {S("已婚"), S("未婚")});
     edSFCZ00_2 = combo(TabSheet2, "edSFCZ00_2", {S("初诊"), S("复诊")});
-    edLNYD00_2 = combo(TabSheet2, "edLNYD00_2", {S("否"), S("是")});
-    edYXJB00_2 = combo(TabSheet2, "edYXJB00_2", {S("普通"), S("优先")});
-    CheckBox2 = new QCheckBox(S("就诊时间"), TabSheet2);
-    CheckBox2->setObjectName(S("CheckBox2"));
-    JZSJ02 = new QTimeEdit(TabSheet2);
-    JZSJ02->setObjectName(S("JZSJ02"));
-    JZSJ02->setDisplayFormat(S("HH:mm:ss"));
-    JZSJ02->setEnabled(false);
-    edYSXM00_2 = line(TabSheet2, "edYSXM00_2", false);
-    edYSXM00_2->setToolTip(S("按*号后进入'自由挂号'"));
-    edYSXKH0_2 = line(TabSheet2, "edYSXKH0_2");
-    edYSXKH0_2->hide();
-    edGHKSMC_2 = lookup(TabSheet2, "edGHKSMC_2");
-    edGHKSBH_2 = line(TabSheet2, "edGHKSBH_2");
-    edGHKSBH_2->hide();
-    edGHLBMC_2 = lookup(TabSheet2, "edGHLBMC_2");
-    edGHF000_2 = line(TabSheet2, "edGHF000_2");
-    ckBRBGK0 = new QCheckBox(S("补卡(&B)"), TabSheet2);
-    ckBRBGK0->setObjectName(S("ckBRBGK0"));
-    edICKH00_2 = line(TabSheet2, "edICKH00_2", false);
-    edGHFJF0_2 = line(TabSheet2, "edGHFJF0_2");
-    edYSXM00_2_2 = lookup(TabSheet2, "edYSXM00_2_2");
-    edYSXM00_2_3 = lookup(TabSheet2, "edYSXM00_2_3");
+    buildChoice(false, TabSheet2, [this] {
+        ckBRBGK0 = new QCheckBox(S("补卡(&B)"), TabSheet2);
+        ckBRBGK0->setObjectName(S("ckBRBGK0"));
+        edICKH00_2 = line(TabSheet2, "edICKH00_2", false);
+    });
     place(g2, 1, 0, "病历号*(&1)", edBRBLH0_2);
     place(g2, 1, 1, "姓 名*(&2)", edBRXM00_2);
     place(g2, 2, 0, "性 别*(&3)", edBRXB00_2);
@@ -351,20 +432,9 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     place(g2, 7, 1, "单位名称", edTYDWMC_2);
     place(g2, 8, 0, "婚姻状况", edBRHYZK_2);
     place(g2, 8, 1, "初复诊*(&4)", edSFCZ00_2);
-    place(g2, 9, 0, "优    待*", edLNYD00_2);
-    place(g2, 9, 1, "优先级别*", edYXJB00_2);
-    g2->addWidget(CheckBox2, 10, 0);
-    g2->addWidget(JZSJ02, 10, 1);
-    place(g2, 10, 1, "医生姓名", edYSXM00_2);
-    g2->addWidget(edYSXM00_2_2, 10, 3);
-    g2->addWidget(edYSXM00_2_3, 10, 3);
-    place(g2, 11, 0, "挂号科室*", edGHKSMC_2);
-    place(g2, 11, 1, "挂号类别*", edGHLBMC_2);
-    place(g2, 12, 0, "金额合计", edGHF000_2);
+    placeChoice(false, g2, 9);
     g2->addWidget(ckBRBGK0, 12, 2);
     g2->addWidget(edICKH00_2, 12, 3);
-    place(g2, 13, 0, "备     注", edGHFJF0_2);
-    g2->addWidget(edGHFJF0_2, 13, 1, 1, 3);
     g2->addWidget(edBRFBMC_21, 14, 0);
 
     // The bottom strips.
@@ -475,17 +545,15 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     connect(rbYBBRGH, &QRadioButton::clicked, this, guarded([this] { rbYBBRGHClick(); }));
     connect(rbFYBGH0, &QRadioButton::clicked, this, guarded([this] { rbYBBRGHClick(); }));
     connect(btnGHSK, &QPushButton::clicked, this, guarded([this] { ApplyRegistrationKind(); }));
-    connect(edGHKSMC, &QLineEdit::textChanged, this, guarded([this] { departmentChanged(true); }));
-    connect(edGHKSMC_2, &QLineEdit::textChanged, this, guarded([this] { departmentChanged(false); }));
-    connect(edGHLBMC, &QLineEdit::textChanged, this, guarded([this] { classChanged(true); }));
-    connect(edGHLBMC_2, &QLineEdit::textChanged, this, guarded([this] { classChanged(false); }));
+    for (const bool card : {true, false})
+        connectChoice(card);
     connect(edLNYD00, &QComboBox::activated, this, guarded([this] {
                 if (!edSFCZ00->text().trimmed().isEmpty())
-                    RecomputeFee();
+                    recomputeFee(true);
             }));
     connect(edLNYD00_2, &QComboBox::activated, this, guarded([this] {
                 if (!edBRFBMC_2->text().trimmed().isEmpty())
-                    RecomputeFee2();
+                    recomputeFee(false);
                 else
                     ui::message(this, S("提示"), S("请先输入病人费别的值1！"), ui::Icon::Question);
             }));
@@ -496,22 +564,6 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     connect(edBRLL00_2, &QLineEdit::textChanged, this, guarded([this] { ageChanged(); }));
     connect(edBRCSRQ_2, &QDateEdit::dateChanged, this, guarded([this] { birthDateChanged(); }));
     connect(PageControl1, &QTabWidget::currentChanged, this, guarded([this] { pageChanged(); }));
-    connect(edYSXM00, &QLineEdit::textChanged, this, [this] {
-        if (edYSXM00->text().trimmed().isEmpty())
-            edYSXKH0->clear();
-    });
-    connect(edYSXM00_2, &QLineEdit::textChanged, this, [this] {
-        if (edYSXM00_2->text().trimmed().isEmpty())
-            edYSXKH0_2->clear();
-    });
-    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) { ui::guard(this, [&] { visitTimeToggled(true, on); }); });
-    connect(CheckBox2, &QCheckBox::toggled, this, [this](bool on) { ui::guard(this, [&] { visitTimeToggled(false, on); }); });
-    connect(JZSJ01, &QTimeEdit::timeChanged, this, guarded([this] { clearChoice(true); }));
-    connect(JZSJ02, &QTimeEdit::timeChanged, this, guarded([this] { clearChoice(false); }));
-    connect(edYXJB00, &QComboBox::currentTextChanged, this,
-            [this](const QString& text) { CheckBox1->setChecked(text == S("预约")); });
-    connect(edYXJB00_2, &QComboBox::currentTextChanged, this,
-            [this](const QString& text) { CheckBox2->setChecked(text == S("预约")); });
     connect(edBRFBMC_2, &QLineEdit::textChanged, this, guarded([this] { edBRFBMC_2Change(); }));
     connect(SpeedButton5, &QPushButton::clicked, this, [this] {
         if (edGHCS00->isEnabled())
@@ -522,23 +574,11 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
         if (!edBRFBMC_2->text().trimmed().isEmpty())
             edBRZY00_2->setFocus();
     });
-    for (widgets::TInputEditBDE* e : {EditZCMC, Edit_DZMC})
-        connect(e, &QLineEdit::returnPressed, this, [this, e] {
-            ui::guard(this, [&] {
-                const bool card = e == EditZCMC;
-                addressChosen(card);
-                (card ? edBRDH00 : edBRDH00_2)->setFocus();
-            });
-        });
     // On the other page a class taken (its code looked up by the edit first) walks on to the
     // re-issued card, else to the register button.
     connect(edGHLBMC_2, &QLineEdit::returnPressed, this, [this] {
         (ckBRBGK0->isChecked() ? static_cast<QWidget*>(edICKH00_2) : BitBtn2)->setFocus();
     });
-    for (widgets::TInputEditBDE* e : {edYSXM00_2_1, edYSXM00_2_4})
-        connect(e, &QLineEdit::returnPressed, this, [this, e] { ui::guard(this, [&] { freeDoctorChosen(e, true); }); });
-    for (widgets::TInputEditBDE* e : {edYSXM00_2_2, edYSXM00_2_3})
-        connect(e, &QLineEdit::returnPressed, this, [this, e] { ui::guard(this, [&] { freeDoctorChosen(e, false); }); });
     for (QWidget* w : std::initializer_list<QWidget*>{edICKH00, edICKH00_2, edBRBLH0, edBRBLH0_2, edBRXM00_2, edGFZH00_2, edBRZJBH_2,
                                                      edYSXM00, edYSXM00_2, edTYDWMC_2, edBRLL00_2, edGHKSMC, edGHKSMC_2,
                                                      edGHLBMC, edGHLBMC_2,
@@ -702,7 +742,7 @@ void TfrmMZSF_BRGH00::FormShow()
         const QSignalBlocker block(ckGetBLF000);
         ckGetBLF000->setChecked(m_settings.recordBookOnFirstVisit);
     }
-    const Money fee = m_settings.fixedRegFee + (ckGetBLF000->isChecked() ? m_settings.recordBookFee : Money());
+    const Money fee = m_settings.openingFee(ckGetBLF000->isChecked());
     edGHF000->setText(fee.plainText());
     edGHF000_2->setText(fee.plainText());
     BtnIKYYGH->setVisible(m_settings.webAppointments);
@@ -767,15 +807,8 @@ void TfrmMZSF_BRGH00::ApplyRegistrationKind()
     const QString mode = m_state.Mode == QLatin1String("1") ? S("门诊病人特殊挂号") : S("门诊病人挂号登记");
     setWindowTitle(mode);
     interfaces::gInsAccountBalance = S("0");
-    const auto resetInsurance = [this] {
-        m_state.OtherPatientId = 0;
-        m_state.InsRegNo = S("0");
-        m_state.InsCardNo2 = m_state.InsPersonId2 = m_state.InsClassCode2 = S("0");
-        m_state.RuralCoopFlag2.clear();
-        m_state.InsPatientClass2.clear();
-    };
     const auto notInsured = [&] {
-        resetInsurance();
+        m_state.ForgetOtherPatient(true);
         m_state.InsuranceName.clear();
         emptyOtherPatient();
         edLNYD00_2->setCurrentIndex(edLNYD00_2->count() > 0 ? 0 : -1);
@@ -783,7 +816,7 @@ void TfrmMZSF_BRGH00::ApplyRegistrationKind()
         edBRBLH0_2->setFocus();
     };
     edGHCS00->setReadOnly(false);
-    resetInsurance();
+    m_state.ForgetOtherPatient(true);
     if (!rbYBBRGH->isChecked()) {
         edBRXM00_2->setReadOnly(false);
         edBRXB00_2->setEnabled(true);
@@ -869,23 +902,13 @@ void TfrmMZSF_BRGH00::ApplySpecialRegistration()
     const auto table = findSpecialNumberTable(hisDb(), m_settings, special, clock().now(), JZSJ02->time());
     if (!table)
         return;
-    m_state.KeepDoctor = true;
-    edGHLBMC_2->setText(table->className);
-    edGHKSMC_2->ResultValues.clear();
-    edGHKSMC_2->setText(table->departmentName);
-    edGHKSMC_2->setEnabled(true);
-    edGHKSBH_2->setText(table->departmentNo);
-    m_state.KeepDoctor = false;
-    edYSXM00_2->setText(table->doctorName);
-    edYSXKH0_2->setText(table->doctorNo);
-    m_state.TakeTable(*table);
-    RecomputeFee2();
+    showNumberTable(false, *table, true);
 }
 
 void TfrmMZSF_BRGH00::LoadInsuranceDoctorCodes()
 {
     const InsuranceDoctorCodes codes =
-        registration::LoadInsuranceDoctorCodes(hisDb(), (cardPage() ? edYSXKH0 : edYSXKH0_2)->text());
+        registration::LoadInsuranceDoctorCodes(hisDb(), choice(cardPage()).doctorNo->text());
     m_insDeptCode = codes.deptCode;
     m_insDoctorCertNo = codes.certNo;
 }
@@ -910,17 +933,16 @@ void TfrmMZSF_BRGH00::edBRFBMC_2Change()
 // A page shown: its visit-time box follows its priority, its time is now (two days on).
 void TfrmMZSF_BRGH00::showVisitTime(bool card)
 {
-    QCheckBox* box = card ? CheckBox1 : CheckBox2;
-    QTimeEdit* time = card ? JZSJ01 : JZSJ02;
-    box->setChecked((card ? edYXJB00 : edYXJB00_2)->currentText() == S("预约"));
-    const QSignalBlocker block(time);
-    time->setTime(clock().now().addDays(2).time());
-    time->setEnabled(box->isChecked());
+    const Choice c = choice(card);
+    c.timed->setChecked(c.priority->currentText() == S("预约"));
+    const QSignalBlocker block(c.time);
+    c.time->setTime(clock().now().addDays(2).time());
+    c.time->setEnabled(c.timed->isChecked());
 }
 
 void TfrmMZSF_BRGH00::visitTimeToggled(bool card, bool ticked)
 {
-    (card ? JZSJ01 : JZSJ02)->setEnabled(ticked);
+    choice(card).time->setEnabled(ticked);
     if (!ticked)
         clearChoice(card);
 }
@@ -930,34 +952,51 @@ void TfrmMZSF_BRGH00::clearChoice(bool card)
 {
     const bool filling = m_filling;
     m_filling = true;
-    const std::array<QLineEdit*, 7> edits = card ? std::array<QLineEdit*, 7>{edGHLBMC, edGHKSMC, edGHKSBH, edYSXKH0, edYSXM00, edGHF000, edGHFJF0}
-                                                 : std::array<QLineEdit*, 7>{edGHLBMC_2, edGHKSMC_2, edGHKSBH_2, edYSXKH0_2, edYSXM00_2,
-                                                                             edGHF000_2, edGHFJF0_2};
-    for (QLineEdit* e : edits)
+    const Choice c = choice(card);
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{c.klass, c.dept, c.deptNo, c.doctorNo, c.doctor, c.fee, c.note})
         e->clear();
     m_filling = filling;
     m_state.numberTable.NumberTableId = 0;
 }
 
-void TfrmMZSF_BRGH00::pickAddress(bool card)
+// The next patient's page: nothing chosen, no preference, the plain priority, no visit time.
+void TfrmMZSF_BRGH00::resetChoice(bool card)
 {
-    widgets::TInputEditBDE* lookup = card ? EditZCMC : Edit_DZMC;
-    QLineEdit* address = card ? edBRJTDZ : edBRJTDZ_2;
-    lookup->clear();
-    lookup->ResultValues.clear();
-    lookup->setGeometry(address->geometry());
+    const Choice c = choice(card);
+    for (QLineEdit* e : std::initializer_list<QLineEdit*>{c.klass, c.dept, c.deptNo, c.doctor, c.doctorNo, c.fee, c.note})
+        e->clear();
+    c.preferential->setEditText(S("否"));
+    c.priority->setEditText(S("普通"));
+    c.timed->setChecked(false);
+}
+
+// A look-up laid over a page's edit takes the keys in its place.
+namespace {
+void openOver(widgets::TInputEditBDE* lookup, const QLineEdit* edit)
+{
+    lookup->setGeometry(edit->geometry());
     lookup->show();
     lookup->raise();
     lookup->setFocus();
 }
+} // namespace
+
+void TfrmMZSF_BRGH00::pickAddress(bool card)
+{
+    const Choice c = choice(card);
+    c.addressLookup->clear();
+    c.addressLookup->ResultValues.clear();
+    openOver(c.addressLookup, c.address);
+}
 
 void TfrmMZSF_BRGH00::addressChosen(bool card)
 {
-    widgets::TInputEditBDE* lookup = card ? EditZCMC : Edit_DZMC;
+    const Choice c = choice(card);
+    widgets::TInputEditBDE* lookup = c.addressLookup;
     if (!lookup->isVisible())
         return;
     if (!lookup->text().trimmed().isEmpty())
-        (card ? edBRJTDZ : edBRJTDZ_2)->setText(lookup->ResultValues.isEmpty() ? lookup->text() : lookup->ResultValues.value(0));
+        c.address->setText(lookup->ResultValues.isEmpty() ? lookup->text() : lookup->ResultValues.value(0));
     lookup->clear();
     lookup->hide();
 }
@@ -994,7 +1033,7 @@ void TfrmMZSF_BRGH00::AcceptAppointment(qint64 regId)
     }
     if (!edICKH00->text().trimmed().isEmpty())
         LoadPatientByCard();
-    RecomputeFee();
+    recomputeFee(true);
 }
 
 void TfrmMZSF_BRGH00::BitBtn1Click()
@@ -1007,7 +1046,7 @@ void TfrmMZSF_BRGH00::BitBtn1Click()
     else
         ClearForNextPatient();
     if (m_settings.fixedFee())
-        edGHF000->setText((m_settings.fixedRegFee + (ckGetBLF000->isChecked() ? m_settings.recordBookFee : Money())).plainText());
+        edGHF000->setText(m_settings.openingFee(ckGetBLF000->isChecked()).plainText());
     LoadReceiptNumbers(session::chargeParameters.registration.ckbrsyghd == QLatin1String("Y"));
 }
 
@@ -1052,31 +1091,19 @@ void TfrmMZSF_BRGH00::showCardLookup(const CardLookup& found)
         ClearForNextPatient();
         return;
     }
-    m_state.CardPatientId = p.id;
+    m_state.TakeCardPatient(p);
     LBCARD->setText(p.cardKindLabel);
     LBCARD->setVisible(!p.cardKindLabel.isEmpty());
-    edBRXM00->setText(p.name);
-    edBRXB00->setText(p.sex);
+    edBRFBMC->setText(p.feeClass);
+    edBRFBMC_0->setText(p.feeClass);
+    showPatient(true, p);
     edBRXB00->setReadOnly(!found.sexWritable);
-    edBRCSRQ->setDate(p.birthDate);
     edBRBLH0->setText(p.recordNo);
     if (found.recordNoWritable) {
         edBRBLH0->setReadOnly(false);
         edBRBLH0->setEnabled(true);
     }
-    edBRFBMC->setText(p.feeClass);
-    edBRFBMC_0->setText(p.feeClass);
     edBRZTQK->setText(p.state);
-    edYBZXMC->setText(p.insuranceClassName);
-    edBRZJBH->setText(p.certNo);
-    edBRZJLX->setText(p.certKind);
-    edBRMZ00->setText(p.nation);
-    edBRZY00->setText(p.occupation);
-    edTYDWMC->setText(p.unit);
-    edBRJTDZ->setText(p.address);
-    edGFZH00->setText(p.publicAccount);
-    edBRDH00->setText(p.phone);
-    edBRHYZK->setText(p.marital);
     for (QLineEdit* e : std::initializer_list<QLineEdit*>{edBRZJBH, edBRZJLX, edBRMZ00, edBRZY00, edTYDWMC, edBRJTDZ, edGFZH00,
                                                           edBRDH00, edBRHYZK})
         e->setReadOnly(false);
@@ -1085,12 +1112,6 @@ void TfrmMZSF_BRGH00::showCardLookup(const CardLookup& found)
         selectItem(edYXJB00, S("优特"));
     else if (edYXJB00->count() > 0)
         edYXJB00->setCurrentIndex(0);
-    m_state.InsCardNo = p.insCardNo;
-    m_state.InsPersonId = p.insPersonId;
-    m_state.FeeClassCode = p.feeClassCode;
-    m_state.InsClassCode = p.insClassCode;
-    m_state.InsPatientClass = p.insPatientClass;
-    m_state.RuralCoopFlag = p.ruralCoopFlag;
     edSFYBGH->setText(p.patientType);
     const AccountChoice& a = found.account;
     {
@@ -1126,6 +1147,28 @@ void TfrmMZSF_BRGH00::showCardLookup(const CardLookup& found)
         break;
     }
     edBRFBMC->ResultValues.clear();
+}
+
+// The found patient's fields; the birth date stands, whatever age it shows.
+void TfrmMZSF_BRGH00::showPatient(bool card, const PatientFields& p)
+{
+    const PatientControls f = patient(card);
+    f.name->setText(p.name);
+    showText(f.sex, p.sex);
+    {
+        const QSignalBlocker block(f.birthDate);
+        f.birthDate->setDate(p.birthDate);
+    }
+    showText(f.insuranceClass, p.insuranceClassName);
+    f.certNo->setText(p.certNo);
+    f.certKind->setText(p.certKind);
+    f.publicAccount->setText(p.publicAccount);
+    showText(f.nation, p.nation);
+    showText(f.occupation, p.occupation);
+    f.unit->setText(p.unit);
+    f.address->setText(p.address);
+    f.phone->setText(p.phone);
+    showText(f.marital, p.marital);
 }
 
 void TfrmMZSF_BRGH00::LoadPatientByCard()
@@ -1169,17 +1212,7 @@ void TfrmMZSF_BRGH00::PickWebAppointment(const QString& cardNo, const QString& n
     edYSXKH0->setText(m_webAppointment.doctorBadge);
     if (m_webAppointment.hasNumberTable) {
         const NumberTableChoice c = TakeNumberTable(row, m_settings);
-        m_state.KeepDoctor = true;
-        edGHLBMC->setText(c.className);
-        edGHKSMC->ResultValues.clear();
-        edGHKSMC->setText(c.departmentName);
-        edGHKSMC->setEnabled(c.departmentEnabled);
-        edGHKSBH->setText(c.departmentNo);
-        m_state.KeepDoctor = false;
-        edYSXM00->setText(c.doctorName);
-        edYSXKH0->setText(c.doctorNo);
-        m_state.TakeTable(c);
-        RecomputeFee();
+        showNumberTable(true, c, c.departmentEnabled);
     }
 }
 
@@ -1196,9 +1229,7 @@ void TfrmMZSF_BRGH00::LoadOtherPatient(int kind)
     RegistrationLookups lookups(hisDb(), ask, m_settings, clock().now().date());
     const QString key = kind == 1 ? edGFZH00_2->text() : kind == 2 ? edBRZJBH_2->text() : edBRBLH0_2->text();
     const OtherLookup found = lookups.LoadOtherPatient(kind, key);
-    m_state.OtherPatientId = 0;
-    m_state.InsCardNo2 = m_state.InsPersonId2 = m_state.InsClassCode2 = S("0");
-    m_state.RuralCoopFlag2.clear();
+    m_state.ForgetOtherPatient(false);
     m_state.PublicMedicalRegsToday = found.publicMedicalRegsToday;
     const PatientFields& p = found.patient;
     switch (found.result) {
@@ -1222,32 +1253,14 @@ void TfrmMZSF_BRGH00::LoadOtherPatient(int kind)
     case OtherLookup::Result::Known:
         break;
     }
-    m_state.OtherPatientId = p.id;
-    m_state.InsCardNo2 = p.insCardNo;
-    m_state.InsPersonId2 = p.insPersonId;
-    m_state.InsClassCode2 = p.insClassCode;
-    m_state.RuralCoopFlag2 = p.ruralCoopFlag;
-    edBRXM00_2->setText(p.name);
-    edBRXB00_2->setCurrentText(p.sex);
-    {
-        const QSignalBlocker block(edBRCSRQ_2);
-        edBRCSRQ_2->setDate(p.birthDate);
-    }
+    m_state.TakeOtherPatient(p);
+    // The fee class first: its change handler fills the insurance classes the patient's is taken from.
+    edBRFBMC_2->setText(p.feeClass);
+    showPatient(false, p);
     {
         const QSignalBlocker block(edBRLL00_2);
         edBRLL00_2->setText(QString::number(p.age));
     }
-    edBRFBMC_2->setText(p.feeClass);
-    edYBZXMC_2->setCurrentText(p.insuranceClassName);
-    edBRZJBH_2->setText(p.certNo);
-    edBRZJLX_2->setText(p.certKind);
-    edGFZH00_2->setText(p.publicAccount);
-    edBRMZ00_2->setCurrentText(p.nation);
-    edBRZY00_2->setCurrentText(p.occupation);
-    edBRJTDZ_2->setText(p.address);
-    edTYDWMC_2->setText(p.unit);
-    edBRDH00_2->setText(p.phone);
-    edBRHYZK_2->setCurrentText(p.marital);
     if (!p.recordNo.isEmpty())
         edBRBLH0_2->setText(p.recordNo);
     edSFCZ00_2->setCurrentIndex(1);
@@ -1265,23 +1278,14 @@ void TfrmMZSF_BRGH00::LoadOtherPatient(int kind)
 
 FeeInput TfrmMZSF_BRGH00::feeInput(bool card) const { return RegistrationFeeInput(m_settings, m_state, entryOf(card)); }
 
-void TfrmMZSF_BRGH00::RecomputeFee()
+void TfrmMZSF_BRGH00::recomputeFee(bool card)
 {
-    const PageFee before = m_state.cardFee;
-    m_state.cardFee = registration::RecomputeFee(hisDb(), m_settings, feeInput(true), before);
-    if (!edGHLBMC->text().trimmed().isEmpty()) {
-        edGHF000->setText(m_state.cardFee.totalText());
-        edGHFJF0->setText(m_state.cardFee.text());
-    }
-}
-
-void TfrmMZSF_BRGH00::RecomputeFee2()
-{
-    const PageFee before = m_state.otherFee;
-    m_state.otherFee = registration::RecomputeFee(hisDb(), m_settings, feeInput(false), before);
-    if (!edGHLBMC_2->text().trimmed().isEmpty()) {
-        edGHF000_2->setText(m_state.otherFee.totalText());
-        edGHFJF0_2->setText(m_state.otherFee.text());
+    const Choice c = choice(card);
+    const PageFee before = c.shownFee;
+    c.shownFee = registration::RecomputeFee(hisDb(), m_settings, feeInput(card), before);
+    if (!c.klass->text().trimmed().isEmpty()) {
+        c.fee->setText(c.shownFee.totalText());
+        c.note->setText(c.shownFee.text());
     }
 }
 
@@ -1289,20 +1293,21 @@ void TfrmMZSF_BRGH00::departmentChanged(bool card)
 {
     if (m_filling)
         return;
-    widgets::TInputEditBDE* dept = card ? edGHKSMC : edGHKSMC_2;
+    const Choice c = choice(card);
+    widgets::TInputEditBDE* dept = c.dept;
     if (card && edSFCZ00->text().trimmed().isEmpty())
         return;
     if (!card && edBRFBMC_2->text().trimmed().isEmpty())
         return;
     if (chosen(dept)) {
         if (dept->ResultValues.value(4) == QLatin1String("1"))
-            (card ? edGHLBMC : edGHLBMC_2)->clear();
-        (card ? edGHKSBH : edGHKSBH_2)->setText(dept->ResultValues.value(1));
-        card ? RecomputeFee() : RecomputeFee2();
+            c.klass->clear();
+        c.deptNo->setText(dept->ResultValues.value(1));
+        recomputeFee(card);
     }
     if (m_state.ChoiceChanged()) {
-        (card ? edYSXM00 : edYSXM00_2)->clear();
-        (card ? edYSXKH0 : edYSXKH0_2)->clear();
+        c.doctor->clear();
+        c.doctorNo->clear();
     }
 }
 
@@ -1310,20 +1315,16 @@ void TfrmMZSF_BRGH00::classChanged(bool card)
 {
     if (m_filling)
         return;
-    if (card) {
-        if (edSFCZ00->text().trimmed().isEmpty())
-            return;
-        RecomputeFee();
-    } else {
-        if (edBRFBMC_2->text().trimmed().isEmpty() && !edBRXM00_2->text().trimmed().isEmpty()) {
-            ui::message(this, S("提示"), S("请先输入病人费别的值！"), ui::Icon::Question);
-            return;
-        }
-        RecomputeFee2();
+    if (card && edSFCZ00->text().trimmed().isEmpty())
+        return;
+    if (!card && edBRFBMC_2->text().trimmed().isEmpty() && !edBRXM00_2->text().trimmed().isEmpty()) {
+        ui::message(this, S("提示"), S("请先输入病人费别的值！"), ui::Icon::Question);
+        return;
     }
+    recomputeFee(card);
     if (m_state.ChoiceChanged()) {
-        (card ? edYSXM00 : edYSXM00_2)->clear();
-        (card ? edYSXKH0 : edYSXKH0_2)->clear();
+        choice(card).doctor->clear();
+        choice(card).doctorNo->clear();
     }
 }
 
@@ -1341,14 +1342,9 @@ void TfrmMZSF_BRGH00::openNumberTablePicker(bool card, QChar typed)
     } else {
         picker.edSRM->setText(QString(typed));
     }
-    picker.MinEndTime = (card ? JZSJ01 : JZSJ02)->time().toString(S("HH:mm:ss"));
-    const QString priority = (card ? edYXJB00 : edYXJB00_2)->currentText();
-    const bool timed = (card ? CheckBox1 : CheckBox2)->isChecked();
-    QString kind = S("0");
-    if (timed && priority == S("预约"))
-        kind = S("1");
-    else if (card && timed && priority == S("提前"))
-        kind = S("2");
+    const Choice page = choice(card);
+    picker.MinEndTime = page.time->time().toString(S("HH:mm:ss"));
+    const QString kind = NumberTablePickerMode(card, page.timed->isChecked(), page.priority->currentText());
     const qint64 patient = card ? m_state.CardPatientId : m_state.OtherPatientId;
     if (patient != 0)
         picker.SetPatientId(QString::number(patient));
@@ -1358,43 +1354,46 @@ void TfrmMZSF_BRGH00::openNumberTablePicker(bool card, QChar typed)
     if (!ok)
         return;
     const NumberTableChoice c = TakeNumberTable(*picker.current(), m_settings);
+    showNumberTable(card, c, c.departmentEnabled);
+}
+
+void TfrmMZSF_BRGH00::showNumberTable(bool card, const NumberTableChoice& c, bool deptEnabled)
+{
+    const Choice page = choice(card);
     // The fill changes class and department, whose handlers must keep the doctor being filled.
     m_state.KeepDoctor = true;
-    (card ? edGHLBMC : edGHLBMC_2)->setText(c.className);
-    widgets::TInputEditBDE* dept = card ? edGHKSMC : edGHKSMC_2;
-    dept->ResultValues.clear();
-    dept->setText(c.departmentName);
-    dept->setEnabled(c.departmentEnabled);
-    (card ? edGHKSBH : edGHKSBH_2)->setText(c.departmentNo);
+    page.klass->setText(c.className);
+    page.dept->ResultValues.clear();
+    page.dept->setText(c.departmentName);
+    page.dept->setEnabled(deptEnabled);
+    page.deptNo->setText(c.departmentNo);
     m_state.KeepDoctor = false;
-    (card ? edYSXM00 : edYSXM00_2)->setText(c.doctorName);
-    (card ? edYSXKH0 : edYSXKH0_2)->setText(c.doctorNo);
+    page.doctor->setText(c.doctorName);
+    page.doctorNo->setText(c.doctorNo);
     m_state.TakeTable(c);
-    card ? RecomputeFee() : RecomputeFee2();
+    recomputeFee(card);
 }
 
 void TfrmMZSF_BRGH00::startFreeDoctorEntry(bool card)
 {
     const bool active = session::parameterValue(S("SF_GHAXJYSXZLB"), S("0")).trimmed() != QLatin1String("0");
-    widgets::TInputEditBDE* lookup = card ? (active ? edYSXM00_2_4 : edYSXM00_2_1) : (active ? edYSXM00_2_3 : edYSXM00_2_2);
-    QLineEdit* doctor = card ? edYSXM00 : edYSXM00_2;
+    const Choice c = choice(card);
+    widgets::TInputEditBDE* lookup = active ? c.freeActiveDoctor : c.freeDoctor;
     lookup->clear();
-    doctor->clear();
-    lookup->setGeometry(doctor->geometry());
-    lookup->show();
-    lookup->raise();
-    lookup->setFocus();
+    c.doctor->clear();
+    openOver(lookup, c.doctor);
     m_state.FreeDoctorEntry = 1;
 }
 
 void TfrmMZSF_BRGH00::freeDoctorChosen(widgets::TInputEditBDE* lookup, bool card)
 {
+    const Choice c = choice(card);
     if (!lookup->text().trimmed().isEmpty() && !lookup->ResultValues.isEmpty()) {
-        (card ? edYSXM00 : edYSXM00_2)->setText(lookup->ResultValues.value(0));
-        (card ? edYSXKH0 : edYSXKH0_2)->setText(lookup->ResultValues.value(4));
+        c.doctor->setText(lookup->ResultValues.value(0));
+        c.doctorNo->setText(lookup->ResultValues.value(4));
     }
     lookup->hide();
-    (card ? edGHLBMC : edGHLBMC_2)->setFocus();
+    c.klass->setFocus();
 }
 
 void TfrmMZSF_BRGH00::recordBookToggled(bool ticked)
@@ -1473,16 +1472,15 @@ void TfrmMZSF_BRGH00::visitKind2Changed()
         edSFCZ00_2->setEditText(QString());
         return;
     }
-    ckGetBLF000->setChecked(kind == S("初诊") && m_settings.recordBookOnFirstVisit);
-    RecomputeFee2();
+    ckGetBLF000->setChecked(m_settings.recordBookFor(kind).value_or(false));
+    recomputeFee(false);
 }
 
 void TfrmMZSF_BRGH00::pageChanged()
 {
     if (!m_shown || m_filling)
         return;
-    const Money base = m_settings.fixedFee() ? m_settings.fixedRegFee : Money();
-    const Money fee = base + (ckGetBLF000->isChecked() ? m_settings.recordBookFee : Money());
+    const Money fee = m_settings.openingFee(ckGetBLF000->isChecked());
     showVisitTime(cardPage());
     if (cardPage()) {
         edBRBLH0_2->clear();
@@ -1514,11 +1512,7 @@ void TfrmMZSF_BRGH00::ClearForNextPatient()
     m_filling = true;
     if (cardPage()) {
         emptyCardPage();
-        for (QLineEdit* e : std::initializer_list<QLineEdit*>{edGHLBMC, edGHKSMC, edGHKSBH, edYSXM00, edYSXKH0, edGHF000, edGHFJF0})
-            e->clear();
-        edLNYD00->setEditText(S("否"));
-        edYXJB00->setEditText(S("普通"));
-        CheckBox1->setChecked(false);
+        resetChoice(true);
         edICKH00->setFocus();
     } else {
         rbFYBGH0->setChecked(true);
@@ -1526,15 +1520,12 @@ void TfrmMZSF_BRGH00::ClearForNextPatient()
         edYBZXMC_2->setEnabled(true);
         edBRXM00_2->setReadOnly(false);
         edGHCS00->setReadOnly(false);
-        for (QLineEdit* e : std::initializer_list<QLineEdit*>{edGHLBMC_2, edBRBLH0_2, edBRXM00_2, edBRLL00_2, edBRZJBH_2, edBRFBMC_2,
-                                                              edBRJTDZ_2, edBRDH00_2, edGFZH00_2, edTYDWMC_2, edGHKSMC_2, edGHKSBH_2,
-                                                              edYSXM00_2, edYSXKH0_2, edGHF000_2, edGHFJF0_2, edICKH00_2})
+        for (QLineEdit* e : std::initializer_list<QLineEdit*>{edBRBLH0_2, edBRXM00_2, edBRLL00_2, edBRZJBH_2, edBRFBMC_2, edBRJTDZ_2,
+                                                              edBRDH00_2, edGFZH00_2, edTYDWMC_2, edICKH00_2})
             e->clear();
         for (QComboBox* c : {edBRXB00_2, edBRZY00_2, edBRMZ00_2, edYBZXMC_2, edBRHYZK_2, edSFCZ00_2})
             c->setEditText(QString());
-        edLNYD00_2->setEditText(S("否"));
-        edYXJB00_2->setEditText(S("普通"));
-        CheckBox2->setChecked(false);
+        resetChoice(false);
         {
             const QSignalBlocker block(edBRCSRQ_2);
             edBRCSRQ_2->setDate(clock().now().date());
@@ -1597,10 +1588,8 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
             if (!edBRBLH0_2->text().trimmed().isEmpty() && rbFYBGH0->isChecked() && m_state.OtherPatientId == 0) {
                 edYBZXMC_2->setEditText(QString());
                 LoadOtherPatient(0);
-                if (edSFCZ00_2->currentText() == S("初诊") && m_settings.recordBookOnFirstVisit)
-                    ckGetBLF000->setChecked(true);
-                else if (edSFCZ00_2->currentText() == S("复诊"))
-                    ckGetBLF000->setChecked(false);
+                if (const std::optional<bool> book = m_settings.recordBookFor(edSFCZ00_2->currentText()))
+                    ckGetBLF000->setChecked(*book);
             }
         });
         return false;
@@ -1673,8 +1662,7 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
         } else if (watched == edBRBLH0_2 && enter) {
             handled = true;
             m_state.OtherPatientId = 0;
-            const QString record = edBRBLH0_2->text().trimmed();
-            if (record == QLatin1String("*") || (record.isEmpty() && session::gAutoRecordNo.trimmed() == QLatin1String("Y")))
+            if (cards::WantsNewRecordNo(edBRBLH0_2->text(), session::gAutoRecordNo.trimmed() == QLatin1String("Y")))
                 edBRBLH0_2->setText(NewRecordNo(hisDb()));
             if (!edBRBLH0_2->text().trimmed().isEmpty())
                 edBRXM00_2->setFocus();
@@ -1701,7 +1689,7 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
                 if (doctor->text().trimmed().isEmpty() && !session::chargeParameters.registration.ghsysxmsfyxwk)
                     ui::message(this, S("提示"), S("请先选择医生！"), ui::Icon::Question);
                 else
-                    (card ? edGHKSMC : edGHKSMC_2)->setFocus();
+                    choice(card).dept->setFocus();
             } else if (typed == QLatin1String("*")) {
                 handled = true;
                 startFreeDoctorEntry(card);
@@ -1776,72 +1764,48 @@ RegistrationEntry TfrmMZSF_BRGH00::entryOf(bool card) const
     e.receiptNo = edFPXH00->text();
     e.recordBook = ckGetBLF000->isChecked();
     e.balance = edZHYE00->text();
+    const PatientControls f = patient(card);
+    e.recordNo = f.recordNo->text();
+    e.name = f.name->text();
+    e.sex = textOf(f.sex);
+    e.birthDate = f.birthDate->date();
+    e.publicAccount = f.publicAccount->text();
+    e.phone = f.phone->text();
+    e.marital = textOf(f.marital);
+    e.occupation = textOf(f.occupation);
+    e.nation = textOf(f.nation);
+    e.certKind = f.certKind->text();
+    e.certNo = f.certNo->text();
+    e.unit = f.unit->text();
+    e.address = f.address->text();
+    e.visitKind = textOf(f.visitKind);
+    const Choice c = choice(card);
+    e.preferential = c.preferential->currentText();
+    e.priority = c.priority->currentText();
+    e.preferentialItems = comboItems(c.preferential);
+    e.priorityItems = comboItems(c.priority);
+    e.className = c.klass->text();
+    e.deptName = c.dept->text();
+    e.deptNo = c.deptNo->text();
+    e.doctorName = c.doctor->text();
+    e.doctorNo = c.doctorNo->text();
+    e.total = c.fee->text();
+    e.visitTimeTicked = c.timed->isChecked();
+    e.visitTime = c.time->time();
     if (card) {
         e.cardNo = edICKH00->text();
-        e.recordNo = edBRBLH0->text();
-        e.name = edBRXM00->text();
-        e.sex = edBRXB00->text();
-        e.birthDate = edBRCSRQ->date();
         e.feeClass = edBRFBMC->text().trimmed().isEmpty() ? edBRFBMC_0->text() : edBRFBMC->text();
-        e.publicAccount = edGFZH00->text();
-        e.phone = edBRDH00->text();
-        e.marital = edBRHYZK->text();
-        e.occupation = edBRZY00->text();
-        e.nation = edBRMZ00->text();
-        e.certKind = edBRZJLX->text();
-        e.certNo = edBRZJBH->text();
-        e.unit = edTYDWMC->text();
-        e.address = edBRJTDZ->text();
-        e.visitKind = edSFCZ00->text();
-        e.preferential = edLNYD00->currentText();
-        e.priority = edYXJB00->currentText();
-        e.preferentialItems = comboItems(edLNYD00);
-        e.priorityItems = comboItems(edYXJB00);
-        e.className = edGHLBMC->text();
-        e.deptName = edGHKSMC->text();
-        e.deptNo = edGHKSBH->text();
-        e.doctorName = edYSXM00->text();
-        e.doctorNo = edYSXKH0->text();
-        e.total = edGHF000->text();
-        e.visitTimeTicked = CheckBox1->isChecked();
-        e.visitTime = JZSJ01->time();
         return e;
     }
-    e.recordNo = edBRBLH0_2->text();
-    e.name = edBRXM00_2->text();
-    e.sex = edBRXB00_2->currentText();
     e.age = edBRLL00_2->text();
-    e.birthDate = edBRCSRQ_2->date();
     e.feeClass = edBRFBMC_2->text();
-    e.publicAccount = edGFZH00_2->text();
-    e.phone = edBRDH00_2->text();
-    e.marital = edBRHYZK_2->currentText();
-    e.occupation = edBRZY00_2->currentText();
-    e.nation = edBRMZ00_2->currentText();
-    e.certKind = edBRZJLX_2->text();
-    e.certNo = edBRZJBH_2->text();
-    e.unit = edTYDWMC_2->text();
-    e.address = edBRJTDZ_2->text();
-    e.visitKind = edSFCZ00_2->currentText();
     e.visitKindItems = comboItems(edSFCZ00_2);
-    e.preferential = edLNYD00_2->currentText();
-    e.priority = edYXJB00_2->currentText();
-    e.preferentialItems = comboItems(edLNYD00_2);
-    e.priorityItems = comboItems(edYXJB00_2);
     e.feeClassItems = comboItems(edBRFBMC_21);
     e.insuranceClassItems = comboItems(edYBZXMC_2);
     e.insuranceClassListEnabled = edYBZXMC_2->isEnabled() && edYBZXMC_2->count() > 0;
     e.insuranceClass = edYBZXMC_2->currentText();
-    e.className = edGHLBMC_2->text();
-    e.deptName = edGHKSMC_2->text();
-    e.deptNo = edGHKSBH_2->text();
     if (chosen(edGHKSMC_2))
         e.chosenDeptNo = edGHKSMC_2->ResultValues.value(1);
-    e.doctorName = edYSXM00_2->text();
-    e.doctorNo = edYSXKH0_2->text();
-    e.total = edGHF000_2->text();
-    e.visitTimeTicked = CheckBox2->isChecked();
-    e.visitTime = JZSJ02->time();
     e.reissueShown = ckBRBGK0->isVisible();
     e.reissueTicked = ckBRBGK0->isChecked();
     e.reissueCardNo = edICKH00_2->text();
@@ -1872,21 +1836,16 @@ void TfrmMZSF_BRGH00::showEntry(const RegistrationEntry& e)
     const bool filling = m_filling;
     m_filling = true;
     edGHCS00->setText(e.count);
-    if (e.card) {
-        edGHF000->setText(e.total);
-        edLNYD00->setEditText(e.preferential);
-        edYXJB00->setEditText(e.priority);
-        if (edYSXM00->text().trimmed().isEmpty())
-            edYSXKH0->clear();
-    } else {
+    const Choice c = choice(e.card);
+    if (!e.card)
         edBRBLH0_2->setText(e.recordNo);
-        edGHF000_2->setText(e.total);
-        edGHKSBH_2->setText(e.deptNo);
-        edLNYD00_2->setEditText(e.preferential);
-        edYXJB00_2->setEditText(e.priority);
-        if (edYSXM00_2->text().trimmed().isEmpty())
-            edYSXKH0_2->clear();
-    }
+    c.fee->setText(e.total);
+    if (!e.card)
+        c.deptNo->setText(e.deptNo);
+    c.preferential->setEditText(e.preferential);
+    c.priority->setEditText(e.priority);
+    if (c.doctor->text().trimmed().isEmpty())
+        c.doctorNo->clear();
     m_filling = filling;
 }
 
@@ -1950,8 +1909,9 @@ public:
     void focus(const CheckStop& stop) override { m_w.focusStop(stop); }
     void showFee(bool card, const PageFee& fee) override
     {
-        (card ? m_w.edGHF000 : m_w.edGHF000_2)->setText(fee.totalText());
-        (card ? m_w.edGHFJF0 : m_w.edGHFJF0_2)->setText(fee.text());
+        const TfrmMZSF_BRGH00::Choice c = m_w.choice(card);
+        c.fee->setText(fee.totalText());
+        c.note->setText(fee.text());
     }
     InsuredDesk insured() override { return m_w.insuredDesk(); }
     void keepDoctorCodes(const InsuranceDoctorCodes& codes) override

@@ -8,9 +8,12 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -101,6 +104,56 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The controls a page chooses its number table, doctor and fee with: the same on both pages, so
+    // one routine builds and serves either page through them.
+    struct Choice {
+        QComboBox*& preferential;
+        QComboBox*& priority;
+        QCheckBox*& timed;
+        QTimeEdit*& time;
+        QLineEdit*& doctor;
+        QLineEdit*& doctorNo;
+        widgets::TInputEditBDE*& dept;
+        QLineEdit*& deptNo;
+        widgets::TInputEditBDE*& klass;
+        QLineEdit*& fee;
+        QLineEdit*& note;
+        widgets::TInputEditBDE*& freeDoctor;
+        widgets::TInputEditBDE*& freeActiveDoctor;
+        QLineEdit*& address;
+        widgets::TInputEditBDE*& addressLookup;
+        PageFee& shownFee;
+    };
+    Choice choice(bool card);
+    // Read only: the pointers are the window's own either way.
+    Choice choice(bool card) const { return const_cast<TfrmMZSF_BRGH00*>(this)->choice(card); }
+    // A page's patient fields; the card page shows in plain edits what the other page offers in lists.
+    struct PatientControls {
+        QLineEdit* recordNo;
+        QLineEdit* name;
+        QWidget* sex;
+        QDateEdit* birthDate;
+        QWidget* insuranceClass;
+        QLineEdit* certNo;
+        QLineEdit* certKind;
+        QLineEdit* publicAccount;
+        QWidget* nation;
+        QWidget* occupation;
+        QLineEdit* unit;
+        QLineEdit* address;
+        QLineEdit* phone;
+        QWidget* marital;
+        QWidget* visitKind;
+    };
+    PatientControls patient(bool card) const;
+    void buildChoice(bool card, QWidget* sheet, const std::function<void()>& beforeNote);
+    void placeChoice(bool card, QGridLayout* grid, int row);
+    void connectChoice(bool card);
+    void showPatient(bool card, const PatientFields& p);
+    // A number table taken: class, department and doctor filled in, the fee reckoned.
+    void showNumberTable(bool card, const NumberTableChoice& c, bool deptEnabled);
+    void recomputeFee(bool card);
+    void resetChoice(bool card);
     WebAppointment m_webAppointment;
     // Set up by the opener: opened to accept an appointment ("Y"), and the doctor picker starting
     // in its department search ("Y").
@@ -115,8 +168,6 @@ private:
     void LoadOtherPatient(int kind);
     void showCardLookup(const CardLookup& found);
     void emptyCardPage();
-    void RecomputeFee();
-    void RecomputeFee2();
     FeeInput feeInput(bool card) const;
     void departmentChanged(bool card);
     void classChanged(bool card);

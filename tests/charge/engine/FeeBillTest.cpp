@@ -399,3 +399,42 @@ TEST(Fixed4, ParsesAndPrintsExactly)
     EXPECT_EQ(roundHalfEven2(bm("0.135")), bm("0.14"));
     EXPECT_EQ(roundHalfEven2(bm("-0.125")), bm("-0.12"));
 }
+
+TEST(TakeDoctor, TheDocumentsLinesTakeTheDoctorAndOnlyTheLineWithoutADepartmentTakesHis)
+{
+    const IdName doctor{QStringLiteral("D9"), QStringLiteral("王医生")};
+    const IdName dept{QStringLiteral("K9"), QStringLiteral("内科")};
+    FeeLine sameDocWithDept = docLine("药2", "R1 ", RowKindRx);
+    sameDocWithDept.execDeptId = QStringLiteral("K1");
+    sameDocWithDept.execDeptName = QStringLiteral("药房");
+    const std::vector<FeeLine> lines = {docLine("药1", "R1", RowKindRx), sameDocWithDept, docLine("药3", "R2", RowKindRx),
+                                        item("自录1", "1", "1", "1"), item("自录2", "1", "1", "1")};
+    struct Case {
+        const char* what;
+        int row;
+        bool deptFromDoctor;
+        QStringList doctors;  // each line's doctor afterwards
+        QStringList depts;    // each line's department afterwards
+    };
+    const QString d = doctor.name;
+    const QString k = dept.name;
+    const Case cases[] = {
+        {"a document's line", 0, true, {d, d, "", "", ""}, {k, "药房", "", "", ""}},
+        {"the department kept off", 0, false, {d, d, "", "", ""}, {"", "药房", "", "", ""}},
+        {"a line that has a department", 1, true, {d, d, "", "", ""}, {"", "药房", "", "", ""}},
+        {"a keyed line is a document of its own", 3, true, {"", "", "", d, ""}, {"", "药房", "", k, ""}},
+    };
+    for (const Case& c : cases) {
+        FeeBill b = billOf(lines);
+        b.takeDoctor(c.row, doctor, dept, c.deptFromDoctor);
+        QStringList doctors, depts;
+        for (const FeeLine& l : b.lines()) {
+            if (!l.hasItem())
+                continue;
+            doctors << l.doctorName;
+            depts << l.execDeptName;
+        }
+        EXPECT_EQ(doctors, c.doctors) << c.what;
+        EXPECT_EQ(depts, c.depts) << c.what;
+    }
+}

@@ -2,7 +2,7 @@
 #include "charge/engine/FeeEntry.h"
 #include "charge/engine/VisitDocuments.h"
 #include "platform/db/Connection.h"
-#include "ChargeEngineDbTest.h"
+#include "support/ChargeEngineDbTest.h"
 
 #include <gtest/gtest.h>
 
@@ -14,35 +14,10 @@ namespace {
 using test::m;
 
 // The charge rows' patients and visits, with the account classes the fee window lists.
-class FeeEntryTest : public test::ChargeEngineDbTest {
+class FeeEntryTest : public test::FeeEntryDbTest {
 protected:
-    void TearDown() override
-    {
-        entry.reset();
-        ChargeEngineDbTest::TearDown();
-    }
     // The entry as the fee window leaves it after loading the patient's visit.
-    FeeEntry& load(qint64 patientId, qint64 openerAccountClass)
-    {
-        const db::ResultSet visit =
-            db().query(QStringLiteral("SELECT V.GHID00, V.GHH000, P.BRXM00, P.FBBH00, F.FBMC00 FROM SF_BRXXB0 V "
-                                      "JOIN BM_BRXXB0 P ON P.BRID00 = V.BRID00 JOIN BM_BRFBB0 F ON F.FBBH00 = P.FBBH00 "
-                                      "WHERE V.BRID00 = :id"),
-                       {{QStringLiteral("id"), patientId}});
-        EXPECT_EQ(visit.size(), 1);
-        const db::Row& v = visit.first();
-        entry = std::make_unique<FeeEntry>(db());
-        FeeVisit& fv = entry->visit();
-        fv.PatientId = patientId;
-        fv.RegistrationId = v.integer(u"GHID00");
-        fv.RegistrationNo = v.str(u"GHH000");
-        fv.PatientName = v.str(u"BRXM00");
-        fv.current.insName = v.str(u"FBMC00");
-        fv.current.feeClassNo = v.str(u"FBBH00");
-        fv.current.feeClassName = v.str(u"FBMC00");
-        entry->load(openerAccountClass);
-        return *entry;
-    }
+    FeeEntry& load(qint64 patientId, qint64 openerAccountClass) { return loadVisit(patientId, openerAccountClass); }
     qint64 scalar(const QString& sql) { return db().queryValue(sql).toInt(); }
     // A reason chooser that gives `reason` (none when empty) and records the prompts.
     ReasonChooser reasonGiven(const QString& reason)
@@ -56,7 +31,6 @@ protected:
         };
     }
 
-    std::unique_ptr<FeeEntry> entry;
     QStringList prompts, offered;
 };
 

@@ -1,6 +1,6 @@
 // The saves of the medical-technology order windows: a new order with its details and estimate,
 // a change, deletions, groups, a priced line and a prescription quantity; each all or nothing.
-#include "ChargeEngineDbTest.h"
+#include "support/ChargeEngineDbTest.h"
 
 #include "charge/engine/OrderDesk.h"
 #include "platform/core/Text.h"

@@ -1,5 +1,5 @@
 #include "charge/rows/ChargeRows.h"
-#include "ChargeEngineDbTest.h"
+#include "support/ChargeEngineDbTest.h"
 #include "charge/engine/FeeImport.h"
 #include "platform/db/StoredProc.h"
 

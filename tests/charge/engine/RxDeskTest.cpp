@@ -1,7 +1,7 @@
 // Pricing a pharmacy prescription at the charge desk: prices and amounts at their rounding
 // edges, the checks, one save per prescription, the free registration of a walk-in and the
 // numbers several desks draw at once.
-#include "ChargeEngineDbTest.h"
+#include "support/ChargeEngineDbTest.h"
 
 #include "charge/engine/FeeEntry.h"
 #include "charge/engine/RxDesk.h"

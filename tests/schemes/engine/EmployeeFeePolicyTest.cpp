@@ -1,4 +1,4 @@
-#include "charge/engine/ChargeEngineDbTest.h"
+#include "support/ChargeEngineDbTest.h"
 #include "charge/engine/FeeDocumentRules.h"
 #include "charge/engine/FeeEntry.h"
 #include "platform/core/Text.h"
@@ -14,53 +14,19 @@ namespace {
 
 // The quota-item window's entry against the base window's on the charge tests' visits: what the
 // employee scheme's policy changes, and the base rules it leaves as they are.
-class EmployeeFeePolicyTest : public test::ChargeEngineDbTest {
-protected:
-    void TearDown() override
-    {
-        entry.reset();
-        ChargeEngineDbTest::TearDown();
-    }
-
+class EmployeeFeePolicyTest : public test::FeeEntryDbTest {
 public:
     // What the table's cases use.
-    using ChargeEngineDbTest::db;
-    using ChargeEngineDbTest::exec;
+    using FeeEntryDbTest::db;
+    using FeeEntryDbTest::exec;
     // The visit loaded as the fee window loads it, under the scheme's policy for a "番禺医保" visit or not.
     FeeEntry& load(qint64 patientId, qint64 openerAccountClass, bool scheme)
     {
-        const db::ResultSet visit =
-            db().query(S("SELECT V.GHID00, V.GHH000, P.BRXM00, P.FBBH00, F.FBMC00 FROM SF_BRXXB0 V "
-                         "JOIN BM_BRXXB0 P ON P.BRID00 = V.BRID00 JOIN BM_BRFBB0 F ON F.FBBH00 = P.FBBH00 WHERE V.BRID00 = :id"),
-                       {{S("id"), patientId}});
-        EXPECT_EQ(visit.size(), 1);
-        const db::Row& v = visit.first();
-        entry = std::make_unique<FeeEntry>(db());
-        if (scheme)
-            entry->setSchemePolicy(schemes::employeeFeePolicy(), S("番禺医保"));
-        FeeVisit& fv = entry->visit();
-        fv.PatientId = patientId;
-        fv.RegistrationId = v.integer(u"GHID00");
-        fv.RegistrationNo = v.str(u"GHH000");
-        fv.PatientName = v.str(u"BRXM00");
-        fv.current.insName = v.str(u"FBMC00");
-        fv.current.feeClassNo = v.str(u"FBBH00");
-        fv.current.feeClassName = v.str(u"FBMC00");
-        entry->load(openerAccountClass);
-        return *entry;
+        return loadVisit(patientId, openerAccountClass, [scheme](FeeEntry& e) {
+            if (scheme)
+                e.setSchemePolicy(schemes::employeeFeePolicy(), S("番禺医保"));
+        });
     }
-    static QString rx(const char* suffix) { return S("20261214") + QString::fromLatin1(suffix); }
-    static QString split(const FeeLine& l) { return l.cash.toString(2) + u'/' + l.account.toString(2); }
-    static QString docs(const FeeBill& b)
-    {
-        QStringList out;
-        for (const FeeLine& l : b.lines())
-            if (l.hasItem())
-                out << l.docNo.trimmed();
-        return out.join(u',');
-    }
-
-    std::unique_ptr<FeeEntry> entry;
 };
 
 // Each case runs on the base window's entry and then on the scheme's (a case's own rows serve

@@ -1,4 +1,4 @@
-#include "charge/engine/ChargeEngineDbTest.h"
+#include "support/ChargeEngineDbTest.h"
 #include "charge/engine/FeeDocumentRules.h"
 #include "charge/engine/FeeEntry.h"
 #include "platform/core/Text.h"
@@ -15,48 +15,16 @@ namespace {
 // The railway window's entry against the base window's on the charge tests' visits: what the
 // railway policy changes (waiting prescriptions, decoctions, the class change, the ceiling and its
 // summary) and the base rules it keeps (order groups).
-class RailwayFeePolicyTest : public test::ChargeEngineDbTest {
-protected:
-    void TearDown() override
-    {
-        entry.reset();
-        ChargeEngineDbTest::TearDown();
-    }
-
+class RailwayFeePolicyTest : public test::FeeEntryDbTest {
 public:
-    using ChargeEngineDbTest::db;
-    using ChargeEngineDbTest::exec;
+    using FeeEntryDbTest::db;
+    using FeeEntryDbTest::exec;
     FeeEntry& load(qint64 patientId, qint64 openerAccountClass, bool railway)
     {
-        const db::ResultSet visit =
-            db().query(S("SELECT V.GHID00, V.GHH000, P.BRXM00, P.FBBH00, F.FBMC00 FROM SF_BRXXB0 V "
-                         "JOIN BM_BRXXB0 P ON P.BRID00 = V.BRID00 JOIN BM_BRFBB0 F ON F.FBBH00 = P.FBBH00 WHERE V.BRID00 = :id"),
-                       {{S("id"), patientId}});
-        EXPECT_EQ(visit.size(), 1);
-        const db::Row& v = visit.first();
-        entry = std::make_unique<FeeEntry>(db());
-        if (railway)
-            entry->setSchemePolicy(schemes::schemeWindowPolicy(schemes::SchemeWindow::gtyb), S("广铁医保"));
-        FeeVisit& fv = entry->visit();
-        fv.PatientId = patientId;
-        fv.RegistrationId = v.integer(u"GHID00");
-        fv.RegistrationNo = v.str(u"GHH000");
-        fv.PatientName = v.str(u"BRXM00");
-        fv.current.insName = v.str(u"FBMC00");
-        fv.current.feeClassNo = v.str(u"FBBH00");
-        fv.current.feeClassName = v.str(u"FBMC00");
-        entry->load(openerAccountClass);
-        return *entry;
-    }
-    static QString rx(const char* suffix) { return S("20261214") + QString::fromLatin1(suffix); }
-    static QString split(const FeeLine& l) { return l.cash.toString(2) + u'/' + l.account.toString(2); }
-    static QString docs(const FeeBill& b)
-    {
-        QStringList out;
-        for (const FeeLine& l : b.lines())
-            if (l.hasItem())
-                out << l.docNo.trimmed();
-        return out.join(u',');
+        return loadVisit(patientId, openerAccountClass, [railway](FeeEntry& e) {
+            if (railway)
+                e.setSchemePolicy(schemes::schemeWindowPolicy(schemes::SchemeWindow::gtyb), S("广铁医保"));
+        });
     }
     static PricedItem bloodCount()
     {
@@ -68,7 +36,6 @@ public:
         return item;
     }
 
-    std::unique_ptr<FeeEntry> entry;
 };
 
 TEST_F(RailwayFeePolicyTest, WhatTheRailwayPolicyChangesOfTheBaseEntryAndWhatItKeeps)
