@@ -30,7 +30,7 @@
 #include <QSet>
 #include <QToolBar>
 #include <QWidgetAction>
-#include "shell/ui/TfrmPlaceholder.h"
+#include "widgets/ui/TfrmPlaceholder.h"
 #include <functional>
 #include <QTest>
 
@@ -590,7 +590,7 @@ TEST_F(MenuEntries, TheSchemeWindowsOfTheMenuOpenAsPlaceholdersLikeOtherUnbuiltW
         QStringList shownSetup;
         QString text;
         auto look = [&](QWidget& window) {
-            auto* p = qobject_cast<TfrmPlaceholder*>(&window);
+            auto* p = qobject_cast<widgets::TfrmPlaceholder*>(&window);
             ASSERT_TRUE(p);
             shownClass = p->className();
             shownSetup = p->setupCalls();
