@@ -112,6 +112,26 @@ TEST_F(MainWindow, TheMenuFollowsTheOperatorsModules)
         EXPECT_NE(d.caption, QStringLiteral("分辨率设置不合适"));
 }
 
+TEST_F(MainWindow, WindowsReachTheOpenMainWindowThroughTheWindowHostAndStandAloneWithoutIt)
+{
+    EXPECT_EQ(widgets::mainWindowHost(), nullptr);
+    TfrmMain& w = open();
+    EXPECT_EQ(widgets::mainWindowHost(), static_cast<widgets::WindowHost*>(&w));
+    EXPECT_EQ(widgets::mainWindowWidget(), &w);
+    auto* child = new QWidget;
+    widgets::showChildWindow(child);
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(w.mdiArea()->subWindowList().first()->widget(), child);
+
+    window.reset();
+    EXPECT_EQ(widgets::mainWindowHost(), nullptr);
+    EXPECT_EQ(widgets::mainWindowWidget(), nullptr);
+    auto alone = std::make_unique<QWidget>();
+    widgets::showChildWindow(alone.get());
+    EXPECT_TRUE(alone->isVisible());
+    EXPECT_TRUE(alone->isWindow());
+}
+
 TEST_F(MainWindow, OperatorZeroHoldsEveryModuleEvenFlaggedOnes)
 {
     {
