@@ -1,5 +1,6 @@
 #include "printing/ui/GridData.h"
 #include "printing/ui/GridFilter.h"
+#include "printing/ui/GridFooterRow.h"
 #include "printing/ui/GridLayouts.h"
 #include "platform/core/Text.h"
 #include "support/Fixtures.h"
@@ -257,6 +258,41 @@ TEST_F(GridLayoutStore, SavedColoursPaintTheTitleAndTheCells)
     EXPECT_EQ(cellPixel(0), QColor(0, 0, 255));
     EXPECT_NE(cellPixel(1), QColor(0, 0, 255));
     EXPECT_EQ(columnCellColor(*grid, 0), S("16711680"));
+}
+
+// The footer row under a grid takes each column's saved cell colour, whether it was made before
+// the layout was loaded or after.
+TEST_F(GridLayoutStore, TheFooterRowTakesTheSavedCellColour)
+{
+    {
+        db::SaveScope save(db());
+        for (const auto& [field, cell] : {std::pair{"XM0000", "16711680"}, std::pair{"SL0000", ""}, std::pair{"JE0000", "65280"}})
+            db().exec(S("INSERT INTO XT_ZDYLXS (YGBH00, BMBH00, DLXTMC, CTMC00, DBGRIN, LS0000, SFXS00, FLDNME, WIDTH00, BTBJYS, WGBJYS) "
+                        "VALUES (0, 0, '4', 'frmList', 'DBGridEh1', 0, 'Y', :f, 80, '', :wg)"),
+                      {{S("f"), S(field)}, {S("wg"), S(cell)}});
+        save.commit();
+    }
+    window.resize(400, 260);
+    grid->setGeometry(0, 0, 380, 150);
+    auto* before = new GridFooterRow(*grid, &window);
+    before->setGeometry(0, 160, 380, 40);
+    before->setFooters(totalFooters(model.rows(), S("XM0000"), S("合计"), S("SL0000"), {"JE0000"}));
+    LoadGridLayout(db(), S("4"), window, {7, 12});
+    auto* after = new GridFooterRow(*grid, &window);
+    after->setGeometry(0, 210, 380, 40);
+    for (GridFooterRow* footer : {before, after}) {
+        const QImage image = footer->viewport()->grab().toImage();
+        const auto pixel = [&](int column) {
+            const QRect r = footer->visualRect(footer->model()->index(0, column));
+            // Clear of the text: "合计" sits left, the count and the sum right.
+            return image.pixelColor(column == 0 ? r.right() - 3 : r.left() + 3, r.center().y());
+        };
+        EXPECT_EQ(pixel(0), QColor(0, 0, 255));
+        EXPECT_EQ(pixel(2), QColor(0, 255, 0));
+        EXPECT_NE(pixel(1), QColor(0, 0, 255));
+        EXPECT_NE(pixel(1), QColor(0, 255, 0));
+    }
+    EXPECT_EQ(before->footerText(S("XM0000")), S("合计"));
 }
 
 TEST_F(GridLayoutStore, TheColumnChooserShowsWhatTheRightListHolds)

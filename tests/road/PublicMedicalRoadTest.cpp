@@ -3,7 +3,9 @@
 #include "accounts/ui/PublicExpenseWindows.h"
 #include "accounts/ui/PublicMedicalStatistics.h"
 #include "platform/core/Text.h"
+#include "printing/ui/GridData.h"
 #include "printing/ui/GridFooterRow.h"
+#include "platform/report/Format.h"
 #include "platform/report/Preview.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "support/PageAssert.h"
@@ -54,6 +56,33 @@ protected:
         return texts;
     }
     bool lastMessageIs(const QString& text) const { return !messages().isEmpty() && messages().last().endsWith(text); }
+    // Each of the fields (those the grid holds) shows its value of every row as "#,##0.00"; the
+    // number of fields checked.
+    static int expectAmountsShown(QTableView* grid, std::initializer_list<const char*> fields)
+    {
+        auto* model = qobject_cast<printing::ResultSetModel*>(grid->model());
+        EXPECT_TRUE(model);
+        if (!model)
+            return 0;
+        int checked = 0;
+        for (const char* field : fields) {
+            const int c = int(model->rows().columns().indexOf(S(field)));
+            if (c < 0)
+                continue;
+            ++checked;
+            for (int r = 0; r < model->rowCount(); ++r)
+                EXPECT_EQ(model->index(r, c).data().toString(), report::formatValue(model->rows()[r].value(S(field)), S("#,##0.00")))
+                    << field << " row " << r;
+        }
+        return checked;
+    }
+    // The shown text of a field in a row.
+    static QString shown(QTableView* grid, int row, const char* field)
+    {
+        auto* model = qobject_cast<printing::ResultSetModel*>(grid->model());
+        const int c = model ? int(model->rows().columns().indexOf(S(field))) : -1;
+        return c < 0 ? QString() : model->index(row, c).data().toString();
+    }
 };
 
 // A slip class and a certificate head entered by keys.
@@ -215,6 +244,8 @@ TEST_F(PublicMedicalRoad, SlipsAreQueriedAndTotalled)
         db::SaveScope save(db());
         db().exec(S("UPDATE SF_PJSYQK SET GYJZD0 = 96701 WHERE PJH000 IN (967101, 967102)"));
         db().exec(S("UPDATE SF_PJSYQK SET GYJZD0 = 96702 WHERE PJH000 = 967105"));
+        // 黎文清's examination of today above a thousand, so the amounts show their grouping.
+        db().exec(S("UPDATE SF_PJSYMX SET XMJE00 = 1120 WHERE PJH000 = 967101 AND XMBH00 = 3"));
         const QString today = db().serverNow().toString(S("yyyyMMdd"));
         db().exec(S("INSERT INTO SF_GYJZDH (GYJZD0, JZDLB0, HBRQ00, HBSJ00, CZR000, DJZT00, DYBZ00, FPNY00, ZH0000, FPZS00) VALUES "
                     "(96701, 9671, :d, '10:00:00', 1001, '0', '0', :m, 1, 2), (96702, 9672, :d, '11:00:00', 1001, '0', '0', :m, 1, 1)"),
@@ -268,6 +299,11 @@ TEST_F(PublicMedicalRoad, SlipsAreQueriedAndTotalled)
         ASSERT_EQ(rows->model()->rowCount(), 3) << messages().join(u'\n').toStdString();
         EXPECT_EQ(rows->model()->index(2, 0).data().toString(), S("合  计"));
         EXPECT_EQ(rows->model()->headerData(1, Qt::Horizontal).toString(), S("张  数"));
+        // The amounts from the third column on show "#,##0.00"; the count stays whole.
+        EXPECT_EQ(expectAmountsShown(rows, {"XMHJ00", "GHKS51", "SJJZ00", "GHKS01", "GHKS03"}), 5);
+        EXPECT_EQ(shown(rows, 2, "XMHJ00"), S("1,320.70"));
+        EXPECT_EQ(shown(rows, 2, "GHKS03"), S("1,200.00"));
+        EXPECT_EQ(rows->model()->index(2, 1).data().toString(), S("3"));
         heads->close();
         settle();
 
@@ -289,6 +325,8 @@ TEST_F(PublicMedicalRoad, SlipsAreQueriedAndTotalled)
         auto* list = child<QTableView>(table, "DBGrid1");
         // 黎文清, 韦国栋, 容素梅 today, and the total.
         ASSERT_EQ(list->model()->rowCount(), 4);
+        EXPECT_EQ(expectAmountsShown(list, {"YPHJ00", "SFXM01", "SFXM02", "SFXM03", "SFXM79", "SFXM80", "XMHJ00"}), 7);
+        EXPECT_EQ(shown(list, 3, "XMHJ00"), S("1,271.70"));
         EXPECT_TRUE(child<QPushButton>(table, "BtnPrint")->isEnabled());
         QTest::mouseClick(child<QWidget>(table, "RadioButton2"), Qt::LeftButton);
         EXPECT_EQ(list->model()->rowCount(), 0);

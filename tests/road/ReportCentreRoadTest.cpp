@@ -3,12 +3,16 @@
 #include "platform/core/Text.h"
 #include "platform/report/Preview.h"
 #include "support/PageAssert.h"
+#include "support/XlsxReader.h"
 
 #include <QAction>
+#include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -27,6 +31,13 @@ protected:
                 if (a->text() == S("集成报表") && a->isVisible() && a->isEnabled())
                     return a;
         return nullptr;
+    }
+    static void typeInto(QWidget* edit, const QString& text)
+    {
+        edit->setFocus();
+        press(Qt::Key_A, Qt::ControlModifier);
+        press(Qt::Key_Backspace);
+        typeText(text);
     }
 };
 
@@ -98,6 +109,34 @@ TEST_F(ReportCentreRoad, PickAReportFillItsParametersAndSeeItsRows)
             const report::Document& d = p->view().document();
             EXPECT_FALSE(findText(d, S("科室挂号人次统计")).empty());
             EXPECT_FALSE(findTextContaining(d, S("合计")).empty());
+
+            // 导出(&E): the shown pages go to the spreadsheet file named in the save dialog.
+            QTemporaryDir dir;
+            const QString path = dir.filePath(S("科室挂号人次.xlsx"));
+            nextModal([&](QDialog& save) {
+                auto* files = qobject_cast<QFileDialog*>(&save);
+                ASSERT_TRUE(files);
+                auto* name = files->findChild<QLineEdit*>(S("fileNameEdit"));
+                ASSERT_TRUE(name);
+                typeInto(name, path);
+                press(Qt::Key_Return);
+            });
+            answer(ui::Answer::Ok);
+            press(Qt::Key_E, Qt::AltModifier);
+            settle();
+            ASSERT_TRUE(QFile::exists(path)) << messages().join(u'\n').toStdString();
+            EXPECT_TRUE(messages().last().endsWith(path)) << messages().join(u'\n').toStdString();
+            const XlsxSheet sheet = readXlsx(path);
+            QStringList cells;
+            for (const auto& [ref, text] : sheet.cells)
+                cells << text;
+            const QString all = cells.join(u'|');
+            for (const report::Page& page : d.pages)
+                for (const report::TextItem* t : page.texts())
+                    if (!t->text.trimmed().isEmpty()) {
+                        EXPECT_TRUE(all.contains(t->text)) << t->text.toStdString();
+                    }
+            EXPECT_EQ(int(sheet.pageBreaks.size()), d.pageCount() - 1);
             press(Qt::Key_Escape);
         });
         press(Qt::Key_Return);

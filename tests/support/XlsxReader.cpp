@@ -107,6 +107,8 @@ XlsxSheet readXlsx(const QString& path)
             }
         } else if (r.name() == u"t" && type == u"inlineStr") {
             sheet.cells[ref] += r.readElementText();
+        } else if (r.name() == u"brk" && a.hasAttribute(QLatin1String("id"))) {
+            sheet.pageBreaks.push_back(a.value(QLatin1String("id")).toInt());
         } else if (r.name() == u"mergeCell") {
             sheet.merges << a.value(QLatin1String("ref")).toString();
         } else if (r.name() == u"col") {

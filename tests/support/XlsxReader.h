@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <vector>
 
 // Reads back the first sheet of an .xlsx file for tests: cell values, merges, column widths.
 namespace his::test {
@@ -12,6 +13,7 @@ struct XlsxSheet {
     QStringList merges;                    // "A1:D1"
     std::map<int, double> columnWidths;    // column from 1 -> width in characters
     std::map<QString, bool> textCells;     // "B3" -> stored as a string (shared or inline)
+    std::vector<int> pageBreaks;           // rows from 1 a new printed page starts after
 
     QString text(const QString& ref) const;
     double number(const QString& ref) const;

@@ -57,13 +57,19 @@ QString stampedPeriod(const QDateEdit* fd, const QTimeEdit* ft, const QDateEdit*
 }
 QString todayText() { return hisDb().serverNow().toString(S("yyyy-MM-dd")); }
 
+constexpr const char* AmountPattern = "#,##0.00";
+
 // The result of a statistics run on its grid: captions, hidden columns.
 void showStatColumns(QTableView& grid, printing::ResultSetModel& model, const db::ResultSet& rows,
                      const std::vector<slips::StatColumn>& columns)
 {
     QStringList titles;
-    for (const slips::StatColumn& c : columns)
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const slips::StatColumn& c = columns[i];
         titles << c.caption;
+        // The second column counts invoices: a whole number.
+        model.setDisplayFormat(c.field, c.money ? S(AmountPattern) : i == 1 ? S("0") : QString());
+    }
     model.setRows(rows, titles);
     for (size_t i = 0; i < columns.size(); ++i)
         grid.setColumnHidden(int(i), columns[i].hidden);
@@ -346,6 +352,9 @@ ReimbursementWindow::ReimbursementWindow(bool units, QWidget* parent) : QWidget(
     BtnPrint->setEnabled(false);
     BtnTSDY->setEnabled(false);
     m_model = new printing::ResultSetModel(this);
+    if (!units)
+        for (const char* field : {"YPHJ00", "SFXM01", "SFXM02", "SFXM03", "SFXM79", "SFXM80", "XMHJ00"})
+            m_model->setDisplayFormat(S(field), S(AmountPattern));
     DBGrid1 = printing::rowList(this, "DBGrid1", m_model);
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(S("日期"), this));

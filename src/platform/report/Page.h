@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPageLayout>
 #include <QPointF>
@@ -43,6 +44,7 @@ struct TextItem {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
     bool wrap = false;
     bool clip = false;
+    QColor color = Qt::black;
 };
 
 struct LineItem {
@@ -53,13 +55,17 @@ struct LineItem {
     // On a band: a bar from `from` to the right as long (mm) as the row's value of this column;
     // no bar where it is 0.
     QString lengthColumn = {};
+    QColor color = Qt::black;
 };
 
-// An outlined rectangle.
+// An outlined rectangle; filled when `fill` is a colour, outlined unless `outline` is off.
 struct BoxItem {
     QRectF rect;
     double widthMm = 0.2;
     PenStyle style = PenStyle::Solid;
+    QColor fill = {};
+    bool outline = true;
+    QColor color = Qt::black;
 };
 
 struct ImageItem {

@@ -30,19 +30,23 @@ public:
         if (item.clip)
             p.setClipRect(rect(block.boxMm));
         p.setFont(qtFont(item.font));
-        p.setPen(Qt::black);
+        p.setPen(item.color.isValid() ? item.color : QColor(Qt::black));
         for (const TextLine& line : block.lines)
             p.drawText(point(line.baselineMm), line.text);
         p.restore();
     }
     void operator()(const LineItem& item) const
     {
-        p.setPen(pen(item.widthMm, item.style));
+        p.setPen(pen(item.widthMm, item.style, item.color));
         p.drawLine(point(item.from), point(item.to));
     }
     void operator()(const BoxItem& item) const
     {
-        p.setPen(pen(item.widthMm, item.style));
+        if (item.fill.isValid())
+            p.fillRect(rect(item.rect), item.fill);
+        if (!item.outline)
+            return;
+        p.setPen(pen(item.widthMm, item.style, item.color));
         p.setBrush(Qt::NoBrush);
         p.drawRect(rect(item.rect));
     }
@@ -51,9 +55,9 @@ public:
 private:
     QPointF point(QPointF mm) const { return mm * s; }
     QRectF rect(const QRectF& mm) const { return QRectF(mm.topLeft() * s, mm.size() * s); }
-    QPen pen(double widthMm, PenStyle style) const
+    QPen pen(double widthMm, PenStyle style, const QColor& color) const
     {
-        QPen pen(Qt::black, widthMm * s, qtPenStyle(style));
+        QPen pen(color.isValid() ? color : QColor(Qt::black), widthMm * s, qtPenStyle(style));
         pen.setCosmetic(widthMm <= 0);
         return pen;
     }

@@ -1,9 +1,11 @@
 #include "Preview.h"
 
+#include "DocumentSheet.h"
 #include "PagePainter.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -140,6 +142,8 @@ PreviewDialog::PreviewDialog(Document document, PrintJob job, QWidget* parent)
     auto* pageWidth = button("btnPageWidth", QStringLiteral("页宽"));
     auto* wholePage = button("btnWholePage", QStringLiteral("整页"));
     auto* print = button("btnPrint", QStringLiteral("打印(&P)"));
+    m_export = button("btnExport", QStringLiteral("导出(&E)"));
+    m_export->hide();
     auto* close = button("btnClose", QStringLiteral("退出(&X)"));
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("lblPage"));
@@ -148,7 +152,7 @@ PreviewDialog::PreviewDialog(Document document, PrintJob job, QWidget* parent)
     for (QWidget* w : {static_cast<QWidget*>(m_previous), static_cast<QWidget*>(m_next), static_cast<QWidget*>(zoomIn),
                        static_cast<QWidget*>(zoomOut), static_cast<QWidget*>(actual),
                        static_cast<QWidget*>(pageWidth), static_cast<QWidget*>(wholePage),
-                       static_cast<QWidget*>(print), static_cast<QWidget*>(close)})
+                       static_cast<QWidget*>(print), static_cast<QWidget*>(m_export), static_cast<QWidget*>(close)})
         tools->addWidget(w);
     tools->addStretch();
     tools->addWidget(m_status);
@@ -164,6 +168,7 @@ PreviewDialog::PreviewDialog(Document document, PrintJob job, QWidget* parent)
     connect(pageWidth, &QPushButton::clicked, m_view, &PreviewWidget::zoomToPageWidth);
     connect(wholePage, &QPushButton::clicked, m_view, &PreviewWidget::zoomToWholePage);
     connect(print, &QPushButton::clicked, this, &PreviewDialog::printDocument);
+    connect(m_export, &QPushButton::clicked, this, &PreviewDialog::exportSheet);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_view, &PreviewWidget::pageChanged, this, &PreviewDialog::updateStatus);
 
@@ -178,6 +183,29 @@ void PreviewDialog::updateStatus()
     m_status->setText(QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(count));
     m_previous->setEnabled(page > 1);
     m_next->setEnabled(page < count);
+}
+
+void PreviewDialog::offerSheetExport()
+{
+    m_export->show();
+}
+
+void PreviewDialog::exportSheet()
+{
+    ui::guard(this, [this] {
+        QFileDialog dialog(this, QStringLiteral("导出"));
+        dialog.setObjectName(QStringLiteral("ExportDialog"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters({QStringLiteral("Excel 工作簿 (*.xlsx)")});
+        dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+        if (ui::runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        // The path is the operator's choice and goes to the writer only, never to a command.
+        const QString path = dialog.selectedFiles().first();
+        writeXlsx(documentSheet(m_view->document()), path);
+        ui::message(this, QStringLiteral("提示"), QStringLiteral("已导出到文件：\n%1").arg(path), ui::Icon::Information);
+    });
 }
 
 void PreviewDialog::printDocument()

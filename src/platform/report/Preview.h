@@ -63,11 +63,14 @@ class PreviewDialog : public QDialog {
 public:
     explicit PreviewDialog(Document document, PrintJob job = {}, QWidget* parent = nullptr);
     PreviewWidget& view() { return *m_view; }
+    // Shows "导出(&E)": the pages written to a spreadsheet file the operator names.
+    void offerSheetExport();
 
 public Q_SLOTS:
     // With printers: the print dialog, then the chosen printer; without: a PDF in output/, whose
     // path the operator is told.
     void printDocument();
+    void exportSheet();
 
 Q_SIGNALS:
     void printed(const his::report::PrintOutcome& outcome);
@@ -80,6 +83,7 @@ private:
     QLabel* m_status = nullptr;
     QPushButton* m_previous = nullptr;
     QPushButton* m_next = nullptr;
+    QPushButton* m_export = nullptr;
 };
 
 int showPreview(const Document& document, const PrintJob& job = {}, QWidget* parent = nullptr);

@@ -26,6 +26,11 @@ void Sheet::merge(int firstRow, int firstColumn, int lastRow, int lastColumn)
 
 void Sheet::setColumnWidth(int column, double characters) { m_widths[column] = characters; }
 void Sheet::setRowHeight(int row, double points) { m_heights[row] = points; }
+void Sheet::addPageBreakAfter(int row)
+{
+    if (row >= 0)
+        m_breaks.push_back(row);
+}
 
 namespace {
 
@@ -114,6 +119,15 @@ void writeXlsx(const Sheet& sheet, const QString& path, const QString& sheetName
         check(worksheet_set_column(ws, lxw_col_t(column), lxw_col_t(column), width, nullptr), "column width");
     for (const auto& [row, height] : sheet.rowHeights())
         check(worksheet_set_row(ws, lxw_row_t(row), height, nullptr), "row height");
+    if (!sheet.pageBreaks().empty()) {
+        // The writer takes the row a page starts at (from 0), ends at a zero and keeps at most 1023.
+        std::vector<lxw_row_t> breaks;
+        for (int row : sheet.pageBreaks())
+            if (row + 1 > 0 && breaks.size() < 1023)
+                breaks.push_back(lxw_row_t(row + 1));
+        breaks.push_back(0);
+        check(worksheet_set_h_pagebreaks(ws, breaks.data()), "page breaks");
+    }
 
     // Merged ranges first: a merge writes its first cell, which the cells below write again
     // with its own value.

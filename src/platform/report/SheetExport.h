@@ -39,11 +39,14 @@ public:
     void merge(int firstRow, int firstColumn, int lastRow, int lastColumn);
     void setColumnWidth(int column, double characters);
     void setRowHeight(int row, double points);
+    // A printed page ends after this row (from 0).
+    void addPageBreakAfter(int row);
 
     const std::map<std::pair<int, int>, Cell>& cells() const { return m_cells; }
     const std::vector<Merge>& merges() const { return m_merges; }
     const std::map<int, double>& columnWidths() const { return m_widths; }
     const std::map<int, double>& rowHeights() const { return m_heights; }
+    const std::vector<int>& pageBreaks() const { return m_breaks; }
 
 private:
     void put(int row, int column, Value value, const CellStyle& style);
@@ -52,6 +55,7 @@ private:
     std::vector<Merge> m_merges;
     std::map<int, double> m_widths;
     std::map<int, double> m_heights;
+    std::vector<int> m_breaks;
 };
 
 // Writes the sheet as an .xlsx workbook of one sheet. Throws ReportError when it cannot.

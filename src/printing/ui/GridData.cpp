@@ -1,5 +1,6 @@
 #include "printing/ui/GridData.h"
 #include "printing/ui/ChosenColumns.h"
+#include "platform/report/Format.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -164,8 +165,10 @@ QVariant ResultSetModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const db::Value v = m_rows[index.row()].at(index.column());
-    if (role == Qt::DisplayRole)
-        return displayText(v);
+    if (role == Qt::DisplayRole) {
+        const auto format = m_formats.constFind(m_rows.columns()[index.column()].toUpper());
+        return format == m_formats.cend() ? displayText(v) : report::formatValue(v, *format);
+    }
     if (role == Qt::EditRole) {
         if (v.isNull())
             return {};
@@ -191,6 +194,16 @@ QVariant ResultSetModel::headerData(int section, Qt::Orientation orientation, in
     if (role == Qt::BackgroundRole)
         return m_titleBackgrounds.value(section);
     return {};
+}
+
+void ResultSetModel::setDisplayFormat(const QString& field, const QString& pattern)
+{
+    if (pattern.isEmpty())
+        m_formats.remove(field.toUpper());
+    else
+        m_formats.insert(field.toUpper(), pattern);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
 }
 
 bool ResultSetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)

@@ -104,10 +104,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Keeps a title's background (a saved layout's title colour).
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role = Qt::EditRole) override;
+    // How a field's values show (a display pattern such as "#,##0.00", report/Format.h); kept
+    // across setRows, an empty pattern shows the plain text again.
+    void setDisplayFormat(const QString& field, const QString& pattern);
 
 private:
     db::ResultSet m_rows;
     QStringList m_titles;
+    QHash<QString, QString> m_formats;   // by upper-case field
     QHash<int, QVariant> m_titleBackgrounds;
 };
 

@@ -1,4 +1,5 @@
 #include "printing/ui/GridFooterRow.h"
+#include "printing/ui/GridLayouts.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -50,6 +51,8 @@ GridFooterRow::GridFooterRow(QTableView& grid, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
+    // A saved layout's cell colour of a column is its footer's colour as well.
+    paintCellColors(*this, grid);
     setFixedHeight(verticalHeader()->defaultSectionSize() + 2 * frameWidth());
     // The footer sits under the grid's cells, past its row headers.
     if (grid.verticalHeader()->isVisible())

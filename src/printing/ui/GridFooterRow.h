@@ -28,6 +28,7 @@ public:
     QString footerText(const QString& field) const;
     // The grid as the prints see it, with these footers.
     GridSource source() const;
+    const QTableView& grid() const { return m_grid; }
 
 private:
     void rebuild();

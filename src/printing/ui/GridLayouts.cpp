@@ -1,4 +1,5 @@
 #include "printing/ui/GridLayouts.h"
+#include "printing/ui/GridFooterRow.h"
 
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -44,10 +45,11 @@ QColor layoutColor(const QString& text)
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
-// Fills each cell with its column's saved cell colour unless the model gives one of its own.
+// Fills each cell with its column's saved cell colour (of `grid`, the view itself or the grid a
+// footer row sits under) unless the model gives one of its own.
 class LayoutCellDelegate : public QStyledItemDelegate {
 public:
-    explicit LayoutCellDelegate(QTableView& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+    LayoutCellDelegate(QTableView& view, const QTableView& grid) : QStyledItemDelegate(&view), m_grid(grid) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -61,7 +63,7 @@ protected:
     }
 
 private:
-    QTableView& m_grid;
+    const QTableView& m_grid;
 };
 
 } // namespace
@@ -93,8 +95,17 @@ void setColumnColors(QTableView& grid, int column, const QString& title, const Q
     if (titleColor.isValid() && grid.model())
         grid.model()->setHeaderData(column, Qt::Horizontal, QBrush(titleColor), Qt::BackgroundRole);
     if (layoutColor(cell).isValid() && !dynamic_cast<LayoutCellDelegate*>(grid.itemDelegate()))
-        grid.setItemDelegate(new LayoutCellDelegate(grid));
+        grid.setItemDelegate(new LayoutCellDelegate(grid, grid));
     grid.viewport()->update();
+    // The footer row takes the cell colour too.
+    for (GridFooterRow* footer : grid.window()->findChildren<GridFooterRow*>())
+        if (&footer->grid() == &grid)
+            footer->viewport()->update();
+}
+
+void paintCellColors(QTableView& view, const QTableView& source)
+{
+    view.setItemDelegate(new LayoutCellDelegate(view, source));
 }
 
 void SaveGridLayout(db::Connection& db, const QTableView& grid, const QString& systemName, const QString& windowName,

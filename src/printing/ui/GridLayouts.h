@@ -38,6 +38,8 @@ void LoadGridLayout(db::Connection& db, const QString& systemName, QWidget& wind
 QString columnTitleColor(const QTableView& grid, int column);
 QString columnCellColor(const QTableView& grid, int column);
 void setColumnColors(QTableView& grid, int column, const QString& title, const QString& cell);
+// Paints the cells of `view` (a grid's footer row) in the saved cell colours of `source`'s columns.
+void paintCellColors(QTableView& view, const QTableView& source);
 
 // "设置选项": chooses the grid's visible columns from two lists.
 class TDBgridEhAgent : public QObject {

@@ -143,8 +143,12 @@ bool BookIssue::ToggleBookInUse(qint64 bookId, bool inUseNow)
         refusal = tables::ReceiptBooks::setInUse(m_db, bookId, use);
         if (refusal.isEmpty())
             save.commit();
-    } catch (const db::DbError& e) {
+    } catch (const tables::ReceiptBooks::FlagNotWritten& e) {
         m_ask.message(S("操作失败"), S("系统操作失败!") + u'\n' + e.text(), Icon::Critical);
+        return false;
+    } catch (const std::exception&) {
+        // The checks before the update or the commit after it: nothing was changed.
+        m_ask.message(S("提示"), S(ToggleFailedText), Icon::Information);
         return false;
     }
     if (!refusal.isEmpty()) {

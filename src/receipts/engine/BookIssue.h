@@ -48,7 +48,9 @@ public:
     // password gave (0 none). False after telling the operator (the save rolled back).
     bool Save(const Form& f, qint64 confirmedBy = 0);
 
-    // "启用(&F)" / "停用(&F)" after the question; false when refused or answered No.
+    // "启用(&F)" / "停用(&F)" after the question; false when refused or answered No. A failed update
+    // is "系统操作失败!" with the error; any other failure ToggleFailedText.
+    static constexpr const char* ToggleFailedText = "系统操作失败,请稍候再试!";
     bool ToggleBookInUse(qint64 bookId, bool inUseNow);
     // "下发" (8) and "回退" (9); false after a failed connection or call (nothing changes).
     bool PushOrRecall(qint64 bookId, int code);

@@ -361,7 +361,7 @@ QString ReceiptBooks::setInUse(db::Connection& db, qint64 id, bool use)
     } catch (const db::DbError& e) {
         if (e.oraCode() == db::ora::UniqueViolated)
             return duplicateInUse();
-        throw;
+        throw FlagNotWritten(e);
     }
     return {};
 }

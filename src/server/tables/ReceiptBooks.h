@@ -91,7 +91,11 @@ struct ReceiptBooks {
     static void setBranch(db::Connection& db, qint64 id, const QString& hospitalId);
     // A book put into or out of use inside the caller's save; the refusal text when its holder
     // has another of the type in use (also when another station did it first) or it is used up.
+    // A failure of the flag's own update is raised as FlagNotWritten, anything before it as it comes.
     static QString setInUse(db::Connection& db, qint64 id, bool inUse);
+    struct FlagNotWritten : db::DbError {
+        explicit FlagNotWritten(const db::DbError& e) : db::DbError(e) {}
+    };
     static QString duplicateInUse();
     // A receipt type is in use once a book of it was issued or a receipt of it was used.
     static bool typeInUse(db::Connection& db, const QString& type);

@@ -6,6 +6,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Preview.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/LoginValues.h"
 #include "widgets/ui/Messages.h"
@@ -416,7 +417,9 @@ void TFrmBB_FORM::BtnOKClick()
         return;
     }
     const report::Document document = buildReportDocument(m_report->layout, m_report->name, run.rows, run.paramRow);
-    report::showPreview(document, {}, this);
+    report::PreviewDialog preview(document, {}, this);
+    preview.offerSheetExport();
+    ui::runModal(preview);
 }
 
 } // namespace his::slips

@@ -23,6 +23,12 @@ int intOf(const db::Row& r, const char16_t* column)
     return ok ? int(d) : 0;
 }
 
+// A colour column: NoColor when it is empty (or missing), so nothing is painted with it.
+qint64 colorOf(const db::Row& r, const char16_t* column)
+{
+    return r.has(column) && !r.isNull(column) ? r.integer(column) : TemplateColors::NoColor;
+}
+
 TemplateFont fontOf(const db::Row& r, const char16_t* name, const char16_t* size, const char16_t* style,
                     const char16_t* color)
 {
@@ -34,7 +40,7 @@ TemplateFont fontOf(const db::Row& r, const char16_t* name, const char16_t* size
     const QString s = r.str(style);
     f.bold = s.size() > 0 && s[0] == u'1';
     f.italic = s.size() > 1 && s[1] == u'1';
-    f.color = r.integer(color);
+    f.color = colorOf(r, color);
     return f;
 }
 
@@ -307,7 +313,7 @@ bool TPrintTemplate::build()
     for (const db::Row& r : m_lines) {
         TxxLine l;
         l.nameEg = r.str(u"F_NAMEEG") + QStringLiteral("Design");
-        l.color = r.integer(u"F_COLOR");
+        l.color = colorOf(r, u"F_COLOR");
         l.left = intOf(r, u"F_LEFT");
         l.top = intOf(r, u"F_TOP");
         l.length = intOf(r, u"F_LENGTH");
@@ -337,9 +343,9 @@ bool TPrintTemplate::build()
         g.rows = intOf(r, u"F_ROWS");
         g.headerFont = fontOf(r, u"F_FONTNAME1", u"F_FONTSIZE1", u"F_FONTSTYLE1", u"F_FONTCOLOR1");
         g.dataFont = fontOf(r, u"F_FONTNAME2", u"F_FONTSIZE2", u"F_FONTSTYLE2", u"F_FONTCOLOR2");
-        g.fixColor = r.integer(u"F_FIXCOLOR");
-        g.lineColor = r.integer(u"F_LINECOLOR");
-        g.borderColor = r.integer(u"F_BORDERCOLOR");
+        g.fixColor = colorOf(r, u"F_FIXCOLOR");
+        g.lineColor = colorOf(r, u"F_LINECOLOR");
+        g.borderColor = colorOf(r, u"F_BORDERCOLOR");
         g.borderStyle = intOf(r, u"F_BORDERSTYLE");
         g.interval = intOf(r, u"F_INTERVAL");
         g.printHeader = flagOf(r, u"F_PRINTHEADER");

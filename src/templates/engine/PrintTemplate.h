@@ -69,12 +69,18 @@ struct TemplateSqlChoice {
     QString sql;
 };
 
+// Stored colours are the decimal of 0x00BBGGRR; anything else (a system colour, none) paints the
+// default: black text and lines, no fill.
+struct TemplateColors {
+    static constexpr qint64 NoColor = -1;
+};
+
 struct TemplateFont {
     QString name;
     int size = 9;
     bool bold = false;
     bool italic = false;
-    qint64 color = 0;
+    qint64 color = TemplateColors::NoColor;
 };
 
 struct TxxItem {
@@ -92,7 +98,7 @@ using TxxDate = TxxItem;
 
 struct TxxLine {
     QString nameEg;
-    qint64 color = 0;
+    qint64 color = TemplateColors::NoColor;
     int left = 0, top = 0, length = 0, direction = 0, thickness = 0;
     bool print = false, visual = false;
 };
@@ -124,7 +130,7 @@ struct TxxGrid {
     QString nameEg, sql, masterField;
     int left = 0, top = 0, width = 0, height = 0, fixHeight = 0, detailHeight = 0, fixRows = 0, rows = 0;
     TemplateFont headerFont, dataFont;
-    qint64 fixColor = 0, lineColor = 0, borderColor = 0;
+    qint64 fixColor = TemplateColors::NoColor, lineColor = TemplateColors::NoColor, borderColor = TemplateColors::NoColor;
     int borderStyle = 0, interval = 0;
     bool printHeader = false, printDetail = false, printVLine = false, printHLine = false, fillAll = false, visual = false;
     std::vector<TSqlParamList> params;

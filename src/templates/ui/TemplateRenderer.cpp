@@ -34,6 +34,13 @@ int byteLength(const QString& text)
 
 } // namespace
 
+QColor templateColor(qint64 stored)
+{
+    if (stored < 0 || stored > 0xFFFFFF)
+        return {};
+    return QColor(int(stored & 0xFF), int((stored >> 8) & 0xFF), int((stored >> 16) & 0xFF));
+}
+
 report::TextFont pageFont(const TemplateFont& font)
 {
     report::TextFont f;
@@ -100,9 +107,23 @@ report::Page& TemplateRenderer::page()
     return m_doc.pages.back();
 }
 
-void TemplateRenderer::line(double x1, double y1, double x2, double y2, double width)
+void TemplateRenderer::line(double x1, double y1, double x2, double y2, double width, qint64 color)
 {
-    page().items.emplace_back(report::LineItem{{x1 * UnitMm, y1 * UnitMm}, {x2 * UnitMm, y2 * UnitMm}, width * UnitMm});
+    report::LineItem l{{x1 * UnitMm, y1 * UnitMm}, {x2 * UnitMm, y2 * UnitMm}, width * UnitMm};
+    if (const QColor c = templateColor(color); c.isValid())
+        l.color = c;
+    page().items.emplace_back(std::move(l));
+}
+
+void TemplateRenderer::fill(const QRectF& box, qint64 color)
+{
+    const QColor c = templateColor(color);
+    if (!c.isValid() || box.width() <= 0 || box.height() <= 0)
+        return;
+    report::BoxItem b{mm(box)};
+    b.fill = c;
+    b.outline = false;
+    page().items.emplace_back(std::move(b));
 }
 
 void TemplateRenderer::drawText(const QRectF& box, const QString& text, const TemplateFont& font, int hAlign, int vAlign)
@@ -114,6 +135,8 @@ void TemplateRenderer::drawText(const QRectF& box, const QString& text, const Te
     t.text = text;
     t.font = pageFont(font);
     t.align = horizontal(hAlign) | vertical(vAlign);
+    if (const QColor c = templateColor(font.color); c.isValid())
+        t.color = c;
     page().items.emplace_back(std::move(t));
 }
 
@@ -147,9 +170,9 @@ void TemplateRenderer::drawItems(Origin o, bool showAll)
             continue;
         const double x = o.x + l.left, y = o.y + l.top;
         if (l.direction == 1)
-            line(x, y, x + l.length, y, 2);
+            line(x, y, x + l.length, y, 2, l.color);
         else
-            line(x, y, x, y + l.length, 2);
+            line(x, y, x, y + l.length, 2, l.color);
     }
     auto draw = [&](const TxxItem& item, const QString& text) {
         const QRectF box(o.x + item.left, o.y + item.top, item.width, item.height);
@@ -210,6 +233,8 @@ void TemplateRenderer::fitText(QRectF box, const QString& text, TemplateFont fon
             t.align = horizontal(align) | Qt::AlignTop;
             t.wrap = true;
             t.clip = true;
+            if (const QColor c = templateColor(font.color); c.isValid())
+                t.color = c;
             page().items.emplace_back(std::move(t));
             return;
         }
@@ -219,6 +244,8 @@ void TemplateRenderer::fitText(QRectF box, const QString& text, TemplateFont fon
         t.text = text;
         t.font = pageFont(font);
         t.align = horizontal(align) | Qt::AlignTop;
+        if (const QColor c = templateColor(font.color); c.isValid())
+            t.color = c;
         page().items.emplace_back(std::move(t));
         return;
     }
@@ -413,11 +440,12 @@ double TemplateRenderer::drawHeader(TxxGrid& grid, const std::vector<int>& cols,
             }
             const QRectF cell(xs[k], top + lvl * grid.fixHeight, width, grid.fixHeight * down);
             const QRectF inset(cell.left() + 4, cell.top() + 4, cell.width() - 6, cell.height() - 6);
+            fill(inset, grid.fixColor);
             fitText(inset, caption, grid.headerFont, vline ? 2 : c.align);
             if (vline)
-                line(cell.right(), cell.top(), cell.right(), cell.bottom());
+                line(cell.right(), cell.top(), cell.right(), cell.bottom(), 1, grid.lineColor);
             if (hline)
-                line(cell.left(), cell.bottom(), cell.right(), cell.bottom());
+                line(cell.left(), cell.bottom(), cell.right(), cell.bottom(), 1, grid.lineColor);
         }
         if (exportEnabled && m_bandPage == 1)
             for (int lvl = 0; lvl < int(c.heads.size()); ++lvl)
@@ -430,13 +458,13 @@ double TemplateRenderer::drawHeader(TxxGrid& grid, const std::vector<int>& cols,
         group = group || c.isGroupColumn();
     const double border = grid.borderStyle * 3 + 1;
     if (vline) {
-        line(left, top, left, bottom, border);
-        line(right, top, right, bottom, border);
+        line(left, top, left, bottom, border, grid.borderColor);
+        line(right, top, right, bottom, border, grid.borderColor);
     }
     if (hline || group)
-        line(left, top, right, top, border);
+        line(left, top, right, top, border, grid.borderColor);
     if (group)
-        line(left, bottom, right, bottom, border);
+        line(left, bottom, right, bottom, border, grid.borderColor);
     return bottom;
 }
 
@@ -495,14 +523,14 @@ void TemplateRenderer::drawRows(TxxGrid& grid, const std::vector<int>& cols, Ori
                 c.total.sum += v;
             }
             if (vline)
-                line(xs[k] + c.width, y, xs[k] + c.width, y + rowH);
+                line(xs[k] + c.width, y, xs[k] + c.width, y + rowH, 1, grid.lineColor);
         }
         data.next();
         ++onPage;
         if (group && !key.isEmpty() && m_t.GridCellText(group->field) != key)
-            line(left, y + rowH, right, y + rowH);
+            line(left, y + rowH, right, y + rowH, 1, grid.lineColor);
         if (hline && (grid.interval == 0 || onPage % grid.interval == 0))
-            line(left, y + rowH, right, y + rowH);
+            line(left, y + rowH, right, y + rowH, 1, grid.lineColor);
         y += rowH;
         lastRowHeight = rowH;
         double used = rowH;
@@ -512,16 +540,16 @@ void TemplateRenderer::drawRows(TxxGrid& grid, const std::vector<int>& cols, Ori
                     for (size_t k = 0; k < cols.size(); ++k)
                         if (vline)
                             line(xs[k] + grid.columns[size_t(cols[k])].width, y, xs[k] + grid.columns[size_t(cols[k])].width,
-                                 y + rowH);
+                                 y + rowH, 1, grid.lineColor);
                     if (hline)
-                        line(left, y + rowH, right, y + rowH);
+                        line(left, y + rowH, right, y + rowH, 1, grid.lineColor);
                     y += rowH;
                 }
             }
             const double before = y;
             y = footerRow(grid, cols, o, y, false, showAll, pageId);
             if (y > before && hline && (grid.interval == 0 || onPage % grid.interval == 0))
-                line(left, y, right, y);
+                line(left, y, right, y, 1, grid.lineColor);
             used = grid.detailHeight;
         }
         if (bottom - y < used)
@@ -531,15 +559,15 @@ void TemplateRenderer::drawRows(TxxGrid& grid, const std::vector<int>& cols, Ori
         y = footerRow(grid, cols, o, y, true, showAll, QStringLiteral("t%1").arg(band));
     const double border = grid.borderStyle * 3 + 1;
     if (vline) {
-        line(left, dataTop, left, y, border);
-        line(right, dataTop, right, y, border);
+        line(left, dataTop, left, y, border, grid.borderColor);
+        line(right, dataTop, right, y, border, grid.borderColor);
     }
     if (hline) {
         if (!headerDrawn)
-            line(left, dataTop, right, dataTop, border);
-        line(left, y, right, y, border);
+            line(left, dataTop, right, dataTop, border, grid.borderColor);
+        line(left, y, right, y, border, grid.borderColor);
     } else if (group) {
-        line(left, y, right, y, border);
+        line(left, y, right, y, border, grid.borderColor);
     }
     Q_UNUSED(lastRowHeight);
 }
@@ -576,7 +604,7 @@ double TemplateRenderer::footerRow(TxxGrid& grid, const std::vector<int>& cols, 
             }
         }
         if (vline && linesFrom)
-            line(x + c.width, y, x + c.width, y + grid.detailHeight);
+            line(x + c.width, y, x + c.width, y + grid.detailHeight, 1, grid.lineColor);
         x += c.width;
     }
     for (TxxGridCol& c : grid.columns) {

@@ -26,6 +26,8 @@ public:
 };
 
 report::TextFont pageFont(const TemplateFont& font);
+// A stored template colour as painted; invalid (the default) for a system colour or none.
+QColor templateColor(qint64 stored);
 
 // Draws a loaded template's items and grids onto pages, one main row at a time. Template units
 // are tenths of a millimetre from the paper's top-left corner; the pages are in millimetres.
@@ -56,7 +58,8 @@ private:
     void drawItems(Origin o, bool showAll);
     void drawText(const QRectF& box, const QString& text, const TemplateFont& font, int hAlign, int vAlign);
     void drawDispersed(const QRectF& box, const QString& text, const TemplateFont& font, int vAlign);
-    void line(double x1, double y1, double x2, double y2, double width = 1);
+    void line(double x1, double y1, double x2, double y2, double width = 1, qint64 color = TemplateColors::NoColor);
+    void fill(const QRectF& box, qint64 color);
     void fitText(QRectF box, const QString& text, TemplateFont font, int align);
     void renderGridPages(TxxGrid& grid, bool showAll, int* column, int* row);
     std::vector<std::pair<int, int>> bands(const TxxGrid& grid) const;

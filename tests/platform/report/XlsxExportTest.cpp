@@ -1,3 +1,4 @@
+#include "platform/report/DocumentSheet.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/SheetExport.h"
 #include "support/Fixtures.h"
@@ -69,6 +70,37 @@ TEST_F(XlsxExport, AOneColumnTitleNeedsNoMerge)
     EXPECT_EQ(back.text(QStringLiteral("A1")), QStringLiteral("标题"));
     EXPECT_TRUE(back.merges.isEmpty());
     EXPECT_EQ(back.number(QStringLiteral("A2")), 7);
+}
+
+// A previewed report written as a sheet: a row per line of text, a column per left edge, the
+// blank lines between texts kept and a page break where each page ends.
+TEST_F(XlsxExport, PagesKeepTheirEmptyLinesAndPageBreaks)
+{
+    const auto text = [](double left, double top, const char* t) {
+        TextItem item;
+        item.rect = QRectF(left, top, 40, 6);
+        item.text = QString::fromUtf8(t);
+        return Item(item);
+    };
+    Document d;
+    d.pages.push_back(Page{{}, {text(70, 10, "报表标题"), text(10, 25, "姓名"), text(60, 25, "金额"), text(10, 31, "张三"),
+                                text(60, 31, "12.50"), text(10, 49, "李四"), text(60, 49, "8.00")}});
+    d.pages.push_back(Page{{}, {text(10, 25, "王五"), text(60, 25, "3.00"), LineItem{{10, 40}, {100, 40}}}});
+    writeXlsx(documentSheet(d), path(QStringLiteral("pages.xlsx")));
+    const test::XlsxSheet back = test::readXlsx(path(QStringLiteral("pages.xlsx")));
+    const struct {
+        const char* ref;
+        const char* text;
+    } cells[] = {{"C1", "报表标题"}, {"A3", "姓名"}, {"B3", "金额"}, {"A4", "张三"}, {"B4", "12.50"},
+                 {"A7", "李四"},     {"B7", "8.00"}, {"A8", "王五"}, {"B8", "3.00"}};
+    for (const auto& c : cells)
+        EXPECT_EQ(back.text(QString::fromLatin1(c.ref)), QString::fromUtf8(c.text)) << c.ref;
+    EXPECT_TRUE(back.isText(QStringLiteral("B4"))) << "the shown text, as the preview has it";
+    // One blank line under the title, two between 张三 and 李四.
+    for (const char* blank : {"A2", "A5", "A6", "B5", "B6", "C3"})
+        EXPECT_FALSE(back.has(QString::fromLatin1(blank))) << blank;
+    EXPECT_EQ(back.pageBreaks, std::vector<int>{7});
+    EXPECT_EQ(back.cells.size(), std::size(cells));
 }
 
 TEST_F(XlsxExport, AnUnwritablePathIsReported)

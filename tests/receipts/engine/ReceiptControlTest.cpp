@@ -216,6 +216,45 @@ TEST_F(ReceiptControlTest, OneBookInUsePerTypeAndHolder)
     Q_UNUSED(c);
 }
 
+// A failure of the flag's update is "系统操作失败!" with the database's words; a failure anywhere
+// else (here: another station holds the book) asks the keeper to try again later. The book keeps
+// its flag either way.
+TEST_F(ReceiptControlTest, AFailedToggleSaysWhetherTheUpdateOrSomethingElseFailed)
+{
+    const qint64 id = issue("门诊发票", 61, "1", "10");
+    const auto flag = [&] { return one(S("SELECT SYBZ00 FROM BM_PJLYQK WHERE PJLYID = :id"), {{S("id"), id}}); };
+    ASSERT_EQ(flag(), S("Y"));
+    BookIssue books(db(), ask, op(70));
+    {
+        test::FailingInserts failing("BM_PJLYQK", "UPDATE");
+        ask.answer(Answer::Yes).answer(Answer::Ok);
+        EXPECT_FALSE(books.ToggleBookInUse(id, true));
+        EXPECT_EQ(ask.last().caption, S("操作失败"));
+        EXPECT_TRUE(ask.last().text.startsWith(S("系统操作失败!\n"))) << ask.last().text.toStdString();
+        EXPECT_TRUE(ask.last().text.contains(S("injected"))) << ask.last().text.toStdString();
+    }
+    EXPECT_EQ(flag(), S("Y"));
+    {
+        const bool pg = db().backend() == db::Backend::Postgres;
+        if (pg)
+            db().execStandalone(S("SET lock_timeout = '200ms'"));
+        auto other = test::database().connect(S("OtherKeeper"));
+        db::SaveScope held(*other);
+        other->exec(S("UPDATE BM_PJLYQK SET PJDQH0 = PJDQH0 WHERE PJLYID = :id"), {{S("id"), id}});
+        ask.answer(Answer::Yes).answer(Answer::Ok);
+        EXPECT_FALSE(books.ToggleBookInUse(id, true));
+        EXPECT_EQ(ask.last().caption, S("提示"));
+        EXPECT_EQ(ask.last().text, S("系统操作失败,请稍候再试!"));
+        held.rollback();
+        if (pg)
+            db().execStandalone(S("RESET lock_timeout"));
+    }
+    EXPECT_EQ(flag(), S("Y"));
+    ask.answer(Answer::Yes);
+    EXPECT_TRUE(books.ToggleBookInUse(id, true));
+    EXPECT_EQ(flag(), S("N"));
+}
+
 TEST_F(ReceiptControlTest, AUsedUpBookGivesZeroAndCannotBeEnabledOrChanged)
 {
     const qint64 id = issue("挂号单", 61, "0098", "0099");

@@ -161,6 +161,83 @@ TEST_F(TemplateRendering, AHiddenGroupColumnDrawsALineUnderEachGroup)
     EXPECT_TRUE(test::findText(doc, S("01")).empty()) << "the group column is never drawn";
 }
 
+// The stored colours (0x00BBGGRR) paint what they belong to: a label's and the grid's fonts, a
+// line, the header cells' fill, the inner lines and the border; an empty colour paints the
+// default (black, no fill).
+TEST_F(TemplateRendering, StoredColoursPaintTextsLinesAndTheGrid)
+{
+    seed().header({{S("F_WIDTH"), 210}, {S("F_HEIGHT"), 297}, {S("F_DATASRC"), S("1")}});
+    seed().label({{S("F_SEQUENCE"), 1}, {S("F_CAPTION"), S("红色标题")}, {S("F_LEFT"), 100}, {S("F_TOP"), 50},
+                {S("F_WIDTH"), 600}, {S("F_HEIGHT"), 60}, {S("F_FONTCOLOR"), 255}});
+    seed().label({{S("F_SEQUENCE"), 2}, {S("F_CAPTION"), S("默认色")}, {S("F_LEFT"), 800}, {S("F_TOP"), 50},
+                {S("F_WIDTH"), 600}, {S("F_HEIGHT"), 60}});
+    seed().line({{S("F_SEQUENCE"), 3}, {S("F_LEFT"), 100}, {S("F_TOP"), 150}, {S("F_LENGTH"), 1000}, {S("F_DIRECTION"), 1},
+               {S("F_COLOR"), 16711680}});
+    auto grid = gridColumns(1000);
+    grid.insert(grid.end(), {{S("F_FIXCOLOR"), 65535}, {S("F_LINECOLOR"), 32768}, {S("F_BORDERCOLOR"), 255},
+                             {S("F_BORDERSTYLE"), 1}, {S("F_FONTCOLOR1"), 128}, {S("F_FONTCOLOR2"), 8421504},
+                             {S("F_PRINTVLINE"), S("1")}, {S("F_PRINTHLINE"), S("1")}});
+    seed().grid(grid);
+    col(0, "名称", "MC", 500);
+    col(1, "金额", "JE", 400);
+    TPrintTemplate t(db());
+    t.GridData = rows(2);
+    const report::Document doc = render(t);
+    ASSERT_EQ(doc.pageCount(), 1);
+    const auto colourOf = [&](const char* text) {
+        const auto found = test::findText(doc, S(text));
+        return found.empty() ? QColor() : found[0].item->color;
+    };
+    EXPECT_EQ(colourOf("红色标题"), QColor(255, 0, 0));
+    EXPECT_EQ(colourOf("默认色"), QColor(Qt::black));
+    EXPECT_EQ(colourOf("名称"), QColor(128, 0, 0));
+    EXPECT_EQ(colourOf("名1"), QColor(128, 128, 128));
+
+    int blue = 0, green = 0, redBorder = 0, other = 0, fills = 0;
+    for (const report::Item& i : doc.pages[0].items) {
+        if (const auto* l = std::get_if<report::LineItem>(&i)) {
+            if (l->color == QColor(0, 0, 255))
+                ++blue;
+            else if (l->color == QColor(0, 128, 0) && std::abs(l->widthMm - 0.1) < 1e-9)
+                ++green;
+            else if (l->color == QColor(255, 0, 0) && std::abs(l->widthMm - 0.4) < 1e-9)
+                ++redBorder;
+            else
+                ++other;
+        } else if (const auto* b = std::get_if<report::BoxItem>(&i)) {
+            EXPECT_EQ(b->fill, QColor(255, 255, 0));
+            EXPECT_FALSE(b->outline);
+            ++fills;
+        }
+    }
+    EXPECT_EQ(blue, 1);
+    EXPECT_EQ(fills, 2) << "one filled header cell per column";
+    EXPECT_GT(green, 0);
+    EXPECT_GE(redBorder, 4) << "left, right, top and bottom of the grid";
+    EXPECT_EQ(other, 0);
+}
+
+// A grid without stored colours: black lines and no fill behind its captions.
+TEST_F(TemplateRendering, AGridWithoutColoursIsBlackAndUnfilled)
+{
+    seed().header({{S("F_WIDTH"), 210}, {S("F_HEIGHT"), 297}, {S("F_DATASRC"), S("1")}});
+    seed().grid(gridColumns(1000, 2000, "F_PRINTVLINE"));
+    col(0, "名称", "MC", 500);
+    TPrintTemplate t(db());
+    t.GridData = rows(1);
+    const report::Document doc = render(t);
+    ASSERT_EQ(doc.pageCount(), 1);
+    for (const report::Item& i : doc.pages[0].items) {
+        EXPECT_FALSE(std::holds_alternative<report::BoxItem>(i));
+        if (const auto* l = std::get_if<report::LineItem>(&i)) {
+            EXPECT_EQ(l->color, QColor(Qt::black));
+        }
+        if (const auto* x = std::get_if<report::TextItem>(&i)) {
+            EXPECT_EQ(x->color, QColor(Qt::black)) << x->text.toStdString();
+        }
+    }
+}
+
 TEST_F(TemplateRendering, AGridWiderThanItsAreaPrintsEveryRowInEachBand)
 {
     seed().header({{S("F_WIDTH"), 210}, {S("F_HEIGHT"), 297}, {S("F_DATASRC"), S("1")}});
