@@ -192,11 +192,11 @@ void registerSubsystem(Registry& r)
     r.sessionStart(QStringLiteral("schemes"), [](QWidget* mainWindow) {
         ui::DialogAsk ask(mainWindow);
         RecoverSpecialSubmissions(ask, hisDb(), session::loggedInOperator().id);
-        if (session::gUseEmpInsBridge.trimmed() == QLatin1String("Y"))
+        if (session::chargeParameters.charge.useEmpInsBridge.trimmed() == QLatin1String("Y"))
             RecoverEmployeeSubmissions(ask, hisDb(), session::loggedInOperator().id);
-        if (session::gUseResInsBridge.trimmed() == QLatin1String("Y"))
+        if (session::chargeParameters.charge.useResInsBridge.trimmed() == QLatin1String("Y"))
             RecoverResidentSubmissions(ask, hisDb(), session::loggedInOperator().id);
-        if (session::gUseRailwayInsurance.trimmed() == QLatin1String("Y"))
+        if (session::chargeParameters.charge.useRailwayInsurance.trimmed() == QLatin1String("Y"))
             RecoverRailwaySettlements(ask, hisDb(), session::loggedInOperator());
         // Guangzhou settlements a stopped run had claimed for a save.
         const QStringList claims = reconcileSettlementClaims(

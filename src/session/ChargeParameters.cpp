@@ -27,14 +27,67 @@ constexpr unsigned Shared = 1u << 8;
     ParamDef{QStringLiteral(name), &value, ParamKind::kind, \
              ParamDef::Default(initialOf<ParamType<ParamKind::kind>>(def)), unsigned(quirks)},
 
+#define HIS_GROUP_DEF(group, name, value, kind, def, quirks) \
+    ParamDef{QStringLiteral(name), &chargeParameters.group.value, ParamKind::kind, \
+             ParamDef::Default(initialOf<ParamType<ParamKind::kind>>(def)), unsigned(quirks)},
+
 std::vector<ParamDef> makeSystemDefs()
 {
-    return {HIS_SYSTEM_PARAMETERS(HIS_PARAMETER_DEF)};
+    std::vector<ParamDef> defs{HIS_SYSTEM_PARAMETERS(HIS_PARAMETER_DEF)};
+    // the subsystems' own parameters
+#define HIS_GROUP_DEF_insurance(...) HIS_GROUP_DEF(insurance, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_INSURANCE_PARAMETERS(HIS_GROUP_DEF_insurance)});
+#undef HIS_GROUP_DEF_insurance
+#define HIS_GROUP_DEF_cards(...) HIS_GROUP_DEF(cards, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_CARDS_PARAMETERS(HIS_GROUP_DEF_cards)});
+#undef HIS_GROUP_DEF_cards
+#define HIS_GROUP_DEF_printing(...) HIS_GROUP_DEF(printing, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_PRINTING_PARAMETERS(HIS_GROUP_DEF_printing)});
+#undef HIS_GROUP_DEF_printing
+#define HIS_GROUP_DEF_receipts(...) HIS_GROUP_DEF(receipts, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_RECEIPTS_PARAMETERS(HIS_GROUP_DEF_receipts)});
+#undef HIS_GROUP_DEF_receipts
+#define HIS_GROUP_DEF_schemes(...) HIS_GROUP_DEF(schemes, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_SCHEMES_PARAMETERS(HIS_GROUP_DEF_schemes)});
+#undef HIS_GROUP_DEF_schemes
+#define HIS_GROUP_DEF_common(...) HIS_GROUP_DEF(common, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_COMMON_PARAMETERS(HIS_GROUP_DEF_common)});
+#undef HIS_GROUP_DEF_common
+#define HIS_GROUP_DEF_cashier(...) HIS_GROUP_DEF(cashier, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_CASHIER_PARAMETERS(HIS_GROUP_DEF_cashier)});
+#undef HIS_GROUP_DEF_cashier
+#define HIS_GROUP_DEF_reports(...) HIS_GROUP_DEF(reports, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_REPORTS_PARAMETERS(HIS_GROUP_DEF_reports)});
+#undef HIS_GROUP_DEF_reports
+#define HIS_GROUP_DEF_interfaces(...) HIS_GROUP_DEF(interfaces, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_INTERFACES_PARAMETERS(HIS_GROUP_DEF_interfaces)});
+#undef HIS_GROUP_DEF_interfaces
+#define HIS_GROUP_DEF_accounts(...) HIS_GROUP_DEF(accounts, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_ACCOUNTS_PARAMETERS(HIS_GROUP_DEF_accounts)});
+#undef HIS_GROUP_DEF_accounts
+#define HIS_GROUP_DEF_registration(...) HIS_GROUP_DEF(registration, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_REGISTRATION_PARAMETERS(HIS_GROUP_DEF_registration)});
+#undef HIS_GROUP_DEF_registration
+#define HIS_GROUP_DEF_settle(...) HIS_GROUP_DEF(settle, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_SETTLE_PARAMETERS(HIS_GROUP_DEF_settle)});
+#undef HIS_GROUP_DEF_settle
+#define HIS_GROUP_DEF_slips(...) HIS_GROUP_DEF(slips, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_SLIPS_PARAMETERS(HIS_GROUP_DEF_slips)});
+#undef HIS_GROUP_DEF_slips
+#define HIS_GROUP_DEF_invoice(...) HIS_GROUP_DEF(invoice, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_INVOICE_PARAMETERS(HIS_GROUP_DEF_invoice)});
+#undef HIS_GROUP_DEF_invoice
+#define HIS_GROUP_DEF_charge(...) HIS_GROUP_DEF(charge, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_CHARGE_PARAMETERS(HIS_GROUP_DEF_charge)});
+#undef HIS_GROUP_DEF_charge
+    return defs;
 }
+#undef HIS_GROUP_DEF
 
 std::vector<ParamDef> makeOperatorDefs()
 {
     std::vector<ParamDef> defs{HIS_OPERATOR_SETTINGS(HIS_PARAMETER_DEF)};
+    defs.push_back({QStringLiteral("SF_YBPrinterM"), &chargeParameters.insurance.documentPrinter, ParamKind::Text, QString(), OnlyWhenBlank});
     defs.push_back({QStringLiteral("SF_GHDPrinterM"), &gRegSlipPrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
     defs.push_back({QStringLiteral("SF_FPPrinterM"), &gInvoicePrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
     defs.push_back({QStringLiteral("SF_QTPrinterM"), &gOtherPrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
@@ -233,10 +286,8 @@ void loadReplyKeys(his::db::Connection& db, const QString& prefix, std::array<QS
 void loadCardFee(his::db::Connection& db)
 {
     gCardFeeAmount = his::Money();
-    if (gCardFeeItemId != std::floor(gCardFeeItemId))
-        return;
     const his::db::ResultSet rows = db.query(QStringLiteral("SELECT SFJE00 FROM BM_YYSFXM WHERE SFXMID = :id LIMIT 1"),
-                                             {{QStringLiteral("id"), qint64(gCardFeeItemId)}});
+                                             {{QStringLiteral("id"), gCardFeeItemId}});
     if (!rows.empty())
         gCardFeeAmount = rows.first().money(u"SFJE00");
 }
@@ -246,9 +297,9 @@ void loadSpecialRegistration()
     const his::ini::IniFile ini(workstation::filePath(QStringLiteral("Login.INI")));
     const QString section = QStringLiteral("特殊挂号");
     const std::pair<const char*, QString*> keys[] = {
-        {"费别", &gSpecialRegFeeClass},       {"投保类别", &gSpecialRegInsuranceClass}, {"婚姻状况", &gSpecialRegMaritalStatus},
-        {"初复诊", &gSpecialRegVisitKind},    {"优待", &gSpecialRegPreferential},       {"优先级别", &gSpecialRegPriority},
-        {"医生姓名", &gSpecialRegDoctorName}, {"挂号科室", &gSpecialRegDeptName},       {"挂号类别", &gSpecialRegType}};
+        {"费别", &chargeParameters.specialRegistration.feeClass},       {"投保类别", &chargeParameters.specialRegistration.insuranceClass}, {"婚姻状况", &chargeParameters.specialRegistration.maritalStatus},
+        {"初复诊", &chargeParameters.specialRegistration.visitKind},    {"优待", &chargeParameters.specialRegistration.preferential},       {"优先级别", &chargeParameters.specialRegistration.priority},
+        {"医生姓名", &chargeParameters.specialRegistration.doctorName}, {"挂号科室", &chargeParameters.specialRegistration.deptName},       {"挂号类别", &chargeParameters.specialRegistration.type}};
     for (const auto& [key, value] : keys)
         *value = ini.readString(section, QString::fromUtf8(key));
 }
@@ -295,7 +346,6 @@ bool convertParameter(const ParamDef& def, const QString& stored)
         store(def, v);
         return true;
     }
-    case ParamKind::NumberOrZero: store(def, numberOrZero(stored)); return true;
     case ParamKind::Id: {
         // "12" or "12.0"; a fraction or no number is no id.
         bool ok = false;
@@ -316,7 +366,6 @@ bool convertParameter(const ParamDef& def, const QString& stored)
     }
     case ParamKind::Char: store(def, stored.left(1)); return true;
     case ParamKind::CharTrimmed: store(def, t.left(1)); return true;
-    case ParamKind::CharUpper: store(def, t.toUpper().left(1)); return true;
     case ParamKind::List: store(def, QStringLiteral(",") + t + QStringLiteral(",")); return true;
     case ParamKind::MoneyFormat: store(def, t == QStringLiteral("角") ? QStringLiteral("0.0") : QStringLiteral("0.00")); return true;
     case ParamKind::SlotPairFirst: store(def, tComma < 0 ? 0.0 : numberOrZero(t.left(tComma))); return true;
@@ -344,8 +393,8 @@ QStringList LoadChargeParameters(his::db::Connection& db)
             setDefault(d);
     loadFromCache(CacheEarly, warnings);
     loadHealthCardPrefix(warnings);
-    gInsExtraAmountKeys.fill(QString());
-    gInsExtraTextKeys.fill(QString());
+    chargeParameters.insurance.extraAmountKeys.fill(QString());
+    chargeParameters.insurance.extraTextKeys.fill(QString());
     loadOperatorSettings(db, warnings);
     resetSystemValues();
 
@@ -368,8 +417,8 @@ QStringList LoadChargeParameters(his::db::Connection& db)
     gSiteHospitalId = gLoginSiteHospitalId;
     loadRemarks(db);
     loadBatch(db, batch(2 * third, tableDefs.size()), warnings);
-    loadReplyKeys(db, QStringLiteral("YBYL"), gInsExtraAmountKeys);
-    loadReplyKeys(db, QStringLiteral("YBSM"), gInsExtraTextKeys);
+    loadReplyKeys(db, QStringLiteral("YBYL"), chargeParameters.insurance.extraAmountKeys);
+    loadReplyKeys(db, QStringLiteral("YBSM"), chargeParameters.insurance.extraTextKeys);
 
     loadFromCache(Cache, warnings);
     if (gParamMztsbzgxbm.isEmpty())

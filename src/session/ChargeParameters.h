@@ -1,6 +1,22 @@
 #pragma once
 
 #include "ChargeParameterTable.h"
+#include "ParameterKinds.h"
+#include "InsuranceSettings.h"
+#include "CardSettings.h"
+#include "PrintingSettings.h"
+#include "ReceiptSettings.h"
+#include "SchemeSettings.h"
+#include "CommonSettings.h"
+#include "CashierSettings.h"
+#include "ReportSettings.h"
+#include "InterfaceSettings.h"
+#include "AccountSettings.h"
+#include "RegistrationSettings.h"
+#include "SettleSettings.h"
+#include "SlipSettings.h"
+#include "InvoiceSettings.h"
+#include "ChargeSettings.h"
 #include "platform/core/Money.h"
 
 #include <QString>
@@ -19,97 +35,51 @@ class Connection;
 // LoadChargeParameters after each login.
 namespace his::session {
 
-// How a parameter's stored text becomes its value.
-enum class ParamKind {
-    Text,           // as stored
-    Trimmed,
-    Upper,          // trimmed, upper case
-    Flag,           // trimmed value is "Y" (upper case only)
-    FlagAsStored,   // value as stored is "Y"
-    FlagAnyCase,    // trimmed, upper-cased value is "Y"
-    Integer,        // 32-bit integer of the trimmed value
-    SmallInteger,   // integer kept in one byte
-    Number,         // floating-point number of the trimmed value
-    NumberOrZero,   // SafeStrToFloat: never fails
-    Id,             // whole number of the trimmed value (an id); 0 for anything else
-    Amount,         // money
-    Char,           // first character of the value
-    CharTrimmed,    // first character of the trimmed value
-    CharUpper,      // first character of the trimmed, upper-cased value
-    List,           // ",value," for searching codes between commas
-    MoneyFormat,    // "0.0" for "角", else "0.00"
-    SlotPairFirst,  // "a,b": SafeStrToFloat(a)
-    SlotPairSecond, //        SafeStrToFloat of at most two characters after the ","
-    PagePairFirst,  // "a,b": trimmed a, the default when it is not a number
-    PagePairSecond, //        trimmed b (the whole value without ","), the default when not a number
+// Login.INI [特殊挂号]: presets of the registration window for other patients.
+struct SpecialRegistrationPresets {
+    QString feeClass;        // 费别
+    QString insuranceClass;  // 投保类别
+    QString maritalStatus;   // 婚姻状况
+    QString visitKind;       // 初复诊
+    QString preferential;    // 优待
+    QString priority;        // 优先级别
+    QString doctorName;      // 医生姓名
+    QString deptName;        // 挂号科室
+    QString type;            // 挂号类别
+
+    bool operator==(const SpecialRegistrationPresets&) const = default;
 };
-
-enum ParamQuirk : unsigned {
-    Reset = 1u << 0,
-    TrimName = 1u << 1,
-    Quiet = 1u << 2,
-    HospitalDefault = 1u << 3,
-    TimeDefault = 1u << 4,
-    Cache = 1u << 5,
-    CacheEarly = 1u << 6,
-    OnlyWhenBlank = 1u << 7,
-    RoundingMode = 1u << 9,   // 1u << 8 marks the Login.INI printers
-};
-
-template <ParamKind K> struct ParamTypeOf { using type = QString; };
-template <> struct ParamTypeOf<ParamKind::Flag> { using type = bool; };
-template <> struct ParamTypeOf<ParamKind::FlagAsStored> { using type = bool; };
-template <> struct ParamTypeOf<ParamKind::FlagAnyCase> { using type = bool; };
-template <> struct ParamTypeOf<ParamKind::Integer> { using type = int; };
-template <> struct ParamTypeOf<ParamKind::SmallInteger> { using type = int; };
-template <> struct ParamTypeOf<ParamKind::Number> { using type = double; };
-template <> struct ParamTypeOf<ParamKind::NumberOrZero> { using type = double; };
-template <> struct ParamTypeOf<ParamKind::Id> { using type = qint64; };
-template <> struct ParamTypeOf<ParamKind::SlotPairFirst> { using type = double; };
-template <> struct ParamTypeOf<ParamKind::SlotPairSecond> { using type = double; };
-template <> struct ParamTypeOf<ParamKind::PagePairFirst> { using type = double; };
-template <> struct ParamTypeOf<ParamKind::PagePairSecond> { using type = double; };
-template <> struct ParamTypeOf<ParamKind::Amount> { using type = his::Money; };
-template <ParamKind K> using ParamType = typename ParamTypeOf<K>::type;
-
-// A default as the table writes it, in the value's type.
-template <class T, class D>
-T initialOf(D d)
-{
-    if constexpr (std::is_same_v<T, QString>)
-        return QString::fromUtf8(d);
-    else if constexpr (std::is_same_v<T, his::Money>)
-        return his::Money::fromDouble(double(d));
-    else
-        return T(d);
-}
 
 struct ChargeParameters {
-#define HIS_DECLARE_PARAMETER(name, value, kind, def, quirks) ParamType<ParamKind::kind> value = initialOf<ParamType<ParamKind::kind>>(def);
     HIS_SYSTEM_PARAMETERS(HIS_DECLARE_PARAMETER)
     HIS_OPERATOR_SETTINGS(HIS_DECLARE_PARAMETER)
-#undef HIS_DECLARE_PARAMETER
 
+    // The subsystems' own parameters, handed to their engines as one value each.
+    ChargeSettings charge;  // XT_XTCS00 parameters read by fee entry and the charge save alone
+    InvoiceSettings invoice;  // XT_XTCS00 parameters read by invoice content and printing alone
+    SlipSettings slips;  // XT_XTCS00 parameters read by slip, day-list and hand-in printing alone
+    SettleSettings settle;  // XT_XTCS00 parameters read by settlement alone
+    RegistrationSettings registration;  // XT_XTCS00 parameters read by registration alone
+    AccountSettings accounts;  // XT_XTCS00 parameters read by the deposit and account desks alone
+    InterfaceSettings interfaces;  // XT_XTCS00 parameters read by the outside clients' links alone
+    ReportSettings reports;  // XT_XTCS00 parameters read by the reports alone
+    CashierSettings cashier;  // XT_XTCS00 parameters read by the cashier's hand-in alone
+    CommonSettings common;  // XT_XTCS00 parameters read by the shared look-ups and routines alone
+    SchemeSettings schemes;  // XT_XTCS00 parameters read by the scheme fee windows alone
+    ReceiptSettings receipts;  // XT_XTCS00 parameters read by the receipt books alone
+    PrintingSettings printing;  // XT_XTCS00 parameters read by the print previews alone
+    CardSettings cards;  // XT_XTCS00 parameters read by the card desk alone
+
+    InsuranceSettings insurance;  // insurance rules several desks share, and the reply keys
     // Values derived during the load.
     QString gHealthCardPrefix = QStringLiteral("N");  // JK_JMJKKHQZ before its ";"
     int gHealthCardPrefixLen = 0;                      // leading characters to compare; 0 switches the check off
-    std::array<QString, 30> gInsExtraAmountKeys;       // reply key names of amounts 1..30 (index 0 is amount 1)
-    std::array<QString, 8> gInsExtraTextKeys;          // reply key names of texts 1..8
     bool gHasInsCategoryZ = false;
     his::Money gCardFeeAmount;                         // price of the card-fee item gCardFeeItemId
     QString gSiteHospitalId;                           // copy of the login's site identifier
     QString gParamXzxgtblbcsRemark;                    // BZ0000 of SF_XZXGTBLBCS
     QString gParamFyqdbzxxnrB;                         // BZ0000 of SF_FYQDBZXXNR
-    // Login.INI [特殊挂号]: presets of the registration window for other patients.
-    QString gSpecialRegFeeClass;
-    QString gSpecialRegInsuranceClass;
-    QString gSpecialRegMaritalStatus;
-    QString gSpecialRegVisitKind;
-    QString gSpecialRegPreferential;
-    QString gSpecialRegPriority;
-    QString gSpecialRegDoctorName;
-    QString gSpecialRegDeptName;
-    QString gSpecialRegType;
+    SpecialRegistrationPresets specialRegistration;  // Login.INI [特殊挂号]
 
     bool operator==(const ChargeParameters&) const = default;
 };
@@ -123,22 +93,11 @@ HIS_OPERATOR_SETTINGS(HIS_PARAMETER_NAME)
 #undef HIS_PARAMETER_NAME
 inline auto& gHealthCardPrefix = chargeParameters.gHealthCardPrefix;
 inline auto& gHealthCardPrefixLen = chargeParameters.gHealthCardPrefixLen;
-inline auto& gInsExtraAmountKeys = chargeParameters.gInsExtraAmountKeys;
-inline auto& gInsExtraTextKeys = chargeParameters.gInsExtraTextKeys;
 inline auto& gHasInsCategoryZ = chargeParameters.gHasInsCategoryZ;
 inline auto& gCardFeeAmount = chargeParameters.gCardFeeAmount;
 inline auto& gSiteHospitalId = chargeParameters.gSiteHospitalId;
 inline auto& gParamXzxgtblbcsRemark = chargeParameters.gParamXzxgtblbcsRemark;
 inline auto& gParamFyqdbzxxnrB = chargeParameters.gParamFyqdbzxxnrB;
-inline auto& gSpecialRegFeeClass = chargeParameters.gSpecialRegFeeClass;
-inline auto& gSpecialRegInsuranceClass = chargeParameters.gSpecialRegInsuranceClass;
-inline auto& gSpecialRegMaritalStatus = chargeParameters.gSpecialRegMaritalStatus;
-inline auto& gSpecialRegVisitKind = chargeParameters.gSpecialRegVisitKind;
-inline auto& gSpecialRegPreferential = chargeParameters.gSpecialRegPreferential;
-inline auto& gSpecialRegPriority = chargeParameters.gSpecialRegPriority;
-inline auto& gSpecialRegDoctorName = chargeParameters.gSpecialRegDoctorName;
-inline auto& gSpecialRegDeptName = chargeParameters.gSpecialRegDeptName;
-inline auto& gSpecialRegType = chargeParameters.gSpecialRegType;
 
 // One row of the definitions, with the value it fills.
 struct ParamDef {

@@ -73,8 +73,8 @@ void ReadLoginIni()
     gStaffCardType = read("ICK", "YGKL", S("SLE4442"));
     gStaffCardType2 = read("ICK", "YGKL2");
     gPatientCardTypesText = read("ICK", "BRKL", S("SLE4442")) + u';';
-    gInsuranceCardType = read("ICK", "YBKL", S("SLE4442"));
-    gInsCard96Mode = strToInt(read("ICK", "YB96", S("0")));
+    loginIni.insuranceClient.cardType = read("ICK", "YBKL", S("SLE4442"));
+    loginIni.insuranceClient.card96Mode = strToInt(read("ICK", "YB96", S("0")));
 
     gAutoLogin = read("LOGIN", "AUTOLOGIN", S("N")).trimmed();
     gAutoUser = read("LOGIN", "AUTOUSER").trimmed();
@@ -88,16 +88,16 @@ void ReadLoginIni()
         gErrorNoticeSeconds = S("2");
     gCardReaderAutoO = read("ICK", "AUTOO", S("0"));
 
-    gInsuranceExchangeDir = read("YBJK", "DIR");
-    gDefaultInsuranceDir = gInsuranceExchangeDir;
-    gInsuranceClientExe = read("YBJK", "EXE", S("YYSFJK.EXE"));
-    gInsCardPortInUse = read("YBJK", "COMIN", gCardPortInUse);
+    loginIni.insuranceClient.exchangeDir = read("YBJK", "DIR");
+    loginIni.insuranceClient.defaultDir = loginIni.insuranceClient.exchangeDir;
+    loginIni.insuranceClient.clientExe = read("YBJK", "EXE", S("YYSFJK.EXE"));
+    loginIni.insuranceClient.cardPortInUse = read("YBJK", "COMIN", gCardPortInUse);
     gRailwayInsuranceDir = read("TLJK", "DIR");
     gRailwayClientExe = read("TLJK", "EXE", S("MTYYJK.EXE"));
     gRailwayCardPortInUse = read("TLJK", "COMIN", gCardPortInUse);
     gRuralCoopExchangeDir = read("NHJK", "DIR");
     if (gRuralCoopExchangeDir.isEmpty())
-        gRuralCoopExchangeDir = gInsuranceExchangeDir;
+        gRuralCoopExchangeDir = loginIni.insuranceClient.exchangeDir;
     gUseVoiceShow = read("VoiceShow", "VoiceShow", S("N"));
 
     gAllowSecondInstance = read("OTHER", "SFDXTYX", S("N"));
@@ -107,7 +107,7 @@ void ReadLoginIni()
     gTestBuild = read("OTHER", "CSBB", S("N"));
     gInvoicingCardNo = read("OTHER", "KPKH");
     gInvoicePeriod = read("OTHER", "FPNY");
-    gInsInterfaceKind = read("OTHER", "YBJKLB").toLower();
+    loginIni.insuranceClient.interfaceKind = read("OTHER", "YBJKLB").toLower();
     gDeptOnly = read("OTHER", "DeptOnly", S("0"));
     gCardNoFileDir = read("OTHER", "YNDKWJML");
     gWorkstationHospitalId = read("OTHER", "YYID00");
@@ -137,8 +137,8 @@ void ReadChargeIniKeys()
     gMedicalInstitutionCode = read("YYJGDM");
     gCitizenCardIssuerCode = read("SMK_KBJGDM", gHospitalId);
     gSettleSwipeCard = read("JSSFSK", S("N"));
-    gInsInterfaceKindUpper = read("YBJKLB").toUpper();
-    gInsSettleLogging = read("YBJSRZ", S("N"));
+    loginIni.insuranceClient.interfaceKindUpper = read("YBJKLB").toUpper();
+    loginIni.insuranceClient.settleLogging = read("YBJSRZ", S("N"));
     gBillingPointName = read("KPDMC0");
 
     if (gUseIdCardReader == u"Y" && !CheckIdCardReader())

@@ -4,6 +4,23 @@
 
 namespace his::session {
 
+// The insurance client's settings of Login.INI, handed as one value to the windows and engines
+// that talk to the client. The operations switch two of them: the exchange folder (to the
+// railway folder and back) and the interface prefix ("sy" while a maternity case is sent).
+struct InsuranceClientSettings {
+    QString cardType;                          // ICK YBKL
+    int card96Mode = 0;                        // ICK YB96
+    QString exchangeDir;                       // YBJK DIR: the folder the next request goes to
+    QString defaultDir;                        // YBJK DIR as read
+    QString clientExe;                         // YBJK EXE
+    QString cardPortInUse;                     // YBJK COMIN
+    QString interfaceKind;                     // OTHER YBJKLB, lower case: the request sections' prefix
+    QString interfaceKindUpper;                // OTHER YBJKLB, upper case
+    QString settleLogging;                     // OTHER YBJSRZ
+
+    bool operator==(const InsuranceClientSettings&) const = default;
+};
+
 // The workstation's settings from Login.INI, read once at start-up.
 struct LoginIniValues {
     // MAIN
@@ -24,8 +41,6 @@ struct LoginIniValues {
     QString gStaffCardType;                    // YGKL
     QString gStaffCardType2;                   // YGKL2
     QString gPatientCardTypesText;             // BRKL + ";"
-    QString gInsuranceCardType;                // YBKL
-    int gInsCard96Mode = 0;                    // YB96
     QString gCardPortInUse;                    // COMIN "1": the insurance client owns the reader port
     QString gCardReaderAutoC;                  // AUTOC
     QString gCardReaderAutoO;                  // AUTOO
@@ -33,10 +48,7 @@ struct LoginIniValues {
     QString gErrorNoticeSeconds;               // CWXSSJ, at least "2"
 
     // Insurance, payment and display clients
-    QString gInsuranceExchangeDir;             // YBJK DIR
-    QString gDefaultInsuranceDir;
-    QString gInsuranceClientExe;               // YBJK EXE
-    QString gInsCardPortInUse;                 // YBJK COMIN
+    InsuranceClientSettings insuranceClient;
     QString gRailwayInsuranceDir;              // TLJK DIR
     QString gRailwayClientExe;                 // TLJK EXE
     QString gRailwayCardPortInUse;             // TLJK COMIN
@@ -56,7 +68,6 @@ struct LoginIniValues {
     QString gTestBuild;                        // CSBB, cleared by csbb.ini
     QString gInvoicingCardNo;                  // KPKH
     QString gInvoicePeriod;                    // FPNY
-    QString gInsInterfaceKind;                 // YBJKLB, lower case
     QString gDeptOnly;                         // DeptOnly
     QString gCardNoFileDir;                    // YNDKWJML
     QString gWorkstationHospitalId;            // YYID00
@@ -67,8 +78,6 @@ struct LoginIniValues {
     QString gMedicalInstitutionCode;           // YYJGDM
     QString gCitizenCardIssuerCode;            // SMK_KBJGDM
     QString gSettleSwipeCard;                  // JSSFSK
-    QString gInsInterfaceKindUpper;            // YBJKLB, upper case
-    QString gInsSettleLogging;                 // YBJSRZ
     QString gBillingPointName;                 // KPDMC0
 
     bool operator==(const LoginIniValues&) const = default;
@@ -89,17 +98,11 @@ inline QString& gCardReaderTypesText = loginIni.gCardReaderTypesText;
 inline QString& gStaffCardType = loginIni.gStaffCardType;
 inline QString& gStaffCardType2 = loginIni.gStaffCardType2;
 inline QString& gPatientCardTypesText = loginIni.gPatientCardTypesText;
-inline QString& gInsuranceCardType = loginIni.gInsuranceCardType;
-inline int& gInsCard96Mode = loginIni.gInsCard96Mode;
 inline QString& gCardPortInUse = loginIni.gCardPortInUse;
 inline QString& gCardReaderAutoC = loginIni.gCardReaderAutoC;
 inline QString& gCardReaderAutoO = loginIni.gCardReaderAutoO;
 inline QString& gErrorDisplayMode = loginIni.gErrorDisplayMode;
 inline QString& gErrorNoticeSeconds = loginIni.gErrorNoticeSeconds;
-inline QString& gInsuranceExchangeDir = loginIni.gInsuranceExchangeDir;
-inline QString& gDefaultInsuranceDir = loginIni.gDefaultInsuranceDir;
-inline QString& gInsuranceClientExe = loginIni.gInsuranceClientExe;
-inline QString& gInsCardPortInUse = loginIni.gInsCardPortInUse;
 inline QString& gRailwayInsuranceDir = loginIni.gRailwayInsuranceDir;
 inline QString& gRailwayClientExe = loginIni.gRailwayClientExe;
 inline QString& gRailwayCardPortInUse = loginIni.gRailwayCardPortInUse;
@@ -117,7 +120,6 @@ inline QString& gStopOldCashierWindow = loginIni.gStopOldCashierWindow;
 inline QString& gTestBuild = loginIni.gTestBuild;
 inline QString& gInvoicingCardNo = loginIni.gInvoicingCardNo;
 inline QString& gInvoicePeriod = loginIni.gInvoicePeriod;
-inline QString& gInsInterfaceKind = loginIni.gInsInterfaceKind;
 inline QString& gDeptOnly = loginIni.gDeptOnly;
 inline QString& gCardNoFileDir = loginIni.gCardNoFileDir;
 inline QString& gWorkstationHospitalId = loginIni.gWorkstationHospitalId;
@@ -126,8 +128,6 @@ inline int& gIdCardReaderPort = loginIni.gIdCardReaderPort;
 inline QString& gMedicalInstitutionCode = loginIni.gMedicalInstitutionCode;
 inline QString& gCitizenCardIssuerCode = loginIni.gCitizenCardIssuerCode;
 inline QString& gSettleSwipeCard = loginIni.gSettleSwipeCard;
-inline QString& gInsInterfaceKindUpper = loginIni.gInsInterfaceKindUpper;
-inline QString& gInsSettleLogging = loginIni.gInsSettleLogging;
 inline QString& gBillingPointName = loginIni.gBillingPointName;
 
 inline constexpr auto LoginIniName = "Login.INI";

@@ -18,7 +18,7 @@ TEST_F(LoadedRounding, TheLoadedSettingsRoundTheAmounts)
     setParameter(QStringLiteral("YF_CFZJE_CZFS_YB"), QStringLiteral("0"));
     EXPECT_TRUE(load().empty());
     EXPECT_EQ(FormatMoneyText(Money::fromUnits(12510)), "1.30");  // half up to the jiao
-    EXPECT_EQ(RoundByMode(session::gParamYfCfzjeCzfsYb, 2, Money::fromUnits(12341)), Money::fromUnits(12300));
+    EXPECT_EQ(RoundByMode(session::chargeParameters.charge.yfCfzjeCzfsYb, 2, Money::fromUnits(12341)), Money::fromUnits(12300));
 }
 
 } // namespace

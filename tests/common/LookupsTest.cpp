@@ -40,7 +40,7 @@ TEST_F(Lookups, DepositTotalUpToAMoment)
 {
     EXPECT_EQ(GetDepositTotalUntil(QStringLiteral("11"), QStringLiteral("20240302") + QStringLiteral("09:00:00")), "69.5");
     EXPECT_EQ(GetDepositTotalUntil(QStringLiteral("11"), QStringLiteral("2024123123:59:59")), "119.5");
-    session::gParamQsjdyjjzelb = 1;
+    session::chargeParameters.common.qsjdyjjzelb = 1;
     EXPECT_EQ(GetDepositTotalUntil(QStringLiteral("11"), QStringLiteral("2024123123:59:59")), "150");
     EXPECT_EQ(GetDepositTotalUntil(QStringLiteral("12"), QStringLiteral("2024123123:59:59")), "0");
     EXPECT_EQ(GetDepositTotalUntil(QString(), QStringLiteral("x")), "0");

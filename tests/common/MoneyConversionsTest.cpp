@@ -51,7 +51,7 @@ TEST_F(MoneyRules, FormatMoneyTextInBothUnitsAndBothModes)
 TEST_F(MoneyRules, InsuranceAmountsUseTheirOwnUnit)
 {
     session::gMoneyRoundFormat = QStringLiteral("0.00");
-    session::gInsMoneyRoundFormat = QStringLiteral("0.0");
+    session::chargeParameters.insurance.moneyRoundFormat = QStringLiteral("0.0");
     EXPECT_EQ(RoundInsuranceMoney(yuan("3.21")), yuan("3.3"));
     EXPECT_EQ(RoundChargeMoney(yuan("3.21")), yuan("3.21"));
 }

@@ -48,10 +48,10 @@ protected:
 
 TEST_F(PrinterAndListTest, SwitchedPrinterNamesTheJobsWithoutTouchingTheSystem)
 {
-    session::gParamSfyddyj = false;
+    session::chargeParameters.common.sfyddyj = false;
     SwitchDefaultPrinter(QStringLiteral("票据打印机"));
     EXPECT_EQ(PrinterForJob(QString()), QString());
-    session::gParamSfyddyj = true;
+    session::chargeParameters.common.sfyddyj = true;
     SwitchDefaultPrinter(QStringLiteral("   "));
     EXPECT_EQ(PrinterForJob(QString()), QString());
     SwitchDefaultPrinter(QStringLiteral("EPSON LQ cn-01"));

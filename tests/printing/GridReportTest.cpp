@@ -319,7 +319,7 @@ TEST_F(GridReport, ThePrinterSwitchDefaultPrinterChoseNamesThePrintJobs)
     });
     SlipForm form(false);
     form.printOrPreview({QStringLiteral("Y"), {}, nullptr});
-    session::gParamSfyddyj = true;
+    session::chargeParameters.common.sfyddyj = true;
     common::SwitchDefaultPrinter(QStringLiteral("票据打印机cn-01"));
     form.printOrPreview({QStringLiteral("Y"), {}, nullptr});
     form.printOrPreview({QStringLiteral("Y"), QStringLiteral("发票机"), nullptr});

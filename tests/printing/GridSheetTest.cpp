@@ -259,7 +259,7 @@ TEST_F(GridSheetTest, ThePrintButtonPrintsOnThePrinterSwitchDefaultPrinterChose)
         jobs.push_back(job);
         return report::PrintOutcome{{}, QStringLiteral("/tmp/x.pdf")};
     });
-    session::gParamSfyddyj = true;
+    session::chargeParameters.common.sfyddyj = true;
     common::SwitchDefaultPrinter(QStringLiteral("报表打印机"));
     TfrmPrintGrid w;
     w.setGridData(data(test::feeGrid(3)));

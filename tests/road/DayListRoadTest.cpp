@@ -65,7 +65,7 @@ protected:
 TEST_F(DayListRoad, TheDayListsAreFoundAndPrinted)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
-        session::gParamRqdzz0Setup0 = S("N");
+        session::chargeParameters.slips.rqdzz0Setup0 = S("N");
         session::gPrintDailyListDirect = QString();
         click(S("Action_TJ_RQD"));
         QWidget* window = activeChild();
@@ -139,7 +139,7 @@ TEST_F(DayListRoad, ASwipedCardFindsItsHoldersLists)
 TEST_F(DayListRoad, TheSpecialListsPrintAnotherClassesRatios)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
-        session::gParamRqdzz0Setup0 = S("N");
+        session::chargeParameters.slips.rqdzz0Setup0 = S("N");
         click(S("Action_CX_RQDTSDY"));
         QWidget* window = activeChild();
         ASSERT_TRUE(window && window->objectName() == S("frmMZSF_MZRiQingDanTSDY"));

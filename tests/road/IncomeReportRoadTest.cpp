@@ -275,7 +275,7 @@ TEST_F(IncomeReportRoad, FinanceRunsTheOutpatientIncomeReportWithItsCardDepositB
         settle();
 
         // The list print with the visit-card deposit of the card-fee item (七院针灸 here).
-        session::gParamMzrsrbbsfxsjzkyj = S("Y");
+        session::chargeParameters.reports.mzrsrbbsfxsjzkyj = S("Y");
         session::gCardFeeItemId = 7600002;
         const report::Document listed = previewOf([&] {
             press(Qt::Key_P, Qt::AltModifier);
@@ -287,7 +287,7 @@ TEST_F(IncomeReportRoad, FinanceRunsTheOutpatientIncomeReportWithItsCardDepositB
         EXPECT_FALSE(findText(listed, S("前期结存")).empty());
         EXPECT_FALSE(findText(listed, S(".00")).empty()) << "nothing before the period";
         EXPECT_FALSE(findText(listed, S("100.00")).empty()) << "what the period added";
-        session::gParamMzrsrbbsfxsjzkyj = S("N");
+        session::chargeParameters.reports.mzrsrbbsfxsjzkyj = S("N");
 
         const QStringList special = sheetTexts([&] {
             press(Qt::Key_T, Qt::AltModifier);

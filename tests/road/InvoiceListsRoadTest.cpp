@@ -260,7 +260,7 @@ TEST_F(InvoiceListsRoad, TheBandDayListsPrintFromTheReprintWindow)
         EXPECT_EQ(findText(printed[0], S("阿莫西林胶囊")).size(), 1u);
 
         setSystemParameter(db(), "SF_RQDZZ0_SETUP0", "YNY");
-        session::gParamRqdzz0Setup0 = S("YNY");
+        session::chargeParameters.slips.rqdzz0Setup0 = S("YNY");
         QTest::mouseClick(child<QPushButton>(w, "btnQDInfo"), Qt::LeftButton);
         settle();
         ASSERT_EQ(printed.size(), 2u);

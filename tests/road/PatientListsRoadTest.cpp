@@ -205,7 +205,7 @@ TEST_F(PatientListsRoad, ARefundShowsOnTheDayList)
         settle();
         ASSERT_TRUE(w.isNull()) << messages().join(u'\n').toStdString();
 
-        session::gParamRqdzz0Setup0 = S("N");
+        session::chargeParameters.slips.rqdzz0Setup0 = S("N");
         session::gPrintDailyListDirect = QString();
         printed.clear();
         click(S("Action_TJ_RQD"));

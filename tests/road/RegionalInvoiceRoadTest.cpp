@@ -139,7 +139,7 @@ TEST_F(RegionalInvoiceRoad, TheXiamenCertificateAndTheGuangzhouTemplateInvoicePr
         // A certificate in place of the Xiamen invoice.
         session::gPrintInvoiceDirect = QStringLiteral("Y");
         session::gInvoiceTypeFlag = QStringLiteral("1");
-        session::gParamFyjsfpdylx = QStringLiteral("M");
+        session::chargeParameters.invoice.fyjsfpdylx = QStringLiteral("M");
         chargeFifthVisit();
         answer(ui::Answer::Yes);
         answer(ui::Answer::Yes);
@@ -149,7 +149,7 @@ TEST_F(RegionalInvoiceRoad, TheXiamenCertificateAndTheGuangzhouTemplateInvoicePr
         EXPECT_EQ(findText(printed[0], QStringLiteral("合计人民币(大写): 贰拾元整")).size(), 1u);
 
         // The new Guangzhou invoice, not split, from its template.
-        session::gParamFyjsfpdylx = QStringLiteral("Y");
+        session::chargeParameters.invoice.fyjsfpdylx = QStringLiteral("Y");
         session::gInvoiceTypeFlag = QStringLiteral("2");
         session::gUseNewRegionalInvoice = QStringLiteral("Y");
         chargeFifthVisit();

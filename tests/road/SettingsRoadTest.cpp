@@ -119,14 +119,14 @@ TEST_F(SettingsRoad, TheOperatorsSettingsActAtOnceInTheOpenWindows)
         const auto lookups = open->findChildren<widgets::TInputEditBDE*>();
         ASSERT_FALSE(lookups.isEmpty());
 
-        session::gHandInSlipFormat = S("1");
+        session::chargeParameters.slips.handInSlipFormat = S("1");
         session::gLookupMatchMode = S("X");
         nextModal([&](QDialog& w) {
             EXPECT_EQ(w.windowTitle(), S("系统参数设置"));
             // A stored format "1" shows as the new format; clicking it gives "2" at once.
             EXPECT_TRUE(child<QRadioButton>(&w, "ckNewGS")->isChecked());
             tick(child<QRadioButton>(&w, "ckNewGS"));
-            EXPECT_EQ(session::gHandInSlipFormat, S("2"));
+            EXPECT_EQ(session::chargeParameters.slips.handInSlipFormat, S("2"));
             EXPECT_EQ(child<QComboBox>(&w, "edPPFX00")->currentText(), S("完全模糊匹配"));
             // A method that is not installed is refused.
             chooseText(child<QComboBox>(&w, "edInputMethodType"), S("名称"));
@@ -210,7 +210,7 @@ TEST_F(SettingsRoad, PapersAndPrintersAreSetAndInEffect)
         });
         click(S("Action_XT_FPPage"));
         EXPECT_EQ(session::gInvoicePageWidth, 181);
-        EXPECT_EQ(session::gRegSlipPageWidth, 200);
+        EXPECT_EQ(session::chargeParameters.slips.regSlipPageWidth, 200);
 
         nextModal([&](QDialog& w) {
             EXPECT_EQ(w.windowTitle(), S("打印机设置"));

@@ -37,38 +37,40 @@ TEST(ParameterDefinitions, OneDefinitionPerValueAndTheDocumentedDefaults)
         EXPECT_TRUE(targets.insert(std::visit([](auto* p) { return static_cast<const void*>(p); }, d.target)).second) << d.name.toStdString();
     EXPECT_GT(systemParameterDefs().size(), 280u);
     EXPECT_EQ(operatorSettingDefs().size(), 23u);
-    EXPECT_EQ(gParamGhcknldys, false);
+    EXPECT_EQ(gParamNewfpgs, false);
     EXPECT_EQ(gSubReportSplitRows, 25);
     EXPECT_EQ(gInvoicePageHeight, 97.1);
     EXPECT_EQ(gDepositNonCashLimit, Money::fromYuan(100));
-    EXPECT_EQ(gParamYjjtkqkyspzsz, "$00FFB9DC");
+    EXPECT_EQ(chargeParameters.accounts.yjjtkqkyspzsz, "$00FFB9DC");
     EXPECT_EQ(gLookupRecordCount, 10);
     EXPECT_EQ(gMoneyRoundFormat, "0.00");
 }
 
 TEST(ParameterKinds, EachKindConverts)
 {
-    EXPECT_EQ(converted(gParamSfdymzbl, " Y "), " Y ");            // text as stored
-    EXPECT_EQ(converted(gParamBbtjsfjqzds, " Y "), "Y");           // trimmed
-    EXPECT_EQ(converted(gParamZyQddysfgjnrcdzdhh, " y "), "Y");    // upper case
-    EXPECT_TRUE(converted(gParamGhcknldys, " Y "));                // flag, trimmed
-    EXPECT_FALSE(converted(gParamGhftc, "y"));                     // flag: upper-case Y only
-    EXPECT_FALSE(converted(gParamBrnlsfxsdy, "Y "));               // flag compared as stored
-    EXPECT_TRUE(converted(gParamSftswf, "y "));                    // flag, any case
+    EXPECT_EQ(converted(gParamGyzhpdbz, " Y "), " Y ");            // text as stored
+    EXPECT_EQ(converted(chargeParameters.reports.bbtjsfjqzds, " Y "), "Y");           // trimmed
+    EXPECT_EQ(converted(chargeParameters.slips.zyQddysfgjnrcdzdhh, " y "), "Y");    // upper case
+    EXPECT_TRUE(converted(gParamNewfpgs, " Y "));                  // flag, trimmed
+    EXPECT_FALSE(converted(chargeParameters.reports.ghftc, "y"));                     // flag: upper-case Y only
+    EXPECT_FALSE(converted(gAllowTotalAdjust, "Y "));              // flag compared as stored
+    EXPECT_TRUE(converted(chargeParameters.settle.sftswf, "y "));                    // flag, any case
     EXPECT_EQ(converted(gSubReportSplitRows, " 40 "), 40);         // integer
     EXPECT_EQ(converted(gRxAmountDigits, "300"), 44);              // small integer keeps one byte
     EXPECT_EQ(converted(gInvoicePageHeight, "101.5"), 101.5);      // number
-    EXPECT_EQ(converted(gParamXmybzlfid, "abc"), 0.0);             // number or 0
+    EXPECT_EQ(converted(chargeParameters.registration.xmybzlfid, "abc"), 0);               // id, 0 for no number
     EXPECT_EQ(converted(gParamXtBrbykfb, " 14 "), 14);             // id
     EXPECT_EQ(converted(gParamXtBrbykfb, "14.0"), 14);
     EXPECT_EQ(converted(gParamXtBrbykfb, "14.5"), 0);
     EXPECT_EQ(converted(gParamXtBrbykfb, "abc"), 0);
+    EXPECT_EQ(converted(gCardFeeItemId, " 501 "), 501);             // ids are whole numbers:
+    EXPECT_EQ(converted(gCardFeeItemId, "501.5"), 0);              // a fraction names no item
+    EXPECT_EQ(converted(chargeParameters.charge.lscfhjbryf, "3.5"), 0);
     EXPECT_EQ(converted(gDepositLimitAmount, " 500.50 "), Money::fromFen(50050));  // amount
-    EXPECT_EQ(converted(gParamMzsfFybxjjzyxqc, " G"), " ");        // character
-    EXPECT_EQ(converted(gDepositOverLimitConfirm, " Yes"), "Y");   // character of the trimmed value
-    EXPECT_EQ(converted(gParamYjXmcxzjtf, " yes"), "Y");           // character, upper case
-    EXPECT_EQ(converted(gDepositRegFeeClasses, " 1,2 "), ",1,2,"); // list
-    EXPECT_EQ(converted(gDepositRegFeeClasses, ""), ",,");
+    EXPECT_EQ(converted(chargeParameters.charge.mzsfFybxjjzyxqc, " G"), " ");        // character
+    EXPECT_EQ(converted(chargeParameters.accounts.depositOverLimitConfirm, " Yes"), "Y");   // character of the trimmed value
+    EXPECT_EQ(converted(chargeParameters.registration.depositRegFeeClasses, " 1,2 "), ",1,2,"); // list
+    EXPECT_EQ(converted(chargeParameters.registration.depositRegFeeClasses, ""), ",,");
     EXPECT_EQ(converted(gMoneyRoundFormat, " 角 "), "0.0");        // money format
     EXPECT_EQ(converted(gMoneyRoundFormat, "分"), "0.00");
 }
@@ -78,13 +80,13 @@ TEST(ParameterKinds, Pairs)
     struct Case { const char* stored; double a, b; };
     const Case slotCases[] = {{"15,20", 15, 20}, {"15,120", 15, 12}, {"15", 0, 15}, {"abc", 0, 0}};
     for (const Case& c : slotCases) {
-        EXPECT_EQ(converted(gParamNnghdtlA, c.stored), c.a) << c.stored;
-        EXPECT_EQ(converted(gParamNnghdtlB, c.stored), c.b) << c.stored;
+        EXPECT_EQ(converted(chargeParameters.slips.nnghdtlA, c.stored), c.a) << c.stored;
+        EXPECT_EQ(converted(chargeParameters.slips.nnghdtlB, c.stored), c.b) << c.stored;
     }
     const Case pages[] = {{"11.5, 9", 11.5, 9}, {"abc", 12, 10}, {"8", 12, 8}, {"7,x", 7, 10}};
     for (const Case& c : pages) {
-        EXPECT_EQ(converted(gParamMzFpgs00A, c.stored), c.a) << c.stored;
-        EXPECT_EQ(converted(gParamMzFpgs00B, c.stored), c.b) << c.stored;
+        EXPECT_EQ(converted(chargeParameters.invoice.mzFpgs00A, c.stored), c.a) << c.stored;
+        EXPECT_EQ(converted(chargeParameters.invoice.mzFpgs00B, c.stored), c.b) << c.stored;
     }
 }
 
@@ -96,23 +98,23 @@ TEST_F(ChargeParameterLoad, LoadFillsValuesAndWrongKindsFallBackToTheirDefaults)
     setParameter(QStringLiteral("SF_MZYJJXZ"), QStringLiteral("lots"));       // amount, wrong kind
     setParameter(QStringLiteral("SF_FPHeigh"), QStringLiteral("99.5"));
     setParameter(QStringLiteral("SF_SFCKJDDW"), QStringLiteral("X"));
-    setParameter(QStringLiteral("ZY_JSSRTDXXTJBBCFLS"), QStringLiteral("12"));  // last batch
+    setParameter(QStringLiteral("SF_SFXMYBJK"), QStringLiteral("Y"));           // last batch
     setParameter(QStringLiteral("SF_FPDYXS "), QStringLiteral("Y"));           // name compared trimmed
     setParameter(QStringLiteral("SF_GHFTC "), QStringLiteral("Y"));            // name compared exactly
     setParameter(QStringLiteral("SF_XZXGTBLBCS"), QStringLiteral("3"), QStringLiteral(" 备注一 "));
     setParameter(QStringLiteral("SF_BRXXDHHMDY8WKZ"), QStringLiteral("m"));    // from the cache, upper-cased
-    gParamYjxmyxts = 99;
+    chargeParameters.charge.yjxmyxts = 99;
     EXPECT_TRUE(load().empty());
     EXPECT_EQ(gUseRoundHalfUp, "Y");
     EXPECT_EQ(gMoneyRoundFormat, "0.0");
-    EXPECT_EQ(gParamYjxmyxts, 7);
+    EXPECT_EQ(chargeParameters.charge.yjxmyxts, 7);
     EXPECT_EQ(gDepositLimitAmount, Money());
     EXPECT_EQ(gInvoicePageHeight, 99.5);
-    EXPECT_EQ(gParamSfckjddw, 1);
-    EXPECT_EQ(gParamZyJssrtdxxtjbbcfls, 12);
-    EXPECT_EQ(gParamFpdyxs, "Y");
-    EXPECT_FALSE(gParamGhftc);
-    EXPECT_EQ(gParamXzxgtblbcs, 3);
+    EXPECT_EQ(chargeParameters.settle.sfckjddw, 1);
+    EXPECT_TRUE(gParamSfxmybjk);
+    EXPECT_EQ(chargeParameters.invoice.fpdyxs, "Y");
+    EXPECT_FALSE(chargeParameters.reports.ghftc);
+    EXPECT_EQ(chargeParameters.charge.xzxgtblbcs, 3);
     EXPECT_EQ(gParamXzxgtblbcsRemark, "备注一");
     EXPECT_EQ(gPhoneNumberCheck, "M");
     EXPECT_EQ(gParamMztsbzgxbm, "0");
@@ -131,7 +133,7 @@ TEST_F(ChargeParameterLoad, ResetValuesReturnToDefaultsAndOthersKeepTheirValue)
     fixedClock.set(QDateTime(QDate(2026, 12, 14), QTime(16, 5, 9)));
     load();
     EXPECT_EQ(gSubReportSplitRows, 25);
-    EXPECT_EQ(gParamYjxmyxts, 9);
+    EXPECT_EQ(chargeParameters.charge.yjxmyxts, 9);
     EXPECT_EQ(gRegSlipType, "100001");
     EXPECT_EQ(gCashierHandoverTime, "16:05:09");
 }
@@ -191,11 +193,11 @@ TEST_F(ChargeParameterLoad, RoundingMethodsOutsideTheirValuesFallBackWithAWarnin
         const QString name = QString::fromLatin1(c.name);
         exec(QStringLiteral("DELETE FROM XT_XTCS00"));
         setParameter(name, QString::fromLatin1(c.stored));
-        gRxAmountRounding = gParamYfCfzjeCzfs = gParamYfCfzjeCzfsYb = 1;
+        gRxAmountRounding = chargeParameters.charge.yfCfzjeCzfs = chargeParameters.charge.yfCfzjeCzfsYb = 1;
         const QStringList warnings = load();
         const int value = name == u"YF_CFMXJE_CZFS" ? gRxAmountRounding
-                          : name == u"YF_CFZJE_CZFS" ? gParamYfCfzjeCzfs
-                                                     : gParamYfCfzjeCzfsYb;
+                          : name == u"YF_CFZJE_CZFS" ? chargeParameters.charge.yfCfzjeCzfs
+                                                     : chargeParameters.charge.yfCfzjeCzfsYb;
         EXPECT_EQ(value, c.value) << c.name << "=" << c.stored;
         EXPECT_EQ(warnings, c.warns ? QStringList{QStringLiteral("配置") + name + QStringLiteral("参数出错，请联系管理员！")}
                                     : QStringList())
@@ -218,16 +220,16 @@ TEST_F(ChargeParameterLoad, DerivedValues)
     load();
     EXPECT_TRUE(gHasInsCategoryZ);
     EXPECT_EQ(gCardFeeAmount, Money::fromFen(1050));
-    EXPECT_EQ(gInsExtraAmountKeys[2], "jjzf03");
-    EXPECT_EQ(gInsExtraAmountKeys[9], "jjzf10");
-    EXPECT_EQ(gInsExtraAmountKeys[0], QString());
-    EXPECT_EQ(gInsExtraTextKeys[7], "sm08");
-    EXPECT_EQ(gParamFyqdbzxxnrA, "A");
+    EXPECT_EQ(chargeParameters.insurance.extraAmountKeys[2], "jjzf03");
+    EXPECT_EQ(chargeParameters.insurance.extraAmountKeys[9], "jjzf10");
+    EXPECT_EQ(chargeParameters.insurance.extraAmountKeys[0], QString());
+    EXPECT_EQ(chargeParameters.insurance.extraTextKeys[7], "sm08");
+    EXPECT_EQ(chargeParameters.slips.fyqdbzxxnrA, "A");
     EXPECT_EQ(gParamFyqdbzxxnrB, "清单备注");
     EXPECT_EQ(gSiteHospitalId, "A00001");
-    EXPECT_EQ(gSpecialRegFeeClass, "自费");
-    EXPECT_EQ(gSpecialRegType, "普通");
-    EXPECT_EQ(gSpecialRegDoctorName, QString());
+    EXPECT_EQ(chargeParameters.specialRegistration.feeClass, "自费");
+    EXPECT_EQ(chargeParameters.specialRegistration.type, "普通");
+    EXPECT_EQ(chargeParameters.specialRegistration.doctorName, QString());
 
     exec(QStringLiteral("DELETE FROM IC_YBBRLB"));
     exec(QStringLiteral("DELETE FROM BM_YBBCLX WHERE YBYLZD = 'YBYL10'"));
@@ -235,7 +237,7 @@ TEST_F(ChargeParameterLoad, DerivedValues)
     load();
     EXPECT_FALSE(gHasInsCategoryZ);
     EXPECT_EQ(gCardFeeAmount, Money());
-    EXPECT_EQ(gInsExtraAmountKeys[9], QString());
+    EXPECT_EQ(chargeParameters.insurance.extraAmountKeys[9], QString());
 }
 
 } // namespace

@@ -42,18 +42,18 @@ TEST_F(LoginIni, AMissingFileGivesEveryDefault)
         {&gProductionServerName, "N"}, {&gQueryServerName, "N"}, {&gServerName, "HISDEMO"},
         {&gSchemaUserName, "his_mzsf_01"}, {&gLoginType, "0"}, {&gAutoLogin, "N"}, {&gAutoUser, ""}, {&gAutoPass, ""},
         {&gCardReaderPortsText, "1;"}, {&gCardReaderTypesText, "MW-RD-UZ;"}, {&gStaffCardType, "SLE4442"},
-        {&gStaffCardType2, ""}, {&gPatientCardTypesText, "SLE4442;"}, {&gInsuranceCardType, "SLE4442"},
+        {&gStaffCardType2, ""}, {&gPatientCardTypesText, "SLE4442;"}, {&loginIni.insuranceClient.cardType, "SLE4442"},
         {&gCardPortInUse, "0"}, {&gCardReaderAutoC, "0"}, {&gCardReaderAutoO, "0"}, {&gErrorDisplayMode, "0"},
-        {&gErrorNoticeSeconds, "2"}, {&gInsuranceExchangeDir, ""}, {&gInsuranceClientExe, "YYSFJK.EXE"},
-        {&gInsCardPortInUse, "0"}, {&gRailwayClientExe, "MTYYJK.EXE"}, {&gRailwayCardPortInUse, "0"},
+        {&gErrorNoticeSeconds, "2"}, {&loginIni.insuranceClient.exchangeDir, ""}, {&loginIni.insuranceClient.clientExe, "YYSFJK.EXE"},
+        {&loginIni.insuranceClient.cardPortInUse, "0"}, {&gRailwayClientExe, "MTYYJK.EXE"}, {&gRailwayCardPortInUse, "0"},
         {&gRuralCoopExchangeDir, ""}, {&gUseVoiceShow, "N"}, {&gAllowSecondInstance, "N"}, {&gFixedLoginDept, ""},
         {&gDefaultCashierWindowNo, "0"}, {&gStopOldCashierWindow, "0"}, {&gTestBuild, "N"}, {&gDeptOnly, "0"},
         {&gRegSlipPrinter, ""}, {&gInvoicePrinter, ""}, {&gOtherPrinter, ""}, {&gUseIdCardReader, "N"},
-        {&gSettleSwipeCard, "N"}, {&gInsSettleLogging, "N"}, {&gCitizenCardIssuerCode, ""},
+        {&gSettleSwipeCard, "N"}, {&loginIni.insuranceClient.settleLogging, "N"}, {&gCitizenCardIssuerCode, ""},
     };
     for (const auto& [value, text] : expected)
         EXPECT_EQ(*value, QString::fromUtf8(text)) << text;
-    EXPECT_EQ(gInsCard96Mode, 0);
+    EXPECT_EQ(loginIni.insuranceClient.card96Mode, 0);
     EXPECT_EQ(gIdCardReaderPort, 1);
     EXPECT_EQ(gEWalletLogDir, workstation::folder() + u'/');
     EXPECT_FALSE(QFile::exists(workstation::filePath(QStringLiteral("csbb.ini"))));
@@ -76,12 +76,12 @@ TEST_F(LoginIni, SectionsAndKeysAreMatchedWithoutCase)
     EXPECT_EQ(gAutoUser, "0012");
     EXPECT_EQ(gAutoPass, "secret");
     EXPECT_EQ(gCardReaderPortsText, "2;3;");
-    EXPECT_EQ(gInsCard96Mode, 1);
+    EXPECT_EQ(loginIni.insuranceClient.card96Mode, 1);
     EXPECT_EQ(gErrorDisplayMode, "2");
-    EXPECT_EQ(gInsuranceExchangeDir, QStringLiteral("D:\\医保\\"));
-    EXPECT_EQ(gDefaultInsuranceDir, gInsuranceExchangeDir);
-    EXPECT_EQ(gInsInterfaceKind, "sy");
-    EXPECT_EQ(gInsInterfaceKindUpper, "SY");
+    EXPECT_EQ(loginIni.insuranceClient.exchangeDir, QStringLiteral("D:\\医保\\"));
+    EXPECT_EQ(loginIni.insuranceClient.defaultDir, loginIni.insuranceClient.exchangeDir);
+    EXPECT_EQ(loginIni.insuranceClient.interfaceKind, "sy");
+    EXPECT_EQ(loginIni.insuranceClient.interfaceKindUpper, "SY");
     EXPECT_EQ(gWorkstationHospitalId, "H001");
     EXPECT_EQ(gIdCardReaderPort, 4);
     EXPECT_EQ(gInvoicePrinter, QStringLiteral("发票打印机"));
@@ -117,14 +117,14 @@ TEST_F(LoginIni, ClientFoldersAndPortsFallBackOnTheirNeighbours)
     writeLoginIni(QStringLiteral("[ICK]\r\nCOMIN=1\r\n[YBJK]\r\nDIR=/srv/yb\r\n[TLJK]\r\nCOMIN=0\r\n[NHJK]\r\nDIR=\r\n"
                                  "[DZQBJK]\r\nDIR=/srv/wallet\r\n"));
     ReadLoginIni();
-    EXPECT_EQ(gInsCardPortInUse, "1");       // YBJK COMIN takes ICK COMIN
+    EXPECT_EQ(loginIni.insuranceClient.cardPortInUse, "1");       // YBJK COMIN takes ICK COMIN
     EXPECT_EQ(gRailwayCardPortInUse, "0");   // unless it is written
     EXPECT_EQ(gRuralCoopExchangeDir, "/srv/yb");
     EXPECT_EQ(gEWalletLogDir, "/srv/wallet/");
 
     writeLoginIni(QStringLiteral("[YBJK]\r\nDIR=/srv/yb\r\n[NHJK]\r\nDIR=/srv/nh\r\n[DZQBJK]\r\nDIR=D:\\wallet\\\r\n"));
     ReadLoginIni();
-    EXPECT_EQ(gInsCardPortInUse, "0");
+    EXPECT_EQ(loginIni.insuranceClient.cardPortInUse, "0");
     EXPECT_EQ(gRuralCoopExchangeDir, "/srv/nh");
     EXPECT_EQ(gEWalletLogDir, "D:\\wallet\\");
 }
@@ -155,7 +155,7 @@ TEST_F(LoginIni, ChargingKeysAreReadFirstWithTheirOwnRules)
     ReadChargeIniKeys();
     EXPECT_EQ(gUseIdCardReader, "N");   // no identity-card reader can be opened
     EXPECT_EQ(gIdCardReaderPort, 1);
-    EXPECT_EQ(gInsInterfaceKindUpper, "SY");
+    EXPECT_EQ(loginIni.insuranceClient.interfaceKindUpper, "SY");
     EXPECT_EQ(gCitizenCardIssuerCode, "H001");
     EXPECT_EQ(gBillingPointName, QStringLiteral("一号收费处"));
 }

@@ -48,11 +48,11 @@ TEST_F(Session, OneResetRestoresEveryDefault)
     gDepartmentId = 12;
     gSystemCode = QStringLiteral("9");
     ASSERT_EQ(gServerName, "OTHER");
-    ASSERT_EQ(gInsCard96Mode, 3);
+    ASSERT_EQ(loginIni.insuranceClient.card96Mode, 3);
     ASSERT_EQ(gIdCardReaderPort, 4);
     ASSERT_EQ(gSubReportSplitRows, 40);
     ASSERT_EQ(gLookupRecordCount, 20);
-    ASSERT_EQ(gSpecialRegFeeClass, "自费");
+    ASSERT_EQ(chargeParameters.specialRegistration.feeClass, "自费");
     ASSERT_TRUE(gParameter);
 
     resetSession();
@@ -68,8 +68,8 @@ TEST_F(Session, OneResetRestoresEveryDefault)
     EXPECT_TRUE(gLoginType.isEmpty());
     EXPECT_TRUE(gErrorNoticeSeconds.isEmpty());
     EXPECT_TRUE(gInvoicePrinter.isEmpty());
-    EXPECT_TRUE(gInsInterfaceKind.isEmpty());
-    EXPECT_EQ(gInsCard96Mode, 0);
+    EXPECT_TRUE(loginIni.insuranceClient.interfaceKind.isEmpty());
+    EXPECT_EQ(loginIni.insuranceClient.card96Mode, 0);
     EXPECT_EQ(gIdCardReaderPort, 1);
     EXPECT_TRUE(loginIni == LoginIniValues{});
 
@@ -81,7 +81,7 @@ TEST_F(Session, OneResetRestoresEveryDefault)
         EXPECT_TRUE(atDefault(d)) << d.name.toStdString();
     EXPECT_EQ(gHealthCardPrefix, "N");
     EXPECT_EQ(gHealthCardPrefixLen, 0);
-    EXPECT_TRUE(gSpecialRegFeeClass.isEmpty());
+    EXPECT_TRUE(chargeParameters.specialRegistration.feeClass.isEmpty());
     EXPECT_EQ(gCardFeeAmount, Money());
     EXPECT_TRUE(chargeParameters == ChargeParameters{});
 }

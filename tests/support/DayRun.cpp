@@ -348,7 +348,7 @@ ChargeDone chargeVisit(db::Connection& c, qint64 cashier, qint64 visit, int line
         };
     else if (pay == Pay::Wallet)
         desk.beforeConfirm = [](settle::PaymentSheet& sheet) { sheet.setCell(1, settle::ColMode, S("电子钱包")); };
-    charge::ChargeSave save(entry, form, desk.ask, desk);
+    charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters.charge);
     const charge::ChargeOutcome out = save.confirm();
     ChargeDone done;
     done.total = bill.totals().amount;

@@ -56,7 +56,7 @@ void setUpCashDesk(qint64 operatorId)
     session::gDepartmentId = 30;
     session::gSiteHospitalId = QStringLiteral("100001");
     session::gCashierWindowNo = QStringLiteral("1");
-    session::gParamMzsfFybxjjzyxqc = QStringLiteral("Y");
+    session::chargeParameters.charge.mzsfFybxjjzyxqc = QStringLiteral("Y");
 }
 
 void loadSelfPayingVisit(charge::FeeEntry& entry, qint64 patient, qint64 visit)
@@ -117,7 +117,7 @@ MonthCharge chargeVisit(db::Connection& c, const MonthSize& month, qint64 visit,
     charge::ChargeForm form = chargeForm(patient, v.RegistrationNo, cashier);
     MonthCharge result;
     result.desk.cashier = cashier;
-    charge::ChargeSave save(entry, form, result.desk.ask, result.desk);
+    charge::ChargeSave save(entry, form, result.desk.ask, result.desk, session::chargeParameters.charge);
     result.outcome = save.confirm();
     result.total = bill.totals().amount;
     return result;

@@ -9,6 +9,7 @@
 #include "platform/db/StoredProc.h"
 #include "refunds/engine/FeeReduction.h"
 #include "refunds/engine/RefundDesk.h"
+#include "session/ChargeParameters.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -64,7 +65,7 @@ void saveCharge(db::Connection& c, const MonthSize& month, const ReportMonth::Ch
     PayingDesk desk;
     desk.cashier.operatorId = ch.cashier;
     desk.cashier.name = ReportMonth::cashierName(ch.cashier);
-    charge::ChargeSave save(entry, form, desk.ask, desk);
+    charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters.charge);
     const charge::ChargeOutcome out = save.confirm();
     ASSERT_TRUE(out.saved && desk.payments.size() == (ch.deposit ? 0u : 1u))
         << "charge of visit " << ch.visit << ": " << (desk.forms.empty() ? std::string() : desk.forms.front().message.toStdString());

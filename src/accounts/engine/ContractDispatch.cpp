@@ -63,7 +63,7 @@ db::ResultSet SearchContractPatients(db::Connection& db, const ContractSearch& s
         return found;
     // The clock goes back six hours before a registration's validity days are counted.
     const QDateTime back = now.addSecs(-6 * 3600);
-    const bool fixedDays = session::gParamParamsGhyxts != u"N";
+    const bool fixedDays = session::chargeParameters.accounts.paramsGhyxts != u"N";
     db::ResultSet out(found.columns());
     for (const db::Row& r : found) {
         const int days = fixedDays ? session::gRegistrationValidDays : int(r.integer(u"GHYXTS"));

@@ -300,7 +300,7 @@ ReportPeriod TfrmZYSF_YJJYEHDB_TJ0000::period() const { return depPeriod(edFromD
 
 void TfrmZYSF_YJJYEHDB_TJ0000::RunReport()
 {
-    m_figures = DepositCheckFiguresOf(hisDb(), period(), session::gParamSfyjxgsjqy.trimmed() == u"Y");
+    m_figures = DepositCheckFiguresOf(hisDb(), period(), session::chargeParameters.accounts.sfyjxgsjqy.trimmed() == u"Y");
     const bool check = m_title == DepositCheckTitle();
     std::vector<std::pair<const char*, const char*>> columns{
         {"XMMC00", "项目"}, {"QQJC00", "前期结存"}, {"BQZJ00", "本期增加"}, {"BQJS00", "本期减少"}, {"BQJC00", "本期结存"}};

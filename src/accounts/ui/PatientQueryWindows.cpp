@@ -159,7 +159,7 @@ void TfrmMZSF_ShowDetailBRXX00::btnPrintBasyClick()
     const db::Row* row = current();
     if (!row)
         return;
-    switch (ChooseFirstPagePrint(session::gMedicalRecordPageTemplate, session::gMedicalRecordPageFormat)) {
+    switch (ChooseFirstPagePrint(session::chargeParameters.accounts.medicalRecordPageTemplate, session::gMedicalRecordPageFormat)) {
     case FirstPagePrint::Template:
         templates::PrintMedicalRecordFirstPageTemplate(row->str(u"BRBLH0"), this);
         break;
@@ -183,7 +183,7 @@ void TfrmMZSF_ShowDetailBRXX00::btnsfmxxzClick()
         return;
     std::tie(m_start, m_end) = DownloadPeriod(*answer);
     m_request = DownloadRequestLines(m_start, m_end);
-    if (!interfaces::SaveInsuranceRequest(ask, m_request, session::gInsuranceExchangeDir))
+    if (!interfaces::SaveInsuranceRequest(ask, m_request, session::loginIni.insuranceClient.exchangeDir))
         return;
     session::gCardPortInUse = S("1");
     interfaces::InsuranceReply reply;

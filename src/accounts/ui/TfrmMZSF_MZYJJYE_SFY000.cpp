@@ -172,7 +172,7 @@ void TfrmMZSF_MZYJJYE_SFY000::setUpColumns()
     QStringList titles;
     for (const auto& f : BalanceFields)
         titles << S(f[1]);
-    const bool apart = session::gParamYjjyeqkbstfk.trimmed() == u"Y";
+    const bool apart = session::chargeParameters.accounts.yjjyeqkbstfk.trimmed() == u"Y";
     const bool wallet = session::gUseEWallet.trimmed() != u"0";
     if (apart) {
         titles[balanceColumn("XJSR00")] = S("其中|现金");
@@ -203,8 +203,8 @@ void TfrmMZSF_MZYJJYE_SFY000::RunReport()
     r.fromDate = edFromDate->date().toString(S("yyyyMMdd"));
     r.toDate = edToDate->date().toString(S("yyyyMMdd"));
     r.hospital = edYYJC00->currentValue().isEmpty() ? S("0") : edYYJC00->currentValue();
-    r.receiptsApart = session::gParamYjjyeqkbstfk.trimmed() == u"Y";
-    r.useStoredBalances = session::gParamSfyjxgsjqy.trimmed() == u"Y";
+    r.receiptsApart = session::chargeParameters.accounts.yjjyeqkbstfk.trimmed() == u"Y";
+    r.useStoredBalances = session::chargeParameters.accounts.sfyjxgsjqy.trimmed() == u"Y";
     DepositBalanceReport report = RunDepositBalanceReport(hisDb(), r);
     if (!report.message.isEmpty()) {
         ui::ShowMessageForm(S("统计失败"), report.message, report.detail);

@@ -229,7 +229,7 @@ CardIssueSettings CardIssueSettings::load()
     s.ageRequired = parameterValue(S("SF_JKDJNLSFBT")).trimmed() == u"Y";
     s.noDefaultArea = parameterValue(S("SF_SFMRDYFW")).trimmed() == u"Y";
     s.depositLimit = session::gDepositLimitAmount;
-    s.addressRule = session::gParamBrjksfyxxdz.trimmed();
+    s.addressRule = session::chargeParameters.cards.brjksfyxxdz.trimmed();
     s.phoneCheck = session::gPhoneNumberCheck.trimmed().toUpper();
     s.contactForMinors = parameterValue(S("SF_NLXDYSBSFXTLXR")).trimmed() == u"Y";
     s.nonCashMinimum = session::gDepositNonCashLimit;
@@ -594,7 +594,7 @@ CardIssueConfirmation ConfirmCardIssue(db::Connection& db, Ask& ask, CardIssueWi
                                        {{S("kh"), card}}).first();
         // A card not in stock, or in it but not free, goes into the stock with the save.
         if (stock.integer(u"num") == 0 || stock.str(u"ZT0000").trimmed() != u"0")
-            input.insuranceCard = InsuranceCardIntoStock{card, inner.trimmed(), session::gInsuranceCardType};
+            input.insuranceCard = InsuranceCardIntoStock{card, inner.trimmed(), session::loginIni.insuranceClient.cardType};
         else if (!ask.yes(S("系统提示"), S("医保卡号:") + card + S("已入库登记,是否继续?")))
             return result;
         input.cardNo = card;

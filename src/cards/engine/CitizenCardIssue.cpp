@@ -13,8 +13,8 @@ CitizenCardSettings CitizenCardSettings::load()
 {
     CitizenCardSettings s;
     s.card = HealthCardSettings::load();
-    s.addressRule = session::gParamBrjksfyxxdz.trimmed();
-    s.contactForMinors = session::gParamNlxdysbsfxtlxr;
+    s.addressRule = session::chargeParameters.cards.brjksfyxxdz.trimmed();
+    s.contactForMinors = session::chargeParameters.cards.nlxdysbsfxtlxr;
     s.writeTemporary = session::parameterValue(S("SF_SFXMYBJK"), S("N")).trimmed() == u"Y";
     return s;
 }

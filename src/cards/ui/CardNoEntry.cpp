@@ -98,7 +98,7 @@ void SetupCardNoEdit(QAbstractButton* button, QLineEdit* edit)
 
 void PromptInsertCard(int kind)
 {
-    if (session::gParamSfsyybykt || !session::gParamSfsyygkj)
+    if (session::chargeParameters.cards.sfsyybykt || !session::gParamSfsyygkj)
         return;
     QString text;
     if (kind == 1)
@@ -119,7 +119,7 @@ void FocusCardNoEdit(QWidget* edit)
 bool CheckCardMatchesPatient(const QString& cardNo)
 {
     const QString expected = cardNo.trimmed();
-    if (session::gParamCommitReadick.trimmed() != u"Y" || expected.isEmpty() || interfaces::gCardMode != u"ICK")
+    if (session::chargeParameters.cards.commitReadick.trimmed() != u"Y" || expected.isEmpty() || interfaces::gCardMode != u"ICK")
         return true;
     const QString read = ReadAndCheckIcCard(QStringLiteral("1")).cardNo.trimmed();
     if (read.isEmpty())

@@ -317,7 +317,7 @@ void HealthCardIssueWindow::ClearPatientFields()
 void HealthCardIssueWindow::readOutsideCard()
 {
     try {
-        QString type = session::gInsuranceCardType;
+        QString type = session::loginIni.insuranceClient.cardType;
         if (!interfaces::ReadIcCard(S("2"), type))
             return;
         edICKH00->setText(interfaces::gCardNo.trimmed());

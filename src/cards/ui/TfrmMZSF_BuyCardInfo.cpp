@@ -566,7 +566,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
         if (!r.empty())
             edBRDYFW->setText(r.first().str(u"QTLBMC").trimmed());
     }
-    if (session::gParamBrjksfyxxdz.trimmed() == u"YNN") // required by the save's checks
+    if (session::chargeParameters.cards.brjksfyxxdz.trimmed() == u"YNN") // required by the save's checks
         for (QLabel* l : {lbBRZY00, lbBRDZSF})
             l->setStyleSheet(S("color: blue"));
     m_insReply.birthDate.clear();
@@ -723,17 +723,17 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
         e->clear();
     PromptInsertCard(2);
     ReadOtherPlaceSocialCard(false);
-    switch (ChooseInsuranceExchange(!session::gRailwayInsuranceDir.trimmed().isEmpty(), !session::gDefaultInsuranceDir.trimmed().isEmpty(),
+    switch (ChooseInsuranceExchange(!session::gRailwayInsuranceDir.trimmed().isEmpty(), !session::loginIni.insuranceClient.defaultDir.trimmed().isEmpty(),
                                     session::gHasInsCategoryZ)) {
     case ExchangeChoice::Ask: {
         const bool yes = ask.message(S("医保类别"), S("是否铁路医保病人,确认吗?"), ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No)
                          == ui::Answer::Yes;
-        session::gInsuranceExchangeDir = yes ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+        session::loginIni.insuranceClient.exchangeDir = yes ? session::gRailwayInsuranceDir : session::loginIni.insuranceClient.defaultDir;
         m_railway = yes;
         break;
     }
     case ExchangeChoice::Railway:
-        session::gInsuranceExchangeDir = session::gRailwayInsuranceDir;
+        session::loginIni.insuranceClient.exchangeDir = session::gRailwayInsuranceDir;
         m_railway = true;
         break;
     case ExchangeChoice::None:
@@ -741,7 +741,7 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
         backToSelfPaying();
         return;
     case ExchangeChoice::Plain:
-        session::gInsuranceExchangeDir = session::gDefaultInsuranceDir;
+        session::loginIni.insuranceClient.exchangeDir = session::loginIni.insuranceClient.defaultDir;
         m_railway = false;
         break;
     case ExchangeChoice::Keep:
@@ -754,7 +754,7 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
             backToSelfPaying();
             return;
         }
-        QString kind = session::gInsuranceCardType;
+        QString kind = session::loginIni.insuranceClient.cardType;
         if (!interfaces::ReadIcCard(S("2"), kind)) {
             edICKH00->setText(S("0"));
             edKL0000->clear();
@@ -762,7 +762,7 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
             backToSelfPaying();
             return;
         }
-        const InsuranceCardIntoStock card{interfaces::gCardNo.trimmed(), interfaces::gCardNoCopy.trimmed(), session::gInsuranceCardType};
+        const InsuranceCardIntoStock card{interfaces::gCardNo.trimmed(), interfaces::gCardNoCopy.trimmed(), session::loginIni.insuranceClient.cardType};
         const InsuranceCardStocking stocked = StockInsuranceCardNow(hisDb(), ask, card, session::loggedInOperator());
         if (!stocked.message.isEmpty())
             ui::ShowMessageForm(S("操作失败"), stocked.message, stocked.detail);
@@ -784,7 +784,7 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
     const QString ruralDir = session::gRuralCoopExchangeDir.trimmed();
     bool rural = false;
     interfaces::InsuranceRequest request;
-    if (ruralSetting != u"N" && !ruralDir.isEmpty() && ruralDir != session::gInsuranceExchangeDir.trimmed()
+    if (ruralSetting != u"N" && !ruralDir.isEmpty() && ruralDir != session::loginIni.insuranceClient.exchangeDir.trimmed()
         && ask.message(S("询问"), S("是农村合作医疗病人吗？"), ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes) {
         const std::optional<QString> number = ask.input(S("询问"), S("请输入该合作医疗病人的医疗证号!"));
         if (!number)
@@ -1086,7 +1086,7 @@ void TfrmMZSF_BuyCardInfo::addressChosen()
     static const char* const captions[] = {"地址(省)", "市(县区)", "镇(乡、办事处)", "村(居委会)"};
     if (FocusNextFromIni(S(captions[level - 1])))
         return;
-    if (session::gParamBrjksfyxxdz.trimmed() != u"Y" || level == 4)
+    if (session::chargeParameters.cards.brjksfyxxdz.trimmed() != u"Y" || level == 4)
         edYJJE00->setFocus();
     else
         m_address->field(level + 1)->setFocus();

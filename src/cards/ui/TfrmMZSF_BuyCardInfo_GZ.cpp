@@ -369,7 +369,7 @@ void TfrmMZSF_BuyCardInfo_GZ::SetMode(const QString& mode)
         edBRXM00->setText(m_insReply.name.trimmed());
         edBRXM00->setReadOnly(true);
         const QString sex = m_insReply.sex.trimmed();
-        const bool male = !session::gRailwayInsuranceDir.trimmed().isEmpty() && session::gInsuranceExchangeDir == session::gRailwayInsuranceDir
+        const bool male = !session::gRailwayInsuranceDir.trimmed().isEmpty() && session::loginIni.insuranceClient.exchangeDir == session::gRailwayInsuranceDir
                               ? sex != u"2"
                               : sex == session::gParamYbbrxb.trimmed();
         edBRXB00->setCurrentText(male ? S("男") : S("女"));
@@ -835,7 +835,7 @@ void TfrmMZSF_BuyCardInfo_GZ::BtnConfirmClick()
     input.cardNo = f.cardNo.trimmed().isEmpty() ? S("0") : f.cardNo.trimmed();
     input.password = edKL0000->text();
     if (rbSYYBK->isChecked()) {
-        QString kind = session::gInsuranceCardType;
+        QString kind = session::loginIni.insuranceClient.cardType;
         interfaces::gCardNo.clear();
         if (!interfaces::ReadIcCard(S("2"), kind)) {
             edICKH00->setText(S("0"));

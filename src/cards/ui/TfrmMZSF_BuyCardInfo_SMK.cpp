@@ -431,7 +431,7 @@ void TfrmMZSF_BuyCardInfo_SMK::BtnConfirmClick()
     m_filling = false;
     if (showFailedCheck(check))
         return;
-    KindReaderDesk desk(session::gInsuranceCardType);
+    KindReaderDesk desk(session::loginIni.insuranceClient.cardType);
     CitizenCardOutcome out;
     try {
         out = IssueCitizenCard(db, ask, desk, m_settings, f, session::loggedInOperator());

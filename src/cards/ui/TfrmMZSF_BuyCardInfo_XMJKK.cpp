@@ -176,7 +176,7 @@ void TfrmMZSF_BuyCardInfo_XMJKK::enterPressed(QWidget* watched)
     if (watched == edBRCSRQ)
         return edBRLL00_2->setFocus();
     if (watched == edBRDZSF) {
-        const QString rule = session::gParamBrjksfyxxdz.trimmed();
+        const QString rule = session::chargeParameters.cards.brjksfyxxdz.trimmed();
         if (rule == u"Y")
             return edBRDZS0->setFocus();
         if (rule == u"YNN") {

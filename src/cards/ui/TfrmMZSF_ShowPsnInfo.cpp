@@ -332,18 +332,18 @@ void TfrmMZSF_ShowPsnInfo::FetchInsuranceInfo()
     ui::DialogAsk ask(this);
     const auto stop = [this] { BtnConfirm->setFocus(); };
     const bool railway = !session::gRailwayInsuranceDir.trimmed().isEmpty();
-    const bool plain = !session::gDefaultInsuranceDir.trimmed().isEmpty();
+    const bool plain = !session::loginIni.insuranceClient.defaultDir.trimmed().isEmpty();
     if (railway && plain) {
         if (session::gHasInsCategoryZ) {
             m_railway = ask.message(S("医保类别"), S("是否铁路医保病人,确认吗?"), ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) ==
                         ui::Answer::Yes;
-            session::gInsuranceExchangeDir = m_railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+            session::loginIni.insuranceClient.exchangeDir = m_railway ? session::gRailwayInsuranceDir : session::loginIni.insuranceClient.defaultDir;
         }
     } else if (railway) {
-        session::gInsuranceExchangeDir = session::gRailwayInsuranceDir;
+        session::loginIni.insuranceClient.exchangeDir = session::gRailwayInsuranceDir;
         m_railway = true;
     } else if (plain) {
-        session::gInsuranceExchangeDir = session::gDefaultInsuranceDir;
+        session::loginIni.insuranceClient.exchangeDir = session::loginIni.insuranceClient.defaultDir;
         m_railway = false;
     } else {
         ask.tell(session::appTitle(), S("没有配置医保接口或铁路医保路径，不能操作！"), ui::Icon::Warning);
@@ -355,7 +355,7 @@ void TfrmMZSF_ShowPsnInfo::FetchInsuranceInfo()
             stop();
             return;
         }
-        QString kind = session::gInsuranceCardType;
+        QString kind = session::loginIni.insuranceClient.cardType;
         if (!interfaces::ReadIcCard(S("2"), kind)) {
             edICKH00_1->setText(S("0"));
             ui::message(this, S("提示"), S("请核对医保卡类是否设置正确后再重新读卡！"), ui::Icon::Question);
@@ -371,7 +371,7 @@ void TfrmMZSF_ShowPsnInfo::FetchInsuranceInfo()
     const QString ruralDir = session::gRuralCoopExchangeDir.trimmed();
     interfaces::InsuranceRequest request;
     bool rural = false;
-    if (ruralSetting != u"N" && !ruralDir.isEmpty() && ruralDir != session::gInsuranceExchangeDir.trimmed() &&
+    if (ruralSetting != u"N" && !ruralDir.isEmpty() && ruralDir != session::loginIni.insuranceClient.exchangeDir.trimmed() &&
         ask.message(S("询问"), S("是农村合作医疗病人吗？"), ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) == ui::Answer::Yes) {
         const std::optional<QString> number = ask.input(S("询问"), S("请输入该合作医疗病人的医疗证号!"));
         if (!number)

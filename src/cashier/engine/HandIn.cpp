@@ -22,20 +22,20 @@ using tables::HandIns;
 HandInSettings HandInSettings::load()
 {
     HandInSettings s;
-    s.leadText = session::gParamXtJktqsj.trimmed();
+    s.leadText = session::chargeParameters.cashier.xtJktqsj.trimmed();
     bool number = false;
     s.leadMinutes = s.leadText.toInt(&number);
     if (!number) {
         s.leadText = S("5");
         s.leadMinutes = 5;
     }
-    s.cashierFixed = session::gParamSfyjs0Bz0000 == u"1";
+    s.cashierFixed = session::chargeParameters.cashier.sfyjs0Bz0000 == u"1";
     s.byShiftTime = session::parameterValue(S("SF_JKSFAJJBSJ"), S("N")) == u"Y";
-    s.nextDayAfterShift = session::gParamJkrqsfgbcxgjkrq == u"Y";
+    s.nextDayAfterShift = session::chargeParameters.cashier.jkrqsfgbcxgjkrq == u"Y";
     s.autoSerial = session::gAutoReceiptNo == u"1";
-    s.previewShown = session::gParamSfxmjkyl != u"N";
-    s.settleFirst = session::gParamJkdjsfzdjs == u"Y";
-    s.autoTimeBlocks = session::gParamZdjkyxsdjk == u"N";
+    s.previewShown = session::chargeParameters.cashier.sfxmjkyl != u"N";
+    s.settleFirst = session::chargeParameters.cashier.jkdjsfzdjs == u"Y";
+    s.autoTimeBlocks = session::chargeParameters.cashier.zdjkyxsdjk == u"N";
     s.othersAllowed = session::parameterValue(S("SF_SFYXSFYDJK"), S("Y")) != u"N";
     s.confirmBeforePrint = session::parameterValue(S("SF_SFYJKSFQRHCNDY"), S("N")) == u"Y";
     s.siteVariant = session::gHospitalId.trimmed() == u"970745";

@@ -89,8 +89,8 @@ public:
     db::StoredProc proc;
 };
 
-ChargeSave::ChargeSave(FeeEntry& entry, ChargeForm& form, Ask& ask, ChargeDesk& desk)
-    : m_entry(entry), m_form(form), m_ask(ask), m_desk(desk)
+ChargeSave::ChargeSave(FeeEntry& entry, ChargeForm& form, Ask& ask, ChargeDesk& desk, const session::ChargeSettings& settings)
+    : m_entry(entry), m_form(form), m_ask(ask), m_desk(desk), m_settings(settings)
 {
 }
 
@@ -171,7 +171,7 @@ PaymentRequest ChargeSave::paymentRequest(Money cashDue, qint64 paymentDocNo) co
     if (deposit > Money())
         r.rows.push_back({u"预交金"_s, u"人民币"_s, deposit, 2});
     r.depositMayPay = depositPays;
-    const QChar mode = session::gParamMzsfFybxjjzyxqc.isEmpty() ? QChar() : session::gParamMzsfFybxjjzyxqc.at(0);
+    const QChar mode = m_settings.mzsfFybxjjzyxqc.isEmpty() ? QChar() : m_settings.mzsfFybxjjzyxqc.at(0);
     if (v.AccountClassId == 0 && mode == u'Y' && v.FeeClassNo != 3)
         r.showCancel = true;
     if (v.AccountClassId == 0 && mode == u'G') {
@@ -200,12 +200,12 @@ bool ChargeSave::checkEntries(ChargeOutcome& out)
         out.focus = refusal->focus;
         return false;
     }
-    if (session::gParamTsbrfydj == u"Y" && m_form.recordNo.trimmed().isEmpty())
+    if (m_settings.tsbrfydj == u"Y" && m_form.recordNo.trimmed().isEmpty())
         m_form.recordNo = newTempRecordNo(m_entry.db());
 
     FeeBill& bill = m_entry.bill();
     bill.recalcTotals();
-    const QString reductionItem = session::gParamTjZejmxmid.trimmed();
+    const QString reductionItem = m_settings.tjZejmxmid.trimmed();
     for (int row = 0; row < bill.lineCount(); ++row) {
         FeeLine& l = bill.line(row);
         if (!l.hasItem())
@@ -222,7 +222,7 @@ bool ChargeSave::checkEntries(ChargeOutcome& out)
             return false;
         }
         if (l.doctorName.trimmed().isEmpty()) {
-            if (session::gFeeEntryDoctorOptional)
+            if (m_settings.feeEntryDoctorOptional)
                 l.doctorId = u"0"_s;
             else if (l.docNo.trimmed().isEmpty()) {
                 tell(u"请在第%1行输入医生名称！"_s.arg(row + 1), u"输入不完整"_s);
@@ -269,15 +269,15 @@ bool ChargeSave::checkAccount()
     if (!rows.empty()) {
         const db::Row& r = rows.first();
         m_form.accountBalance = r.money(u"XJYE00") + r.money(u"ZZYE00");
-        m_form.arrearsAllowed = r.money(u"YXQFJE") + (session::gParamYbgrzhzwyxqfje == u"Y" ? r.money(u"YBZHYE") : Money());
+        m_form.arrearsAllowed = r.money(u"YXQFJE") + (m_settings.ybgrzhzwyxqfje == u"Y" ? r.money(u"YBZHYE") : Money());
         v.InsAccountBalance = (session::parameterValue(u"SF_MZBRFYDJSFSYYBZHYE"_s, u"N"_s) == u"Y"
-                               && session::gParamYbgrzhzwyxqfje != u"Y")
+                               && m_settings.ybgrzhzwyxqfje != u"Y")
                                   ? r.money(u"YBZHYE")
                                   : Money();
     }
     if (insuredVisit())
         return insuredAccountCarries();
-    const Money arrears = session::gParamBjjesfbkkqfje == u"Y" ? Money() : m_form.arrearsAllowed;
+    const Money arrears = m_settings.bjjesfbkkqfje == u"Y" ? Money() : m_form.arrearsAllowed;
     const Money d = m_form.walletBalance + m_form.accountBalance + arrears - t.cash - RefundableDeposit;
     if (d + Epsilon < Money()) {
         if (!question(u"病人账户金额不够,请补交预交金后再进行本操作!至少要交:"_s + generalText(-d) + u"\n\r"_s
@@ -298,7 +298,7 @@ bool ChargeSave::insuredAccountCarries()
     FeeVisit& v = m_entry.visit();
     const Totals& t = m_entry.bill().totals();
     InsuredState& st = *m_insured;
-    InsuredCharge insured(m_entry, m_form, st, m_ask, m_desk);
+    InsuredCharge insured(m_entry, m_form, st, m_ask, m_desk, m_settings);
     if (!insured.swipeCardAtSettlement())
         return false;
     Money preBalance, swipeBalance;
@@ -308,7 +308,7 @@ bool ChargeSave::insuredAccountCarries()
     } else if (noOwnCard) {
         st.InsPrepaidAmount = Money();
         st.DepositCoverAmount = t.amount;
-    } else if (session::gParamSfyjsgnzdqy == u"Y") {
+    } else if (m_settings.sfyjsgnzdqy == u"Y") {
         if (!insured.registerAndSwipeForAccount(swipeBalance))
             return false;
         st.InsPrepaidAmount = Money();
@@ -323,7 +323,7 @@ bool ChargeSave::insuredAccountCarries()
         st.DepositCoverAmount = t.amount;
     }
     st.PublicPartAmount = session::gParamSfxybfsjmje == u"N" ? t.other : Money();
-    st.ArrearsAllowance = session::gParamBjjesfbkkqfje == u"Y" ? Money() : m_form.arrearsAllowed;
+    st.ArrearsAllowance = m_settings.bjjesfbkkqfje == u"Y" ? Money() : m_form.arrearsAllowed;
     const Money reserve = refundableAfterRelease(v.PatientId);
     const Money covered = m_form.walletBalance + m_form.accountBalance + preBalance + st.PublicPartAmount
                           + st.ArrearsAllowance - st.DepositCoverAmount + swipeBalance + v.InsAccountBalance;
@@ -395,13 +395,13 @@ ChargeOutcome ChargeSave::confirm()
     FeeVisit& v = m_entry.visit();
     BalanceAdjusted = false;
 
-    InsuredCharge insured(m_entry, m_form, *m_insured, m_ask, m_desk);
+    InsuredCharge insured(m_entry, m_form, *m_insured, m_ask, m_desk, m_settings);
     insured.prepareRequestValues();
     // Leftover send marks, and wallet money an earlier run took without booking, come first.
     if (!insured.pendingRecordsClear())
         return out;
     m_insured->PreSettleRequest = u"N"_s;
-    if (session::parameterValue(u"SF_YBBRFYDJKYJE_PT"_s, u"0"_s) != u"0" && !session::gInsSettleImmediately) {
+    if (session::parameterValue(u"SF_YBBRFYDJKYJE_PT"_s, u"0"_s) != u"0" && !session::chargeParameters.insurance.settleImmediately) {
         m_ask.message(session::appTitle(), u"系统参数:SF_YBBRFYDJKYJE_PT<>0时,SF_YBFYDJSFLJJS值不能为N"_s, Icon::None);
         return out;
     }
@@ -544,7 +544,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     run.opName = m_form.operatorName;
     run.opDept = m_form.operatorDeptId;
     run.windowNo = m_form.cashierWindowNo.trimmed().isEmpty() ? u"0"_s : m_form.cashierWindowNo;
-    run.choose = session::gPublicCashChooseCategory == u"Y" || session::gPublicCashChooseRatio == u"Y";
+    run.choose = m_settings.publicCashChooseCategory == u"Y" || m_settings.publicCashChooseRatio == u"Y";
     run.wasInsured = v.saved.feeClassNo.trimmed() == u"3" && v.current.feeClassNo.trimmed() != u"3";
 
     // What the confirm decided for the account is written here, so a confirm that stops leaves
@@ -577,7 +577,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
 // The special-disease drug check of an insured visit: drugs outside the disease's list stop the save.
 bool ChargeSave::specialDiseaseDrugsAllowed(SaveRun& run)
 {
-    if (!(insuredVisit() && session::gInsSettleBySpecialDisease == u"Y" && !m_form.specialDiseaseCode.trimmed().isEmpty()))
+    if (!(insuredVisit() && session::chargeParameters.insurance.settleBySpecialDisease == u"Y" && !m_form.specialDiseaseCode.trimmed().isEmpty()))
         return true;
     db::Connection& db = m_entry.db();
     QStringList found;
@@ -616,7 +616,7 @@ bool ChargeSave::registerWalkIn(SaveRun& run)
     }
     v.PatientId = p.proc.integer(u"AD_BRID00"_s);
     const ImportState& imp = m_entry.importState();
-    if (v.RegistrationId == 0 && session::gTempRxNameEntry == u"Y" && imp.ImportMark == u"0")
+    if (v.RegistrationId == 0 && m_settings.tempRxNameEntry == u"Y" && imp.ImportMark == u"0")
         db.exec(u"UPDATE YF_MZCF00 SET BRXM00 = :name, XB0000 = :sex WHERE CFLSH0 = :cf"_s,
                 {{u"name"_s, m_form.patientName.trimmed()}, {u"sex"_s, m_form.sex}, {u"cf"_s, imp.LastImportedDocNo}});
     run.ownerUpdate = true;
@@ -627,7 +627,7 @@ bool ChargeSave::registerWalkIn(SaveRun& run)
 bool ChargeSave::settleInsuredRegistrationCash(SaveRun& run)
 {
     const FeeVisit& v = m_entry.visit();
-    if (!(v.FeeClassNo == 3 && session::gParamYjjghzxj && v.AccountClassId == 0))
+    if (!(v.FeeClassNo == 3 && m_settings.yjjghzxj && v.AccountClassId == 0))
         return true;
     ProcRun p(m_entry.db(), u"SP_SF_YJJGHZXJ_EDIT00"_s);
     p.set(u"AD_GHID00"_s, v.RegistrationId).set(u"AD_CZBZ00"_s, 1);
@@ -682,7 +682,7 @@ bool ChargeSave::registerLines(SaveRun& run)
         if (!runProc(lineCall))
             return refused(run.scope, run.out);
     }
-    if (m_form.looseRxFlag == u"1" && session::gParamMzlscfsfcsmfh == u"Y") {
+    if (m_form.looseRxFlag == u"1" && m_settings.mzlscfsfcsmfh == u"Y") {
         db.exec(u"UPDATE YF_MZCF00 SET GHH000 = :ghh WHERE CFLSH0 = :cf"_s,
                 {{u"ghh"_s, m_form.registrationNo.trimmed()}, {u"cf"_s, m_entry.importState().LastImportedDocNo}});
         run.ownerUpdate = true;
@@ -813,7 +813,7 @@ bool ChargeSave::accountCarriesOpenBills(qint64 billNo)
                                       "WHERE b.BRID00 = :id AND b.JFLBID = :lb AND b.JZDH00 = 0"_s,
                                       {{u"id"_s, patient}, {u"lb"_s, accountClass}})
                            .toMoney();
-    const Money arrears = session::gParamBjjesfbkkqfje == u"Y" ? Money() : account->arrearsAllowed;
+    const Money arrears = m_settings.bjjesfbkkqfje == u"Y" ? Money() : account->arrearsAllowed;
     if (owed <= account->total + arrears + WalletAmountAtSave)
         return true;
     LastSystemMessage = u"病人账户金额不够! 余额:%1 允许欠费:%2 未结算费用:%3"_s.arg(account->total.toString(2), arrears.toString(2),
@@ -903,7 +903,7 @@ bool ChargeSave::settleCash(SaveRun& run)
     const QString regNo = v.InsuranceRegNo.trimmed();
     run.registeredWithInsurer = !regNo.isEmpty() && regNo != u"0";
     if (run.registeredWithInsurer)
-        CashDue = CashDue.rounded(session::gInsMoneyRoundFormat == u"0.0" ? 1 : 2);
+        CashDue = CashDue.rounded(session::chargeParameters.insurance.moneyRoundFormat == u"0.0" ? 1 : 2);
     if (!writeSettlement(run))
         return false;
     if (m_scheme.record && !m_scheme.record(db, SettlementNo, run.docs.tjdjh, run.paymentDoc, LastUserMessage, LastSystemMessage))
@@ -916,7 +916,7 @@ bool ChargeSave::settleCash(SaveRun& run)
     std::optional<InsuredCharge> insured;
     QString insuranceDoc;
     if (run.registeredWithInsurer && !letteredSite() && !m_form.notSendToInsurer && !m_scheme.insurerApart) {
-        insured.emplace(m_entry, m_form, *m_insured, m_ask, m_desk);
+        insured.emplace(m_entry, m_form, *m_insured, m_ask, m_desk, m_settings);
         if (!insured->settle(scope, SettlementNo, run.docs, CashDue, insuranceDoc)) {
             out.okEnabled = true;
             out.focus = ChargeFocus::Grid;
@@ -1060,7 +1060,7 @@ bool ChargeSave::payWalletShare(db::SaveScope& scope, ChargeOutcome& out, QStrin
         return true;
     const qint64 patient = m_entry.visit().PatientId;
     tables::Accounts::addStopAmount(m_entry.db(), patient, WalletAmountAtSave);
-    if (session::gUseEWallet != u"1" || session::gAllowEWallet != u"Y")
+    if (session::gUseEWallet != u"1" || m_settings.allowEWallet != u"Y")
         return true;
     const Money now = Money::parse(common::GetAccountBalance(QString::number(patient))).value_or(Money());
     const Money share = std::min(WalletAmountAtSave, AccountBalanceAtSave - now);

@@ -4,6 +4,7 @@
 #include "InsuredCharge.h"
 #include "platform/core/Money.h"
 
+#include "session/ChargeSettings.h"
 #include "session/Operator.h"
 
 #include <QString>
@@ -206,7 +207,8 @@ struct SchemeSaveStep {
 
 class ChargeSave {
 public:
-    ChargeSave(FeeEntry& entry, ChargeForm& form, Ask& ask, ChargeDesk& desk);
+    // The settings are the session's snapshot of the charge parameters, taken at login.
+    ChargeSave(FeeEntry& entry, ChargeForm& form, Ask& ask, ChargeDesk& desk, const session::ChargeSettings& settings);
     // The window's insured values (kept between F1 and F12); the save keeps its own otherwise.
     void setInsuredState(InsuredState& state) { m_insured = &state; }
     void setSchemeStep(SchemeSaveStep step) { m_scheme = std::move(step); }
@@ -273,6 +275,7 @@ private:
     ChargeForm& m_form;
     Ask& m_ask;
     ChargeDesk& m_desk;
+    const session::ChargeSettings& m_settings;
     InsuredState m_ownInsured;
     InsuredState* m_insured = &m_ownInsured;
     bool m_releaseReserve = false; // the deposit reserve is released in the save (step 18)

@@ -53,7 +53,7 @@ struct WorkRow {
     QString doctor, certNo, doseTime, doseFrequency, doseText;
 };
 
-void insertWorkRow(db::Connection& db, qint64 id, const FeeLine& l, const WorkRow& w)
+void insertWorkRow(db::Connection& db, qint64 id, const FeeLine& l, const WorkRow& w, bool invoiceItemByCode)
 {
     const QString name = l.insItemName.trimmed().isEmpty() ? l.name : l.insItemName;
     db.exec(S("INSERT INTO BM_SFCFMX_TEMP00 (ID0000, XMBH00, SFYB00, FPXMMC, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, "
@@ -62,7 +62,7 @@ void insertWorkRow(db::Connection& db, qint64 id, const FeeLine& l, const WorkRo
             {{S("id"), id},
              {S("xmbh"), w.code},
              {S("sfyb"), w.sfyb},
-             {S("fpxm"), session::gParamZyYbfpbh == u"Y" ? l.invoiceItemCode : l.invoiceItemName},
+             {S("fpxm"), invoiceItemByCode ? l.invoiceItemCode : l.invoiceItemName},
              {S("xmmc"), text::leftGbkBytes(name, 50)},
              {S("gg"), l.spec.trimmed().isEmpty() ? S("次") : l.spec},
              {S("dw"), l.unit.trimmed().isEmpty() ? S("次") : l.unit},
@@ -99,8 +99,9 @@ bool IsCheckupVisit(const ChargeForm& form)
            || (session::gParamYbzgtjhsfyzmtjjk == u"Y" && form.regClassText == S("体检号"));
 }
 
-InsuredCharge::InsuredCharge(FeeEntry& entry, ChargeForm& form, InsuredState& state, Ask& ask, ChargeDesk& desk)
-    : m_entry(entry), m_form(form), m_state(state), m_ask(ask), m_desk(desk)
+InsuredCharge::InsuredCharge(FeeEntry& entry, ChargeForm& form, InsuredState& state, Ask& ask, ChargeDesk& desk,
+                             const session::ChargeSettings& settings)
+    : m_entry(entry), m_form(form), m_state(state), m_ask(ask), m_desk(desk), m_settings(settings)
 {
 }
 
@@ -122,14 +123,14 @@ void InsuredCharge::log(const QString& step, const QString& state, const QString
 void InsuredCharge::prepareRequestValues()
 {
     const qint64 patient = m_entry.visit().PatientId;
-    session::gInsInterfaceKind = m_form.maternity ? S("sy") : QString();
+    session::loginIni.insuranceClient.interfaceKind = m_form.maternity ? S("sy") : QString();
     m_state.Request = interfaces::InsuranceRequest{};
     if (m_form.feeClassName.trimmed() != S("医保"))
         return;
     const QString regNo = m_form.registrationNo.trimmed();
     m_state.ReferralFlag = interfaces::GetVisitReferralFlag(regNo, patient);
     m_state.Request.sendsDeptCode = interfaces::SendsInsuranceDeptCode(patient);
-    if (session::gInsSendRegDeptCode == u"Y" || m_state.Request.sendsDeptCode) {
+    if (session::chargeParameters.insurance.sendRegDeptCode == u"Y" || m_state.Request.sendsDeptCode) {
         m_state.Request.deptCode = interfaces::GetVisitInsuranceCode(regNo, 0, patient);
         m_state.Request.doctorCertNo = interfaces::GetVisitInsuranceCode(regNo, 1, patient);
     }
@@ -138,7 +139,7 @@ void InsuredCharge::prepareRequestValues()
 void InsuredCharge::chooseExchangeFolder()
 {
     m_state.RailwayActive = m_entry.visit().current.category.trimmed().toUpper() == u"Z";
-    session::gInsuranceExchangeDir = m_state.RailwayActive ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+    session::loginIni.insuranceClient.exchangeDir = m_state.RailwayActive ? session::gRailwayInsuranceDir : session::loginIni.insuranceClient.defaultDir;
 }
 
 bool InsuredCharge::pendingRecordsClear()
@@ -258,7 +259,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
     const auto insert = [&](const QString& code, const QString& sfyb, const FeeLine& l, const QString& price,
                             const QString& qty, Money amount, const QString& doctor, const QString& certNo) {
         insertWorkRow(db, id, l, {code, sfyb, price, qty, amount, doctor, certNo.left(30), m_state.DoseTime,
-                                  m_state.DoseFrequencyCode, m_state.DoseText});
+                                  m_state.DoseFrequencyCode, m_state.DoseText}, m_settings.zyYbfpbh == u"Y");
     };
     for (int row = 0; row < bill.lineCount(); ++row) {
         FeeLine& l = bill.line(row);
@@ -285,16 +286,16 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
         const QString code = (!l.insItemCode.trimmed().isEmpty() && !orderUnderSwitch) ? l.insItemCode : prefixed;
         const QString sfyb = orderUnderSwitch ? S("N") : (v.CatalogueLimited != 0 ? l.insItemFlag : S("Y"));
         const Money ceiling = Money::parse(l.insChargeAttr.trimmed()).value_or(Money());
-        if (l.insItemFlag == u"Y" && session::gParamSfxmcgsxsfcf == u"Y" && ceiling > Money() && ceiling < l.price) {
+        if (l.insItemFlag == u"Y" && m_settings.sfxmcgsxsfcf == u"Y" && ceiling > Money() && ceiling < l.price) {
             insert(code, sfyb, l, numberText(ceiling), l.quantity.text(), times(ceiling, l.quantity).rounded(2), doctor,
                    certNo);
-            const QString excess = (!l.insItemCode.trimmed().isEmpty() && session::gParamFybxmsfsyybbh) ? l.insItemCode : prefixed;
+            const QString excess = (!l.insItemCode.trimmed().isEmpty() && m_settings.fybxmsfsyybbh) ? l.insItemCode : prefixed;
             insert(excess, S("N"), l, numberText(l.price - ceiling), l.quantity.text(),
                    times(l.price - ceiling, l.quantity).rounded(2), doctor, certNo);
             continue;
         }
         const Money product = times(l.price, l.quantity).rounded(2);
-        if (session::gParamYbdjslje != u"Y" || product == l.amount) {
+        if (m_settings.ybdjslje != u"Y" || product == l.amount) {
             Money amount = l.amount;
             QString price = numberText(l.price);
             if (l.rowKind == RowKindRx) {
@@ -318,7 +319,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
 
     QStringList& lines = m_state.RequestLines;
     lines.clear();
-    const QString prefix = session::gInsInterfaceKind;
+    const QString prefix = session::loginIni.insuranceClient.interfaceKind;
     const bool checkup = IsCheckupVisit(m_form);
     const bool overLimit = m_form.overLimit && session::gParamSfxmybjk && !pre;
     const QString today = db.serverNow().toString(S("yyyyMMdd"));
@@ -365,7 +366,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
         if (ret == 1)
             m_ask.message(session::appTitle(), p.str(S("V_ERROR0")), Icon::None);
     }
-    if (session::gInsSettleBySpecialDisease == u"Y") {
+    if (session::chargeParameters.insurance.settleBySpecialDisease == u"Y") {
         db::StoredProc p(db, S("SP_SF_TSBZWMLTS"));
         p.set(S("PBRID00"), v.PatientId);
         p.set(S("PTSBZBH"), m_state.CheckupDiseaseCode);
@@ -413,7 +414,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
                  {{S("brid"), v.PatientId}, {S("mzid"), v.RegistrationId}});
     const qint64 charges = earlier.first().integer(u"ZJL") - 2 * earlier.first().integer(u"CXJL") + 1;
     lines << S("bcsfcs=") + NormalizeChargeCount(QString::number(charges));
-    if (session::gInsSendRegDeptCode == u"Y")
+    if (session::chargeParameters.insurance.sendRegDeptCode == u"Y")
         lines << S("Yyksbm=") + m_state.Request.deptCode << S("yszjhm=") + m_state.Request.doctorCertNo;
     if (m_state.Request.sendsDeptCode)
         lines << S("Ksbm00=") + GetVisitInsuranceCode(m_form.registrationNo, 0, v.PatientId);
@@ -446,7 +447,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
             lines << S("[") + prefix + S("mzsfmx]");
         for (const db::Row& r : detail) {
             lines << RequestItemValues(db, r, !ownCard() && session::gParamSfhanhtsbzbr == u"Y")
-                  << (session::gParamMzsfyszjhm == u"Y" ? m_state.Request.doctorCertNo : r.str(u"YSXM00"));
+                  << (m_settings.mzsfyszjhm == u"Y" ? m_state.Request.doctorCertNo : r.str(u"YSXM00"));
             if (m_state.Request.sendsDeptCode) {
                 if (session::gParamSfxmybjk) {
                     lines << (r.str(u"YPPL00").isEmpty() ? S("9999") : r.str(u"YPPL00")) << r.str(u"YPYL00").left(12)
@@ -463,7 +464,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
     }
     const bool invoiceSection = session::gPrintSettlementMode != u"N" || session::gPrintInsuranceInvoice == u"1"
                                 || InsuranceClientSkipsInvoice(v.PatientId);
-    const bool ruralElsewhere = v.RuralCoopFlag == u"1" && session::gRuralCoopExchangeDir != session::gInsuranceExchangeDir;
+    const bool ruralElsewhere = v.RuralCoopFlag == u"1" && session::gRuralCoopExchangeDir != session::loginIni.insuranceClient.exchangeDir;
     if (invoiceSection && !ruralElsewhere)
         lines << S("[sfdyfp]") << S("fpsfdy=N");
 
@@ -474,18 +475,18 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
                                QString::number(count), numberText(bill.totals().amount), QString::fromLatin1(SendMarkFeeWindowCharge),
                                QString::number(m_form.operatorId));
     session::gCardPortInUse = S("1");
-    const QString folder = ownCard() ? session::gInsuranceExchangeDir : session::gRuralCoopExchangeDir;
+    const QString folder = ownCard() ? session::loginIni.insuranceClient.exchangeDir : session::gRuralCoopExchangeDir;
     if (!SaveInsuranceRequest(m_ask, lines, folder, pre ? std::nullopt : std::optional<Money>(sentTotal)))
         return false;
-    if (!pre && session::gInsSendMarkEnabled == u"Y") {
-        QFile copy(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
+    if (!pre && session::chargeParameters.insurance.sendMarkEnabled == u"Y") {
+        QFile copy(QDir(session::loginIni.insuranceClient.exchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
         if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
             copy.write(EncodeRequestLines(lines));
     }
     m_state.RequestWritten = S("1");
     log(logStep, S("结束"), operation);
     if (session::gParamYbbrcyjssfbcwj == u"Y")
-        LogInsuranceRequestFile(lines, session::gInsuranceExchangeDir, S("[mzsf]"), v.PatientInsCardNo,
+        LogInsuranceRequestFile(lines, session::loginIni.insuranceClient.exchangeDir, S("[mzsf]"), v.PatientInsCardNo,
                                 m_form.insuranceCardName);
     return true;
 }
@@ -785,7 +786,7 @@ void InsuredCharge::btnYJS000Click()
 
     const Totals& totals = m_entry.bill().totals();
     m_state.PublicPartAmount = session::gParamSfxybfsjmje == u"N" ? totals.other : Money();
-    m_state.ArrearsAllowance = session::gParamBjjesfbkkqfje == u"Y" ? Money() : m_form.arrearsAllowed;
+    m_state.ArrearsAllowance = m_settings.bjjesfbkkqfje == u"Y" ? Money() : m_form.arrearsAllowed;
     {
         m_state.RefundableDeposit = Money();
         if (v.AccountClassId != 0) {
@@ -868,14 +869,14 @@ bool InsuredCharge::WriteItemQueryRequest()
         w.doctor = requestDoctor(l);
         w.doseTime = S("1");
         const Money product = times(l.price, l.quantity).rounded(2);
-        if (session::gParamYbdjslje == u"Y" && product != l.amount) {
+        if (m_settings.ybdjslje == u"Y" && product != l.amount) {
             w.price = numberText(l.amount), w.quantity = S("1"), w.amount = l.amount;
         } else {
             w.price = numberText(l.price), w.quantity = l.quantity.text(), w.amount = l.amount;
             if (session::gParamSfxybfsjmje == u"N" && l.otherAmount != Money())
                 w.amount = w.amount - l.other;
         }
-        insertWorkRow(db, id, l, w);
+        insertWorkRow(db, id, l, w, m_settings.zyYbfpbh == u"Y");
     }
     // The sums go in before the database checks them against the lines.
     db.exec(S("INSERT INTO BM_SFCF00_TEMP00 (ID0000, NAME00, VALUE0, BZ0000) SELECT ID0000, FPXMMC, SUM(XMJE00), SFYB00 "
@@ -896,7 +897,7 @@ bool InsuredCharge::WriteItemQueryRequest()
           << S("cfxms0=") + QString::number(m_state.DrugRowCount) << S("[xmsfmx]");
     for (const db::Row& r : drugs)
         lines << r.str(u"XMBH00").trimmed() << text::leftGbkBytes(r.str(u"XMMC00"), 50).trimmed();
-    if (!SaveInsuranceRequest(m_ask, lines, session::gInsuranceExchangeDir))
+    if (!SaveInsuranceRequest(m_ask, lines, session::loginIni.insuranceClient.exchangeDir))
         return false;
     m_state.RequestWritten = S("1");
     return true;

@@ -5,6 +5,7 @@
 #include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/InsuranceWait.h"
 #include "platform/core/Money.h"
+#include "session/ChargeSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,7 +64,8 @@ bool IsCheckupVisit(const ChargeForm& form);
 // The routines of the insured charge over the fee window's entry and form.
 class InsuredCharge {
 public:
-    InsuredCharge(FeeEntry& entry, ChargeForm& form, InsuredState& state, Ask& ask, ChargeDesk& desk);
+    InsuredCharge(FeeEntry& entry, ChargeForm& form, InsuredState& state, Ask& ask, ChargeDesk& desk,
+                  const session::ChargeSettings& settings);
 
     // The visit's referral flag, the department and doctor codes and the interface kind the
     // requests send (the confirm's and the pre-settlement's first steps).
@@ -151,6 +153,7 @@ private:
     InsuredState& m_state;
     Ask& m_ask;
     ChargeDesk& m_desk;
+    const session::ChargeSettings& m_settings;
     bool m_settled = false; // settle() stored the insurer's settlement in the open save
 };
 

@@ -32,14 +32,14 @@ bool rxVisitStillValid(const QDateTime& now, const QString& regDay, qint64 days)
 
 } // namespace
 
-RxDeskPolicy RxDeskPolicy::fromParameters(bool loose, const QString& hospitalId)
+RxDeskPolicy RxDeskPolicy::fromParameters(bool loose, const QString& hospitalId, const session::ChargeSettings& charge)
 {
     RxDeskPolicy p;
     p.loose = loose;
-    p.rounding = RxRounding::fromParameters();
-    p.surchargeDrug = session::gParamYfZyfjfYpnm00.trimmed().isEmpty() ? QStringLiteral("0") : session::gParamYfZyfjfYpnm00.trimmed();
-    p.westernTakesAll = session::gParamXtXycytcf.trimmed() == u"Y";
-    p.freeRegistration = session::gParamMzlscfsfcsmfh.trimmed() == u"Y";
+    p.rounding = RxRounding::fromParameters(charge);
+    p.surchargeDrug = charge.yfZyfjfYpnm00.trimmed().isEmpty() ? QStringLiteral("0") : charge.yfZyfjfYpnm00.trimmed();
+    p.westernTakesAll = charge.xtXycytcf.trimmed() == u"Y";
+    p.freeRegistration = charge.mzlscfsfcsmfh.trimmed() == u"Y";
     p.autoReceiptNo = session::gAutoReceiptNo == u"1";
     p.hospitalId = hospitalId;
     p.operatorId = session::gOperatorId;

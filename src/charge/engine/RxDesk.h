@@ -30,7 +30,7 @@ struct RxDeskPolicy {
     qint64 operatorId = 0;
     QString operatorName;
     qint64 operatorDeptId = 0;
-    static RxDeskPolicy fromParameters(bool loose, const QString& hospitalId);
+    static RxDeskPolicy fromParameters(bool loose, const QString& hospitalId, const session::ChargeSettings& charge);
 };
 
 // One valid visit found by registration number or patient.

@@ -19,15 +19,15 @@ std::optional<Fixed4> rxNumber(const QString& text) { return Fixed4::parse(text.
 
 } // namespace
 
-RxRounding RxRounding::fromParameters()
+RxRounding RxRounding::fromParameters(const session::ChargeSettings& charge)
 {
     RxRounding r;
     r.rowMode = session::gRxAmountRounding;
     r.rowDigits = session::gRxAmountDigits;
-    r.totalMode = session::gParamYfCfzjeCzfs;
-    r.totalDigits = session::gParamYfCfzjeSrws;
-    r.insTotalMode = session::gParamYfCfzjeCzfsYb;
-    r.insTotalDigits = session::gParamYfCfzjeSrwsYb;
+    r.totalMode = charge.yfCfzjeCzfs;
+    r.totalDigits = charge.yfCfzjeSrws;
+    r.insTotalMode = charge.yfCfzjeCzfsYb;
+    r.insTotalDigits = charge.yfCfzjeSrwsYb;
     return r;
 }
 

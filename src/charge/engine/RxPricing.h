@@ -2,6 +2,7 @@
 
 #include "FeeBill.h"
 #include "platform/core/Money.h"
+#include "session/ChargeSettings.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,7 +26,7 @@ struct RxRounding {
     int totalMode = 0, totalDigits = 2;
     int insTotalMode = 0, insTotalDigits = 2;
     // From the charging parameters.
-    static RxRounding fromParameters();
+    static RxRounding fromParameters(const session::ChargeSettings& charge);
 };
 
 // A drug's price of one unit of `content` dosage units from the price of a stock unit holding

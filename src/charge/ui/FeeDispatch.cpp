@@ -124,9 +124,9 @@ bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, 
 {
     cards::PromptInsertCard(2);
     if (insuranceClass.trimmed().toUpper() == QLatin1String("Z")) {
-        session::gInsuranceExchangeDir = session::gRailwayInsuranceDir;
+        session::loginIni.insuranceClient.exchangeDir = session::gRailwayInsuranceDir;
     } else {
-        session::gInsuranceExchangeDir = session::gDefaultInsuranceDir;
+        session::loginIni.insuranceClient.exchangeDir = session::loginIni.insuranceClient.defaultDir;
     }
     bool written = false;
     try {
@@ -357,7 +357,7 @@ DispatchResult OpenChargeFormForPatient(const db::Row& row, const DispatchInput&
         }
         const bool insured = given(insId) || given(row.str(u"YBGHH0"));
         const bool siteOffers = row.integer(u"LBBH00") == 0 && session::gSiteHospitalId < QLatin1String("A");
-        const bool paramOffers = session::gParamYjjghfydjqdqybzh.startsWith(QLatin1Char('Y')) && given(insId);
+        const bool paramOffers = session::chargeParameters.charge.yjjghfydjqdqybzh.startsWith(QLatin1Char('Y')) && given(insId);
         if (insured && (siteOffers || paramOffers) && ruralCoop != QLatin1String("1")
             && ask(parent, QStringLiteral("确认"), QStringLiteral("该病人是医保病人,是否要先读取该病人医保账户信息?"))
             && !ReadInsuranceCardForPatient(row.integer(u"BRID00"), insCardNo, insClass, in.cardPatientId, card, parent))
@@ -370,13 +370,13 @@ DispatchResult OpenChargeFormForPatient(const db::Row& row, const DispatchInput&
                                             feeWindowSetup(row, in, result.regKindLimit, card), parent);
         return result;
     };
-    if (session::gUseResInsBridge == QLatin1String("Y") && row.str(u"YBMC00").contains(QStringLiteral("番禺居民医保"))
+    if (session::chargeParameters.charge.useResInsBridge == QLatin1String("Y") && row.str(u"YBMC00").contains(QStringLiteral("番禺居民医保"))
         && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为番禺居民医保病人,是否连番禺居民医保接口？")))
         return openScheme("TfrmMZSF_FYXX00_REG000_pyjmyb");
-    if (session::gUseEmpInsBridge == QLatin1String("Y") && row.str(u"FBMC00").trimmed() == QStringLiteral("番禺医保")
+    if (session::chargeParameters.charge.useEmpInsBridge == QLatin1String("Y") && row.str(u"FBMC00").trimmed() == QStringLiteral("番禺医保")
         && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为番禺医保病人,是否连番禺医保接口？")))
         return openScheme("TfrmMZSF_FYXX00_REG000_pyyb");
-    if (session::gUseRailwayInsurance == QLatin1String("Y") && row.str(u"FBMC00").trimmed() == QStringLiteral("广铁医保")
+    if (session::chargeParameters.charge.useRailwayInsurance == QLatin1String("Y") && row.str(u"FBMC00").trimmed() == QStringLiteral("广铁医保")
         && ask(parent, QStringLiteral("提示"), QStringLiteral("该病人为广铁医保病人,是否连广铁医保接口？")))
         return openScheme("TfrmMZSF_FYXX00_REG000_gtyb");
 

@@ -30,9 +30,9 @@ QString branchCondition(db::Params& params)
 
 QString specialItemCondition(db::Params& params)
 {
-    if (session::gParamTsbrfydjxmwh == u"0" || gProxyFeeEntry != u"Y")
+    if (session::chargeParameters.charge.tsbrfydjxmwh == u"0" || gProxyFeeEntry != u"Y")
         return {};
-    params.emplace_back(QStringLiteral("tsxm"), session::gParamTsbrfydjxmwh.toLongLong());
+    params.emplace_back(QStringLiteral("tsxm"), session::chargeParameters.charge.tsbrfydjxmwh.toLongLong());
     return QStringLiteral(" AND SFXMID = :tsxm");
 }
 
@@ -305,7 +305,7 @@ void TfrmMZSF_ShowAllSFXMMC::BuildVisitRestriction()
 {
     ItemRestriction.clear();
     m_restrictionParams.clear();
-    if (session::gParamLsclsfxz != u"Y")
+    if (session::chargeParameters.charge.lsclsfxz != u"Y")
         return;
     const db::ResultSet base = hisDb().query(
         QStringLiteral("SELECT DISTINCT LSCL00, GJBM00 FROM VW_BM_YYSFXM WHERE GJBM00 IS NOT NULL AND JSXM00 = '0'"
@@ -392,7 +392,7 @@ void TfrmMZSF_ShowAllSFXMMC::RefreshItems()
     if (InsuredCategory.trimmed().isEmpty())
         InsuredCategory = QStringLiteral("0");
     QString grid;
-    if (session::gParamLsclsfxz == u"Y") {
+    if (session::chargeParameters.charge.lsclsfxz == u"Y") {
         BuildVisitRestriction();
         grid = gridCondition(p);
     }
@@ -411,7 +411,7 @@ void TfrmMZSF_ShowAllSFXMMC::RefreshItems()
         sql += QStringLiteral(" AND BH0000 LIKE :lb ESCAPE '\\'");
         p.emplace_back(QStringLiteral("lb"), category.isEmpty() ? QString() : widgets::EscapeLike(category) + u'%');
     }
-    if (session::gParamLsclsfxz == u"Y") {
+    if (session::chargeParameters.charge.lsclsfxz == u"Y") {
         sql += grid.isEmpty() ? QStringLiteral(" AND") + ItemRestriction
                               : QStringLiteral(" AND (") + ItemRestriction + QStringLiteral(" OR (") + grid + QStringLiteral("))");
         p.insert(p.end(), m_restrictionParams.begin(), m_restrictionParams.end());
@@ -420,7 +420,7 @@ void TfrmMZSF_ShowAllSFXMMC::RefreshItems()
     // Pages need one order: the code when the parameter asks for it, else the searched key; the
     // item and class make it total.
     const QString column = checkedColumn();
-    const QString key = session::gParamLrsfxmsfabhpx == u"Y" ? QStringLiteral("BH0000")
+    const QString key = session::chargeParameters.charge.lrsfxmsfabhpx == u"Y" ? QStringLiteral("BH0000")
         : column.startsWith(QStringLiteral("CAST(")) ? QStringLiteral("XH0000")
                                                      : QStringLiteral("UPPER(%1)").arg(column);
     sql += QStringLiteral(" ORDER BY ") + key + QStringLiteral(", SFXMID, YBBRLB");
@@ -448,7 +448,7 @@ void TfrmMZSF_ShowAllSFXMMC::showEvent(QShowEvent* e)
 {
     if (CentreClass.trimmed().isEmpty())
         CentreClass = QStringLiteral("0");
-    if (session::gParamLsclsfxz == u"Y")
+    if (session::chargeParameters.charge.lsclsfxz == u"Y")
         RefreshItems();
     PickerBase::showEvent(e);
 }
@@ -574,7 +574,7 @@ void TfrmMZSF_ShowInput::RefreshDoctors()
         sql += QStringLiteral(" AND BMMC00 LIKE :dept ESCAPE '\\'");
         p.emplace_back(QStringLiteral("dept"), widgets::EscapeLike(dept) + u'%');
     }
-    if (session::gParamSryssfxsbyys.trimmed() == u"Y") {
+    if (session::chargeParameters.charge.sryssfxsbyys.trimmed() == u"Y") {
         sql += QStringLiteral(" AND YYID00 IN (SELECT YYID00 FROM BM_BMBM00 WHERE BMBH00 = :lvBMBH00)");
         p.emplace_back(QStringLiteral("lvBMBH00"), qint64(session::gDepartmentId));
     }

@@ -576,7 +576,7 @@ ChargeOutcome TfrmMZSF_FYXX00_REG000::runChargeSave(const std::function<void(Cha
     ProgramInputAsk ask(this);
     FeeWindowDesk desk(*this);
     desk.announcedPatient = edBRXM00->text().trimmed() + u' ' + edXB0000->currentText().trimmed();
-    ChargeSave save(m_entry, form, ask, desk);
+    ChargeSave save(m_entry, form, ask, desk, session::chargeParameters.charge);
     save.setInsuredState(m_insured);
     if (prepare)
         prepare(save);
@@ -591,7 +591,7 @@ void TfrmMZSF_FYXX00_REG000::btnYJS000Click()
     ChargeForm form = chargeForm();
     ProgramInputAsk ask(this);
     FeeWindowDesk desk(*this);
-    InsuredCharge(m_entry, form, m_insured, ask, desk).btnYJS000Click();
+    InsuredCharge(m_entry, form, m_insured, ask, desk, session::chargeParameters.charge).btnYJS000Click();
 }
 
 void TfrmMZSF_FYXX00_REG000::BtLXJKCXClick()
@@ -600,7 +600,7 @@ void TfrmMZSF_FYXX00_REG000::BtLXJKCXClick()
     ChargeForm form = chargeForm();
     ProgramInputAsk ask(this);
     FeeWindowDesk desk(*this);
-    if (!InsuredCharge(m_entry, form, m_insured, ask, desk).itemQuery())
+    if (!InsuredCharge(m_entry, form, m_insured, ask, desk, session::chargeParameters.charge).itemQuery())
         return;
     settle::TFrmMZSF_LXYPCX result(this);
     result.ShowResult(m_visit.PatientId, m_insured.LastReply.chargeStatId);
@@ -841,12 +841,12 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
     const VisitDisease disease{m_state.SpecialDiseaseChosen, m_state.SpecialDiseaseCount, m_insured.SpecialDisease.code};
     const QString settleType = getCS(QStringLiteral("SF_TSBZJSLX"), QStringLiteral("2")).trimmed();
     const DiseaseOutcome d = FeeEntry::diseaseOutcome(
-        feeClass3, walkIn, disease, session::gInsInterfaceKindUpper, settleType,
+        feeClass3, walkIn, disease, session::loginIni.insuranceClient.interfaceKindUpper, settleType,
         [this] { return interfaces::MaternityInsuranceApplies(m_visit.PatientId); },
         [](const QString& code) { return interfaces::IsMaternityDisease(code); });
     if (d.partialBoxCleared)
         chkBFSYB->setChecked(false);
-    session::gInsInterfaceKind = d.maternityInterface ? QStringLiteral("sy") : QString();
+    session::loginIni.insuranceClient.interfaceKind = d.maternityInterface ? QStringLiteral("sy") : QString();
     m_state.MaternityInsApplies = d.maternityApplies;
     CBSFSYJS->setChecked(d.maternityChecked);
     CBSFSYJS->setVisible(d.maternityShown);
@@ -1004,7 +1004,7 @@ void TfrmMZSF_FYXX00_REG000::btnYJXGClick()
     dialog.ExcludedSlipList = orderExclusionList();
     dialog.OpenerDeptId = common::SafeStrToInt(edGHKS01->text());
     const QDate today = hisDb().serverNow().date();
-    dialog.SetDateRange(today.addDays(-session::gParamYjxmyxts), today);
+    dialog.SetDateRange(today.addDays(-session::chargeParameters.charge.yjxmyxts), today);
     findOrderPatient(dialog, m_visit.OpenerAccountClass, edMZH000->text());
     if (ui::runModal(dialog) == QDialog::Accepted)
         addReturnedSlips(dialog.ReturnedSlipNumbers);
@@ -1025,7 +1025,7 @@ void TfrmMZSF_FYXX00_REG000::showInsClass()
 
 void TfrmMZSF_FYXX00_REG000::fillEntryOptions()
 {
-    LoadFeeEntryOptions(m_entry.options, visitSequenceOn());
+    LoadFeeEntryOptions(m_entry.options, visitSequenceOn(), session::chargeParameters.charge);
 }
 
 bool TfrmMZSF_FYXX00_REG000::ChooseReason(const QString& prompt, const QStringList& reasons, QString& reason)
@@ -1173,7 +1173,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
         btnYHDJCL->show();
         Label1->hide();
     }
-    if (session::gPublicCashChooseRatio == QLatin1String("Y"))
+    if (session::chargeParameters.charge.publicCashChooseRatio == QLatin1String("Y"))
         btnXGGYZFBL->show();
     if (session::gAutoReceiptNo.trimmed() != QLatin1String("1")) {
         edFPXH00->setText(QStringLiteral("0"));
@@ -1188,18 +1188,18 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
     edJZSX->setText(QStringLiteral("0"));
     if (visitSequenceOn())
         Panel10->show();
-    const bool lockNames = m_visit.RegistrationId != 0 || session::gTempRxNameEntry != QLatin1String("Y");
+    const bool lockNames = m_visit.RegistrationId != 0 || session::chargeParameters.charge.tempRxNameEntry != QLatin1String("Y");
     setEditable(edBRXM00, !lockNames);
     edXB0000->setEnabled(!lockNames);
     if (!lockNames)
         setEditable(edBRXM001, true);
-    if (session::gParamLsclsfxz == QLatin1String("Y"))
+    if (session::chargeParameters.charge.lsclsfxz == QLatin1String("Y"))
         for (int i = 0; i < m_bill.lineCount(); ++i)
             m_bill.line(i).nationalCodes.fill(QStringLiteral("-1"));
     cxzbox1->setChecked(false);
     cxzbox1->setEnabled(session::gParamSfxmybjk);
     const QString help = QStringLiteral("(Ins键定位网格、Del键删除、空格键项目输入、Ctrl键组合输入):");
-    if (session::gParamSfyxsfcdlyjxm != QLatin1String("Y")) {
+    if (session::chargeParameters.charge.sfyxsfcdlyjxm != QLatin1String("Y")) {
         Label1->setText(help);
         btnYJDL->hide();
         btnYJXG->hide();
@@ -1209,7 +1209,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
         btnYJXG->show();
     }
     m_entry.PublicMedicalCertNo = QStringLiteral("0");
-    const bool lookupName = session::gParamTsbrfydj == QLatin1String("Y");
+    const bool lookupName = session::chargeParameters.charge.tsbrfydj == QLatin1String("Y");
     edBRXM00->setVisible(lookupName);
     edBRXM001->setVisible(!lookupName);
     m_insured.PreSettleAmount = his::Money();
@@ -1217,7 +1217,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
 
 void TfrmMZSF_FYXX00_REG000::FormActivate()
 {
-    const bool lockNames = m_visit.RegistrationId != 0 || session::gTempRxNameEntry != QLatin1String("Y");
+    const bool lockNames = m_visit.RegistrationId != 0 || session::chargeParameters.charge.tempRxNameEntry != QLatin1String("Y");
     if (lockNames) {
         setEditable(edBRXM00, false);
         setEditable(edBRXM001, false);
@@ -1273,7 +1273,7 @@ void TfrmMZSF_FYXX00_REG000::closeEvent(QCloseEvent* event)
 
 bool TfrmMZSF_FYXX00_REG000::visitSequenceOn() const
 {
-    return session::gUseVisitSequence;
+    return session::chargeParameters.charge.useVisitSequence;
 }
 
 PriceClasses TfrmMZSF_FYXX00_REG000::priceClasses() const
@@ -1355,7 +1355,7 @@ void TfrmMZSF_FYXX00_REG000::RecalcGridTotals()
 void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyUp()
 {
     PriceCurrentRow();
-    const LineCheck check = m_bill.checkLine(m_currentRow, session::gParamTjZejmxmid);
+    const LineCheck check = m_bill.checkLine(m_currentRow, session::chargeParameters.charge.tjZejmxmid);
     auto refuse = [this](const QString& text, int column) {
         m_model->refresh();
         ui::message(this, QStringLiteral("非法操作"), text, ui::Icon::Question, ui::Buttons::Ok);
@@ -1481,7 +1481,7 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyDown(int key, Qt::KeyboardModifiers m
 
 void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyPress(QChar c)
 {
-    if (session::gParamLsclsfxz == QLatin1String("Y"))
+    if (session::chargeParameters.charge.lsclsfxz == QLatin1String("Y"))
         m_bill.line(m_currentRow).nationalCodes.fill(QStringLiteral("-1"));
     if (const std::optional<QString> refusal = FeeEntry::regKindRefusal(m_state.RegKindLimit, true)) {
         ui::message(this, QStringLiteral("提示"), *refusal, ui::Icon::Information);
@@ -1522,7 +1522,7 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyPress(QChar c)
             FeeLine& line = m_bill.line(m_currentRow);
             line.doctorId = chosen->doctor.id;
             line.doctorName = chosen->doctor.name;
-            if (session::gParamTsbrfydj == QLatin1String("Y") && line.execDeptName.trimmed().isEmpty()) {
+            if (session::chargeParameters.charge.tsbrfydj == QLatin1String("Y") && line.execDeptName.trimmed().isEmpty()) {
                 line.execDeptId = chosen->department.id;
                 line.execDeptName = chosen->department.name;
             }

@@ -209,7 +209,7 @@ void TfrmMZSF_FYXX00_Search::FormShow()
         edFromDate->setDate(today.addDays(-validDays + 1 - backDays));
         edToDate->setDate(today);
     }
-    if (session::gParamFydjssfbsyfygh == QLatin1String("Y"))
+    if (session::chargeParameters.charge.fydjssfbsyfygh == QLatin1String("Y"))
         DBGrid1->setToolTip(QStringLiteral("紫色表示该挂号号有处方或医技项目"));
     edICKH00->setFocus();
 }
@@ -326,7 +326,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
         ? QStringLiteral(" AND EXISTS (SELECT 1 FROM VW_SF_WJZCF W WHERE W.BRID00 = A.BRID00 AND W.GHID00 = A.GHID00)")
         : QString();
     const QString D = QStringLiteral(" AND A.GHRQ00 >= :dfrom AND A.GHRQ00 <= :dto");
-    const QString X = session::gShowExpiredRegistrations == QLatin1String("N")
+    const QString X = session::chargeParameters.charge.showExpiredRegistrations == QLatin1String("N")
         ? QStringLiteral(" AND A.GHRQ00 > ") + validSinceSql(QStringLiteral("chargeday"), 0)
         : QString();
     const auto usesDates = [&] {
@@ -345,7 +345,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
     // Correction and refund keep visits with open (correction) or settled (refund) documents
     // that were corrected, and visits without any document.
     const auto documentFilter = [&](bool settled) {
-        return session::gParamSfglgzghd == QLatin1String("Y") ? correctedVisitsFilter(settled) : QString();
+        return session::chargeParameters.charge.sfglgzghd == QLatin1String("Y") ? correctedVisitsFilter(settled) : QString();
     };
 
     QString sql;
@@ -387,7 +387,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
 
 void TfrmMZSF_FYXX00_Search::fillGrid()
 {
-    const bool markDocs = session::gParamFydjssfbsyfygh == QLatin1String("Y") && m_result.size() > 1;
+    const bool markDocs = session::chargeParameters.charge.fydjssfbsyfygh == QLatin1String("Y") && m_result.size() > 1;
     DBGrid1->setRowCount(m_result.size());
     m_red.assign(size_t(m_result.size()), false);
     m_fuchsia.assign(size_t(m_result.size()), false);
@@ -477,7 +477,7 @@ void TfrmMZSF_FYXX00_Search::BitBtn1Click()
     if (card.isEmpty())
         return;
     CardPatientId = GetCardPatientId(card);
-    if (session::gCardReadAutoFocus) {
+    if (session::chargeParameters.charge.cardReadAutoFocus) {
         SearchCardNo = edICKH00->text();
         const db::ResultSet latest = hisDb().query(
             QStringLiteral("SELECT MAX(A.GHRQ00) AS GHRQ00 FROM SF_BRXXB0 A WHERE COALESCE(A.SFYY00, 'N') = 'N'"

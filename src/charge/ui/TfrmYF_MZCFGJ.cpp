@@ -122,7 +122,7 @@ void TfrmYF_XZGHKS::showEvent(QShowEvent* event)
 }
 
 TfrmYF_MZCFGJ::TfrmYF_MZCFGJ(QWidget* parent, bool loose)
-    : TfrmOperateModel(parent), m_loose(loose), m_desk(hisDb(), RxDeskPolicy::fromParameters(loose, session::gDeptHospitalId))
+    : TfrmOperateModel(parent), m_loose(loose), m_desk(hisDb(), RxDeskPolicy::fromParameters(loose, session::gDeptHospitalId, session::chargeParameters.charge))
 {
     setObjectName(loose ? QStringLiteral("frmYF_MZLSCFGJ") : QStringLiteral("frmYF_MZCFGJ"));
     setWindowTitle(loose ? QStringLiteral("门诊零散处方划价") : QStringLiteral("门诊处方划价"));
@@ -382,7 +382,7 @@ void TfrmYF_MZCFGJ::FormShow()
     ApplyKind(m_loose ? QStringLiteral("0") : rxKindForPharmacy(m_desk.PharmacyName));
     m_desk.grades = {};
     m_desk.RxNature = QStringLiteral("0");
-    const QString preset = m_loose ? (session::gParamLscfhjbryf != 0 ? QString::number(qint64(session::gParamLscfhjbryf)) : QString())
+    const QString preset = m_loose ? (session::chargeParameters.charge.lscfhjbryf != 0 ? QString::number(session::chargeParameters.charge.lscfhjbryf) : QString())
                                    : (session::gParameter ? session::gParameter->GetCS(QStringLiteral("SF_MZCFHJMRYFBM"), QString())
                                                           : QString())
                                          .trimmed();

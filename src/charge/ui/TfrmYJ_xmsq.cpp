@@ -765,7 +765,7 @@ bool TfrmYJ_xmsq::eventFilter(QObject* watched, QEvent* event)
             ChkBoxTz->setFocus();
             return false;
         }
-        if (watched == InpEdtYS && session::gParamYjXmzjyswssks == u"Y")
+        if (watched == InpEdtYS && session::chargeParameters.charge.yjXmzjyswssks == u"Y")
             ui::guard(this, [this] { restrictDoctorsToDepartment(); });
     } else if (event->type() == QEvent::FocusOut && watched == InpEdtSqxm) {
         ui::guard(this, [this] { InpEdtSqxmExit(); });

@@ -187,7 +187,7 @@ void TfrmYJ_xmwh::FormShow()
 {
     cards::SetupCardNoEdit(TBtnReadICK, EdtKH);
     const QDate today = m_db.serverNow().date();
-    SetDateRange(today.addDays(-session::gParamYjxmyxts), today);
+    SetDateRange(today.addDays(-session::chargeParameters.charge.yjxmyxts), today);
     RBtnMz->setChecked(true);
     if (EdtKH->isVisible() && EdtKH->isEnabled())
         EdtKH->setFocus();

@@ -82,7 +82,7 @@ QString GetDepositTotalUntil(const QString& patientId, const QString& moment)
 {
     if (patientId.trimmed().isEmpty())
         return QStringLiteral("0");
-    const QString positiveOnly = session::gParamQsjdyjjzelb != 0 ? QStringLiteral(" AND JFJE00 > 0") : QString();
+    const QString positiveOnly = session::chargeParameters.common.qsjdyjjzelb != 0 ? QStringLiteral(" AND JFJE00 > 0") : QString();
     const db::ResultSet rows = hisDb().query(
         QStringLiteral("SELECT COALESCE(SUM(JFJE00), 0) AS YJJZE0 FROM SF_BRJFB0 WHERE JFLBID = 1%1 AND BRID00 = :brid "
                        "AND COALESCE(JFRQ00, '') || COALESCE(JFSJ00, '') <= :moment").arg(positiveOnly),

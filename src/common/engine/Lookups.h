@@ -20,7 +20,7 @@ QString GetAccountBalance(const QString& patientId);
 // The balance the invoices print, from the database function SF_SF_GETJZSBRYE.
 QString GetInvoiceAccountBalance(const QString& patientId);
 // Deposit payments up to and including the moment ("YYYYMMDD" + time); only positive ones
-// when gParamQsjdyjjzelb is not 0. "0" for a blank id.
+// when chargeParameters.common.qsjdyjjzelb is not 0. "0" for a blank id.
 QString GetDepositTotalUntil(const QString& patientId, const QString& moment);
 // By scheme name, else by sub-centre name; empty when neither is known.
 QString GetInsuranceClassCode(const QString& name);

@@ -47,7 +47,7 @@ his::Money RoundChargeMoney(his::Money amount)
 
 his::Money RoundInsuranceMoney(his::Money amount)
 {
-    return RoundMoneyToUnit(amount, session::gInsMoneyRoundFormat, session::gUseRoundHalfUp == QLatin1String("Y"));
+    return RoundMoneyToUnit(amount, session::chargeParameters.insurance.moneyRoundFormat, session::gUseRoundHalfUp == QLatin1String("Y"));
 }
 
 QString FormatMoneyText(his::Money amount)

@@ -14,7 +14,7 @@ namespace his::common {
 his::Money RoundMoneyToUnit(his::Money amount, const QString& unitFormat, bool halfUp);
 // The charging amounts' rule: unit gMoneyRoundFormat, half up when gUseRoundHalfUp is "Y".
 his::Money RoundChargeMoney(his::Money amount);
-// Insurance amounts: unit gInsMoneyRoundFormat, the same choice of rule.
+// Insurance amounts: unit chargeParameters.insurance.moneyRoundFormat, the same choice of rule.
 his::Money RoundInsuranceMoney(his::Money amount);
 // RoundChargeMoney printed with two decimals ("12.30" in jiao).
 QString FormatMoneyText(his::Money amount);

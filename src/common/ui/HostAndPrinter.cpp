@@ -11,7 +11,7 @@ QString gJobDefaultPrinter;
 
 void SwitchDefaultPrinter(const QString& printerName)
 {
-    if (!session::gParamSfyddyj || printerName.trimmed().isEmpty())
+    if (!session::chargeParameters.common.sfyddyj || printerName.trimmed().isEmpty())
         return;
     const qsizetype cut = printerName.indexOf(QStringLiteral("cn"));
     gJobDefaultPrinter = cut < 0 ? printerName : printerName.left(cut);

@@ -10,7 +10,7 @@ namespace his::common {
 // The printer that print jobs naming none go to, as SwitchDefaultPrinter left it; empty for the
 // workstation's default. The system's default printer itself is never changed.
 extern QString gJobDefaultPrinter;
-// With gParamSfyddyj and a non-blank name: the name, cut before its first "cn", becomes the
+// With chargeParameters.common.sfyddyj and a non-blank name: the name, cut before its first "cn", becomes the
 // printer of the following jobs.
 void SwitchDefaultPrinter(const QString& printerName);
 // The printer a job goes to: the one it names, else the switched one.

@@ -32,8 +32,8 @@ session::SessionSettings PrepareSessionParameters(db::Connection& db)
     s.warnings = std::move(warnings);
     s.showToolbar = session::gShowToolbar == u"Y";
     s.requireInsuranceFolder = session::gParamXtYbfsjk == u"Y";
-    s.checkCurrentReceipt = session::gParamSfyxckdqpjh == u"Y" && session::gParamPjwlybnsy == u"Y";
-    s.notifyAutoHandIn = session::gParamMzsfSfjstxjkycx == u"Y";
+    s.checkCurrentReceipt = session::chargeParameters.common.sfyxckdqpjh == u"Y" && session::chargeParameters.common.pjwlybnsy == u"Y";
+    s.notifyAutoHandIn = session::chargeParameters.common.mzsfSfjstxjkycx == u"Y";
     return s;
 }
 

@@ -31,7 +31,7 @@ CardReaderSetup ShowCardReaderSetup()
         s.patientKinds[size_t(i)] = gPatientCardTypeList[size_t(i)].trimmed();
     }
     s.staffKind = session::gStaffCardType.trimmed();
-    s.insuranceKind = session::gInsuranceCardType.trimmed();
+    s.insuranceKind = session::loginIni.insuranceClient.cardType.trimmed();
     return s;
 }
 
@@ -50,7 +50,7 @@ void ApplyCardReaderSetup(const CardReaderSetup& s)
     session::gCardReaderTypesText = models;
     session::gPatientCardTypesText = kinds;
     session::gStaffCardType = s.staffKind;
-    session::gInsuranceCardType = s.insuranceKind;
+    session::loginIni.insuranceClient.cardType = s.insuranceKind;
     ParseComPortList(session::gCardReaderPortsText, gCardReaderPorts);
     ParseCardReaderList(session::gCardReaderTypesText, gCardReaders);
     ExpandCardTypeLists(session::gPatientCardTypesText, gCardTypeLists);
@@ -70,7 +70,7 @@ void SaveCardReaderSettings(const QString& folder)
     if (!session::gStaffCardType2.isEmpty())
         file.writeString(section, QStringLiteral("YGKL2"), session::gStaffCardType2);
     file.writeString(section, QStringLiteral("BRKL"), withoutLastChar(session::gPatientCardTypesText));
-    file.writeString(section, QStringLiteral("YBKL"), session::gInsuranceCardType);
+    file.writeString(section, QStringLiteral("YBKL"), session::loginIni.insuranceClient.cardType);
     file.save();
 }
 

@@ -286,7 +286,7 @@ void SetUpCardReaders()
 
 bool ReadIcCard(const QString& kindFilter, QString& cardKind)
 {
-    session::gInsCard96Mode = 1;
+    session::loginIni.insuranceClient.card96Mode = 1;
     int code = NoCardCode;
     gCardMode = QStringLiteral("ICK");
     QString clientFlag = QStringLiteral("0");
@@ -304,7 +304,7 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
         session::gCardPortInUse = QStringLiteral("0");
     if (session::gCardReaderAutoO == u"1") {
         session::gCardPortInUse = QStringLiteral("0");
-        session::gInsCardPortInUse = QStringLiteral("1");
+        session::loginIni.insuranceClient.cardPortInUse = QStringLiteral("1");
     }
     QString clientWindowClass;
     if (session::gCardPortInUse == u"1")

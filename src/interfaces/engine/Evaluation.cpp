@@ -9,7 +9,7 @@ namespace his::interfaces {
 
 bool EvaluationEnabled(db::Connection& db, const QString& moduleCode)
 {
-    if (session::gUseEvaluationSystem != u"Y")
+    if (session::chargeParameters.interfaces.useEvaluationSystem != u"Y")
         return false;
     return db.queryValue(QStringLiteral("SELECT YXBZ00 FROM BM_TYZD00 WHERE ZDMC00 = :dict AND BH0000 = :code"),
                          {{QStringLiteral("dict"), QStringLiteral("评价系统模块维护")}, {QStringLiteral("code"), moduleCode}})
@@ -20,7 +20,7 @@ bool EvaluationEnabled(db::Connection& db, const QString& moduleCode)
 std::optional<EvaluationFailure> SaveEvaluationRecord(db::Connection& db, const QString& address, const QString& operation,
                                                       qint64 patientId, qint64 operatorId, qint64 documentNo)
 {
-    if (session::gUseEvaluationSystem != u"Y")
+    if (session::chargeParameters.interfaces.useEvaluationSystem != u"Y")
         return std::nullopt;
     try {
         db::SaveScope save(db);

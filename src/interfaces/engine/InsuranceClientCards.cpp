@@ -101,7 +101,7 @@ bool FileClientCards::clientRunning(const QString& windowClass)
     gRailwayClientRunning = QStringLiteral("N");
     bool running = false;
     const auto runs = [](const QString& exe) { return !exe.trimmed().isEmpty() && g_probe && g_probe(exe.trimmed()); };
-    if (runs(session::gInsuranceClientExe))
+    if (runs(session::loginIni.insuranceClient.clientExe))
         running = true;
     if (runs(session::gRailwayClientExe)) {
         gRailwayClientRunning = QStringLiteral("Y");
@@ -117,14 +117,14 @@ bool FileClientCards::readCard(const QString& mode, QString& out1, QString& out2
     const bool insRunning = gInsClientRunning == u"Y";
     const bool railRunning = gRailwayClientRunning == u"Y";
     if (insRunning)
-        insuranceClientLink().removeExchangeFiles(session::gDefaultInsuranceDir);
+        insuranceClientLink().removeExchangeFiles(session::loginIni.insuranceClient.defaultDir);
     if (railRunning && mode == u"0")
         insuranceClientLink().removeExchangeFiles(session::gRailwayInsuranceDir);
 
     const QStringList lines = ClientCardRequestLines(mode);
     bool saved = false;
-    if (!lines.isEmpty() && insRunning && (mode != u"0" || session::gInsCardPortInUse == u"1"))
-        saved = saveRequest(session::gDefaultInsuranceDir, lines) || saved;
+    if (!lines.isEmpty() && insRunning && (mode != u"0" || session::loginIni.insuranceClient.cardPortInUse == u"1"))
+        saved = saveRequest(session::loginIni.insuranceClient.defaultDir, lines) || saved;
     if (!lines.isEmpty() && mode == u"0" && railRunning && session::gRailwayCardPortInUse == u"1")
         saved = saveRequest(session::gRailwayInsuranceDir, lines) || saved;
     if (!saved) {
@@ -144,11 +144,11 @@ bool FileClientCards::readCard(const QString& mode, QString& out1, QString& out2
 
 bool FileClientCards::release()
 {
-    if (gInsClientRunning == u"Y" && session::gInsCardPortInUse == u"1") {
-        const std::optional<QStringList> reply = loadReplyRetrying(session::gDefaultInsuranceDir, {200});
+    if (gInsClientRunning == u"Y" && session::loginIni.insuranceClient.cardPortInUse == u"1") {
+        const std::optional<QStringList> reply = loadReplyRetrying(session::loginIni.insuranceClient.defaultDir, {200});
         if (!reply) {
             session::gCardPortInUse = QStringLiteral("0");
-            insuranceClientLink().withdrawRequest(session::gDefaultInsuranceDir);
+            insuranceClientLink().withdrawRequest(session::loginIni.insuranceClient.defaultDir);
             return true;
         }
         if (reply->value(2).trimmed() != u"success=TRUE")
@@ -166,7 +166,7 @@ bool FileClientCards::release()
 
 bool FileClientCards::oneCard(QString& out1)
 {
-    const std::optional<QStringList> reply = loadReplyRetrying(session::gDefaultInsuranceDir, {300});
+    const std::optional<QStringList> reply = loadReplyRetrying(session::loginIni.insuranceClient.defaultDir, {300});
     if (!reply) {
         session::ShowWarningBox(readFailed());
         return false;
@@ -188,7 +188,7 @@ bool FileClientCards::oneCard(QString& out1)
 
 bool FileClientCards::swipe(const QString& mode, QString& out1, QString& out2)
 {
-    const std::optional<QStringList> reply = loadReplyRetrying(session::gDefaultInsuranceDir, {400, 800});
+    const std::optional<QStringList> reply = loadReplyRetrying(session::loginIni.insuranceClient.defaultDir, {400, 800});
     if (!reply) {
         session::ShowWarningBox(readFailed());
         return false;
@@ -360,7 +360,7 @@ bool WaitForInsuranceReply()
         return !folder.isEmpty() && insuranceClientLink().replyStamp(folder).has_value();
     };
     for (int round = 0; round < 100; ++round) {
-        if (answered(session::gDefaultInsuranceDir) || answered(session::gRailwayInsuranceDir))
+        if (answered(session::loginIni.insuranceClient.defaultDir) || answered(session::gRailwayInsuranceDir))
             return true;
         PauseMs(200);
     }
@@ -372,7 +372,7 @@ bool ReclaimCardReaderPort()
     const QString before = session::gCardPortInUse;
     if (before == u"0")
         return true;
-    const QString folder = session::gInsuranceExchangeDir;
+    const QString folder = session::loginIni.insuranceClient.exchangeDir;
     insuranceClientLink().removeExchangeFiles(folder);
     const QStringList lines =
         before == u"1" ? QStringList{QStringLiteral("[control]"), QStringLiteral("Request=true")} : QStringList{};
@@ -436,7 +436,7 @@ bool ReplaceInsuranceCard(Ask& ask, qint64 patientId)
         return false;
     if (session::gHasInsCategoryZ) {
         const bool railway = ask.yes(QStringLiteral("确认"), QStringLiteral("是否铁路医保,确认吗?"));
-        session::gInsuranceExchangeDir = railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+        session::loginIni.insuranceClient.exchangeDir = railway ? session::gRailwayInsuranceDir : session::loginIni.insuranceClient.defaultDir;
     }
     InsuranceRequest request;
     if (!WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), request, QString(), patientId)) {
@@ -462,7 +462,7 @@ bool ReplaceInsuranceCard(Ask& ask, qint64 patientId)
     const QString personId = reply.personId.trimmed();
     const QString sexCode = reply.sex.trimmed();
     QString sex;
-    const bool railway = session::gInsuranceExchangeDir == session::gRailwayInsuranceDir &&
+    const bool railway = session::loginIni.insuranceClient.exchangeDir == session::gRailwayInsuranceDir &&
                          !session::gRailwayInsuranceDir.isEmpty() && session::gHasInsCategoryZ;
     if (railway) {
         sex = sexCode == u"2" ? QStringLiteral("女") : QStringLiteral("男");
@@ -506,7 +506,7 @@ bool ReplaceInsuranceCard(Ask& ask, qint64 patientId)
 
     if (session::gParamSfsyygkj)
         ask.tell(QStringLiteral("提示"), QStringLiteral("请将医保卡放入院内读卡器中！"));
-    QString kind = session::gInsuranceCardType;
+    QString kind = session::loginIni.insuranceClient.cardType;
     if (!ReadIcCard(QStringLiteral("2"), kind)) {
         ask.tell(QStringLiteral("提示"), QStringLiteral("请核对医保卡类是否设置正确后再重新读卡！"));
         return false;
@@ -580,10 +580,10 @@ QString CheckInsuranceCentreMatch(qint64 patientId, const QString& cardNo, const
     const QString personId = personIdOnRecord.trimmed();
     const bool ownCard = (cardNo != personIdOnRecord && ruralFlag != u"1") || personId.isEmpty() || personId == u"0";
     const QString folder =
-        ownCard || session::gRuralCoopExchangeDir.isEmpty() ? session::gInsuranceExchangeDir : session::gRuralCoopExchangeDir;
+        ownCard || session::gRuralCoopExchangeDir.isEmpty() ? session::loginIni.insuranceClient.exchangeDir : session::gRuralCoopExchangeDir;
     // Marked and tracked like every exchange request, so the wait takes only its reply.
     const bool written = SaveInsuranceRequest(
-        operatorAsk(), {u'[' + session::gInsInterfaceKind + QStringLiteral("mzghsk]"), QStringLiteral("request=TRUE")}, folder);
+        operatorAsk(), {u'[' + session::loginIni.insuranceClient.interfaceKind + QStringLiteral("mzghsk]"), QStringLiteral("request=TRUE")}, folder);
     QString clientCentre;
     InsuranceReply reply;
     if (written && RunInsuranceWaitDialog(SplashTimer::Timer_YBGH, reply)) {

@@ -108,7 +108,7 @@ QStringList DiagnosisRequestLines(const VisitDiagnoses& d, const QString& insura
 bool WriteDiagnosisRequest(Ask& ask, const VisitDiagnoses& d, const QString& insuranceVisitNo, const QString& insCardNo,
                            bool ownCardNotRural)
 {
-    const QString folder = ownCardNotRural || session::gRuralCoopExchangeDir.isEmpty() ? session::gInsuranceExchangeDir
+    const QString folder = ownCardNotRural || session::gRuralCoopExchangeDir.isEmpty() ? session::loginIni.insuranceClient.exchangeDir
                                                                                        : session::gRuralCoopExchangeDir;
     return SaveInsuranceRequest(ask, DiagnosisRequestLines(d, insuranceVisitNo, insCardNo), folder);
 }

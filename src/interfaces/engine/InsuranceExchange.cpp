@@ -192,7 +192,7 @@ QString sectionLine(const char16_t* section, bool withKind)
 {
     if (!section)
         return {};
-    return u'[' + (withKind ? session::gInsInterfaceKind : QString()) + QString::fromUtf16(section) + u']';
+    return u'[' + (withKind ? session::loginIni.insuranceClient.interfaceKind : QString()) + QString::fromUtf16(section) + u']';
 }
 
 
@@ -288,7 +288,7 @@ void appendKeys(Ask& ask, QStringList& lines, const Operation& op, const Insuran
         break;
     case Keys::Registration: {
         idAndCardKeys(lines, request, mark);
-        if (session::gInsSendRegDeptCode == u"Y")
+        if (session::chargeParameters.insurance.sendRegDeptCode == u"Y")
             lines << QStringLiteral("Yyksbm=") + request.deptCode;
         if (request.sendsDeptCode)
             lines << QStringLiteral("ksbm00=") + request.deptCode;
@@ -311,7 +311,7 @@ void appendKeys(Ask& ask, QStringList& lines, const Operation& op, const Insuran
     }
     case Keys::CheckupRegistration:
         lines << QStringLiteral("cardno=") + request.cardNo;
-        if (session::gInsSendRegDeptCode == u"Y")
+        if (session::chargeParameters.insurance.sendRegDeptCode == u"Y")
             lines << QStringLiteral("Yyksbm=") + request.deptCode;
         lines << QStringLiteral("tjksmc=") + request.checkupDeptName << QStringLiteral("bqbm00=") + request.diseaseCode << QStringLiteral("ghfy00=") + request.regFee;
         break;
@@ -359,12 +359,12 @@ void appendKeys(Ask& ask, QStringList& lines, const Operation& op, const Insuran
 bool ensureFolders(Ask& ask)
 {
     InsuranceClientLink& link = insuranceClientLink();
-    if (!link.ensureFolder(session::gInsuranceExchangeDir)) {
-        questionBox(ask, QStringLiteral("医保交换文件的目录") + session::gInsuranceExchangeDir + QStringLiteral("创建不成功,医保操作失败!"));
+    if (!link.ensureFolder(session::loginIni.insuranceClient.exchangeDir)) {
+        questionBox(ask, QStringLiteral("医保交换文件的目录") + session::loginIni.insuranceClient.exchangeDir + QStringLiteral("创建不成功,医保操作失败!"));
         return false;
     }
     const QString rural = session::gRuralCoopExchangeDir;
-    if (!rural.isEmpty() && rural != session::gInsuranceExchangeDir && !link.ensureFolder(rural)) {
+    if (!rural.isEmpty() && rural != session::loginIni.insuranceClient.exchangeDir && !link.ensureFolder(rural)) {
         questionBox(ask, QStringLiteral("农合医疗交换文件的目录") + rural + QStringLiteral("创建不成功,请与系统管理员联系!"));
         return false;
     }
@@ -374,8 +374,8 @@ bool ensureFolders(Ask& ask)
 void removeStaleFiles()
 {
     InsuranceClientLink& link = insuranceClientLink();
-    link.removeExchangeFiles(session::gInsuranceExchangeDir);
-    if (!session::gRuralCoopExchangeDir.isEmpty() && session::gRuralCoopExchangeDir != session::gInsuranceExchangeDir)
+    link.removeExchangeFiles(session::loginIni.insuranceClient.exchangeDir);
+    if (!session::gRuralCoopExchangeDir.isEmpty() && session::gRuralCoopExchangeDir != session::loginIni.insuranceClient.exchangeDir)
         link.removeExchangeFiles(session::gRuralCoopExchangeDir);
 }
 
@@ -422,7 +422,7 @@ struct LocatedReply {
 std::optional<LocatedReply> locateReply()
 {
     InsuranceClientLink& link = insuranceClientLink();
-    for (const QString& folder : {session::gInsuranceExchangeDir, session::gRuralCoopExchangeDir}) {
+    for (const QString& folder : {session::loginIni.insuranceClient.exchangeDir, session::gRuralCoopExchangeDir}) {
         if (folder.isEmpty())
             continue;
         if (std::optional<ExchangeFileStamp> stamp = link.replyStamp(folder))
@@ -609,7 +609,7 @@ bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, InsuranceRequ
     QStringList lines;
     QString logName = operation;
     if (op && op->request) {
-        if (op->keys == Keys::Registration && session::gInsInterfaceKind == u"sy") {
+        if (op->keys == Keys::Registration && session::loginIni.insuranceClient.interfaceKind == u"sy") {
             request.visitKind = QStringLiteral("生育");
             markMaternityRegistration(request.regOutpatientNo);
         }
@@ -655,7 +655,7 @@ bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, InsuranceRequ
                !session::gRuralCoopExchangeDir.isEmpty()) {
         folder = session::gRuralCoopExchangeDir;
     } else {
-        folder = session::gInsuranceExchangeDir;
+        folder = session::loginIni.insuranceClient.exchangeDir;
     }
 
     const QStringList written = writeMarked(lines, folder);
@@ -679,7 +679,7 @@ bool SaveInsuranceRequest(Ask& ask, QStringList lines, const QString& folder, st
         return false;
     }
     removeStaleFiles();
-    if (folder != session::gInsuranceExchangeDir && folder != session::gRuralCoopExchangeDir)
+    if (folder != session::loginIni.insuranceClient.exchangeDir && folder != session::gRuralCoopExchangeDir)
         insuranceClientLink().removeExchangeFiles(folder);
     writeMarked(lines, folder);
     g_settlementTotal = settlementTotal;
@@ -733,7 +733,7 @@ InsuranceReply ReadInsuranceReplyFile(const QString& operation)
     const QStringList lines = DecodeReplyLines(*bytes);
 
     QString first = lines.value(0);
-    if (session::gInsInterfaceKind.isEmpty() && first.contains(u"[sy"))
+    if (session::loginIni.insuranceClient.interfaceKind.isEmpty() && first.contains(u"[sy"))
         first.remove(first.indexOf(u"[sy") + 1, 2);
     if (first.trimmed() != accepted || accepted.isEmpty())
         return fail(QStringLiteral("接口文件类型不对！"));
@@ -770,7 +770,7 @@ InsuranceReply ReadInsuranceReplyFile(const QString& operation)
 
 void UpkeepInsuranceCardBlacklist(InsuranceReply& reply)
 {
-    if (session::gParamZyXnhfzxmc == u"Y") {
+    if (session::chargeParameters.interfaces.zyXnhfzxmc == u"Y") {
         reply.centreName = InsuranceSubCentreName(reply);
         if (reply.centreName.isEmpty()) {
             const QString text = QStringLiteral("医保接口返回值行政区号:[XZQH00=") + reply.areaCode +
@@ -803,12 +803,12 @@ void UpkeepInsuranceCardBlacklist(InsuranceReply& reply)
 
 bool InsuranceReplyFilePresent()
 {
-    return insuranceClientLink().replyStamp(session::gInsuranceExchangeDir).has_value();
+    return insuranceClientLink().replyStamp(session::loginIni.insuranceClient.exchangeDir).has_value();
 }
 
 void WithdrawInsuranceRequest()
 {
-    insuranceClientLink().withdrawRequest(session::gInsuranceExchangeDir);
+    insuranceClientLink().withdrawRequest(session::loginIni.insuranceClient.exchangeDir);
 }
 
 QString LastInsuranceRequestId()
@@ -849,7 +849,7 @@ void WriteInsuranceInterfaceLog(const QString& patientId, const QString& regNo, 
                                 const QString& operation, const QString& step, const QString& state,
                                 const QString& content, const QString& settlementNo)
 {
-    if (session::gInsSettleLogging != u"Y")
+    if (session::loginIni.insuranceClient.settleLogging != u"Y")
         return;
     db::Connection& db = hisDb();
     const QDateTime now = clock().now();

@@ -196,12 +196,12 @@ void ParseInsuranceReplyLine(InsuranceReply& r, const QString& line, const QStri
     if (!key.isEmpty()) {
         const QString upper = key.toUpper();
         for (size_t i = 0; i < r.extraAmounts.size(); ++i) {
-            const QString& k = session::gInsExtraAmountKeys[i];
+            const QString& k = session::chargeParameters.insurance.extraAmountKeys[i];
             if (!k.isEmpty() && k.toUpper() == upper)
                 r.extraAmounts[i] = amountOf(r, key, value);
         }
         for (size_t j = 0; j < r.extraTexts.size(); ++j) {
-            const QString& k = session::gInsExtraTextKeys[j];
+            const QString& k = session::chargeParameters.insurance.extraTextKeys[j];
             if (!k.isEmpty() && k.toUpper() == upper)
                 r.extraTexts[j] = raw;
         }
@@ -240,7 +240,7 @@ void BindInsuranceReply(db::StoredProc& p, const InsuranceReply& r, ReplyBinding
     if (!registration)
         for (int i = 0; i < int(r.extraTexts.size()); ++i)
             p.set(QStringLiteral("ad_YBSM%1").arg(i + 1, 2, 10, QLatin1Char('0')),
-                  i == 5 ? session::gInsInterfaceKind : r.extraTexts[size_t(i)]);
+                  i == 5 ? session::loginIni.insuranceClient.interfaceKind : r.extraTexts[size_t(i)]);
 }
 
 QString PadTimeDigits(const QString& text)

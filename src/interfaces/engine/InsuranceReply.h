@@ -111,7 +111,7 @@ struct InsuranceReply {
     Money socialInsPaid;          // sbzfe0
     Money carePaid;               // bjzfe0
 
-    // The configured values; their keys are session::gInsExtraAmountKeys and gInsExtraTextKeys
+    // The configured values; their keys are session::chargeParameters.insurance.extraAmountKeys and chargeParameters.insurance.extraTextKeys
     // (index 0 is number 1). The second text carries the request's maternity flag.
     std::array<Money, 30> extraAmounts{};
     std::array<QString, 8> extraTexts;

@@ -88,7 +88,7 @@ bool CanPreSettleInsurance(qint64 feeClassNo, qint64 patientId)
 {
     if (feeClassNo != 3)
         return false;
-    const QString excluded = session::gPreSettleExcludedKinds;
+    const QString excluded = session::chargeParameters.interfaces.preSettleExcludedKinds;
     if (excluded == u"-1")
         return true;
     return !(u',' + excluded + u',').contains(u',' + ruralCoopFlag(patientId) + u',');
@@ -130,7 +130,7 @@ bool SettlesPerRegistration(qint64 patientId)
 
 bool MaternityInsuranceApplies(qint64 patientId)
 {
-    const QString mode = session::gMaternityInsMode;
+    const QString mode = session::chargeParameters.interfaces.maternityInsMode;
     if (mode == u"0")
         return false;
     const std::optional<ClassRow> row = classRow(patientId);
@@ -151,7 +151,7 @@ bool MaternityInsuranceApplies(qint64 patientId)
 
 bool UsesSingleDiseaseKeys(qint64 patientId)
 {
-    const QString mode = session::gSingleDiseaseKeysMode;
+    const QString mode = session::chargeParameters.interfaces.singleDiseaseKeysMode;
     if (mode == u"N")
         return false;
     const std::optional<ClassRow> row = classRow(patientId);
@@ -263,7 +263,7 @@ int CountBillSpecialDiseases(const QString& outpatientNo, const QString& fromDat
 
 bool SpecialDiseasesOff()
 {
-    return session::gInsSettleBySpecialDisease != u"Y" || session::gRegSlipType == u"9";
+    return session::chargeParameters.insurance.settleBySpecialDisease != u"Y" || session::gRegSlipType == u"9";
 }
 
 PendingDiseaseFilter VisitDiseaseFilter(const QString& registrationNo, qint64 patientId)

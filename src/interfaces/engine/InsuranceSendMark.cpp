@@ -22,7 +22,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcSendMark, "his.interfaces.sendmark")
 
 
-QString folder() { return session::gInsuranceExchangeDir; }
+QString folder() { return session::loginIni.insuranceClient.exchangeDir; }
 QString markPath() { return QDir(folder()).filePath(QString::fromLatin1(SendMarkFileName)); }
 QString copyPath() { return QDir(folder()).filePath(QString::fromLatin1(SendMarkRequestCopyName)); }
 QString dailyLogPath(db::Connection& db)
@@ -84,7 +84,7 @@ bool WriteInsuranceSendMark(db::Connection& db, const QString& patientId, const 
     mark.writeString(S("CFXX"), S("fssj00"), time);
     mark.writeString(S("CFXX"), S("fsrq00"), date);
     mark.save();
-    if (session::gInsSendMarkDailyLog == u"Y")
+    if (session::chargeParameters.interfaces.insSendMarkDailyLog == u"Y")
         appendDailyLog(dailyLogPath(db), {S("BRXM00=") + patientName, S("BRID00=") + patientId, S("YBKH00=") + cardNo,
                                           S("HJJE00=") + total, S("TIME00=") + date + time, S("request=True")});
     return true;
@@ -146,7 +146,7 @@ QString InsuranceFinishTotalText(const InsuranceReply& r)
 
 void ClearInsuranceSendMark(db::Connection& db, const InsuranceReply& finished)
 {
-    if (session::gInsSendMarkDailyLog == u"Y") {
+    if (session::chargeParameters.interfaces.insSendMarkDailyLog == u"Y") {
         const QString path = dailyLogPath(db);
         if (QFile::exists(path))
             appendDailyLog(path, {S("BRXM00=") + finished.name.trimmed(), S("YBKH00=") + finished.cardNo,
@@ -160,7 +160,7 @@ void ClearInsuranceSendMark(db::Connection& db, const InsuranceReply& finished)
 bool InsuranceSendMarkPending()
 {
     const auto mark = ReadInsuranceSendMark();
-    return mark && (session::gInsSendMarkEnabled == u"Y" || !mark->docNo.isEmpty());
+    return mark && (session::chargeParameters.insurance.sendMarkEnabled == u"Y" || !mark->docNo.isEmpty());
 }
 
 bool CheckInsuranceSendMark(Ask& ask, db::Connection& db, qint64 operatorId, const SendMarkReversal& reverse)

@@ -76,7 +76,7 @@ int ShowLedDisplayText(Ask& ask, const QString& text)
 
 int ShowLedDisplayIfUsed(Ask& ask, const QString& text)
 {
-    if (session::gUseLedDisplay != u"Y" || gLedDisplayDir.isEmpty())
+    if (session::chargeParameters.interfaces.useLedDisplay != u"Y" || gLedDisplayDir.isEmpty())
         return 0;
     return ShowLedDisplayText(ask, text);
 }

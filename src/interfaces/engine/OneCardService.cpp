@@ -69,7 +69,7 @@ int ExchangeYktCardInfo(Ask& ask, const QString& flag, YktHolder& holder)
                          S("TELEPHONE=") + sent.telephone,
                          S("ICKJ=") + firstReaderModel(),
                          S("ICKL=YB-XMJK"),
-                         S("MODE=") + (session::gInsCard96Mode == 1 ? S("1") : S("0")),
+                         S("MODE=") + (session::loginIni.insuranceClient.card96Mode == 1 ? S("1") : S("0")),
                          S("COM=") + QString::number(firstReaderPort())};
     if (f != u"4")
         lines << S("CARDNO=") + sent.cardNo;
@@ -141,7 +141,7 @@ bool RecycleIcCard(Ask& ask, db::Connection& db, const QString& cardNo, qint64 o
     }
     int answer = 0;
     try {
-        answer = CallIckHsxk(session::gInsCard96Mode == 1 ? S("1") : S("0"), gCardReaderPort, gCardReaderType, kind, newNo, inner);
+        answer = CallIckHsxk(session::loginIni.insuranceClient.card96Mode == 1 ? S("1") : S("0"), gCardReaderPort, gCardReaderType, kind, newNo, inner);
     } catch (const std::exception& e) {
         qCWarning(lcOneCard) << "card rewrite failed:" << e.what();
         ask.tell(session::appTitle(), libraryText(45, gCardReaderType, kind), Icon::Warning);

@@ -319,7 +319,7 @@ void TfrmMZSF_InputBox::LoadDiseases(const QString& insuranceClass)
     m_scope = GetDiseaseScope(m_brid, m_ghid);
 
     QString pending = QStringLiteral("0");
-    if (session::gParamTsbzSfmrscjztsbz == u"Y")
+    if (session::chargeParameters.interfaces.tsbzSfmrscjztsbz == u"Y")
         pending = m_db.queryValue(QStringLiteral("SELECT TSBZBH FROM XT_YBTSBZ WHERE BRID00 = :brid "
                                                  "ORDER BY COALESCE(CZRQ00, '') || COALESCE(CZSJ00, '') DESC LIMIT 1"),
                                   {{QStringLiteral("brid"), DiseaseIdOf(m_brid)}})

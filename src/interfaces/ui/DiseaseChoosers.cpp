@@ -90,7 +90,7 @@ SpecialDiseaseChoice ChooseBillSpecialDisease(const QString& outpatientNo, const
 
 QString InputSpecialDiseaseName(const QString& registrationNo, const QString& insuranceClass, const QString& presetCode)
 {
-    if (session::gInsSettleBySpecialDisease != u"Y")
+    if (session::chargeParameters.insurance.settleBySpecialDisease != u"Y")
         return {};
     TfrmMZSF_InputBox box(hisDb());
     box.PresetDiseaseCode = presetCode;

@@ -104,7 +104,7 @@ QString VoidedInvoiceNote()
 
 QString SerialLabelText(const QString& serial, qint64 number)
 {
-    if (session::gParamFzfpdypjxhlx != u"1")
+    if (session::chargeParameters.invoice.fzfpdypjxhlx != u"1")
         return serial;
     return isAudit(serial) ? S("N0: ") + QString::number(number) : QString::number(number);
 }
@@ -191,10 +191,10 @@ std::optional<InvoiceSheet> InvoiceContent::fillInvoice(const InvoiceLayout& lay
 std::optional<InvoiceSheet> InvoiceContent::fillFullCopy(bool alternative, bool newFormat, const QString& serial,
                                                          const QString& settleKind, qint64 invoiceNo)
 {
-    const QString form = session::gParamFpgs00.trimmed();
+    const QString form = session::chargeParameters.invoice.fpgs00.trimmed();
     if (form != u"0" && form != u"1")
         return std::nullopt;
-    if (session::gParamDyqbfp == u"N")
+    if (session::chargeParameters.invoice.dyqbfp == u"N")
         return std::nullopt;
     return fill(Kind::FullCopy, {alternative, newFormat, true}, serial, settleKind, invoiceNo, 0, {});
 }
@@ -413,7 +413,7 @@ bool InvoiceContent::readPatient(FillRun& f)
                                        "AND A.BRID00 = :brid"), {{S("brid"), r.patientId}}).toString();
         const QString disease = m_db.queryValue(S("SELECT MC0000 FROM BM_TSBZB0 WHERE BH0000 = :bh"),
                                                 {{S("bh"), r.str("TSBZBH").trimmed()}}).toString();
-        if (!disease.isEmpty() && gParamMzfpsfxstsbz == u"Y")
+        if (!disease.isEmpty() && chargeParameters.invoice.mzfpsfxstsbz == u"Y")
             f.set("qrlbTSBZ00", S("特殊病种:") + disease);
         // The template invoice reads the patient without the insurance-category join.
         const bool withInsClass = f.invoice;
@@ -549,8 +549,8 @@ void InvoiceContent::amountLabels(FillRun& f)
             insuredAmountLabels(f, insuredId);
         }
         f.capitalsAmount = total;
-        if (f.patientFeeClass != 1 && f.patientFeeClass != 3 && gParamDyqbfp != u"N") {
-            f.capitalsAmount = roundTo(common::SafeStrToMoney(f.get("qrlbGRZF")), gInsMoneyRoundFormat);
+        if (f.patientFeeClass != 1 && f.patientFeeClass != 3 && chargeParameters.invoice.dyqbfp != u"N") {
+            f.capitalsAmount = roundTo(common::SafeStrToMoney(f.get("qrlbGRZF")), chargeParameters.insurance.moneyRoundFormat);
             f.capitalsFromSelfPay = true;
         }
     }
@@ -586,14 +586,14 @@ void InvoiceContent::insuredAmountLabels(FillRun& f, bool insuredId)
     } else {
         f.set("qrlbSBTCJJ", GetInsuranceInvoiceAmount(m_db, S("2"), r.settlementNo));
     }
-    if (insuredId && gInvoicePrintsInsAccountBalance) {
+    if (insuredId && chargeParameters.invoice.invoicePrintsInsAccountBalance) {
         if (interfaces::gInsAccountBalance.trimmed().isEmpty())
             interfaces::gInsAccountBalance = fmt(r.money("YBZHYE"));
         const QString balance = interfaces::gInsAccountBalance.trimmed();
         bool show = !balance.isEmpty();
-        if (show && f.std_ && gParamXnhbrbxsybzhje != u"N") {
+        if (show && f.std_ && chargeParameters.invoice.xnhbrbxsybzhje != u"N") {
             show = false;
-            if (gParamXnhbrbxsybzhje == u"Y") {
+            if (chargeParameters.invoice.xnhbrbxsybzhje == u"Y") {
                 const db::ResultSet p = m_db.query(S("SELECT YBKH00, YBID00 FROM BM_BRXXB0 WHERE BRID00 = :brid"),
                                                    {{S("brid"), r.patientId}});
                 show = !p.empty() && p.first().str(u"YBKH00") != p.first().str(u"YBID00");
@@ -604,10 +604,10 @@ void InvoiceContent::insuredAmountLabels(FillRun& f, bool insuredId)
     }
     f.set("qrlbXJJE", {});
     f.set("qrlbZZJE", {});
-    f.total = roundTo(f.invoiceTotal, gInsMoneyRoundFormat);
+    f.total = roundTo(f.invoiceTotal, chargeParameters.insurance.moneyRoundFormat);
     if ((f.code == u"SNV" || f.code == u"ANV" || f.certificate) && f.patientFeeClass != 1 && f.patientFeeClass != 3
-        && gParamDyqbfp != u"N")
-        f.total = roundTo(r.money("ZFJE00"), gInsMoneyRoundFormat);
+        && chargeParameters.invoice.dyqbfp != u"N")
+        f.total = roundTo(r.money("ZFJE00"), chargeParameters.insurance.moneyRoundFormat);
 }
 
 // Print defaults, cash and transfer; false for a zero invoice over the paper.
@@ -622,8 +622,8 @@ bool InvoiceContent::cashLabels(FillRun& f)
 
     f.set("qrlbXJJE", f.get("qrlbGRZF"));
     if (f.std_ && !f.tmpl && gSiteHospitalId == u"970925" && f.patientFeeClass == 99) {
-        f.set("qrlbXJJE", fmtUnit(r.money("XJFKJE"), gInsMoneyRoundFormat));
-        f.set("qrlbZZJE", fmtUnit(r.money("ZZFK00"), gInsMoneyRoundFormat));
+        f.set("qrlbXJJE", fmtUnit(r.money("XJFKJE"), chargeParameters.insurance.moneyRoundFormat));
+        f.set("qrlbZZJE", fmtUnit(r.money("ZZFK00"), chargeParameters.insurance.moneyRoundFormat));
     }
     if (gHospitalId == u"970871" && !r.money("ZZFK00").isZero())
         f.set("qrlbXJJE", f.get("qrlbGRZF") + S("(转") + fmt(r.money("ZZFK00")) + u')');
@@ -658,7 +658,7 @@ bool InvoiceContent::totalLabels(FillRun& f)
     f.set("qrlbSFY", f.print ? cashier.trimmed() : cashier);
 
     // Visit time on the old layouts.
-    if ((f.invoice || f.tmpl) && !f.sheet.layout.newFormat && gParamFpdyghrq == u"Y") {
+    if ((f.invoice || f.tmpl) && !f.sheet.layout.newFormat && chargeParameters.invoice.fpdyghrq == u"Y") {
         db::StoredProc v(m_db, S("sf_js_dyghrq"));
         v.set(S("AD_JZDH00"), r.settlementNo);
         v.execProc();
@@ -680,17 +680,17 @@ void InvoiceContent::balanceLabels(FillRun& f)
                           {{S("jz"), r.settlementNo}});
     const qint64 accountClass = classValue.isNull() ? 1 : classValue.toInt();
     if (f.fullCopy) {
-        if (accountClass == 0 && !gParamXjjssfdyzhye) {
+        if (accountClass == 0 && !chargeParameters.invoice.xjjssfdyzhye) {
             f.set("qrlbGHH", f.get("qrlbGHH").trimmed() + S("(现金结算)"));
-        } else if (gParamMzfpsfdyyjjye == u"Y") {
+        } else if (chargeParameters.invoice.mzfpsfdyyjjye == u"Y") {
             // The deposit line follows below, as for an invoice.
             const QString balance = f.audit ? balanceAtSettlement(m_db, r.settlementNo)
                                             : currentBalanceOnPaper(f.pid);
             f.set("qrlbZHYE00", S("预交金账户余额:") + balance);
         }
-    } else if (accountClass == 0 && !gParamXjjssfdyzhye && f.patientFeeClass == 3) {
+    } else if (accountClass == 0 && !chargeParameters.invoice.xjjssfdyzhye && f.patientFeeClass == 3) {
         f.set("qrlbGHH", f.get("qrlbGHH").trimmed() + S("(现)"));
-    } else if (!f.certificate && gParamMzfpsfdyyjjye == u"Y") {
+    } else if (!f.certificate && chargeParameters.invoice.mzfpsfdyyjjye == u"Y") {
         // A card return printed after its refunds shows the emptied account, not what it held.
         if (f.ending.returnsCard && gShowDepositBalanceOnInvoice == u"N") {
             f.set("qrlbZHYE00", S("预交金账户余额:0.00元"));
@@ -727,7 +727,7 @@ void InvoiceContent::settleKindLabels(FillRun& f)
     if (f.tmpl) {
         f.set("QRLBRFB", gSiteHospitalId == u"970437" ? S("方式:") + f.feeClassName : QString());
     } else if (f.std_ && !f.certificate) {
-        const QString mode = gParamFpdyxs;
+        const QString mode = chargeParameters.invoice.fpdyxs;
         const bool kindLine = mode == u"Y" || mode == u"YM";
         f.set("QR_FPDYXS", kindLine ? SettleKindLine(settleKind) : QString());
         if (kindLine && (settleKind == u"1" || settleKind == u"0"))
@@ -737,7 +737,7 @@ void InvoiceContent::settleKindLabels(FillRun& f)
         if ((f.code == u"SOP" || f.fullCopy) && gSiteHospitalId == u"970437")
             f.set("QRLBRFB", S("方式:") + f.feeClassName);
     } else if (f.code == u"AOP") {
-        const bool kindLine = gParamFpdyxs == u"Y" || gParamFpdyxs == u"YM";
+        const bool kindLine = chargeParameters.invoice.fpdyxs == u"Y" || chargeParameters.invoice.fpdyxs == u"YM";
         f.set("QR_FPDYXS", kindLine ? SettleKindLine(settleKind) : QString());
     }
 
@@ -751,7 +751,7 @@ void InvoiceContent::settleKindLabels(FillRun& f)
     if (!f.fullCopy) {
         // The template's prefixes end in a full-width colon.
         const QString colon = f.tmpl ? S("：") : S(":");
-        const QString dates = gParamFzfpsfdyfyqzrq.trimmed();
+        const QString dates = chargeParameters.invoice.fzfpsfdyfyqzrq.trimmed();
         if (dates == u"Y") {
             const db::Row d = m_db.query(S("SELECT MIN(CZRQ00) AS QSRQ, MAX(CZRQ00) AS ZZRQ FROM SF_BRFY00 WHERE JZDH00 = :jz"),
                                          {{S("jz"), r.settlementNo}}).first();
@@ -766,7 +766,7 @@ void InvoiceContent::settleKindLabels(FillRun& f)
     }
 
     // Print date.
-    if (f.std_ && !f.fullCopy && !f.tmpl && gParamFpsfxsdyrq == u"Y") {
+    if (f.std_ && !f.fullCopy && !f.tmpl && chargeParameters.invoice.fpsfxsdyrq == u"Y") {
         const QDateTime now = QDateTime::currentDateTime();
         f.set("QRLDYRQ", S("打印日期:") + now.toString(S("yyyyMMdd")) + u' ' + now.toString(S("HH:mm:ss")));
     }
@@ -828,7 +828,7 @@ bool InvoiceContent::fillItems(InvoiceSheet& sheet, Kind kind, const Record& r, 
         return false;
     }
     const bool checkUp = sheet.layout.standard() && kind != Kind::FullCopy && kind != Kind::Template
-                         && session::gParamTjpjdysftsxs == u"Y"
+                         && session::chargeParameters.invoice.tjpjdysftsxs == u"Y"
                          && ((patientFeeClass == 1 && regClassName.trimmed().contains(S("体检"))) || patientFeeClass == 99);
     if (checkUp) {
         Money sum;

@@ -35,14 +35,14 @@ void InvoiceDispatch::PrintOutpatientInvoice(const QString& serial, const QStrin
         PreviewInvoicesByFormat(serial, settleKind, {}, {}, settlementNo);
         return;
     }
-    if (gParamFyjsfpdylx == u"M") {
+    if (chargeParameters.invoice.fyjsfpdylx == u"M") {
         if (format == u"1")
             m_out.xiamenCertificate(settlementNo);
         else
             m_out.chargeCertificate(serial, settlementNo);
         return;
     }
-    if (gParamFyjsfpdylx == u"N")
+    if (chargeParameters.invoice.fyjsfpdylx == u"N")
         return;
     if (gPrintInvoiceDirect == u"N") {
         PreviewInvoicesByFormat(serial, settleKind, {}, {}, settlementNo);

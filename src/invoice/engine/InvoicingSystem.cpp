@@ -136,7 +136,7 @@ void setInvoicingLibrary(std::unique_ptr<InvoicingLibrary> library) { invoicingI
 
 bool InvoicingSystemOn()
 {
-    return session::gUseFiscalBillInterface == u"Y" && session::gUseInvoicingSystem == u"Y";
+    return session::chargeParameters.invoice.useFiscalBillInterface == u"Y" && session::gUseInvoicingSystem == u"Y";
 }
 
 void DisconnectInvoicingSystem()
@@ -166,7 +166,7 @@ int InvoicingSystem::ConnectInvoicingSystem()
             // Another operator's account must never be used for this one.
             resetKpValues();
         }
-        if (session::gParamKpLjdlkpxtfs != 0)
+        if (session::chargeParameters.invoice.kpLjdlkpxtfs != 0)
             return invoicingLibrary().connect();
         if (rows.empty())
             return 0;
@@ -247,7 +247,7 @@ bool InvoicingSystem::TransferInvoiceToInvoicingSystem(const QString& typeCode, 
 
 bool InvoicingSystem::VoidInvoiceInInvoicingSystem(const QString& typeCode, const QString& invoiceNo, qint64 settlementNo)
 {
-    if (session::gParamKpCxzrsfzfyfp == u"N")
+    if (session::chargeParameters.invoice.kpCxzrsfzfyfp == u"N")
         return true;
     // Every failed void is logged, so the re-transfer window sends it again.
     if (ConnectInvoicingSystem() == 0) {

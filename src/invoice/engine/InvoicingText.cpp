@@ -111,7 +111,7 @@ QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, co
     const QString insId = patient.empty() ? QString() : patient.first().str(u"YBID00");
     const QString feeClass = patient.empty() ? QString() : plain(patient.first().value(u"FBBH00")).trimmed();
     Money cardFee;
-    if (gParamKpIckfsfddlc == u"Y")
+    if (chargeParameters.invoice.kpIckfsfddlc == u"Y")
         cardFee = db.queryValue(S("SELECT COALESCE(SUM(HJJE00), 0) AS HJJE00 FROM VW_SF_RQDMX3 WHERE JZDH00 = :jz "
                                   "AND XMBH00 = :xm"),
                                 {{S("jz"), settlementNo}, {S("xm"), gCardFeeItemId}})
@@ -135,7 +135,7 @@ QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, co
         balance = col.money("YBZHYE").toString(2);
     }
     add("帐户余额=", balance.trimmed());
-    if (regional && gParamXmfpsfxsyjjze == u"Y")
+    if (regional && chargeParameters.invoice.xmfpsfxsyjjze == u"Y")
         add("预交金总额=", common::GetDepositTotalUntil(QString::number(patientId), col("JZRQ00") + col("JZSJ00")));
     add("帐户支付=", col.number("GRZHZF"));
     add("现金合计=", col.number("ZFJE00"));
@@ -194,7 +194,7 @@ QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, co
         return {};
     }
     const QString invoiceClass = col("FBBH00").trimmed();
-    const bool summary = gParamTjpjdysftsxs == u"Y"
+    const bool summary = chargeParameters.invoice.tjpjdysftsxs == u"Y"
                          && ((invoiceClass == u"1" && className.contains(S("体检"))) || invoiceClass == u"99");
     if (summary) {
         Money total;
@@ -210,7 +210,7 @@ QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, co
             QString code = number(r.value(u"XMBH00"));
             if (offset != u"0")
                 code = shortest(r.number(u"XMBH00") + offset.toDouble());
-            if (gParamCsbsybfpsffkcl == u"Y" && feeClass == u"3")
+            if (chargeParameters.invoice.csbsybfpsffkcl == u"Y" && feeClass == u"3")
                 add("收费项目=0", code);
             else
                 add("收费项目=", code);
@@ -239,7 +239,7 @@ QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, co
     } else {
         const db::ResultSet list =
             db.query(S("SELECT * FROM VW_SF_RQDMX3 WHERE JZDH00 = :jz ORDER BY XMBH00"), {{S("jz"), settlementNo}});
-        const int limit = std::min(list.size(), int(gParamKpSfqdzrxdts));
+        const int limit = std::min(list.size(), int(chargeParameters.invoice.kpSfqdzrxdts));
         for (int i = 0; i < limit; ++i) {
             const db::Row& r = list[i];
             add("项目名称=", r.str(u"XMMC00"));

@@ -53,7 +53,7 @@ std::optional<std::vector<PortPage>> PortInvoice::InvoicePages(const QString& se
     const QString insuranceVisit = h.str(u"YBDJH0").trimmed();
     const bool insured = !insuranceVisit.isEmpty() && insuranceVisit != u"0";
     const Money total = h.money(u"BRZJE0");
-    const QString figures = portUnitText(total, insured ? gInsMoneyRoundFormat : gMoneyRoundFormat);
+    const QString figures = portUnitText(total, insured ? chargeParameters.insurance.moneyRoundFormat : gMoneyRoundFormat);
     if (total.rounded(gMoneyRoundFormat.trimmed() == u"0.0" ? 1 : 2).isZero() &&
         !m_ask.yes(S("系统提示"), S("发票的合计金额为零,是否打印该发票?")))
         return std::nullopt;
@@ -71,7 +71,7 @@ std::optional<std::vector<PortPage>> PortInvoice::InvoicePages(const QString& se
     const QString date = h.str(u"JZRQ00");
     const QString balance = interfaces::gInsAccountBalance.trimmed();
     const QString fund = insured && !h.money(u"SBTCJJ").isZero()
-                             ? S("商保基金支付:") + portUnitText(h.money(u"SBTCJJ"), gInsMoneyRoundFormat) + S("元")
+                             ? S("商保基金支付:") + portUnitText(h.money(u"SBTCJJ"), chargeParameters.insurance.moneyRoundFormat) + S("元")
                              : QString();
 
     const db::ResultSet rows = m_db.query(S("SELECT XMMC00, XMJE00 FROM SF_FPSYMX00 WHERE PJH000 = :pjh ORDER BY XMBH00"),

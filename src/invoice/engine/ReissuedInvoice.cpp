@@ -88,7 +88,7 @@ std::optional<InvoiceSheet> ReissuedInvoice::fill(bool preview, const QString& s
     const bool insured = !bd.isEmpty() && bd != u"0";
     const QString headClass = h.str(u"FBBH00").trimmed();
     const bool classOneOrThree = feeClass == 1 || feeClass == 3;
-    const bool wholeInvoice = gParamDyqbfp != u"N";
+    const bool wholeInvoice = chargeParameters.invoice.dyqbfp != u"N";
     if (!insured && headClass != u"3") {
         if (!m.billed.isZero()) {
             set("QRLabel14", S("记         账:"));
@@ -113,12 +113,12 @@ std::optional<InvoiceSheet> ReissuedInvoice::fill(bool preview, const QString& s
         set("qrlbBJZFE0", m.bjzfe0.isZero() ? QString() : S("保健基金:") + reFmt(m.bjzfe0) + S("元"));
         set("qrlbXJJE", {});
         set("qrlbZZJE", {});
-        total = reRound(classOneOrThree ? m.patientTotal : wholeInvoice ? m.selfPay : m.patientTotal, gInsMoneyRoundFormat);
+        total = reRound(classOneOrThree ? m.patientTotal : wholeInvoice ? m.selfPay : m.patientTotal, chargeParameters.insurance.moneyRoundFormat);
     }
     sheet.total = total;
     set("qrlbXJJE", get("qrlbGRZF"));
     const Money capitalsAmount = classOneOrThree ? total
-                                 : wholeInvoice  ? reRound(common::SafeStrToMoney(get("qrlbGRZF")), gInsMoneyRoundFormat)
+                                 : wholeInvoice  ? reRound(common::SafeStrToMoney(get("qrlbGRZF")), chargeParameters.insurance.moneyRoundFormat)
                                                  : total;
     const Money magnitude = capitalsAmount < Money() ? -capitalsAmount : capitalsAmount;
     if (const std::optional<QString> capitals = common::MoneyToChinese(magnitude))
@@ -128,14 +128,14 @@ std::optional<InvoiceSheet> ReissuedInvoice::fill(bool preview, const QString& s
         figures += S("(减免:") + reFmt(m.publicMedical) + u')';
     set("qrlbHJJE", figures);
     set("qrlbSFY", h.str(u"CZYXM0"));
-    if (gParamMzfpsfdyyjjye == u"Y")
+    if (chargeParameters.invoice.mzfpsfdyyjjye == u"Y")
         set("qrlbZHYE00", S("预交金账户余额:") + common::GetAccountBalance(QString::number(patientId)));
-    const QString kinds = gParamFpdyxs;
+    const QString kinds = chargeParameters.invoice.fpdyxs;
     set("QR_FPDYXS", kinds == u"Y" || kinds == u"YM" ? SettleKindLine(settleKind) : QString());
     set("QRLBRFB", kinds == u"YM" || kinds == u"M" ? insuranceName : QString());
     if (preview && (kinds == u"Y" || kinds == u"YM"))
         sheet.settleKind = settleKind == u"1" || settleKind == u"0" ? settleKind : QString();
-    if (gParamFpsfxsdyrq == u"Y")
+    if (chargeParameters.invoice.fpsfxsdyrq == u"Y")
         set("QRLDYRQ", S("打印日期:") + clock().now().toString(S("yyyyMMdd HH:mm:ss")));
     if (!preview && text::gbkLength(get("qrlbName").trimmed()) > 30) {
         set("qrlbName", get("qrlbName") + S(" 门诊号:") + get("qrlbGHH"));

@@ -13,8 +13,8 @@ bool IsSelfServiceOperator(db::Connection& db, qint64 employeeId)
 
 int CheckSelfServiceUnprintedInvoices(db::Connection& db, qint64 patientId, const QDate& today)
 {
-    const QString list = session::gParamSstZzjsfy.trimmed();
-    if (list.isEmpty() || list == u"N" || list == u"0" || session::gParamFydjtszzjfp.trimmed() != u"Y")
+    const QString list = session::chargeParameters.invoice.sstZzjsfy.trimmed();
+    if (list.isEmpty() || list == u"N" || list == u"0" || session::chargeParameters.invoice.fydjtszzjfp.trimmed() != u"Y")
         return 0;
     const QDate first(today.year(), today.month(), 1);
     const auto count = [&](const QDate& from, const QDate& to, bool toIncluded) {

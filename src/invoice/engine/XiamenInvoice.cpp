@@ -148,7 +148,7 @@ std::optional<XiamenSheet> XiamenInvoice::fill(bool preview, qint64 settlementNo
         set("qrlbSBTCJJ", GetInsuranceInvoiceAmount(m_db, S("5"), jz));
         if (!xmBlankOrZero(insuranceNo) && !interfaces::gInsAccountBalance.trimmed().isEmpty())
             set("qrlbYBZHYE", S("医保账户余额:") + interfaces::gInsAccountBalance.trimmed());
-        total = xmRoundTo(r.money(u"BRZJE0"), gInsMoneyRoundFormat);
+        total = xmRoundTo(r.money(u"BRZJE0"), chargeParameters.insurance.moneyRoundFormat);
         // One rule on both paths: the commercial line only when commercial insurance paid.
         if (!r.money(u"SYBXZF").isZero()) {
             set("qrlbSYBX", S("商业保险:"));
@@ -174,7 +174,7 @@ std::optional<XiamenSheet> XiamenInvoice::fill(bool preview, qint64 settlementNo
     set("qrlbR", invoiceDate.mid(6, 2));
 
     const char* caption = preview ? "QRLabel31" : "QRLabel10";
-    if (gParamMzfpsfxsfybf == u"Y") {
+    if (chargeParameters.invoice.mzfpsfxsfybf == u"Y") {
         set(caption, S("非医保费:"));
         set("qrlbfybf00", xmFmt(r.money(u"FYBJE0")));
     } else {
@@ -187,7 +187,7 @@ std::optional<XiamenSheet> XiamenInvoice::fill(bool preview, qint64 settlementNo
     const QString pid = QString::number(patientId);
     if (accountClass != 0) {
         set("qrlbZHYE00", S("预交金余额:") + common::GetAccountBalance(pid));
-        set("qrlbYJJZE", gParamXmfpsfxsyjjze == u"Y"
+        set("qrlbYJJZE", chargeParameters.invoice.xmfpsfxsyjjze == u"Y"
                              ? S("预交金总额:") + common::GetDepositTotalUntil(pid, r.str(u"JZRQ00") + r.str(u"JZSJ00"))
                              : QString());
     } else {
@@ -210,7 +210,7 @@ std::optional<XiamenSheet> XiamenInvoice::fill(bool preview, qint64 settlementNo
     if (columns.value(S("qrlbFeeMoney_12")).rounded(2).isZero())
         set("qrlbFeeMoney_12", {});
 
-    const QString view = gParamXmfpqdsfxszlxm != u"N" ? S("VW_SF_RQDMX4") : S("VW_SF_RQDMX3");
+    const QString view = chargeParameters.invoice.xmfpqdsfxszlxm != u"N" ? S("VW_SF_RQDMX4") : S("VW_SF_RQDMX3");
     const db::ResultSet items = m_db.query(S("SELECT XMMC00, XMDJ00, XMSL00, HJJE00, ZFBL00 FROM ") + view +
                                                S(" WHERE HJJE00 <> 0 AND JZDH00 = :jz ORDER BY XMBH00, XMMC00"),
                                            {{S("jz"), jz}});
@@ -220,8 +220,8 @@ std::optional<XiamenSheet> XiamenInvoice::fill(bool preview, qint64 settlementNo
                                 QString::number(i.number(u"XMSL00"), 'g', 15), i.money(u"HJJE00"),
                                 QString::number(i.number(u"ZFBL00"), 'g', 15));
     sheet.memoLines = XiamenMemoLines(cells);
-    sheet.topMm = gParamMzFpgs00A;
-    sheet.leftMm = gParamMzFpgs00B;
+    sheet.topMm = chargeParameters.invoice.mzFpgs00A;
+    sheet.leftMm = chargeParameters.invoice.mzFpgs00B;
     return sheet;
 }
 

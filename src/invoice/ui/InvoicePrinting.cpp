@@ -224,7 +224,7 @@ void InvoicePrinter::notBuilt(const QString& what) { widgets::ShowNotBuilt(what)
 std::optional<InvoiceSheet> InvoicePrinter::standardSheet(bool preview, bool newFormat, const QString& serial,
                                                           const QString& settleKind, qint64 invoiceNo)
 {
-    const QString form = session::gParamFpgs00.trimmed();
+    const QString form = session::chargeParameters.invoice.fpgs00.trimmed();
     if (form == u"FR3") {
         PrintInvoiceFr3(serial, preview, invoiceNo);
         return std::nullopt;
@@ -275,7 +275,7 @@ void InvoicePrinter::printInvoice(bool newFormat, const QString& serial, const Q
 void InvoicePrinter::fullCopy(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo)
 {
     ui::DialogAsk ask(m_parent);
-    const bool alternative = session::gParamFpgs00.trimmed() == u"1";
+    const bool alternative = session::chargeParameters.invoice.fpgs00.trimmed() == u"1";
     std::optional<InvoiceSheet> sheet;
     try {
         sheet = content(ask).fillFullCopy(alternative, newFormat, serial, settleKind, invoiceNo);
@@ -316,7 +316,7 @@ void InvoicePrinter::PrintInvoiceFr3(const QString& serial, bool preview, qint64
 {
     ui::DialogAsk ask(m_parent);
     QString name = S(ProvincialTemplate);
-    const QString sites = S(",") + session::gParamMzfpxzyyidwh + u',';
+    const QString sites = S(",") + session::chargeParameters.invoice.mzfpxzyyidwh + u',';
     if (sites.contains(S(",") + session::gSiteHospitalId + u',')) {
         QString choice;
         if (!ChooseFromButtons(S("请选择门诊发票格式:"), choice)) {
@@ -590,7 +590,7 @@ void PrintSplitInvoiceTemplate(const QString& invoiceIdText, QWidget* parent)
     templates::PrintTemplateRecords(S("SELECT A.*, B.* FROM VW_SF_FP0000 A JOIN BM_GHKSTJ B ON A.PJH000 = B.ID0000 "
                                       "WHERE B.ID0000 = :id"),
                                     {{S("id"), common::SafeStrToId(invoiceIdText)}}, S("0"),
-                                    QString::number(session::gParamPrinttjdwpjzdy), parent);
+                                    QString::number(session::chargeParameters.invoice.printtjdwpjzdy), parent);
 }
 
 void PrintSettlementInvoicesToPort(const QString& serial, const QString& settleKind, qint64 settlementNo)

@@ -157,7 +157,7 @@ void TFormRpPreview::ShowPageStatus()
     };
     if (DocKind == u"0") {
         kindText = S("门诊挂号单");
-        tick(gParamGhdsftd.trimmed() == u"Y");
+        tick(chargeParameters.printing.ghdsftd.trimmed() == u"Y");
     } else if (DocKind == u"1") {
         kindText = S("门诊发票");
         cdPrintPart->setEnabled(true);
@@ -167,16 +167,16 @@ void TFormRpPreview::ShowPageStatus()
         kindText = S("门诊预约挂号单");
     } else if (DocKind == u"3") {
         kindText = S("门诊缴款单");
-        tick(gParamJkdsftd == u"Y");
+        tick(chargeParameters.printing.jkdsftd == u"Y");
         if (gSiteHospitalId.trimmed() != u"970745")
             off();
     } else if (DocKind == u"4") {
         kindText = S("预交金单据");
-        tick(gParamYjjdsftd == u"Y");
+        tick(chargeParameters.printing.yjjdsftd == u"Y");
         cdPrintPart->setEnabled(true);
     } else if (DocKind == u"5") {
         kindText = S("预交金退款单据");
-        tick(gParamYjjtkdsftd == u"Y");
+        tick(chargeParameters.printing.yjjtkdsftd == u"Y");
         cdPrintPart->setEnabled(true);
     } else if (DocKind == u"9") {
         kindText = S("报表信息");

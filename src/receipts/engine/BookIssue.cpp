@@ -60,7 +60,7 @@ std::optional<QString> BookIssue::CountText(const Form& f)
 {
     const QString wrong = S("系统参数(SF_PJGDZS)设置有误,请重新设置!");
     bool ok = false;
-    qint64 perBook = QString(session::gParamPjgdzs).trimmed().toLongLong(&ok);
+    qint64 perBook = QString(session::chargeParameters.receipts.pjgdzs).trimmed().toLongLong(&ok);
     if (!ok) {
         m_ask.message(S("操作失败"), wrong, Icon::Critical);
         return std::nullopt;
@@ -85,7 +85,7 @@ std::optional<QString> BookIssue::CountText(const Form& f)
 
 bool BookIssue::needsHolderConfirmation()
 {
-    return QString(session::gParamZyPjlyxylyqr).trimmed() == u"Y";
+    return QString(session::chargeParameters.receipts.zyPjlyxylyqr).trimmed() == u"Y";
 }
 
 bool BookIssue::Save(const Form& f, qint64 confirmedBy)

@@ -383,7 +383,7 @@ bool TfrmMZSF_FPPrint::eventFilter(QObject* watched, QEvent* event)
 ReprintSettings TfrmMZSF_FPPrint::reprintSettings() const
 {
     ReprintSettings settings;
-    settings.ownerOnly = session::gParamMzfppdsfxybr == u"Y";
+    settings.ownerOnly = session::chargeParameters.receipts.mzfppdsfxybr == u"Y";
     settings.voidFiscalBill = CBCXQQ->isVisible() && CBCXQQ->isChecked();
     settings.bookSent = m_bookSent;
     settings.invoicingSystem = invoice::InvoicingSystemOn();

@@ -339,7 +339,7 @@ void TfrmMZSF_PJ0000_JH0000::rowChanged()
     const QString type = row->str(u"PLBH00").trimmed();
     const bool invoice = type == u"1" || type == u"3";
     m_model->setHeaderData(CashColumn, Qt::Horizontal, invoice ? S("发票金额") : S("现金金额"));
-    if (invoice && QString(session::gParamFpjhjzyhkptsfxs) == u"N") {
+    if (invoice && QString(session::chargeParameters.receipts.fpjhjzyhkptsfxs) == u"N") {
         DBGridEh1->setColumnHidden(TransferColumn, true);
         DBGridEh1->setColumnHidden(CardColumn, true);
         m_model->setHeaderData(TransferColumn, Qt::Horizontal, QString());

@@ -73,7 +73,7 @@ bool RefundDesk::reverseAtInsurer(RefundHooks& hooks, InsuredVisit& visit, QStri
 
     hooks.promptInsertCard();
     const bool railway = visit.insClass.toUpper() == u"Z";
-    session::gInsuranceExchangeDir = railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+    session::loginIni.insuranceClient.exchangeDir = railway ? session::gRailwayInsuranceDir : session::loginIni.insuranceClient.defaultDir;
     reversalDoc = m_db.queryValue(S("SELECT MAX(YBDJH0) AS YBDJH0 FROM SF_BRFY00 WHERE TRIM(MZH000) = :ghh AND JZDH00 = :jz"),
                                   {{S("ghh"), registrationNo.trimmed()}, {S("jz"), ChosenSettlementNo}})
                       .toString()
@@ -94,7 +94,7 @@ bool RefundDesk::reverseAtInsurer(RefundHooks& hooks, InsuredVisit& visit, QStri
                                 .toString()
                                 .trimmed();
     if (MaternityInsApplies && interfaces::IsMaternityDisease(visit.diseaseCode))
-        session::gInsInterfaceKind = S("sy");
+        session::loginIni.insuranceClient.interfaceKind = S("sy");
     visit.skipReversal = reversalDoc == u"0";
     if (visit.skipReversal || noInsuranceReversal)
         return true;
@@ -174,8 +174,8 @@ bool RefundDesk::WriteRemainderSettleRequest(const InsuredVisit& visit)
                              .trimmed();
     if (kind == S("工伤") || kind == S("生育"))
         prefix = S("sy");
-    if (!session::gInsInterfaceKind.trimmed().isEmpty())
-        prefix = session::gInsInterfaceKind.trimmed();
+    if (!session::loginIni.insuranceClient.interfaceKind.trimmed().isEmpty())
+        prefix = session::loginIni.insuranceClient.interfaceKind.trimmed();
     const QString today = insuredToday(m_db);
     const bool itemChecks = session::gParamSfxmybjk;
     bool overLimitSection = false;
@@ -207,9 +207,9 @@ bool RefundDesk::WriteRemainderSettleRequest(const InsuredVisit& visit)
     }
     const QString regNo = registrationNo.trimmed();
     const bool sendsDept = SendsInsuranceDeptCode(PatientId);
-    if (session::gInsSendRegDeptCode == u"Y" || sendsDept) {
+    if (session::chargeParameters.insurance.sendRegDeptCode == u"Y" || sendsDept) {
         const QString dept = GetVisitInsuranceCode(regNo, 0, PatientId), doctor = GetVisitInsuranceCode(regNo, 1, PatientId);
-        if (session::gInsSendRegDeptCode == u"Y")
+        if (session::chargeParameters.insurance.sendRegDeptCode == u"Y")
             lines << S("Yyksbm=") + dept << S("yszjhm=") + doctor;
         if (sendsDept)
             lines << S("Ksbm00=") + dept;
@@ -261,7 +261,7 @@ bool RefundDesk::WriteRemainderSettleRequest(const InsuredVisit& visit)
             }
         }
     }
-    const bool sameFolders = session::gRuralCoopExchangeDir == session::gInsuranceExchangeDir;
+    const bool sameFolders = session::gRuralCoopExchangeDir == session::loginIni.insuranceClient.exchangeDir;
     if ((visit.ruralFlag != u"1" || sameFolders) &&
         (insuredParameter("SF_SFDYJSD_TK", "N") != u"N" || session::gPrintInsuranceInvoice == u"1" || InsuranceClientSkipsInvoice(PatientId)))
         lines << S("[sfdyfp]") << S("fpsfdy=N");
@@ -280,7 +280,7 @@ bool RefundDesk::resettle(RefundHooks& hooks, InsuredVisit& visit, const db::Sto
     if (!disease.isEmpty()) {
         visit.diseaseCode = disease;
         if (MaternityInsApplies && interfaces::IsMaternityDisease(visit.diseaseCode))
-            session::gInsInterfaceKind = S("sy");
+            session::loginIni.insuranceClient.interfaceKind = S("sy");
     }
     const qint64 accountClass =
         m_db.queryValue(S("SELECT MAX(JFLBID) FROM SF_BRFY00 WHERE JZDH00 = :jz"), {{S("jz"), NewSettlementNo}}).toInt();
@@ -346,7 +346,7 @@ bool RefundDesk::resettle(RefundHooks& hooks, InsuredVisit& visit, const db::Sto
     }
     if (RemainderItemsAmount.isZero())
         return true;   // a whole refund: nothing to settle again
-    const QString folder = visit.ownCard() ? session::gInsuranceExchangeDir : session::gRuralCoopExchangeDir;
+    const QString folder = visit.ownCard() ? session::loginIni.insuranceClient.exchangeDir : session::gRuralCoopExchangeDir;
     if (!SaveInsuranceRequest(m_ask, RequestLines, folder, RemainderItemsAmount))
         return false;
     SplashTimer timer = SplashTimer::Timer_MZSF;

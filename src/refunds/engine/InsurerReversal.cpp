@@ -29,7 +29,7 @@ ReversalSend InsurerReversal::send(qint64 patientId, const QString& docNo, const
         return ReversalSend::AlreadyRecorded;
     m_desk.promptInsertCard();
     const bool railway = patient.insClass.trimmed().toUpper() == u"Z";
-    session::gInsuranceExchangeDir = railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+    session::loginIni.insuranceClient.exchangeDir = railway ? session::gRailwayInsuranceDir : session::loginIni.insuranceClient.defaultDir;
     interfaces::InsuranceRequest request;
     request.cardNo = patient.cardNo;
     request.personId = patient.personId;

@@ -112,7 +112,7 @@ bool RefundDesk::LoadSettledFees(qint64 patientId)
     Insured.personId = p.str(u"YBID00").trimmed();
     Insured.insClass = p.str(u"YBLB00").trimmed();
     Insured.centreClass = p.str(u"YBZXLB").trimmed();
-    session::gInsInterfaceKind.clear();
+    session::loginIni.insuranceClient.interfaceKind.clear();
     MaternityInsApplies = interfaces::MaternityInsuranceApplies(PatientId);
     if (insuredVisit()) {
         const db::ResultSet centre =
@@ -536,8 +536,8 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
     QString reversalDoc;
     // A maternity visit's "sy" kind holds for this refund only.
     struct KindRestore {
-        QString kept = session::gInsInterfaceKind;
-        ~KindRestore() { session::gInsInterfaceKind = kept; }
+        QString kept = session::loginIni.insuranceClient.interfaceKind;
+        ~KindRestore() { session::loginIni.insuranceClient.interfaceKind = kept; }
     } restoreKind;
     const bool insured = insuredVisit();
     // The exchange-database installation refunds in the insurer's client first: nothing is sent

@@ -104,12 +104,12 @@ CancelResult SettlementCancel::cancel(const db::Row& settlement, CancelDesk& des
         doc = S("0");
     // The interface kind is the cancel's own ("sy" for maternity); the workstation's comes back after it.
     struct KindRestore {
-        QString kept = session::gInsInterfaceKind;
-        ~KindRestore() { session::gInsInterfaceKind = kept; }
+        QString kept = session::loginIni.insuranceClient.interfaceKind;
+        ~KindRestore() { session::loginIni.insuranceClient.interfaceKind = kept; }
     } restoreKind;
-    session::gInsInterfaceKind.clear();
+    session::loginIni.insuranceClient.interfaceKind.clear();
     if (interfaces::MaternityInsuranceApplies(patient) && interfaces::IsMaternityDisease(settlement.str(u"TSBZBH").trimmed()))
-        session::gInsInterfaceKind = S("sy");
+        session::loginIni.insuranceClient.interfaceKind = S("sy");
     InsuredPatient insured;
     if (doc != u"0") {
         const db::ResultSet p = m_db.query(S("SELECT a.YBKH00, a.YBID00, a.YBLB00, b.SFXNH0 FROM BM_BRXXB0 a LEFT JOIN IC_YBBRLB b "

@@ -114,7 +114,7 @@ BillUpload UploadDoctorCredentials(db::Connection& db, Ask& ask, const ReuploadB
     for (const db::Row& r : items)
         l << r.str(u"XMBH00").trimmed() << r.str(u"YSZJHM").trimmed() << r.str(u"YPYL00").trimmed().left(12)
           << r.str(u"YPTS00").trimmed() << r.str(u"YPPL00").trimmed();
-    if (!interfaces::SaveInsuranceRequest(ask, l, session::gInsuranceExchangeDir))
+    if (!interfaces::SaveInsuranceRequest(ask, l, session::loginIni.insuranceClient.exchangeDir))
         return out;
     out.credentialsSent = true;
     interfaces::InsuranceReply reply;

@@ -24,7 +24,7 @@ const QString InterfaceFileFailed = S("医保接口文件生成失败,医保操�
 
 QString exchangeFolderFor(bool railway)
 {
-    return railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+    return railway ? session::gRailwayInsuranceDir : session::loginIni.insuranceClient.defaultDir;
 }
 
 ZeroFeePatient patientOfRow(const db::Row& r)
@@ -67,7 +67,7 @@ InsuredCardQuery QueryInsuredCard(db::Connection& db, Ask& ask, const interfaces
         return out;
     }
     const bool railway = session::gHasInsCategoryZ && ask.yes(S("医保确认"), S("是否铁路医保病人,确认吗?"));
-    session::gInsuranceExchangeDir = exchangeFolderFor(railway);
+    session::loginIni.insuranceClient.exchangeDir = exchangeFolderFor(railway);
     interfaces::InsuranceRequest request;
     interfaces::InsuranceReply reply;
     const std::optional<bool> read = interfaces::ExchangeWithClient(ask, S("门诊挂号_刷卡"), request, reply, QString(), 0,
@@ -228,7 +228,7 @@ ZeroFeeOutcome RegisterAtZeroFee(db::Connection& db, Ask& ask, const ZeroFeePati
     request.regFee = S("0");
     request.cardNo = patient.cardNo;
     request.personId = patient.personId;
-    session::gInsuranceExchangeDir = exchangeFolderFor(patient.insClass.trimmed().toUpper() == u"Z");
+    session::loginIni.insuranceClient.exchangeDir = exchangeFolderFor(patient.insClass.trimmed().toUpper() == u"Z");
     interfaces::InsuranceReply reply;
     const std::optional<bool> done =
         interfaces::ExchangeWithClient(ask, S("门诊挂号_挂号"), request, reply, ruralFlag, patient.patientId,

@@ -81,8 +81,8 @@ std::optional<Money> ReadCardPageInsuranceBalance(Ask& ask, const QString& insCl
                                                   const interfaces::InsuranceWaitFn& wait)
 {
     using namespace interfaces;
-    session::gInsuranceExchangeDir =
-        insClass.trimmed().toUpper() == u"Z" ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+    session::loginIni.insuranceClient.exchangeDir =
+        insClass.trimmed().toUpper() == u"Z" ? session::gRailwayInsuranceDir : session::loginIni.insuranceClient.defaultDir;
     const bool checkup = CheckupKindOf(deptName).has_value();
     InsuranceRequest request;
     InsuranceReply reply;
@@ -102,7 +102,7 @@ InsuredCard ReadInsuredCard(db::Connection& db, Ask& ask, const QString& deptNam
     InsuredCard card;
     ask.message(S("医保挂号"), S("<<医保病人挂号登记>>:请在医保读卡器内放入医保卡!"), Icon::Information);
     card.railway = session::gHasInsCategoryZ && ask.yes(S("医保类别"), S("是否铁路医保病人,确认吗?"));
-    session::gInsuranceExchangeDir = card.railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+    session::loginIni.insuranceClient.exchangeDir = card.railway ? session::gRailwayInsuranceDir : session::loginIni.insuranceClient.defaultDir;
     const bool checkup = CheckupKindOf(deptName).has_value();
     InsuranceRequest request;
     InsuranceReply reply;
@@ -183,7 +183,7 @@ std::optional<SettlementRequest> BuildSettlementRequest(db::Connection& db, cons
               << S("cardno=") + in.cardNo << S("mzlsh0=") + in.insRegSerialNo << S("bqbm00=") + in.diseaseCode;
         out.specialDiseaseCode = in.diseaseCode;
     }
-    if (session::gInsSendRegDeptCode == u"Y")
+    if (session::chargeParameters.insurance.sendRegDeptCode == u"Y")
         lines << S("Yyksbm=") + in.deptCode << S("yszjhm=") + in.doctorCertNo;
     const db::Params id{{S("id"), in.tempChargeId}};
     const db::ResultSet sum =
@@ -216,10 +216,10 @@ std::optional<SettlementRequest> BuildSettlementRequest(db::Connection& db, cons
               << r.money(u"XMJE00").plainText() << r.str(u"YSXM00").trimmed();
     }
     const QString print = session::gPrintInsuranceInvoice;
-    const QString ruralDir = session::gRuralCoopExchangeDir.isEmpty() ? session::gInsuranceExchangeDir : session::gRuralCoopExchangeDir;
-    if ((print == u"1" || (rural == u"1" && print == u"2")) && (rural != u"1" || ruralDir == session::gInsuranceExchangeDir))
+    const QString ruralDir = session::gRuralCoopExchangeDir.isEmpty() ? session::loginIni.insuranceClient.exchangeDir : session::gRuralCoopExchangeDir;
+    if ((print == u"1" || (rural == u"1" && print == u"2")) && (rural != u"1" || ruralDir == session::loginIni.insuranceClient.exchangeDir))
         lines << S("[sfdyfp]") << S("fpsfdy=N");
-    out.folder = ownCard ? session::gInsuranceExchangeDir : ruralDir;
+    out.folder = ownCard ? session::loginIni.insuranceClient.exchangeDir : ruralDir;
     return out;
 }
 
@@ -314,7 +314,7 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
     regRequest.regOutpatientNo = docs.regNo;
     InsuranceReply reply;
     const bool railway = p.classCode.trimmed().toUpper() == u"Z";
-    session::gInsuranceExchangeDir = railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+    session::loginIni.insuranceClient.exchangeDir = railway ? session::gRailwayInsuranceDir : session::loginIni.insuranceClient.defaultDir;
 
     // The mark goes to disk before the insurer hears of the registration.
     const auto mark = [&](const QString& count, Money total) {
@@ -385,7 +385,7 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
     in.doctorCertNo = m_desk.insDoctorCertNo;
     in.today = m_db.serverNow().date();
     if (!isCheckup) {
-        if (session::gInsSettleBySpecialDisease == u"Y" && m_desk.specialDiseases)
+        if (session::chargeParameters.insurance.settleBySpecialDisease == u"Y" && m_desk.specialDiseases)
             if (const std::optional<QString> chosen = m_desk.specialDiseases(docs.regNo, p.classCode))
                 in.diseaseCode = *chosen;
     }
@@ -408,8 +408,8 @@ InsuredOutcome InsuredRegistrationExchange::run(const RegistrationDocs& docs)
     session::gCardPortInUse = S("1");
     if (!SaveInsuranceRequest(m_ask, request->lines, request->folder, request->total))
         return fail({}, {});
-    if (session::gInsSendMarkEnabled == u"Y") {
-        QFile copy(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
+    if (session::chargeParameters.insurance.sendMarkEnabled == u"Y") {
+        QFile copy(QDir(session::loginIni.insuranceClient.exchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
         if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
             copy.write(EncodeRequestLines(request->lines));
     }

@@ -34,27 +34,27 @@ RegistrationSettings RegistrationSettings::load(db::Connection& db)
     RegistrationSettings s;
     s.regSlipType = gRegSlipType;
     s.cardlessFeeClass = gParamXtBrbykfb;
-    s.fixedFeeClass = gParamGhlbbh.trimmed().isEmpty() ? S("-100000") : gParamGhlbbh.trimmed();
-    s.recordBookOnFirstVisit = gParamGhczsbbgbf == QLatin1String("Y");
-    s.feeClassChangeable = gParamGfbrsfkazfgh.trimmed() == QLatin1String("Y");
-    s.publicMedicalLimit = gParamGybrdtghxdcs;
-    s.cardWithRegistration = gParamXjghsk.trimmed() == QLatin1String("Y");
-    s.depositFeeClasses = gDepositRegFeeClasses;
-    s.alwaysDeposit = gParamBrghdjdkyjj == QLatin1String("Y");
+    s.fixedFeeClass = chargeParameters.registration.ghlbbh.trimmed().isEmpty() ? S("-100000") : chargeParameters.registration.ghlbbh.trimmed();
+    s.recordBookOnFirstVisit = chargeParameters.registration.ghczsbbgbf == QLatin1String("Y");
+    s.feeClassChangeable = chargeParameters.registration.gfbrsfkazfgh.trimmed() == QLatin1String("Y");
+    s.publicMedicalLimit = chargeParameters.registration.gybrdtghxdcs;
+    s.cardWithRegistration = chargeParameters.registration.xjghsk.trimmed() == QLatin1String("Y");
+    s.depositFeeClasses = chargeParameters.registration.depositRegFeeClasses;
+    s.alwaysDeposit = chargeParameters.registration.brghdjdkyjj == QLatin1String("Y");
     s.cashOnly = parameterValue(S("SF_XJGHSFSYYJJ"), S("N")).trimmed() == QLatin1String("Y");
-    s.slipOnCardPage = gParamCkbrsyghd == QLatin1String("Y");
+    s.slipOnCardPage = chargeParameters.registration.ckbrsyghd == QLatin1String("Y");
     s.slipNumbersFromBook = gAutoReceiptNo == QLatin1String("1");
     s.itemInsuranceChecks = gParamSfxmybjk;
-    s.insuredExcludedItem = qint64(gParamXmybzlfid);
-    s.departmentFromTableEditable = gParamYsxdhghkssfyxxg;
-    s.webAppointments = gParamSfqyakyygh;
-    s.insuredFeesSettled = gParamYbghfjf.trimmed() == QLatin1String("Y");
+    s.insuredExcludedItem = chargeParameters.registration.xmybzlfid;
+    s.departmentFromTableEditable = chargeParameters.registration.ysxdhghkssfyxxg;
+    s.webAppointments = chargeParameters.registration.sfqyakyygh;
+    s.insuredFeesSettled = chargeParameters.registration.ybghfjf.trimmed() == QLatin1String("Y");
     s.recordBookFee = db.queryValue(S("SELECT COALESCE(i.SFJE00, 0) FROM BM_YYSFXM i JOIN XT_XTCS00 p ON p.NAME00 = :name "
                                       "AND TRIM(p.VALUE0) = CAST(i.SFXMID AS TEXT)"),
                                     {{S("name"), S("SF_BLGBFSFXMBH")}})
                           .toMoney();
     bool numeric = false;
-    const qint64 item = gParamGhxmbh.trimmed().toLongLong(&numeric);
+    const qint64 item = chargeParameters.registration.ghxmbh.trimmed().toLongLong(&numeric);
     if (s.fixedFee() && numeric) {
         const db::ResultSet rows = db.query(S("SELECT SFJE00 FROM BM_YYSFXM WHERE SFXMID = :item"), {{S("item"), item}});
         if (!rows.empty())
@@ -356,9 +356,9 @@ NumberTableChoice TakeNumberTable(const db::Row& row, const RegistrationSettings
 SpecialRegistration SpecialRegistration::fromLogin()
 {
     using namespace session;
-    return {gSpecialRegFeeClass, gSpecialRegInsuranceClass, gSpecialRegMaritalStatus, gSpecialRegVisitKind,
-            gSpecialRegPreferential, gSpecialRegPriority,  gSpecialRegDoctorName,     gSpecialRegDeptName,
-            gSpecialRegType};
+    return {chargeParameters.specialRegistration.feeClass, chargeParameters.specialRegistration.insuranceClass, chargeParameters.specialRegistration.maritalStatus, chargeParameters.specialRegistration.visitKind,
+            chargeParameters.specialRegistration.preferential, chargeParameters.specialRegistration.priority,  chargeParameters.specialRegistration.doctorName,     chargeParameters.specialRegistration.deptName,
+            chargeParameters.specialRegistration.type};
 }
 
 std::optional<NumberTableChoice> findSpecialNumberTable(db::Connection& db, const RegistrationSettings& settings,

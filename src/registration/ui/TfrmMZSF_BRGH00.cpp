@@ -616,7 +616,7 @@ void TfrmMZSF_BRGH00::SetMode(const QString& mode)
 void TfrmMZSF_BRGH00::applyMode()
 {
     m_state.PatientHasCard = 0;
-    const bool card = session::gParamXjghsk.trimmed() == QLatin1String("Y");
+    const bool card = session::chargeParameters.registration.xjghsk.trimmed() == QLatin1String("Y");
     ckBRBGK0->setChecked(card);
     ckBRBGK0->setVisible(card);
     edICKH00_2->setVisible(card);
@@ -691,7 +691,7 @@ void TfrmMZSF_BRGH00::FormShow()
     const QTime now = clock().now().time();
     JZSJ01->setTime(now);
     JZSJ02->setTime(now);
-    const bool countShown = session::gParamGhssfsbldggh != QLatin1String("N");
+    const bool countShown = session::chargeParameters.registration.ghssfsbldggh != QLatin1String("N");
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton5, edGHCS00, ckGetBLF000})
         w->setVisible(countShown);
     m_state.KeepDoctor = false;
@@ -714,7 +714,7 @@ void TfrmMZSF_BRGH00::FormShow()
     else
         edBRBLH0_2->setFocus();
     showVisitTime(cardPage());
-    LoadReceiptNumbers(session::gParamCkbrsyghd == QLatin1String("Y"));
+    LoadReceiptNumbers(session::chargeParameters.registration.ckbrsyghd == QLatin1String("Y"));
     ApplySpecialRegistration();
     // A registration the program left unfinished after the insurer answered is undone first.
     ui::DialogAsk ask(this);
@@ -731,7 +731,7 @@ InsuredDesk TfrmMZSF_BRGH00::insuredDesk()
     desk.insDoctorCertNo = m_insDoctorCertNo;
     desk.promptInsertCard = [] { cards::PromptInsertCard(2); };
     desk.switchPrinter = [](bool insurancePrinter) {
-        common::SwitchDefaultPrinter(insurancePrinter ? session::gInsurancePrinter : session::gDefaultPrinterName);
+        common::SwitchDefaultPrinter(insurancePrinter ? session::chargeParameters.insurance.documentPrinter : session::gDefaultPrinterName);
     };
     desk.specialDiseases = [this](const QString& regNo, const QString& insClass) -> std::optional<QString> {
         interfaces::TfrmMZSF_InputBox box(hisDb(), this);
@@ -1009,7 +1009,7 @@ void TfrmMZSF_BRGH00::BitBtn1Click()
         ClearForNextPatient();
     if (m_settings.fixedFee())
         edGHF000->setText((m_settings.fixedRegFee + (ckGetBLF000->isChecked() ? m_settings.recordBookFee : Money())).plainText());
-    LoadReceiptNumbers(session::gParamCkbrsyghd == QLatin1String("Y"));
+    LoadReceiptNumbers(session::chargeParameters.registration.ckbrsyghd == QLatin1String("Y"));
 }
 
 void TfrmMZSF_BRGH00::BitBtn3Click()
@@ -1489,7 +1489,7 @@ void TfrmMZSF_BRGH00::pageChanged()
         edBRBLH0_2->clear();
         edBRXM00_2->clear();
         edGHF000->setText(fee.plainText());
-        LoadReceiptNumbers(session::gParamCkbrsyghd == QLatin1String("Y"));
+        LoadReceiptNumbers(session::chargeParameters.registration.ckbrsyghd == QLatin1String("Y"));
         return;
     }
     {
@@ -1699,7 +1699,7 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
             const QString typed = key->text();
             if (enter) {
                 handled = true;
-                if (doctor->text().trimmed().isEmpty() && !session::gParamGhsysxmsfyxwk)
+                if (doctor->text().trimmed().isEmpty() && !session::chargeParameters.registration.ghsysxmsfyxwk)
                     ui::message(this, S("提示"), S("请先选择医生！"), ui::Icon::Question);
                 else
                     (card ? edGHKSMC : edGHKSMC_2)->setFocus();

@@ -68,7 +68,7 @@ ReportVariant itemVariant(db::Connection&, const ReportInputs& in)
     v.procedure = counts ? S("SP_SF_MZKSSR_CSRBB0") : S("SP_SF_MZKSSR_XMSR00");
     v.failureText = counts ? S("门诊科室项目统计失败!") : S("门诊科室收入统计失败!");
     const QString kind = in.text(S("edXMLB")).trimmed();
-    const bool middle = session::gParamBbtjsfjqzds.trimmed() == u"N";
+    const bool middle = session::chargeParameters.reports.bbtjsfjqzds.trimmed() == u"N";
     v.resultSql = deptItemStatisticsSql(kind, middle);
     if (const std::set<qint64> kept = keptDepartments(); kind == u"二级核算项目" && !kept.empty())
         v.batchResultSql = [kept, middle](db::Connection& db, qint64 batch) { return mergedSecondLevelSql(db, batch, kept, middle); };

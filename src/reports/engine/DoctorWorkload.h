@@ -59,7 +59,7 @@ struct WorkloadOptions {
     bool countAllPeriods = false;
     bool summedLayout = false;
     bool emptyRegistrations = false;
-    // Loaded values: gParamCjfy "Y", gParamGhftc.
+    // Loaded values: chargeParameters.reports.cjfy "Y", chargeParameters.reports.ghftc.
     bool averageColumns = false;
     bool commissionColumn = false;
 };

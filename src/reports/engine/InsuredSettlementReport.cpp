@@ -71,11 +71,11 @@ SettlementReportOptions SettlementReportOptions::fromParameters()
 {
     SettlementReportOptions o;
     o.grossTotal = session::gParamGrzfsfbhsb.trimmed() == u"Y";
-    o.byDoctor = session::gParamYbjsrbbzjys == u"Y";
+    o.byDoctor = session::chargeParameters.reports.ybjsrbbzjys == u"Y";
     o.withDepartment = session::parameterValue(S("SF_YBJSRBBGHKS"), S("N")).trimmed() == u"Y";
     o.itemColumns = session::parameterValue(S("SF_YBJSBBXSFPMX"), S("N")).trimmed() == u"Y";
     o.patientItemColumns = session::parameterValue(S("SF_YBJSBBBRXXXSFPMX"), S("N")).trimmed() == u"Y";
-    o.perSettlement = session::gParamYbjsrbbzjys == u"M";
+    o.perSettlement = session::chargeParameters.reports.ybjsrbbzjys == u"M";
     return o;
 }
 

@@ -79,7 +79,7 @@ void TfrmMZSF_MZSR00_BB::fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form)
     form.label(S("qrlbHJJE00_V")).setText(QString());
     form.label(S("lblSFY")).setText(session::gOperatorName);
     form.label(S("lblYY")).setText(datedPeriod(inputs()) + outpatientIncomeClassPart(in));
-    if (session::gParamMzrsrbbsfxsjzkyj.trimmed() != u"Y")
+    if (session::chargeParameters.reports.mzrsrbbsfxsjzkyj.trimmed() != u"Y")
         return;
     const CardDepositAccount a = readCardDepositAccount(hisDb(), inputs(), qint64(session::gCardFeeItemId));
     report::Band& band = form.SummaryBand1();

@@ -278,7 +278,7 @@ void TfrmZYSF_YBBRJS_RBB000::afterShow()
     PageControl1->setTabEnabled(4, site == u"970114");
     LoadPatientCategoryChoices();
     if (QCheckBox* c = check(S("CBGFBR"))) {
-        const bool shown = session::gParamZySfbkgfbr.trimmed() != u"-1";
+        const bool shown = session::chargeParameters.reports.zySfbkgfbr.trimmed() != u"-1";
         c->setVisible(shown);
         c->setChecked(shown);
     }

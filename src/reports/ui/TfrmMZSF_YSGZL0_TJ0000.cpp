@@ -158,8 +158,8 @@ WorkloadOptions TfrmMZSF_YSGZL0_TJ0000::options() const
     o.countAllPeriods = parameter("SF_MZYSGZLTJSFAZHTJ") == u"Y";
     o.summedLayout = parameter("SF_YSGZLSFAYSKS") != u"N";
     o.emptyRegistrations = parameter("SF_YSGZLGHTJ") == u"Y";
-    o.averageColumns = session::gParamCjfy.trimmed() == u"Y";
-    o.commissionColumn = session::gParamGhftc;
+    o.averageColumns = session::chargeParameters.reports.cjfy.trimmed() == u"Y";
+    o.commissionColumn = session::chargeParameters.reports.ghftc;
     return o;
 }
 

@@ -13,9 +13,9 @@ namespace {
 bool schemeMatches(const PanyuSearchMember& member, const db::Row& row)
 {
     if (member.scheme == PanyuScheme::Residents)
-        return session::gUseResInsBridge.trimmed() == QLatin1String("Y")
+        return session::chargeParameters.charge.useResInsBridge.trimmed() == QLatin1String("Y")
             && row.str(u"YBMC00").contains(QStringLiteral("番禺居民医保"));
-    return session::gUseEmpInsBridge.trimmed() == QLatin1String("Y")
+    return session::chargeParameters.charge.useEmpInsBridge.trimmed() == QLatin1String("Y")
         && row.str(u"FBMC00").trimmed() == QStringLiteral("番禺医保");
 }
 

@@ -38,9 +38,9 @@ SlipPreparation prepareListedSlip(db::Connection& db, const db::Row& settlement)
 
 QString panyuSlipTemplate(PanyuSlipKind kind, const db::Row& settlement)
 {
-    if (kind == PanyuSlipKind::Checks && settlement.str(u"JCXMLB").trimmed() == u"9" && session::gParamPymtjsdzdy != u"0")
-        return session::gParamPymtjsdzdy;
-    return session::gParamHfljcybjsdzdy;
+    if (kind == PanyuSlipKind::Checks && settlement.str(u"JCXMLB").trimmed() == u"9" && session::chargeParameters.schemes.pymtjsdzdy != u"0")
+        return session::chargeParameters.schemes.pymtjsdzdy;
+    return session::chargeParameters.schemes.hfljcybjsdzdy;
 }
 
 } // namespace his::schemes

@@ -77,7 +77,7 @@ void PanyuDesignatedOutpatientWindow::SubmitToInsurance()
     if (m_submission->submitted())
         return;
     const bool residents = m_scheme == PanyuDesignatedScheme::Residents;
-    const QString checkMapping = residents ? session::gParamPyjmybsfsfjyybdy : session::gParamPyybsfsfjyybdy;
+    const QString checkMapping = residents ? session::chargeParameters.schemes.pyjmybsfsfjyybdy : session::chargeParameters.schemes.pyybsfsfjyybdy;
     if (!readyToSubmit(*m_ask) || (checkMapping == QLatin1String("Y") && !itemsMapped(*m_ask, schemeWindowPolicy(m_window).mappingFeeClassName)))
         return;
     if (residents) {
@@ -178,7 +178,7 @@ bool PanyuDesignatedOutpatientWindow::printSettlementSlip(qint64 settlementNo)
         return false;
     }
     templates::PrintTemplateRecords(QStringLiteral("SELECT * FROM VW_SF_PYYBDJ WHERE JZDH00 = :jzdh"), {{QStringLiteral("jzdh"), settlementNo}},
-                         QStringLiteral("0"), session::gParamHfljcybjsdzdy, this);
+                         QStringLiteral("0"), session::chargeParameters.schemes.hfljcybjsdzdy, this);
     return true;
 }
 

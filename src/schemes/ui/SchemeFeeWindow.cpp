@@ -32,7 +32,7 @@ bool SchemeFeeWindow::CheckChargeEntries(Ask& ask)
         return true;
     }
     RecalcGridTotals();
-    if (const auto refusal = checkSubmissionLines(bill(), session::gFeeEntryDoctorOptional)) {
+    if (const auto refusal = checkSubmissionLines(bill(), session::chargeParameters.charge.feeEntryDoctorOptional)) {
         ask.tell(QStringLiteral("输入不完整"), refusal->text);
         SelectCell(refusal->row, refusal->column);
         return true;

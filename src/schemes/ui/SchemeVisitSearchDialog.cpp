@@ -189,7 +189,7 @@ void SchemeVisitSearchDialog::buildControls()
         edFromDate->setDate(today.addDays(-session::gRegistrationValidDays + 1));
         edToDate->setDate(today);
     }
-    if (!guangzhou && session::gParamFydjssfbsyfygh == QLatin1String("Y"))
+    if (!guangzhou && session::chargeParameters.charge.fydjssfbsyfygh == QLatin1String("Y"))
         DBGrid1->setToolTip(QStringLiteral("紫色表示该挂号号有处方或医技项目"));
     updateSearchButtons();
 }
@@ -304,8 +304,8 @@ void SchemeVisitSearchDialog::SearchRegistrations()
     key.from = edFromDate->date();
     key.to = edToDate->date();
     key.checkupRegType = session::gCheckupRegType;
-    key.showExpired = session::gShowExpiredRegistrations != QLatin1String("N");
-    key.correctedVisitsOnly = session::gParamSfglgzghd == QLatin1String("Y");
+    key.showExpired = session::chargeParameters.charge.showExpiredRegistrations != QLatin1String("N");
+    key.correctedVisitsOnly = session::chargeParameters.charge.sfglgzghd == QLatin1String("Y");
     if (key.byCard && !key.cardNo.trimmed().isEmpty())
         SearchCardNo = edICKH00->text();
     if (!searchInvoice(key))
@@ -329,7 +329,7 @@ void SchemeVisitSearchDialog::SearchRegistrations()
 void SchemeVisitSearchDialog::fillGrid()
 {
     const std::vector<GridColumn> columns = gridColumns(m_family);
-    m_colour = schemeListColours(m_result, m_colours, session::gParamFydjssfbsyfygh == QLatin1String("Y"));
+    m_colour = schemeListColours(m_result, m_colours, session::chargeParameters.charge.fydjssfbsyfygh == QLatin1String("Y"));
     const QSignalBlocker quiet(DBGrid1);
     DBGrid1->setRowCount(m_result.size());
     for (int r = 0; r < m_result.size(); ++r) {
@@ -380,7 +380,7 @@ void SchemeVisitSearchDialog::BitBtn1Click()
     const QString card = edICKH00->text().trimmed();
     if (card.isEmpty())
         return;
-    if (session::gCardReadAutoFocus) {
+    if (session::chargeParameters.charge.cardReadAutoFocus) {
         SearchCardNo = edICKH00->text();
         const QDate from =
             QDate::fromString(latestUsableRegistrationDate(hisDb(), card, hisDb().serverNow()), QStringLiteral("yyyyMMdd"));

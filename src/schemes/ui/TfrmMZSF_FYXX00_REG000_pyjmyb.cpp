@@ -21,7 +21,7 @@ TfrmMZSF_FYXX00_REG000_pyjmyb::TfrmMZSF_FYXX00_REG000_pyjmyb(QWidget* parent)
 
 bool TfrmMZSF_FYXX00_REG000_pyjmyb::checksItemMapping() const
 {
-    return session::gParamPyjmybsfsfjyybdy == QLatin1String("Y");
+    return session::chargeParameters.schemes.pyjmybsfsfjyybdy == QLatin1String("Y");
 }
 
 bool TfrmMZSF_FYXX00_REG000_pyjmyb::submitToCentre()

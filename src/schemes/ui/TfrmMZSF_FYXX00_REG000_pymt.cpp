@@ -20,7 +20,7 @@ TfrmMZSF_FYXX00_REG000_pymt::TfrmMZSF_FYXX00_REG000_pymt(QWidget* parent)
 
 bool TfrmMZSF_FYXX00_REG000_pymt::checksItemMapping() const
 {
-    return session::gParamPyybsfsfjyybdy == QLatin1String("Y");
+    return session::chargeParameters.schemes.pyybsfsfjyybdy == QLatin1String("Y");
 }
 
 bool TfrmMZSF_FYXX00_REG000_pymt::submitToCentre()

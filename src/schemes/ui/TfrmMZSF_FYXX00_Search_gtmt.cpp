@@ -32,7 +32,7 @@ void TfrmMZSF_FYXX00_Search_gtmt::dispatch(const db::Row& row)
 {
     ui::DialogAsk ask(this);
     const std::optional<RailwayKindRule> kind = railwayKindRule(InsuranceMode);
-    if (session::gUseRailwayInsurance != QLatin1String("Y") || !row.str(u"FBMC00").contains(QStringLiteral("广铁医保"))
+    if (session::chargeParameters.charge.useRailwayInsurance != QLatin1String("Y") || !row.str(u"FBMC00").contains(QStringLiteral("广铁医保"))
         || !kind || kind->kind == RailwayOrdinary) {
         ask.tell(QStringLiteral("错误"), QStringLiteral("该病人不是广铁医保病人或广铁医保接口未启用,不能进行广铁医保费用登记!"),
                  Icon::Critical);

@@ -88,8 +88,8 @@ OverprintSizes LoadOverprintSizes(db::Connection& db)
 {
     const std::pair<const char*, double*> sizes[] = {{"SF_FPWidth", &session::gInvoicePageWidth},
                                                      {"SF_FPHeigh", &session::gInvoicePageHeight},
-                                                     {"SF_GHDWidth", &session::gRegSlipPageWidth},
-                                                     {"SF_GHDHeigh", &session::gRegSlipPageHeight}};
+                                                     {"SF_GHDWidth", &session::chargeParameters.slips.regSlipPageWidth},
+                                                     {"SF_GHDHeigh", &session::chargeParameters.slips.regSlipPageHeight}};
     for (const auto& [name, value] : sizes) {
         const db::ResultSet rows = db.query(QStringLiteral("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = :name"),
                                             {{QStringLiteral("name"), QString::fromLatin1(name)}});
@@ -101,8 +101,8 @@ OverprintSizes LoadOverprintSizes(db::Connection& db)
         if (ok)
             *value = v;
     }
-    return {session::gInvoicePageWidth, session::gInvoicePageHeight, session::gRegSlipPageWidth,
-            session::gRegSlipPageHeight};
+    return {session::gInvoicePageWidth, session::gInvoicePageHeight, session::chargeParameters.slips.regSlipPageWidth,
+            session::chargeParameters.slips.regSlipPageHeight};
 }
 
 PaperOutcome SaveOverprintSizes(db::Connection& db, const QString& invoiceWidth, const QString& invoiceHeight,
@@ -140,8 +140,8 @@ PaperOutcome SaveOverprintSizes(db::Connection& db, const QString& invoiceWidth,
     save.commit();
     session::gInvoicePageWidth = invoiceWidth.trimmed().toDouble();
     session::gInvoicePageHeight = invoiceHeight.trimmed().toDouble();
-    session::gRegSlipPageWidth = slipWidth.trimmed().toDouble();
-    session::gRegSlipPageHeight = slipHeight.trimmed().toDouble();
+    session::chargeParameters.slips.regSlipPageWidth = slipWidth.trimmed().toDouble();
+    session::chargeParameters.slips.regSlipPageHeight = slipHeight.trimmed().toDouble();
     out.saved = true;
     return out;
 }
@@ -162,7 +162,7 @@ void SavePrinters(db::Connection& db, qint64 operatorId, const PrinterChoice& p)
     save.commit();
     session::gRegSlipPrinter = p.regSlip;
     session::gInvoicePrinter = p.invoice;
-    session::gInsurancePrinter = p.insurance;
+    session::chargeParameters.insurance.documentPrinter = p.insurance;
     session::gOtherPrinter = p.other;
 }
 

@@ -166,14 +166,14 @@ TfrmMZSF_SysParams::TfrmMZSF_SysParams(QWidget* parent) : QDialog(parent)
     auto* ckMRGE = settingsNamed(new QRadioButton(QStringLiteral("按默认格式打印"), lower), "ckMRGE");
     auto* ckNewGS = settingsNamed(new QRadioButton(QStringLiteral("按新格式打印"), lower), "ckNewGS");
     auto* ckKJPZ = settingsNamed(new QRadioButton(QStringLiteral("会计凭证格式"), lower), "ckKJPZ");
-    (session::gHandInSlipFormat == u"0" ? ckMRGE : session::gHandInSlipFormat == u"3" ? ckKJPZ : ckNewGS)->setChecked(true);
+    (session::chargeParameters.slips.handInSlipFormat == u"0" ? ckMRGE : session::chargeParameters.slips.handInSlipFormat == u"3" ? ckKJPZ : ckNewGS)->setChecked(true);
     lowerRows->addWidget(ckMRGE, r, 0);
     lowerRows->addWidget(ckNewGS, r, 1);
     lowerRows->addWidget(ckKJPZ, r++, 2);
     // The hand-in slip format and the reader port apply at once, for the running program only.
     const std::pair<QRadioButton*, const char*> formats[] = {{ckMRGE, "0"}, {ckNewGS, "2"}, {ckKJPZ, "3"}};
     for (const auto& [button, code] : formats)
-        connect(button, &QRadioButton::clicked, this, [code] { session::gHandInSlipFormat = QString::fromLatin1(code); });
+        connect(button, &QRadioButton::clicked, this, [code] { session::chargeParameters.slips.handInSlipFormat = QString::fromLatin1(code); });
     auto* ckICKDK = settingsNamed(new QCheckBox(QStringLiteral("端口占用"), lower), "ckICKDK");
     ckICKDK->setChecked(session::gCardPortInUse == u"1");
     connect(ckICKDK, &QCheckBox::clicked, this,
@@ -190,7 +190,7 @@ TfrmMZSF_SysParams::TfrmMZSF_SysParams(QWidget* parent) : QDialog(parent)
         lowerRows->addWidget(e, r++, 1, 1, 2);
     }
     lowerRows->addWidget(new QLabel(QStringLiteral("医保目录："), lower), r, 0);
-    lowerRows->addWidget(settingsNamed(new QLabel(session::gInsuranceExchangeDir, lower), "lbYBJK"), r++, 1, 1, 2);
+    lowerRows->addWidget(settingsNamed(new QLabel(session::loginIni.insuranceClient.exchangeDir, lower), "lbYBJK"), r++, 1, 1, 2);
     right->layout()->addWidget(lower);
 
     auto* buttons = new QHBoxLayout;
@@ -406,7 +406,7 @@ TfrmZYSF_SetupPrinters::TfrmZYSF_SetupPrinters(QWidget* parent) : QDialog(parent
     rows->addWidget(cbPrinters_FP, 5, 1);
     rows->addWidget(new QLabel(QStringLiteral("医保发票打印机"), this), 6, 0);
     cbPrinters_YB = settingsCombo(this, "cbPrinters_YB", printers, true);
-    cbPrinters_YB->setCurrentText(session::gInsurancePrinter);
+    cbPrinters_YB->setCurrentText(session::chargeParameters.insurance.documentPrinter);
     rows->addWidget(cbPrinters_YB, 6, 1);
     rows->addWidget(new QLabel(QStringLiteral("提示：选择打印机后,按下确定键,系统将设置相关的打印机！"), this), 7, 0, 1, 2);
     const std::tuple<QCheckBox*, QLabel*, QComboBox*, QString> switched[] = {

@@ -156,7 +156,7 @@ void TFrmmzsf_YPPDFS::Bt_fsClick()
     const QString today = hisDb().serverNow().toString(QStringLiteral("yyyyMMdd"));
     ExchangeStockTaking(
         hisDb(), ask, reverse ? StockTakingKind::Reverse : StockTakingKind::Send, date, pharmacy(), edybzxmc->currentData().toString(),
-        today, [&](const QStringList& lines) { return interfaces::SaveInsuranceRequest(ask, lines, session::gInsuranceExchangeDir); },
+        today, [&](const QStringList& lines) { return interfaces::SaveInsuranceRequest(ask, lines, session::loginIni.insuranceClient.exchangeDir); },
         [&] {
             interfaces::InsuranceReply reply;
             return interfaces::WaitForInsuranceReply(reverse ? interfaces::SplashTimer::Timer_YFPDcx : interfaces::SplashTimer::Timer_YFPD,

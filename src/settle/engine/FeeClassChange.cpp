@@ -122,7 +122,7 @@ QStringList FeeClassChange::InsuranceClassNames(const QString& feeClassName)
 
 bool FeeClassChange::CheckStaffClass(const QString& feeClassName, qint64 patientId)
 {
-    if (!feeClassName.contains(u"职工") || session::gParamZgfbjlkkhxz != u"Y")
+    if (!feeClassName.contains(u"职工") || session::chargeParameters.settle.zgfbjlkkhxz != u"Y")
         return true;
     const QString card = validCardOf(patientId);
     // A patient without a valid card passes.
@@ -142,7 +142,7 @@ bool FeeClassChange::readInsuranceCard(const Change& change, QString& cardNo, QS
         return false;
     if (session::gHasInsCategoryZ) {
         const bool railway = m_ask.yes(QStringLiteral("医保类别"), QStringLiteral("是否铁路医保病人,确认吗?"));
-        session::gInsuranceExchangeDir = railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+        session::loginIni.insuranceClient.exchangeDir = railway ? session::gRailwayInsuranceDir : session::loginIni.insuranceClient.defaultDir;
     }
     InsuranceRequest request;
     if (!WriteInsuranceRequestFile(m_ask, QStringLiteral("门诊挂号_刷卡"), request, QString(), change.patientId)) {

@@ -152,9 +152,9 @@ bool FeeSettlement::checks(SettleOutcome& out)
             return false;
         f.invoiceNo = current;
     }
-    session::gInsInterfaceKind = f.maternityChecked ? S("sy") : QString();
+    session::loginIni.insuranceClient.interfaceKind = f.maternityChecked ? S("sy") : QString();
 
-    if (session::gParamMzjssfkycztydw == u"Y" && !f.unitLimitChecked) {
+    if (session::chargeParameters.settle.mzjssfkycztydw == u"Y" && !f.unitLimitChecked) {
         const db::ResultSet rows = m_db.query(S("SELECT a.FBBH00, a.YBLB00, b.YBMC00 FROM BM_BRXXB0 a, IC_YBBRLB b "
                                                 "WHERE a.FBBH00 = b.FBBH00 AND a.YBLB00 = b.YBLB00 AND a.BRID00 = :lvBRID00"),
                                               {{S("lvBRID00"), m_account.patientId()}});
@@ -244,7 +244,7 @@ bool FeeSettlement::pendingOrders()
     q.today = m_db.serverNow().date();
     q.prescriptionDays = days("YF_MZCFBLTS");
     q.slipDays = days("YJ_XMYXTS");
-    q.uncorrectedBlock = session::gParamSfkyqztkcz == u"M";
+    q.uncorrectedBlock = session::chargeParameters.settle.sfkyqztkcz == u"M";
     q.undispensed = m_account.checkUnbilledPrescriptions();
     const PendingLists lists = FindPendingLists(m_db, q);
     const QString& warning = lists.warning;
@@ -256,7 +256,7 @@ bool FeeSettlement::pendingOrders()
     const QString site = session::gHospitalId.trimmed();
     if (f.kind == SettleKind::Keep && site != u"970768" && site != u"970517")
         return true;
-    const QString mode = session::gParamSfkyqztkcz;
+    const QString mode = session::chargeParameters.settle.sfkyqztkcz;
     auto refuse = [&](const QString& text) {
         tell(S("提示"), S("该病人还有") + text + S("请找相关医生解决,然后再进行操作"));
         return false;
@@ -276,7 +276,7 @@ bool FeeSettlement::pendingOrders()
 bool FeeSettlement::pendingCorrections()
 {
     SettleForm& f = m_account.form();
-    if (session::gParamSffygzts != u"M" || m_pendingWarning.trimmed().isEmpty())
+    if (session::chargeParameters.settle.sffygzts != u"M" || m_pendingWarning.trimmed().isEmpty())
         return true;
     const PendingCorrections found = FindPendingCorrections(m_db, f.registrationNo.trimmed(), ymd(f.fromDate), ymd(f.toDate),
                                                             m_account.patientId());
@@ -329,12 +329,12 @@ bool FeeSettlement::pendingItems()
     q.registrationNo = f.registrationNo.trimmed();
     q.kind = f.kind;
     q.undispensed = m_account.checkUnbilledPrescriptions();
-    q.correctionsOnSettle = session::gParamSffygzts == u"Y";
-    q.datesByRegistration = session::gParamSfkyqztkcz == u"M";
+    q.correctionsOnSettle = session::chargeParameters.settle.sffygzts == u"Y";
+    q.datesByRegistration = session::chargeParameters.settle.sfkyqztkcz == u"M";
     const PendingItems found = FindPendingItems(m_db, q);
     if (found.pending.isEmpty() && found.registrationDates.isEmpty())
         return true;
-    const QString mode = session::gParamSfkyqztkcz;
+    const QString mode = session::chargeParameters.settle.sfkyqztkcz;
     const bool asCardReturn = f.kind == SettleKind::ReturnCard
                               || (f.kind == SettleKind::Keep && session::gHospitalId.trimmed() == u"970517");
     const QString askText = S("该病人还有") + found.pending + S(",是否要结算!");
@@ -422,7 +422,7 @@ bool FeeSettlement::payShareFromWallet(Money share, interfaces::WalletRecovery& 
 // for the contract unit the installation names (SF_YBQFTSDWMC). Its own save.
 void FeeSettlement::resetInsuredArrears()
 {
-    if (!session::gInsAllowArrears)
+    if (!session::chargeParameters.insurance.allowArrears)
         return;
     const qint64 patient = m_account.patientId();
     Money limit;
@@ -486,7 +486,7 @@ SettleOutcome FeeSettlement::settleFees()
         tell(S("警告"), S("该病人还有其它账户未结,请先结清其它账户后,再退卡!"));
         return out;
     }
-    if (session::gParamSftswf && !pendingItems())
+    if (session::chargeParameters.settle.sftswf && !pendingItems())
         return out;
     if (!topUpBeforeSettling())
         return out;
@@ -616,7 +616,7 @@ void FeeSettlement::btnYJS000Click()
     PreSettleMode = S("1");
     insured.PreSettleMode = S("1");
     insured.prepareRequestValues();
-    session::gInsInterfaceKind = f.maternityChecked ? S("sy") : QString();
+    session::loginIni.insuranceClient.interfaceKind = f.maternityChecked ? S("sy") : QString();
     m_account.refreshTotals();
     SettlementNo = 0;
     BillTotal = Money();
@@ -961,7 +961,7 @@ void FeeSettlement::documentsAfterCommit(bool clearing)
 void FeeSettlement::issueSettlementInvoice()
 {
     const SettleForm& f = m_account.form();
-    if (SettlementNo == 0 || (session::gParamSfyxjewljs == u"Y" && numberOf(f.total).isZero()))
+    if (SettlementNo == 0 || (session::chargeParameters.settle.sfyxjewljs == u"Y" && numberOf(f.total).isZero()))
         return;
     if (BillServiceMode >= 0) {
         const invoice::SettlementBill bill = invoice::EBillService(m_db, m_ask, m_operator)

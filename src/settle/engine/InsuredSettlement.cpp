@@ -63,7 +63,7 @@ bool InsuredSettlement::ownCard() const
 
 QString InsuredSettlement::folder() const
 {
-    return ownCard() ? session::gInsuranceExchangeDir : session::gRuralCoopExchangeDir;
+    return ownCard() ? session::loginIni.insuranceClient.exchangeDir : session::gRuralCoopExchangeDir;
 }
 
 void InsuredSettlement::log(const QString& step, const QString& state, const QString& settlementNo)
@@ -84,7 +84,7 @@ void InsuredSettlement::prepareRequestValues()
     const QString typed = m_account.form().registrationNo.trimmed();
     Request.maternityDiseaseFlag = GetVisitReferralFlag(typed, patient);
     Request.sendsDeptCode = SendsInsuranceDeptCode(patient);
-    if (session::gInsSendRegDeptCode == u"Y" || Request.sendsDeptCode) {
+    if (session::chargeParameters.insurance.sendRegDeptCode == u"Y" || Request.sendsDeptCode) {
         const QString regNo = text::isBlankOrZero(typed) ? m_account.insRegNo().trimmed() : typed;
         Request.deptCode = GetVisitInsuranceCode(regNo, 0, patient);
         Request.doctorCertNo = GetVisitInsuranceCode(regNo, 1, patient);
@@ -165,7 +165,7 @@ bool InsuredSettlement::prepare(qint64 settlementNo)
         if (verdict == 1)
             m_ask.tell(session::appTitle(), p.str(S("V_ERROR0")));
     }
-    if (session::gInsSettleBySpecialDisease == u"Y") {
+    if (session::chargeParameters.insurance.settleBySpecialDisease == u"Y") {
         db::StoredProc p(m_db, S("SP_SF_TSBZWMLTS"));
         p.set(S("PTSBZBH"), m_account.settleDiseaseCode());
         p.set(S("PBRID00"), patient);
@@ -369,7 +369,7 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
     log(S("[mzsf]request"), S("开始"));
     RequestLines.clear();
     QStringList& lines = RequestLines;
-    const QString kind = session::gInsInterfaceKind;
+    const QString kind = session::loginIni.insuranceClient.interfaceKind;
     const bool checkup = isCheckup();
     const QString today = m_db.serverNow().date().toString(S("yyyyMMdd"));
     const QString regNo = f.registrationNo.trimmed();
@@ -464,7 +464,7 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
     InsuranceItemTotal = summary.first().money(u"AMOUNT") + PreSettleAmount;
     const bool site = session::gHospitalId.trimmed() == u"970263";
     const bool checkTotals = session::gUseItemDiscounts == u"N"
-                             && ((!site && session::gParamSfsyfpxmzmyhjm == u"N") || (site && m_account.insClass().trimmed() != u"3"));
+                             && ((!site && session::chargeParameters.settle.sfsyfpxmzmyhjm == u"N") || (site && m_account.insClass().trimmed() != u"3"));
     const Money difference = billTotal - InsuranceItemTotal;
     if (checkTotals && (difference > Money::fromYuan(1) || difference < -Money::fromYuan(1))) {
         m_ask.message(Tip,
@@ -474,7 +474,7 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
         return false;
     }
     lines << S("cfxms0=") + RequestItemCount;
-    if (session::gInsSendRegDeptCode == u"Y")
+    if (session::chargeParameters.insurance.sendRegDeptCode == u"Y")
         lines << S("Yyksbm=") + Request.deptCode << S("yszjhm=") + Request.doctorCertNo;
     if (Request.sendsDeptCode)
         lines << S("Ksbm00=") + Request.deptCode;
@@ -519,14 +519,14 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
             }
         }
     }
-    const bool sameFolders = session::gRuralCoopExchangeDir == session::gInsuranceExchangeDir;
+    const bool sameFolders = session::gRuralCoopExchangeDir == session::loginIni.insuranceClient.exchangeDir;
     if ((m_account.ruralCoopFlag() != u"1" || sameFolders)
         && (session::gPrintSettlementMode != u"N" || session::gPrintInsuranceInvoice == u"1"
             || InsuranceClientSkipsInvoice(patient)))
         lines << S("[sfdyfp]") << S("fpsfdy=N");
     log(S("[mzsf]request"), S("结束"));
     if (session::gParamYbbrcyjssfbcwj == u"Y")
-        LogInsuranceRequestFile(lines, session::gInsuranceExchangeDir, S("[mzsf]"), m_account.insCardNo(), f.name);
+        LogInsuranceRequestFile(lines, session::loginIni.insuranceClient.exchangeDir, S("[mzsf]"), m_account.insCardNo(), f.name);
     return true;
 }
 
@@ -535,7 +535,7 @@ bool InsuredSettlement::store(qint64 settlementNo, const SettlementDocs& d, cons
     using namespace interfaces;
     const SettleForm& f = m_account.form();
     db::StoredProc p(m_db, S("SP_SF_YBJSDJ"));
-    const Money accountBalance = session::gInsAllowArrears
+    const Money accountBalance = session::chargeParameters.insurance.allowArrears
                                      ? common::SafeStrToMoney(f.allowedArrears) - reply.accountPaid
                                      : ReadReplyNumber(reply.accountBalance).amount;
     const std::pair<const char*, db::Value> inputs[] = {
@@ -565,7 +565,7 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
     const SettleForm& f = m_account.form();
     const qint64 patient = m_account.patientId();
     m_railway = m_account.insClass().trimmed().toUpper() == u"Z";
-    session::gInsuranceExchangeDir = m_railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+    session::loginIni.insuranceClient.exchangeDir = m_railway ? session::gRailwayInsuranceDir : session::loginIni.insuranceClient.defaultDir;
 
     // The insurer's registration stays whatever the settlement does.
     const auto stop = [&] {
@@ -599,8 +599,8 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
         stop();
         return InsuredLeg::Stop;
     }
-    if (session::gInsSendMarkEnabled == u"Y") {
-        QFile copy(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
+    if (session::chargeParameters.insurance.sendMarkEnabled == u"Y") {
+        QFile copy(QDir(session::loginIni.insuranceClient.exchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
         if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
             copy.write(EncodeRequestLines(RequestLines));
     }
@@ -652,7 +652,7 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
     settlement.extraAmounts[22] = common::SafeStrToMoney(f.total) - settlement.reimbursed;
     LastReply = settlement;
     PatientShare = InsuranceShareOf(settlement, settlement.reimbursed, patient, 1, 1);
-    if ((session::gParamSfsyfpxmzmyhjm == u"Y" || session::gUseItemDiscounts == u"Y") && session::gParamSfxybfsjmje == u"Y") {
+    if ((session::chargeParameters.settle.sfsyfpxmzmyhjm == u"Y" || session::gUseItemDiscounts == u"Y") && session::gParamSfxybfsjmje == u"Y") {
         const Money reduced = SettlementReductions(m_db, settlementNo);
         if (reduced - PatientShare <= Money::fromUnits(100)) {
             PatientShare = PatientShare - reduced;
@@ -708,9 +708,9 @@ bool InsuredSettlement::reverseDocument(const QString& docNo)
     request.cancelDocNo = docNo.trimmed();
     m_desk.promptInsertCard();
     if (m_account.insClass().trimmed().toUpper() != u"Z")
-        session::gInsuranceExchangeDir = session::gDefaultInsuranceDir;
+        session::loginIni.insuranceClient.exchangeDir = session::loginIni.insuranceClient.defaultDir;
     else
-        session::gInsuranceExchangeDir = session::gRailwayInsuranceDir;
+        session::loginIni.insuranceClient.exchangeDir = session::gRailwayInsuranceDir;
     bool written = false;
     const QString failure = S("医保接口文件生成失败,医保操作失败!");
     const int result = checkupDept() == S("职工体检")
@@ -725,7 +725,7 @@ void InsuredSettlement::settled() { interfaces::ClearInsuranceSendMark(m_db, Las
 bool InsuredSettlement::preparePreSettlement(qint64 settlementNo, Money billTotal, const std::function<void()>& rollback)
 {
     m_railway = m_account.insClass().trimmed().toUpper() == u"Z";
-    session::gInsuranceExchangeDir = m_railway ? session::gRailwayInsuranceDir : session::gDefaultInsuranceDir;
+    session::loginIni.insuranceClient.exchangeDir = m_railway ? session::gRailwayInsuranceDir : session::loginIni.insuranceClient.defaultDir;
     bool selfPay = false;
     if (!registerVisit(selfPay) || selfPay || !BuildInsuranceRequest(settlementNo, billTotal)) {
         rollback();

@@ -116,7 +116,7 @@ void PaymentSheet::loadLists()
     m_cardClasses.clear();
     m_currencies.clear();
 
-    const bool onlyCash = session::gParamGhjfyclxjbrzyxyxjzffs.trimmed() == u"Y";
+    const bool onlyCash = session::chargeParameters.settle.ghjfyclxjbrzyxyxjzffs.trimmed() == u"Y";
     const db::ResultSet modes =
         onlyCash ? m_db.query(QStringLiteral("SELECT ZFFSMC FROM VW_BM_BRZFFS WHERE ZFFSMC = :cash ORDER BY ZFFSBH"),
                               {{QStringLiteral("cash"), cashMode()}})
@@ -127,10 +127,10 @@ void PaymentSheet::loadLists()
         m_modes << depositMode();
     const qsizetype transfer = m_modes.indexOf(transferMode());
     const qsizetype card = m_modes.indexOf(cardMode());
-    if (session::gParamGhjfyclxjbrzyxyxjzffs.trimmed() == u"N" && transfer >= 0 && card >= 0)
+    if (session::chargeParameters.settle.ghjfyclxjbrzyxyxjzffs.trimmed() == u"N" && transfer >= 0 && card >= 0)
         m_modes.swapItemsAt(transfer, card);
 
-    if (session::gParamYhklb.trimmed() == u"N") {
+    if (session::chargeParameters.settle.yhklb.trimmed() == u"N") {
         for (const db::Row& r : m_db.query(QStringLiteral("SELECT YHKMC0 FROM BM_YHKDM0 ORDER BY YHKBH0")))
             m_cardClasses << r.str(u"YHKMC0").trimmed();
     } else {

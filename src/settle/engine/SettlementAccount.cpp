@@ -58,7 +58,7 @@ void SettlementAccount::setChargedDocuments(const QString& prescriptions, const 
 void SettlementAccount::prepare()
 {
     m_form.fromDate = m_form.toDate = today();
-    const QString kind = session::gParamFyjsmr0;
+    const QString kind = session::chargeParameters.settle.fyjsmr0;
     m_form.kind = kind == u"1" ? SettleKind::Clear : kind == u"2" ? SettleKind::ReturnCard : SettleKind::Keep;
     m_patientId = 0;
     m_form.recordSearchAvailable = session::gParamXtBrbykfb != 0 || session::gParamCkbrablhjs != u"0";
@@ -71,9 +71,9 @@ void SettlementAccount::prepare()
         m_form.invoiceNoReadOnly = false;
         m_form.invoiceNo = QStringLiteral("0");
     }
-    m_form.unitLimitVisible = session::gParamMzjssfkycztydw == u"Y";
+    m_form.unitLimitVisible = session::chargeParameters.settle.mzjssfkycztydw == u"Y";
     m_form.overLimitEnabled = session::gParamSfxmybjk;
-    m_form.clearEnabled = session::gEnableSettleClear == u"Y";
+    m_form.clearEnabled = session::chargeParameters.settle.enableSettleClear == u"Y";
 }
 
 void SettlementAccount::loadPatient(qint64 patientId, Ask& ask, SettleChoosers& choosers)
@@ -232,7 +232,7 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
     // One site checks the unbilled prescriptions only when the card is taken back.
     m_checkUnbilledPrescriptions = !(session::gHospitalId == u"970517" && m_form.kind != SettleKind::ReturnCard);
 
-    session::gInsInterfaceKind.clear();
+    session::loginIni.insuranceClient.interfaceKind.clear();
     m_form.maternityChecked = m_maternityPreset == u"1"   ? true
                               : m_maternityPreset == u"0" ? false
                                                            : m_maternityFlag == u"1";
@@ -255,10 +255,10 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
     m_form.captionSuffix = kindName.isEmpty() ? QString() : QStringLiteral(",类别:") + kindName;
 
     m_insSerialNo = m_settleRegNo = QStringLiteral("0");
-    m_form.returnCardEnabled = session::gParamZfjssfyxqzhtk;
+    m_form.returnCardEnabled = session::chargeParameters.settle.zfjssfyxqzhtk;
     m_form.noInsuranceVisible = false;
     if (insured()) {
-        m_form.preSettleVisible = !session::gInsSettleImmediately;
+        m_form.preSettleVisible = !session::chargeParameters.insurance.settleImmediately;
         const bool ownShown = session::gShowPartialInsurance == u"Y" || m_categoryC;
         const bool preset = m_insCardNo == m_insuranceId || m_ruralCoopFlag == u"1";
         m_form.noInsuranceVisible = ownShown || preset;
@@ -266,7 +266,7 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
             m_form.noInsuranceChecked = session::parameterValue(QStringLiteral("SF_SFXNHBFSYBBDG"), QStringLiteral("N")) == u"N";
         if (m_categoryC)
             m_form.noInsuranceChecked = true;
-        m_form.clearEnabled = m_form.returnCardEnabled = session::gParamYbjssfyxqzhtk;
+        m_form.clearEnabled = m_form.returnCardEnabled = session::chargeParameters.settle.ybjssfyxqzhtk;
 
         QString latest = QStringLiteral("SELECT MAX(GHID00) AS GHID00 FROM SF_BRXXB0 A WHERE A.BRID00 = :lvBrid00 AND A.LBBH00 = :lvLBBH00");
         db::Params params = {{QStringLiteral("lvBrid00"), m_patientId}, {QStringLiteral("lvLBBH00"), m_accountType}};
@@ -288,11 +288,11 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
             m_insRegNo = reg.first().str(u"GHH000");
         }
     }
-    if (!session::gInsSettleImmediately)
+    if (!session::chargeParameters.insurance.settleImmediately)
         m_form.preSettleVisible = CanPreSettleInsurance(m_feeClass, m_patientId);
     m_form.itemQueryVisible = session::gUseItemQueryInterface == u"Y" && m_feeClass == 3;
 
-    if (session::gParamMzjstsny) {
+    if (session::chargeParameters.settle.mzjstsny) {
         const bool selfPayDefaultsNo =
             m_feeClass != 3 && session::parameterValue(QStringLiteral("SF_FYJSZFBRTSMRZ"), QStringLiteral("N")) != u"Y";
         const bool todayOnly = ask.yes(QStringLiteral("结算确认"),
@@ -366,7 +366,7 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
 
     // The registration the settlement is limited to.
     if (m_form.registrationNo.trimmed().isEmpty()
-        && ((feeClass == 3 && SettlesPerRegistration(m_patientId)) || (feeClass == 1 && session::gParamPtbrsfaghhjs))) {
+        && ((feeClass == 3 && SettlesPerRegistration(m_patientId)) || (feeClass == 1 && session::chargeParameters.settle.ptbrsfaghhjs))) {
         const db::ResultSet regs = m_db.query(
             QStringLiteral("SELECT * FROM VW_SF_BRGH00 A WHERE A.SFYY00 = 'N' AND A.THRQ00 IS NULL "
                            "AND EXISTS (SELECT 1 FROM SF_BRFY00 b WHERE ((b.CZRQ00 >= :lvCZRQ00 AND b.CZRQ00 <= :lvCZRQ1) "
@@ -397,7 +397,7 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
     }
 
     int diseaseCount = 0;
-    if (feeClass != 3 || session::gInsSettleBySpecialDisease != u"Y") {
+    if (feeClass != 3 || session::chargeParameters.insurance.settleBySpecialDisease != u"Y") {
         m_specialDisease = {};
         m_settleDiseaseCode.clear();
         m_diseaseChosen = false;
@@ -418,17 +418,17 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
 
     // Maternity insurance.
     auto noMaternity = [&] {
-        session::gInsInterfaceKind.clear();
+        session::loginIni.insuranceClient.interfaceKind.clear();
         m_form.maternityChecked = m_form.maternityVisible = false;
     };
     if (feeClass != 3) {
         noMaternity();
-    } else if (session::gInsInterfaceKindUpper == u"SY") {
-        session::gInsInterfaceKind = QStringLiteral("sy");
+    } else if (session::loginIni.insuranceClient.interfaceKindUpper == u"SY") {
+        session::loginIni.insuranceClient.interfaceKind = QStringLiteral("sy");
         m_form.maternityChecked = m_form.maternityVisible = true;
     } else {
         if (MaternityInsuranceApplies(m_patientId)) {
-            session::gInsInterfaceKind = QStringLiteral("sy");
+            session::loginIni.insuranceClient.interfaceKind = QStringLiteral("sy");
             m_form.maternityVisible = true;
             if (IsMaternityDisease(m_specialDisease.code))
                 m_form.maternityChecked = true;
@@ -460,7 +460,7 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
     applyTotals(fees.totals());
     m_selection = fees.selection();
 
-    if (insured() && session::gParamSfpdybCf0000 && undispensedOnLastInvoice(m_patientId)) {
+    if (insured() && session::chargeParameters.settle.sfpdybCf0000 && undispensedOnLastInvoice(m_patientId)) {
         ask.tell(QStringLiteral("栖梧软件提示您"), QStringLiteral("该病人上一张发票有未发药的处方,请病人到药房发药后再做结算!"));
         m_focus = SettleFocus::CardNo;
         return;
@@ -469,7 +469,7 @@ void SettlementAccount::loadUnsettledFees(Ask& ask, SettleChoosers& choosers)
         m_form.cash = QStringLiteral("0.00");
     if (m_form.total.trimmed().isEmpty())
         m_form.total = QStringLiteral("0.00");
-    if (session::gParamYbbrjssftsdtjsfy && insured())
+    if (session::chargeParameters.settle.ybbrjssftsdtjsfy && insured())
         noticeSettledToday(ask);
 
     m_form.items = fees.invoiceItems(Money::parse(m_form.total).value_or(Money()));

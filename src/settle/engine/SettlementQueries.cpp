@@ -66,7 +66,7 @@ ItemQueryRequest WriteSettlementItemQuery(db::Connection& db, Ask& ask, const Se
               << S("cfxms0=") + QString::number(out.itemCount) << S("[xmsfmx]");
     for (const db::Row& r : drugs)
         out.lines << r.str(u"XMBH00").trimmed() << r.str(u"XMMC00").trimmed();
-    out.written = interfaces::SaveInsuranceRequest(ask, out.lines, session::gInsuranceExchangeDir);
+    out.written = interfaces::SaveInsuranceRequest(ask, out.lines, session::loginIni.insuranceClient.exchangeDir);
     return out;
 }
 

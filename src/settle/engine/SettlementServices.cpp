@@ -63,7 +63,7 @@ PendingCorrections FindPendingCorrections(db::Connection& db, const QString& reg
                                           const QString& toDate, qint64 patientId)
 {
     PendingCorrections found;
-    if (session::gParamSffygzts != u"M")
+    if (session::chargeParameters.settle.sffygzts != u"M")
         return found;
     const QString reg = registrationNo.trimmed();
     if (!reg.isEmpty()) {
@@ -115,7 +115,7 @@ PendingCorrections FindPendingCorrections(db::Connection& db, const QString& reg
 
 QString WarnRemainingFees(db::Connection& db, const SettlementAccount& account)
 {
-    const QString setting = session::gParamFyjswsftswjsfy.trimmed();
+    const QString setting = session::chargeParameters.settle.fyjswsftswjsfy.trimmed();
     if (setting != u"Y" && setting != u"M")
         return {};
     const QString reg = account.form().registrationNo.trimmed();
@@ -135,7 +135,7 @@ QString WarnRemainingFees(db::Connection& db, const SettlementAccount& account)
                     {QStringLiteral("lvJFLBID"), account.accountType()},
                     {QStringLiteral("lvGHH000"), account.settleRegNo().trimmed()},
                     {QStringLiteral("icsfdm"), qint64(session::gCardFeeItemId)}};
-    if (session::gParamIcksfcyjs == u"N")
+    if (session::chargeParameters.settle.icksfcyjs == u"N")
         open += QStringLiteral(" AND a.XMBH00 <> :icsfdm");
     if (byReg)
         open += QStringLiteral(" AND (b.MZH000 = :lvGHH000 OR b.MZH000 = '0')");

@@ -40,7 +40,7 @@ bool FeeSelection::limitedToRegistration() const
 FeeSelection selectionFromParameters()
 {
     FeeSelection s;
-    s.cardFeeExcluded = session::gParamIcksfcyjs == u"N";
+    s.cardFeeExcluded = session::chargeParameters.settle.icksfcyjs == u"N";
     s.cardFeeItemId = qint64(session::gCardFeeItemId);
     return s;
 }

@@ -343,7 +343,7 @@ void TfrmMZSF_CASHZF::FormShow()
     m_shown = true;
 
     const int row = std::max(1, m_sheet.filledRows());
-    const int column = session::gParamSfckjddw;
+    const int column = session::chargeParameters.settle.sfckjddw;
     if (column >= 1 && column <= 6) {
         SGrid->setFocus();
         SGrid->setCurrentCell(row - 1, column);
@@ -503,7 +503,7 @@ void TfrmMZSF_CASHZF::openEditor(QComboBox* editor, int column)
     editor->setCurrentIndex(current.isEmpty() ? 0 : std::max(0, int(editor->findText(current))));
     editor->show();
     editor->setFocus();
-    if (editor == edZFLB00 || session::gParamGhjfyclxjbrzyxyxjzffs.trimmed() == u"N")
+    if (editor == edZFLB00 || session::chargeParameters.settle.ghjfyclxjbrzyxyxjzffs.trimmed() == u"N")
         editor->showPopup();
 }
 
@@ -768,7 +768,7 @@ void TfrmMZSF_CASHZF::BtnDzqbzfClick()
         const Money balance = sheetNumber(edDZQBYE->text().trimmed()).value_or(Money());
         if (balance > Money())
             showNotice(m_sheet.applyWalletBalance(balance));
-        const int column = session::gParamSfckjddw;
+        const int column = session::chargeParameters.settle.sfckjddw;
         if (column >= 1 && column <= 6) {
             SGrid->setFocus();
             SGrid->setCurrentCell(std::max(0, SGrid->currentRow()), column);

@@ -347,8 +347,8 @@ void TfrmMain::FormShow()
                             "TfrmMZSF_MZZFBRFYJS"})
         registerOpenByNameClass(QString::fromLatin1(cls));
     for (const char* stale : {"reply.txt", "request.txt"})
-        if (!session::gInsuranceExchangeDir.isEmpty())
-            QFile::remove(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(stale)));
+        if (!session::loginIni.insuranceClient.exchangeDir.isEmpty())
+            QFile::remove(QDir(session::loginIni.insuranceClient.exchangeDir).filePath(QString::fromLatin1(stale)));
     BuildMainMenu();
     readIdleLockMinutes();
     if (!PrepareSession())
@@ -444,7 +444,7 @@ bool TfrmMain::PrepareSession()
         toggle->setCheckable(true);
         toggle->setChecked(showToolbar);
     }
-    if (!QDir(session::gInsuranceExchangeDir).exists() && m_settings.requireInsuranceFolder) {
+    if (!QDir(session::loginIni.insuranceClient.exchangeDir).exists() && m_settings.requireInsuranceFolder) {
         if (ui::message(this, QStringLiteral("医保未设置"),
                         QStringLiteral("您的电脑未正确设置医保接口文件的路径,系统将不能使用医保接口,是否继续吗?"),
                         ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes)
@@ -1019,9 +1019,9 @@ bool TfrmMain::FormCloseQuery()
     try {
         if (hisDb().inSave())
             qCWarning(lcApp) << "a save is still open at exit; it is left to its owner";
-        if (!session::gInsuranceExchangeDir.isEmpty())
+        if (!session::loginIni.insuranceClient.exchangeDir.isEmpty())
             for (const char* file : {"reply.txt", "request.txt"})
-                QFile::remove(QDir(session::gInsuranceExchangeDir).filePath(QString::fromLatin1(file)));
+                QFile::remove(QDir(session::loginIni.insuranceClient.exchangeDir).filePath(QString::fromLatin1(file)));
     } catch (const std::exception& e) {
         qCWarning(lcApp) << "exit clean-up failed:" << e.what();
         RequestTerminate();

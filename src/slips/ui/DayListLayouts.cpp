@@ -492,7 +492,7 @@ void DayListForm::setLists(const db::ResultSet& lists, const std::vector<db::Res
         bool showSelfPay = true;
         Money selfPay = zf;
         if (rqd)
-            showSelfPay = DayListShowsSelfPay(feeClass) || session::gParamMzqdsfxsjmje.trimmed() == u"Y";
+            showSelfPay = DayListShowsSelfPay(feeClass) || session::chargeParameters.slips.mzqdsfxsjmje.trimmed() == u"Y";
         else if (rqd1) {
             showSelfPay = DayListShowsSelfPay(feeClass);
             selfPay = t.selfPay;
@@ -500,14 +500,14 @@ void DayListForm::setLists(const db::ResultSet& lists, const std::vector<db::Res
             showSelfPay = DayListShowsSelfPay(feeClass);
             selfPay = t.selfPay;
         } else {
-            showSelfPay = session::gParamMzqdsfxszfje.trimmed() != u"N";
+            showSelfPay = session::chargeParameters.slips.mzqdsfxszfje.trimmed() != u"N";
         }
-        const bool showRelief = !m_twoColumn && !rqd && !rqd1 && session::gParamMzqdsfxsjmje.trimmed() != u"N";
+        const bool showRelief = !m_twoColumn && !rqd && !rqd1 && session::chargeParameters.slips.mzqdsfxsjmje.trimmed() != u"N";
         const QString secondTotal = m_reportName == u"QuickRep1" ? t.total.toString(2) + S("元") : t.total.toString(2);
         std::vector<db::Value> head = {db::Value(list.str(u"QDHZYH")), db::Value(list.str(u"BRBLH0").trimmed()),
                                        db::Value(list.str(u"XM0000").trimmed()), db::Value(list.str(u"XB0000").trimmed()),
                                        db::Value(DayListDateText(list.str(u"QDH000"))),
-                                       db::Value(DayListShowsSelfPay(feeClass) || (rqd && session::gParamMzqdsfxsjmje.trimmed() == u"Y") ? S("单价/自付") : S("单价")),
+                                       db::Value(DayListShowsSelfPay(feeClass) || (rqd && session::chargeParameters.slips.mzqdsfxsjmje.trimmed() == u"Y") ? S("单价/自付") : S("单价")),
                                        db::Value(secondTotal),
                                        db::Value(showSelfPay ? S("自付金额:") : QString()),
                                        db::Value(showSelfPay ? selfPay.toString(2) : QString()),

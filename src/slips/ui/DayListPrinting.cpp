@@ -33,7 +33,7 @@ db::Params listKeysOf(const db::Row& list)
 // The "YN" lists print each item's insurance class before its ratio.
 bool classedRatios()
 {
-    return session::gParamRqdzfblsftxnjyy.trimmed() != u"N";
+    return session::chargeParameters.slips.rqdzfblsftxnjyy.trimmed() != u"N";
 }
 
 // Item lines of one list for a layout code.
@@ -57,8 +57,8 @@ void setPaper(DayListForm& form, bool withMargins)
     const double l = session::gUserPageHeight.trimmed().toDouble();
     const bool portrait = session::gUserPageOrientation.trimmed() == u"0";
     if (withMargins)
-        form.setPage(w, l, portrait, session::gDailyListTopLeft1, session::gDailyListTopLeft2, session::gDailyListBottomRight1,
-                     session::gDailyListBottomRight2);
+        form.setPage(w, l, portrait, session::chargeParameters.slips.dailyListTopLeft1, session::chargeParameters.slips.dailyListTopLeft2, session::chargeParameters.slips.dailyListBottomRight1,
+                     session::chargeParameters.slips.dailyListBottomRight2);
     else
         form.setPage(w, l, portrait);
 }
@@ -66,7 +66,7 @@ void setPaper(DayListForm& form, bool withMargins)
 // The account balance line of the "YN" and "RASKEN" layouts.
 QString balanceText(db::Connection& db, qint64 patientId)
 {
-    if (session::gParamMzrqdsfxszhye.trimmed() != u"Y")
+    if (session::chargeParameters.slips.mzrqdsfxszhye.trimmed() != u"Y")
         return {};
     const std::optional<Money> total = DepositAccountTotal(db, patientId);
     return total ? S("账户余额:") + total->plainText() : QString();
@@ -141,7 +141,7 @@ QString DayListTemplatePath(const QString& fileName)
 void PrintCurrentDayList(const db::Row& list, QWidget* parent)
 {
     db::Connection& db = hisDb();
-    const DayListLayout layout = ChooseDayListLayout(session::gParamRqdzz0Setup0.trimmed(), DayListButton::Current,
+    const DayListLayout layout = ChooseDayListLayout(session::chargeParameters.slips.rqdzz0Setup0.trimmed(), DayListButton::Current,
                                                      session::gHospitalId, session::gSiteHospitalId);
     const db::ResultSet header = db.query(S("SELECT * FROM VW_SF_RQD000 WHERE 1 = 1") + S(ListKeys), listKeysOf(list));
     if (!layout.templateFile.isEmpty()) {
@@ -195,7 +195,7 @@ void PrintCurrentDayList(const db::Row& list, QWidget* parent)
 void PrintAllDayLists(const DayListCondition& condition, qint64 patientId, QWidget* parent)
 {
     db::Connection& db = hisDb();
-    const DayListLayout layout = ChooseDayListLayout(session::gParamRqdzz0Setup0.trimmed(), DayListButton::All,
+    const DayListLayout layout = ChooseDayListLayout(session::chargeParameters.slips.rqdzz0Setup0.trimmed(), DayListButton::All,
                                                      session::gHospitalId, session::gSiteHospitalId);
     const db::ResultSet lists = QueryDayLists(db, condition);
     if (!layout.templateFile.isEmpty()) {
@@ -236,7 +236,7 @@ void PrintAllDayLists(const DayListCondition& condition, qint64 patientId, QWidg
 void PrintSummaryDayList(const db::Row& list, const QDate& from, const QDate& to, QWidget* parent)
 {
     db::Connection& db = hisDb();
-    const DayListLayout layout = ChooseDayListLayout(session::gParamRqdzz0Setup0.trimmed(), DayListButton::Summary,
+    const DayListLayout layout = ChooseDayListLayout(session::chargeParameters.slips.rqdzz0Setup0.trimmed(), DayListButton::Summary,
                                                      session::gHospitalId, session::gSiteHospitalId);
     const QString common = S(" AND QDH000 >= :qdh0 AND QDH000 <= :qdh1 AND MZID00 = :mzid AND XM0000 = :xm");
     const db::Params p = {{S("qdh0"), from.toString(S("yyyyMMdd"))}, {S("qdh1"), to.toString(S("yyyyMMdd"))},
@@ -287,7 +287,7 @@ void PrintSummaryDayList(const db::Row& list, const QDate& from, const QDate& to
     DayListForm form(layout.form, layout.report);
     setPaper(form, false);
     if (layout.setup == u"YN")
-        form.setWrapping(session::gParamZyQddysfgjnrcdzdhh.trimmed() == u"Y");
+        form.setWrapping(session::chargeParameters.slips.zyQddysfgjnrcdzdhh.trimmed() == u"Y");
     form.setItems(items);
     const QString sfx = xp ? S("_xp") : QString();
     const QString n = layout.report == u"QuickRep1" ? S("1") : QString();
@@ -300,7 +300,7 @@ void PrintSummaryDayList(const db::Row& list, const QDate& from, const QDate& to
         form.setLabel(S("QRLabel1"), session::gHospitalFullName.trimmed() + S("门诊费用清单"));
         form.setLabel(S("qrlbDate"), range);
         form.setLabel(S("QrlbZHYE"), balanceText(db, h.integer(u"MZID00")));
-        if (session::gParamMzrqdsfxsjfje.trimmed() == u"Y") {
+        if (session::chargeParameters.slips.mzrqdsfxsjfje.trimmed() == u"Y") {
             const db::ResultSet paid = db.query(S("SELECT SUM(JFJE00) AS JFJE00 FROM SF_BRJFB0 WHERE ZFFS00 = 1 AND BRID00 = :brid"),
                                                 {{S("brid"), h.integer(u"MZID00")}});
             if (!paid.empty() && !paid[0].isNull(u"JFJE00"))
@@ -356,7 +356,7 @@ QString todayNoZeros()
 bool PrintInvoiceDayList(const db::Row& invoice, QWidget* parent)
 {
     db::Connection& db = hisDb();
-    const DayListLayout layout = ChooseDayListLayout(session::gParamRqdzz0Setup0.trimmed(), DayListButton::Invoice,
+    const DayListLayout layout = ChooseDayListLayout(session::chargeParameters.slips.rqdzz0Setup0.trimmed(), DayListButton::Invoice,
                                                      session::gHospitalId, session::gSiteHospitalId);
     if (!layout.templateFile.isEmpty())
         return false;

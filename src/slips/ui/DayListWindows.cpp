@@ -472,7 +472,7 @@ void TfrmMZSF_MZRiQingDanTSDY::PrintList()
     if (at < 0 || at >= m_rows.size())
         return;
     const db::Row& v = m_rows[at];
-    const QString setup = session::gParamRqdzz0Setup0.trimmed();
+    const QString setup = session::chargeParameters.slips.rqdzz0Setup0.trimmed();
     const bool dayLayout = setup == u"YN" || setup == u"RASKEN";
     DayListForm form(setup == u"NY" ? S("TfrmMZSF_HZFYMX_Preview_small") : dayLayout ? S("TfrmMZSF_PreviewRQD_new") : S("TfrmMZSF_HZFYMX_Preview"),
                      setup == u"RASKEN" ? S("QuickRep1") : S("QuickRep"));

@@ -46,17 +46,17 @@ DepositSlipInputs inputsOf(const QStringList& texts, const Money& cardFeeAside)
     in.operatorName = session::gOperatorName;
     in.balanceText = common::GetBalanceByRecordNo(texts.value(2), cardFeeAside);
     in.moneyFormat = session::gMoneyRoundFormat;
-    in.showsDocumentNo = session::gDepositSlipPrintsReceiptNo;
-    in.refundWithMinus = session::gParamYjjtkjesfxsfs == u"Y";
+    in.showsDocumentNo = session::chargeParameters.slips.depositSlipPrintsReceiptNo;
+    in.refundWithMinus = session::chargeParameters.slips.yjjtkjesfxsfs == u"Y";
     return in;
 }
 
 // The layouts printed outside the layout forms: the database templates and the report file.
 bool templateOrFileLayout(bool refund, bool preview, const QStringList& texts)
 {
-    const QString code = session::gParamYjjdgs0.trimmed();
+    const QString code = session::chargeParameters.slips.yjjdgs0.trimmed();
     const bool plain = code == u"0" || (refund ? code == u"21" : code == u"20") || (!refund && preview && code == u"6");
-    if (plain && (refund ? session::gParamPrintyjjpjtkzdy : session::gParamPrintyjjpjzdy) >= 1) {
+    if (plain && (refund ? session::chargeParameters.slips.printyjjpjtkzdy : session::chargeParameters.slips.printyjjpjzdy) >= 1) {
         // A receipt whose serial begins with "补打" prints marked as a reprint.
         if (!refund && texts.value(9).startsWith(S("补打")))
             templates::gDepositSlipReprint = S("Y");
@@ -68,7 +68,7 @@ bool templateOrFileLayout(bool refund, bool preview, const QStringList& texts)
         }
         return true;
     }
-    if (!refund && (code == u"0" || code == u"20") && session::gParamYjjfpsfsyxgs == u"Y") {
+    if (!refund && (code == u"0" || code == u"20") && session::chargeParameters.slips.yjjfpsfsyxgs == u"Y") {
         PrintDepositReceiptFr3(texts.value(8), texts.value(9), texts.value(1), texts.value(2), session::gPrintDepositSlipDirect);
         return true;
     }
@@ -100,16 +100,16 @@ void print(bool refund, bool preview, const QStringList& texts, const Money& car
 {
     if (texts.value(3).trimmed().isEmpty())
         return;
-    const DepositSlipVariant variant = refund ? RefundVariant(session::gParamYjjdgs0) : ReceiptVariant(session::gParamYjjdgs0);
+    const DepositSlipVariant variant = refund ? RefundVariant(session::chargeParameters.slips.yjjdgs0) : ReceiptVariant(session::chargeParameters.slips.yjjdgs0);
     if (templateOrFileLayout(refund, preview, texts))
         return;
-    if (const int layout = LibraryDepositLayout(session::gParamYjjdgs0)) {
+    if (const int layout = LibraryDepositLayout(session::chargeParameters.slips.yjjdgs0)) {
         printByLibrary(layout, refund, preview, texts, cardFeeAside);
         return;
     }
     const DepositSlipInputs in = inputsOf(texts, cardFeeAside);
     std::unique_ptr<DepositLayoutForm> form;
-    const bool twoCopy = session::gParamYjjdgs0.trimmed() == u"4";
+    const bool twoCopy = session::chargeParameters.slips.yjjdgs0.trimmed() == u"4";
     if (twoCopy) {
         form = preview ? std::unique_ptr<DepositLayoutForm>(std::make_unique<TfrmMZSF_YJJD004_Preview>(refund))
                        : std::make_unique<TfrmMZSF_YJJD004_Print>(refund);
@@ -127,7 +127,7 @@ void print(bool refund, bool preview, const QStringList& texts, const Money& car
                            : std::make_unique<TfrmMZSF_PrintYJJSheet_Print>(variant);
         form->fill(refund ? RefundLabels(in, variant, preview) : ReceiptLabels(in, variant, preview));
     }
-    const SlipPageAdjust adjust = ParseSlipPageAdjust(refund ? session::gParamTyjjdlefttop : session::gParamYjjdlefttop);
+    const SlipPageAdjust adjust = ParseSlipPageAdjust(refund ? session::chargeParameters.slips.tyjjdlefttop : session::chargeParameters.slips.yjjdlefttop);
     form->adjustPage(adjust);
     if (preview) {
         // "套打(&T)" prints this slip's texts again on the pre-printed paper.

@@ -87,7 +87,7 @@ void voidedBoxes(HandInLayoutForm& form, const VoidedReceiptTexts& v, const QStr
 void categoryNote(HandInLayoutForm& form, db::Connection& db, qint64 sheet, const QString& suffix)
 {
     form.setLines(S("bz001") + suffix, {});
-    if (session::gPrintSpecialHandInSlip)
+    if (session::chargeParameters.slips.printSpecialHandInSlip)
         form.setLines(S("bz001") + suffix, {HandInCategoryNote(db, sheet)});
 }
 
@@ -108,7 +108,7 @@ void format0Preview(db::Connection& db, qint64 sheet, const QString& sheetNo, co
     form.label(S("qrlbCZRQ00")).setText(ownPeriod ? GetHandInPeriodText(db, sheet) : HandInPaymentSpan(db, sheet));
     fillHeader(form, lines, {}, sheetNo, caption, S("qrlbZBSJ00"));
     form.setRows(rowsOf(lines));
-    form.fill(HandInGridLabels(HandInIncomeGrid(db, sheet, true), session::gParamJkrbbsfxsghf.trimmed() == u"Y", false));
+    form.fill(HandInGridLabels(HandInIncomeGrid(db, sheet, true), session::chargeParameters.slips.jkrbbsfxsghf.trimmed() == u"Y", false));
     report::Document document;
     for (size_t first = 0; first == 0 || first < items.size(); first += 20) {
         for (size_t k = 0; k < 20; ++k) {
@@ -295,7 +295,7 @@ void receiptKindFormat(db::Connection& db, qint64 sheet, const QString& sheetNo,
         return;
     const QString cashierName = lines.empty() ? QString() : lines.first().str(u"SFYXM0").trimmed();
     PrintPublicInsuranceChargeDetail(sheetNo, HandInCashierNo(db, sheet), cashierName);
-    if (session::gParamSfdygedzbb.trimmed() == u"Y")
+    if (session::chargeParameters.slips.sfdygedzbb.trimmed() == u"Y")
         PrintCityPublicMedicalCostList(sheetNo);
 }
 
@@ -303,7 +303,7 @@ void receiptKindFormat(db::Connection& db, qint64 sheet, const QString& sheetNo,
 // "1" and "3": they are previewed instead of printing nothing.
 void dailyReport(const QString& sheetNo, const QString& caption, bool direct)
 {
-    const QString format = session::gHandInSlipFormat.trimmed();
+    const QString format = session::chargeParameters.slips.handInSlipFormat.trimmed();
     if (format == u"7") {
         PrintCashierDailyReportFr3(sheetNo, caption);
         return;
@@ -370,7 +370,7 @@ void PreviewCashierDailyReport(const QString& sheetNo, const QString& caption) {
 
 void PrintCashierDailyReportDirect(const QString& sheetNo, const QString& caption)
 {
-    const QString format = session::gHandInSlipFormat.trimmed();
+    const QString format = session::chargeParameters.slips.handInSlipFormat.trimmed();
     dailyReport(sheetNo, caption, !(format == u"1" || format == u"3"));
 }
 
@@ -394,7 +394,7 @@ void PrintVoidedInvoiceList(const QString& preparer, const QString& sheetNo)
 
 void PrintLowIncomeHandInReport(qint64 sheetNo)
 {
-    if (!session::gPrintSpecialHandInSlip
+    if (!session::chargeParameters.slips.printSpecialHandInSlip
         || !operatorAsk().yes(S("缴款报表打印"), S("是否打印低保缴款报表?"), Answer::No))
         return;
     db::Connection& db = hisDb();
@@ -443,8 +443,8 @@ void PrintCityPublicMedicalCostList(const QString& sheetNo)
     const qint64 sheet = sheetOf(sheetNo);
     TFrmMzsf_GZMZJKYLFY form;
     form.setPage(session::gUserPageWidth.trimmed().toDouble(), session::gUserPageHeight.trimmed().toDouble(),
-                 session::gDailyListTopLeft1, session::gDailyListTopLeft2, session::gDailyListBottomRight2,
-                 session::gDailyListBottomRight1, session::gUserPageOrientation.trimmed() == u"0");
+                 session::chargeParameters.slips.dailyListTopLeft1, session::chargeParameters.slips.dailyListTopLeft2, session::chargeParameters.slips.dailyListBottomRight2,
+                 session::chargeParameters.slips.dailyListBottomRight1, session::gUserPageOrientation.trimmed() == u"0");
     form.setRows(rowsOf(CityPublicMedicalRows(hisDb(), sheet)));
     form.label(S("QRLabel1")).setText(S("市公医病人医疗费用"));
     form.preview();

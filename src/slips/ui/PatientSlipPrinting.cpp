@@ -148,12 +148,12 @@ void PrintPrescriptionList(const QString& settlementNo, const QString& registrat
         ui::ShowMessageForm(QString(), S("门诊处方清单读取失败,请稍候再试！") + collected.userMessage, collected.systemMessage, true);
         return;
     }
-    const bool standard = session::gParamMzqdxjsfxszdyh.trimmed() == u"Y";
+    const bool standard = session::chargeParameters.slips.mzqdxjsfxszdyh.trimmed() == u"Y";
     TfrmMZSF_CFQD00_Preview form(!standard);
     form.label(S("qrlbYYMC")).setText(session::gHospitalFullName);
     form.label(S("qrlbYYBZ1")).setText(QString());
     form.label(S("qrlbYYBZ2")).setText(QString());
-    form.label(S("qrlbBZNR")).setText(session::gParamFyqdbzxxnrA);
+    form.label(S("qrlbBZNR")).setText(session::chargeParameters.slips.fyqdbzxxnrA);
     if (session::gParamFyqdbzxxnrB != u"处方清单备注显示内容")
         form.label(S("qrlbBZNR_1")).setText(session::gParamFyqdbzxxnrB);
     form.label(S("qrlbDYRQ")).setText(db.serverNow().toString(S("yyyy.MM.dd HH:mm:ss")));
@@ -193,7 +193,7 @@ void PrintPrescriptionList(const QString& settlementNo, const QString& registrat
         }
         form.label(S("qrlbBRFB")).setText(S("自费"));
     }
-    if (session::gParamBrcfqdsfxstxm.trimmed() == u"Y")
+    if (session::chargeParameters.slips.brcfqdsfxstxm.trimmed() == u"Y")
         form.showBarcode(key.registrationNo.trimmed());
     if (key.reprint)
         form.label(S("QRLabel2")).setText(form.label(S("QRLabel2")).text + S("[补打]"));
@@ -278,7 +278,7 @@ bool TfrmMZSF_PrintBRBLXX::QuickRepPreview(printing::OverprintDocument& document
 
 void PrintTreatmentSlips(qint64 patientId, qint64 chargeDocNo, QWidget* parent)
 {
-    if (!session::gPrintTreatmentSlips || chargeDocNo == 0)
+    if (!session::chargeParameters.slips.printTreatmentSlips || chargeDocNo == 0)
         return;
     db::Connection& db = hisDb();
     const QStringList codes = TreatmentSlipCodes(db, patientId, chargeDocNo);
@@ -302,7 +302,7 @@ void PrintMedicalRecordCover(const QString& name, const QString& sex, const QStr
                              const QString& maritalStatus, const QString& phone, QWidget* parent)
 {
     try {
-        const auto margins = CoverMarginsOf(session::gParamDybrxxTopleft);
+        const auto margins = CoverMarginsOf(session::chargeParameters.slips.dybrxxTopleft);
         if (!margins)
             throw std::runtime_error("SF_DYBRXX_TOPLEFT");
         TfrmMZSF_PrintBRBLXX form(false);

@@ -72,9 +72,9 @@ SlipInputs inputsFor(RegistrationSlipValues& slip, const RegistrationSlipForm& f
 void setPages(RegistrationSlipForm& form, Pages pages)
 {
     if (pages == Pages::Size || pages == Pages::All)
-        form.setPageSize(session::gRegSlipPageWidth, session::gRegSlipPageHeight);
+        form.setPageSize(session::chargeParameters.slips.regSlipPageWidth, session::chargeParameters.slips.regSlipPageHeight);
     if (pages == Pages::TopLeft || pages == Pages::All)
-        form.setTopLeft(session::gParamNnghdtlA, session::gParamNnghdtlB);
+        form.setTopLeft(session::chargeParameters.slips.nnghdtlA, session::chargeParameters.slips.nnghdtlB);
 }
 
 // "套打(&T)" of a previewed slip: to the port when receipts print as text, else the direct layout.
@@ -126,7 +126,7 @@ void dispatchRegistrationSlip(RegistrationSlipValues& slip, bool preview)
         output(slip, SlipReport::Visit, preview, Pages::TopLeft, preview);
     } else if (type == u"7") {
         output(slip, SlipReport::Farven, true, Pages::All, preview);
-    } else if (session::gParamPrintghhfzdxzdy >= 1) {
+    } else if (session::chargeParameters.slips.printghhfzdxzdy >= 1) {
         templates::PrintRegistrationSlipTemplate(slip.gRegSlipRegNo);
     } else {
         output(slip, SlipReport::Standard, preview, Pages::Size, preview);

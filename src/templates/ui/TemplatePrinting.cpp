@@ -86,7 +86,7 @@ void PrintMedicalRecordFirstPageTemplate(const QString& recordNo, QWidget* paren
 void PrintDepositSlipTemplate(const QString& documentNo, const QString& mode, const QString& kind, QWidget* parent)
 {
     const QString mark = depositSlipMark(gDepositSlipReprint, session::gParamPjjhpjsfyzsfpqf, gDepositReprintActive);
-    const int templateNo = kind.trimmed() == u"0" ? session::gParamPrintyjjpjzdy : session::gParamPrintyjjpjtkzdy;
+    const int templateNo = kind.trimmed() == u"0" ? session::chargeParameters.slips.printyjjpjzdy : session::chargeParameters.slips.printyjjpjtkzdy;
     struct Reset {
         ~Reset() { gDepositSlipReprint = QStringLiteral("N"); }
     } reset;
@@ -97,7 +97,7 @@ void PrintDepositSlipTemplate(const QString& documentNo, const QString& mode, co
 
 void PrintRegistrationSlipTemplate(const QString& registrationNo, QWidget* parent)
 {
-    const int templateNo = session::gParamPrintghhfzdxzdy;
+    const int templateNo = session::chargeParameters.slips.printghhfzdxzdy;
     if (templateNo == 0) {
         ui::message(parent, S("模版"), S("没有生成相应的模版"), Icon::Question);
         return;

@@ -17,7 +17,7 @@ protected:
     {
         EngineDbTest::SetUp();
         session::gRegistrationValidDays = 0;
-        session::gParamParamsGhyxts = S("Y");
+        session::chargeParameters.accounts.paramsGhyxts = S("Y");
         db::SaveScope save(db());
         db().exec(S("INSERT INTO BM_TYDWB0 (DWID00, DWBH00, DWMC00, SFYX00) VALUES (1, 'TY01', '岚舟港务集团', 'Y')"));
         // 911 in the unit and its period; 912 whose period ended yesterday; 913 of no unit.

@@ -1836,7 +1836,7 @@ TEST_F(DepositDeskTest, TheEvaluationRowFollowsTheCommittedDepositInItsOwnSave)
         const char* form;
     } cases[] = {{"N", false, 0, nullptr}, {"Y", false, 1, nullptr}, {"Y", true, 1, "form:插入评价数据失败|评价系统不可用"}};
     for (const Case& c : cases) {
-        session::gUseEvaluationSystem = S(c.system);
+        session::chargeParameters.interfaces.useEvaluationSystem = S(c.system);
         if (c.refused) {
             db::ProcedureDef refusing = *original;
             refusing.body = [original](db::ProcCall& call) {
@@ -1863,7 +1863,7 @@ TEST_F(DepositDeskTest, TheEvaluationRowFollowsTheCommittedDepositInItsOwnSave)
                       S("门诊收预交金/501/") + QString::number(d.documentNo()));
         }
     }
-    session::gUseEvaluationSystem = S("N");
+    session::chargeParameters.interfaces.useEvaluationSystem = S("N");
     EXPECT_EQ(payments(), 3) << "every deposit stays booked whatever became of its evaluation";
 }
 

@@ -36,7 +36,7 @@ TEST_F(CardPrompts, AskForTheCardOnlyWhereTheSiteReadsCardsThatWay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
-        session::gParamSfsyybykt = c.sfsyybykt;
+        session::chargeParameters.cards.sfsyybykt = c.sfsyybykt;
         session::gParamSfsyygkj = c.sfsyygkj;
         dialogs.clear();
         if (!c.text.isNull())
@@ -79,7 +79,7 @@ TEST_F(CardPrompts, TheCardInTheReaderMustBeThePatientsWhenTheReReadIsOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        session::gParamCommitReadick = c.commitReadick;
+        session::chargeParameters.cards.commitReadick = c.commitReadick;
         interfaces::gCardMode = c.cardMode;
         if (c.readerHasCard)
             library.readers[1] = {QStringLiteral("M1"), card, card};
@@ -131,7 +131,7 @@ protected:
     void SetUp() override
     {
         CardNoEntryTest::SetUp();
-        session::gCardFeeItemId = double(FeeItem);
+        session::gCardFeeItemId = FeeItem;
         exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, FBBH00) VALUES (:b, 1)"), {{QStringLiteral("b"), Patient}});
     }
     void addFeeItem(const QString& name, const QString& price)

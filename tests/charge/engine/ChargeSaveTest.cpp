@@ -183,7 +183,7 @@ protected:
     }
     ChargeOutcome confirm()
     {
-        ChargeSave save(*entry, form, ask, desk);
+        ChargeSave save(*entry, form, ask, desk, session::chargeParameters.charge);
         ChargeOutcome out = save.confirm();
         lastCashDue = save.CashDue;
         billServiceMode = save.BillServiceMode;
@@ -336,7 +336,7 @@ TEST_F(ChargeSaveTest, ACancelledPaymentLeavesNoRowAndNoInvoiceNumberUsed)
 {
     for (const char* mode : {"Y", "G", "N"}) {
         SCOPED_TRACE(mode);
-        session::gParamMzsfFybxjjzyxqc = S(mode);
+        session::chargeParameters.charge.mzsfFybxjjzyxqc = S(mode);
         freshBill();
         keyItem();
         desk.payments.clear();
@@ -396,7 +396,7 @@ TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
     for (const char* mode : {"Y", "N"}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(mode) + " " + c.name);
-            session::gParamMzsfFybxjjzyxqc = S(mode);
+            session::chargeParameters.charge.mzsfFybxjjzyxqc = S(mode);
             freshBill();
             keyItem();
             test::PayingDesk paying;
@@ -404,7 +404,7 @@ TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
             c.spoil(paying);
             ChargeOutcome out;
             {
-                ChargeSave save(*entry, form, paying.ask, paying);
+                ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters.charge);
                 out = save.confirm();
             }
             db::registerProcedure(*rowProc);
@@ -424,7 +424,7 @@ TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
         paying.cashier = test::Cashier::at(7);
         ChargeOutcome out;
         {
-            ChargeSave save(*entry, form, paying.ask, paying);
+            ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters.charge);
             out = save.confirm();
         }
         EXPECT_TRUE(out.saved);
@@ -794,7 +794,7 @@ TEST_F(ChargeSaveTest, PaymentRowsSplitCashAndDepositAndRoundCashRows)
         write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_XJJZSFSYYJJ', :v, '999')"), {{S("v"), S(c.depositPays)}});
         session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
         form.accountBalance = m(c.balance);
-        ChargeSave save(*entry, form, ask, desk);
+        ChargeSave save(*entry, form, ask, desk, session::chargeParameters.charge);
         const PaymentRequest r = save.paymentRequest(m(c.due), 5);
         ASSERT_EQ(r.rows.size(), c.rows.size());
         for (size_t i = 0; i < c.rows.size(); ++i) {
@@ -838,7 +838,7 @@ TEST_F(ChargeSaveTest, EightDesksSharingABookGetGaplessUniqueInvoiceNumbers)
                 test::ScriptedAnswers answers;
                 answers.answer(Answer::No);
                 RecordingDesk desk;
-                ChargeSave save(e, f, answers, desk);
+                ChargeSave save(e, f, answers, desk, session::chargeParameters.charge);
                 try {
                     const ChargeOutcome out = save.confirm();
                     (out.saved ? saved : failed)++;
@@ -874,7 +874,7 @@ TEST_F(ChargeSaveTest, TheDepositReserveMovesTheAccountsRefundableAmount)
     write(S("DELETE FROM SF_BRZHXX WHERE BRID00 = 11 AND JFLBID = 1"));
     write(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, TYJE00) VALUES (11, 1, 100, 10)"));
     session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
-    ChargeSave save(*entry, form, ask, desk);
+    ChargeSave save(*entry, form, ask, desk, session::chargeParameters.charge);
     {
         db::SaveScope scope(db());
         EXPECT_EQ(save.adjustRefundableDeposit(true, 11), m("15"));
@@ -909,7 +909,7 @@ protected:
         ChargeSaveTest::SetUp();
         interfaces::setCardLibrary(&card);
         session::gUseEWallet = S("1");
-        session::gAllowEWallet = S("Y");
+        session::chargeParameters.charge.allowEWallet = S("Y");
         session::gHospitalId = S("100001");
         session::gEWalletLogDir = workstation::folder() + u'/';
         write(S("UPDATE SF_BRZHXX SET TYJE00 = 0 WHERE BRID00 = 11"));
@@ -931,7 +931,7 @@ protected:
         db::registerProcedure(*original);
         interfaces::setCardLibrary(nullptr);
         session::gUseEWallet = S("0");
-        session::gAllowEWallet = S("N");
+        session::chargeParameters.charge.allowEWallet = S("N");
         session::gEWalletLogDir.clear();
         ChargeSaveTest::TearDown();
     }
@@ -1031,7 +1031,7 @@ protected:
         };
         ChargeOutcome out;
         {
-            ChargeSave save(*entry, form, paying.ask, paying);
+            ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters.charge);
             out = save.confirm();
         }
         EXPECT_TRUE(out.saved);

@@ -192,13 +192,13 @@ protected:
         resetInsuranceExchange();
         folder = QDir(workstationDir.path()).filePath(S("ybjk"));
         QDir().mkpath(folder);
-        session::gInsuranceExchangeDir = session::gDefaultInsuranceDir = session::gRuralCoopExchangeDir = folder;
+        session::loginIni.insuranceClient.exchangeDir = session::loginIni.insuranceClient.defaultDir = session::gRuralCoopExchangeDir = folder;
         setInsuranceClientLink(&client);
         session::gOperatorId = 7;
         session::gOperatorName = S("收费员甲");
         session::gDepartmentId = 30;
         session::gSiteHospitalId = S("100001");
-        session::gInsSendMarkEnabled = S("Y");
+        session::chargeParameters.insurance.sendMarkEnabled = S("Y");
         db::SaveScope save(db());
         const char* rows[] = {
             "INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00, SFMZ00) VALUES (0, '现金结算', '1', 'Y')",
@@ -233,11 +233,11 @@ protected:
     }
     ChargeOutcome confirm()
     {
-        ChargeSave save(*entry, form, ask, desk);
+        ChargeSave save(*entry, form, ask, desk, session::chargeParameters.charge);
         save.setInsuredState(state);
         return save.confirm();
     }
-    void preSettle() { InsuredCharge(*entry, form, state, ask, desk).btnYJS000Click(); }
+    void preSettle() { InsuredCharge(*entry, form, state, ask, desk, session::chargeParameters.charge).btnYJS000Click(); }
     void parameters(const std::vector<std::pair<QString, QString>>& values)
     {
         db::SaveScope save(db());
@@ -492,7 +492,7 @@ TEST_F(InsuredChargeTest, TheItemQuerySendsTheDrugLinesAndKeepsTheAnswer)
 {
     desk.answers.push_back({S("[xmsfcx]"), {S("success=TRUE"), S("error="), S("cfxms0=1"), S("[xmsfmx]"), S("Y9001"),
                                             S("阿莫西林"), S("1"), S("本月已用2次")}});
-    EXPECT_TRUE(InsuredCharge(*entry, form, state, ask, desk).itemQuery());
+    EXPECT_TRUE(InsuredCharge(*entry, form, state, ask, desk, session::chargeParameters.charge).itemQuery());
 
     ASSERT_EQ(desk.requests.size(), 1u);
     QStringList request = desk.requests[0];
@@ -513,7 +513,7 @@ TEST_F(InsuredChargeTest, ARefusedItemQueryWritesNoRequest)
     db::SaveScope save(db());
     save.exec(S("UPDATE BM_BRXXB0 SET FBBH00 = 1 WHERE BRID00 = 11"));
     save.commit();
-    EXPECT_FALSE(InsuredCharge(*entry, form, state, ask, desk).itemQuery());
+    EXPECT_FALSE(InsuredCharge(*entry, form, state, ask, desk, session::chargeParameters.charge).itemQuery());
     ASSERT_EQ(desk.forms.size(), 1u);
     EXPECT_EQ(desk.forms[0].caption, S("医保病人门诊收费接口生成失败"));
     EXPECT_EQ(desk.forms[0].message, S("该病人不是医保病人,不能生成医保接口数据!"));
@@ -580,7 +580,7 @@ TEST_F(InsuredChargeTest, TheRetailUnitPriceComesFromThePharmacyStock)
         {"0", "30", "702", "9002", "2.5"},    // no unit factor
         {"0", "30", "709", "9001", "2.5"},    // no such line
     };
-    InsuredCharge insured(*entry, form, state, ask, desk);
+    InsuredCharge insured(*entry, form, state, ask, desk, session::chargeParameters.charge);
     for (const Case& c : cases)
         EXPECT_EQ(insured.GetRetailUnitPrice(S(c.flag), S(c.dept), S("2.5"), S(c.detail), S(c.drug)), S(c.price))
             << c.detail << " in " << c.dept;
@@ -738,7 +738,7 @@ TEST_F(InsuredChargeTest, AnInsuredAccountBillShortOfTheDepositAsksForTheRest)
 TEST_F(InsuredChargeTest, AnAccountBillRegistersAndSwipesTheCardFirst)
 {
     parameters({{S("SF_SFYJSGNZDQY"), S("Y")}});
-    session::gParamSfyjsgnzdqy = S("Y");
+    session::chargeParameters.charge.sfyjsgnzdqy = S("Y");
     accountBill(*entry, form, "10");
     const ClientAnswer swipe{S("[mzsfsk]"), {S("success=TRUE"), S("error="), S("grzhye=80.00")}};
     desk.answers.push_back(swipe);
@@ -795,8 +795,8 @@ const char* StandInFolderEnv = "HIS_INSURED_EXCHANGE";
 
 void useExchangeFolder(const QString& folder)
 {
-    session::gInsuranceExchangeDir = session::gDefaultInsuranceDir = session::gRuralCoopExchangeDir = folder;
-    session::gInsSendMarkEnabled = S("Y");
+    session::loginIni.insuranceClient.exchangeDir = session::loginIni.insuranceClient.defaultDir = session::gRuralCoopExchangeDir = folder;
+    session::chargeParameters.insurance.sendMarkEnabled = S("Y");
     setInsuranceClientLink(nullptr);
 }
 
@@ -833,9 +833,9 @@ TEST(InsuredChargeChild, DISABLED_ChargesAndDiesOnceTheReplyIsTaken)
     prepareInsuredVisit(entry, form);
     test::ScriptedAnswers ask;
     test::FakeInsuranceClient unused;
-    StandInDesk desk(unused, session::gInsuranceExchangeDir);
+    StandInDesk desk(unused, session::loginIni.insuranceClient.exchangeDir);
     InsuredState state;
-    ChargeSave save(entry, form, ask, desk);
+    ChargeSave save(entry, form, ask, desk, session::chargeParameters.charge);
     save.setInsuredState(state);
     save.confirm();
     FAIL() << "the charge ended instead of dying";
@@ -873,7 +873,7 @@ protected:
     }
     ChargeOutcome confirmWith(ChargeDesk& d)
     {
-        ChargeSave save(*entry, form, ask, d);
+        ChargeSave save(*entry, form, ask, d, session::chargeParameters.charge);
         save.setInsuredState(state);
         return save.confirm();
     }

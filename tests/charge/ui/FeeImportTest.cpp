@@ -355,7 +355,7 @@ TEST_F(FeeImport, AnAbandonedImportLeavesTheDocumentsAsTheyWereAndTheSaveWritesT
     const QString before = snapshot();
     {
         auto& w = open(900001, 1, QStringLiteral("3"), QStringLiteral("医保"), {}, QStringLiteral("1"), QStringLiteral("A"));
-        session::gParamYbfydjsfzdbsdjf = QStringLiteral("Y");
+        session::chargeParameters.charge.ybfydjsfzdbsdjf = QStringLiteral("Y");
         w.edYJJZH0->setCurrentIndex(1); // 现金结算
         w.AddPrescriptionsAndOrders(rx(RxHerbal), ImportKindRx);
         w.AddPrescriptionsAndOrders(rx(RxDrugs), ImportKindRx);

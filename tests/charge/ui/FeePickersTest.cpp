@@ -179,7 +179,7 @@ TEST_F(FeePickersTest, InsuredClassItemsAndTheChosenRowOnEnter)
 
 TEST_F(FeePickersTest, NationalCodeRestrictionFollowsTheChargedBaseItems)
 {
-    session::gParamLsclsfxz = QStringLiteral("Y");
+    session::chargeParameters.charge.lsclsfxz = QStringLiteral("Y");
     TfrmMZSF_ShowAllSFXMMC picker;
     picker.RegistrationId = 900;
     picker.LoadItems(QStringLiteral("0"));

@@ -57,9 +57,9 @@ protected:
         interfaces::resetInsuranceValues();
         interfaces::resetInsuranceExchange();
         session::gRegistrationValidDays = 1;
-        session::gDefaultInsuranceDir = InsDir;
+        session::loginIni.insuranceClient.defaultDir = InsDir;
         session::gRailwayInsuranceDir = RailDir;
-        session::gInsuranceExchangeDir = InsDir;
+        session::loginIni.insuranceClient.exchangeDir = InsDir;
         savedSiteId = session::gSiteHospitalId;
         session::gSiteHospitalId.clear();
         interfaces::setInsuranceClientLink(&client);
@@ -315,7 +315,7 @@ TEST_F(FeeSearch, ChargeModeListsTheLatestCheckupAndAgencyModeNever)
     dialogs.answer(ui::Answer::Ok);
     d.SearchRegistrations();
     EXPECT_TRUE(found().isEmpty());
-    session::gShowExpiredRegistrations = QStringLiteral("Y");
+    session::chargeParameters.charge.showExpiredRegistrations = QStringLiteral("Y");
     d.SearchRegistrations();
     EXPECT_EQ(found(), QStringList{regNo(2)});
 }
@@ -491,7 +491,7 @@ TEST_F(FeeSearch, PlaceholderRegistrationMustBeRegisteredFirst)
 
 TEST_F(FeeSearch, RowsAreMarkedRedWithoutUnbilledDocumentsAndFuchsiaWithDocuments)
 {
-    session::gParamFydjssfbsyfygh = QStringLiteral("Y");
+    session::chargeParameters.charge.fydjssfbsyfygh = QStringLiteral("Y");
     exec(QStringLiteral("DELETE FROM YF_MZCF00"));
     exec(QStringLiteral("DELETE FROM YJ_YW0000"));
     exec(QStringLiteral("UPDATE SF_BRXXB0 SET YBGHH0 = 'YB' WHERE GHID00 IN (800002, 800003)"));
@@ -515,9 +515,9 @@ TEST_F(FeeSearch, RowsAreMarkedRedWithoutUnbilledDocumentsAndFuchsiaWithDocument
 
 TEST_F(FeeSearch, SchemeQuestionsFollowTheirParametersAndOpenTheSchemesWindow)
 {
-    session::gUseResInsBridge = QStringLiteral("Y");
-    session::gUseEmpInsBridge = QStringLiteral("Y");
-    session::gUseRailwayInsurance = QStringLiteral("Y");
+    session::chargeParameters.charge.useResInsBridge = QStringLiteral("Y");
+    session::chargeParameters.charge.useEmpInsBridge = QStringLiteral("Y");
+    session::chargeParameters.charge.useRailwayInsurance = QStringLiteral("Y");
     exec(QStringLiteral("UPDATE BM_BRFBB0 SET FBMC00 = '广铁医保' WHERE FBBH00 = 1"));
     exec(QStringLiteral("UPDATE IC_YBBRLB SET YBMC00 = '番禺居民医保' WHERE FBBH00 = 1"));
     const QString resident = QStringLiteral("提示|该病人为番禺居民医保病人,是否连番禺居民医保接口？");
@@ -593,7 +593,7 @@ TEST_F(InsuranceCard, TheOfferDependsOnTheInsuredIdTheSiteAndTheParameter)
         SCOPED_TRACE(std::string(c.site) + c.param + c.insId + c.insRegNo + std::to_string(c.account) + c.rural + c.mode);
         dialogs.clear();
         session::gSiteHospitalId = QString::fromLatin1(c.site);
-        session::gParamYjjghfydjqdqybzh = QString::fromLatin1(c.param);
+        session::chargeParameters.charge.yjjghfydjqdqybzh = QString::fromLatin1(c.param);
         exec(QStringLiteral("UPDATE BM_BRXXB0 SET YBID00 = :id WHERE BRID00 = 900002"),
              {{QStringLiteral("id"), QString::fromLatin1(c.insId)}});
         exec(QStringLiteral("UPDATE SF_BRXXB0 SET YBGHH0 = :no, LBBH00 = :acc WHERE GHID00 = 800002"),
@@ -616,7 +616,7 @@ TEST_F(InsuranceCard, ReadingTheCardStoresBalanceAndCardNoAndFillsTheFeeWindow)
     const DispatchResult r = dispatch();
     ASSERT_NE(r.opened, nullptr);
     EXPECT_EQ(requestSeen.value(0), interfaces::InsuranceRequestSection(QStringLiteral("门诊挂号_刷卡")));
-    EXPECT_EQ(session::gInsuranceExchangeDir, InsDir);
+    EXPECT_EQ(session::loginIni.insuranceClient.exchangeDir, InsDir);
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT YBZHYE FROM SF_BRZHXX WHERE BRID00 = 900002")).toDouble(), 123.45);
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT YBKH00 FROM BM_BRXXB0 WHERE BRID00 = 900002")).toString(),
               QStringLiteral("C123"));
@@ -643,7 +643,7 @@ TEST_F(InsuranceCard, RailwayClassUsesTheRailwayFolderAndFailuresStop)
     dialogs.answer(ui::Answer::Yes);
     clientAnswers(RailDir, QStringLiteral("T5"), QStringLiteral("8"));
     ASSERT_NE(dispatch().opened, nullptr);
-    EXPECT_EQ(session::gInsuranceExchangeDir, RailDir);
+    EXPECT_EQ(session::loginIni.insuranceClient.exchangeDir, RailDir);
 
     // A wait that ends without a reply opens nothing and stores nothing.
     dialogs.clear();

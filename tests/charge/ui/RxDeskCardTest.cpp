@@ -79,7 +79,7 @@ TEST_F(RxDeskCardTest, AnInsuredCardHoldersInsuranceCardIsSwipedAndItsBalanceCap
         return true;
     });
     QTemporaryDir exchange;
-    session::gInsuranceExchangeDir = exchange.path();
+    session::loginIni.insuranceClient.exchangeDir = exchange.path();
     struct Case {
         const char* name;
         int feeClass;
@@ -104,7 +104,7 @@ TEST_F(RxDeskCardTest, AnInsuredCardHoldersInsuranceCardIsSwipedAndItsBalanceCap
         EXPECT_EQ(w.UEdtGHH->text().trimmed(), S("202612140003")) << "the visit loads after the swipe";
     }
     session::gParamSfybzhye = true;
-    session::gInsuranceExchangeDir.clear();
+    session::loginIni.insuranceClient.exchangeDir.clear();
     interfaces::setInsuranceWaitDialog({});
 }
 

@@ -36,14 +36,14 @@ protected:
     {
         ChargeDbTest::SetUp();
         // The visits' documents and special diseases stay out of the way unless a test asks for them.
-        session::gParamFydjxzcfd = true;
+        session::chargeParameters.charge.fydjxzcfd = true;
         session::gParamFydjtsbzzd = QStringLiteral("M");
     }
     void TearDown() override
     {
         window.reset();
-        session::gInsInterfaceKind.clear();
-        session::gInsInterfaceKindUpper.clear();
+        session::loginIni.insuranceClient.interfaceKind.clear();
+        session::loginIni.insuranceClient.interfaceKindUpper.clear();
         setFeeWindowPickers({});
         ChargeDbTest::TearDown();
     }
@@ -113,7 +113,7 @@ TEST_F(VisitLoad, TheLoadedVisitsClassesAndBalancesShowInTheEdits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        session::gParamYbgrzhzwyxqfje = c.ybAsArrears ? QStringLiteral("Y") : QStringLiteral("N");
+        session::chargeParameters.charge.ybgrzhzwyxqfje = c.ybAsArrears ? QStringLiteral("Y") : QStringLiteral("N");
         TfrmMZSF_FYXX00_REG000& w = open(c.patient, c.mode, c.accountClass);
         EXPECT_EQ(w.visit().FeeClassNo, c.feeClass);
         EXPECT_EQ(w.visit().InsuranceName, QString::fromUtf8(c.insName));
@@ -146,7 +146,7 @@ TEST_F(VisitLoad, CashVisitShowsItsOpenRegistrationLinesAndTheCaption)
 
 TEST_F(VisitLoad, AContractVisitWithACeilingClassIsReminded)
 {
-    session::gParamSftsjzsx = QStringLiteral("2,4");
+    session::chargeParameters.charge.sftsjzsx = QStringLiteral("2,4");
     dialogs.answer(ui::Answer::Ok);
     open(900004, Contract, 4);
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -157,7 +157,7 @@ TEST_F(VisitLoad, AnInsuredCardHolderIsSwitchedToCashWhenRegistrationFeesGoToCas
 {
     // Own card, not rural, not class C, SF_YJJGHZXJ on: cash although the opener passed class 1,
     // and the registration's deposit-account bill comes onto the grid to be paid in cash.
-    session::gParamYjjghzxj = true;
+    session::chargeParameters.charge.yjjghzxj = true;
     const auto billClass = [&] {
         return scalar(QStringLiteral("SELECT JFLBID FROM SF_BRFY00 WHERE DJH000 = 860002"));
     };
@@ -271,7 +271,7 @@ TEST_F(VisitLoad, AnAbandonedClassChangeRestoresTheWindowAndWritesNothing)
             db().exec(QStringLiteral("INSERT INTO SF_JSFBXG (BRID00) VALUES (900001)"));
         save.commit();
     }
-    session::gParamXzxgtblbcs = 4;
+    session::chargeParameters.charge.xzxgtblbcs = 4;
     dialogs.answer(ui::Answer::Ok);
     w.edYBMC00Exit(contractChoice());
     EXPECT_EQ(dialogs.last().text, QStringLiteral("该病人修改“投保类别”次数5已经超过了限制次数4\r不允许再修改"));
@@ -355,7 +355,7 @@ TEST_F(VisitLoad, OpeningImportsTheVisitsDocumentsAndAbandoningChangesNothing)
     const QColor red(Qt::red);
 
     // Prescriptions come in; a self-paying patient's orders wait behind a red button.
-    session::gParamFydjxzcfd = false;
+    session::chargeParameters.charge.fydjxzcfd = false;
     {
         TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
         EXPECT_GT(linesOfKind(w.bill(), RowKindRx), 0);
@@ -369,7 +369,7 @@ TEST_F(VisitLoad, OpeningImportsTheVisitsDocumentsAndAbandoningChangesNothing)
     dialogs.clear();
 
     // With automatic order submission the orders and their prescriptions come in as well.
-    session::gAutoSubmitExamOrders = true;
+    session::chargeParameters.charge.autoSubmitExamOrders = true;
     {
         TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
         EXPECT_EQ(linesOfKind(w.bill(), RowKindOrder), 4);  // the blood and urine group, the infusion's two lines
@@ -380,8 +380,8 @@ TEST_F(VisitLoad, OpeningImportsTheVisitsDocumentsAndAbandoningChangesNothing)
     dialogs.clear();
 
     // Prescriptions held back by the parameter: none on the grid, the button red.
-    session::gParamFydjxzcfd = true;
-    session::gAutoSubmitExamOrders = false;
+    session::chargeParameters.charge.fydjxzcfd = true;
+    session::chargeParameters.charge.autoSubmitExamOrders = false;
     {
         TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
         EXPECT_EQ(linesOfKind(w.bill(), RowKindRx), 0);
@@ -419,21 +419,21 @@ TEST_F(VisitLoad, AnInsuredVisitChoosesItsSpecialDiseaseAndImportsByTheSettlemen
 
 TEST_F(VisitLoad, MaternityBoxFollowsTheInterfaceKindAndTheMode)
 {
-    session::gInsInterfaceKindUpper = QStringLiteral("SY");
+    session::loginIni.insuranceClient.interfaceKindUpper = QStringLiteral("SY");
     TfrmMZSF_FYXX00_REG000& w = open(900002, Contract, 1);
     EXPECT_TRUE(w.CBSFSYJS->isChecked());
     EXPECT_TRUE(w.CBSFSYJS->isVisible());
-    EXPECT_EQ(session::gInsInterfaceKind, QStringLiteral("sy"));
+    EXPECT_EQ(session::loginIni.insuranceClient.interfaceKind, QStringLiteral("sy"));
 
-    session::gInsInterfaceKindUpper.clear();
-    session::gMaternityInsMode = QStringLiteral("0");
+    session::loginIni.insuranceClient.interfaceKindUpper.clear();
+    session::chargeParameters.interfaces.maternityInsMode = QStringLiteral("0");
     TfrmMZSF_FYXX00_REG000& off = open(900002, Contract, 1);
     EXPECT_FALSE(off.CBSFSYJS->isVisible());
     EXPECT_FALSE(off.state().MaternityInsApplies);
-    EXPECT_TRUE(session::gInsInterfaceKind.isEmpty());
+    EXPECT_TRUE(session::loginIni.insuranceClient.interfaceKind.isEmpty());
 
     // Every insured patient, and the chosen disease is on the maternity list: shown and ticked.
-    session::gMaternityInsMode = QStringLiteral("1");
+    session::chargeParameters.interfaces.maternityInsMode = QStringLiteral("1");
     {
         db::SaveScope save(db());
         db().exec(QStringLiteral("INSERT INTO BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000) VALUES (99001, :code, '生育病种名称维护', '')"),
@@ -527,7 +527,7 @@ test::ScriptedDialogs::ModalDriver chooseFromList(const QString& text)
 
 TEST_F(VisitLoad, DiscountedPricesRepriceTheDocumentsAndAskForThemAgain)
 {
-    session::gParamFydjxzcfd = false;
+    session::chargeParameters.charge.fydjxzcfd = false;
     TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
     const QString today = db().serverNow().date().toString(QStringLiteral("yyyyMMdd"));
     const QString drugs = today + QString::fromLatin1(RxDrugs);
@@ -571,7 +571,7 @@ TEST_F(VisitLoad, DiscountedPricesRepriceTheDocumentsAndAskForThemAgain)
 
 TEST_F(VisitLoad, HardshipHandlingRefusedForOtherClassesAndAppliedToHardshipPatients)
 {
-    session::gParamFydjxzcfd = false;
+    session::chargeParameters.charge.fydjxzcfd = false;
     TfrmMZSF_FYXX00_REG000& w = open(900001, Charge, 0);
     const qint64 records = scalar(QStringLiteral("SELECT COUNT(*) FROM SF_YHBRJL"));
 
@@ -669,13 +669,13 @@ TEST_F(VisitLoad, ACitizenCardWalletShowsItsBalanceAndTurnsTheBillToCash)
     exec(QStringLiteral("UPDATE SF_BRZHXX SET YBSBK0 = '1' WHERE BRID00 = 900002"));
 
     // Shown only, while the wallet may not pay.
-    session::gAllowEWallet = QStringLiteral("N");
+    session::chargeParameters.charge.allowEWallet = QStringLiteral("N");
     TfrmMZSF_FYXX00_REG000& shown = open(900002, Contract, 1);
     EXPECT_EQ(shown.edDZQB->text(), QStringLiteral("123.45"));
     EXPECT_EQ(shown.visit().AccountClassId, 1);
 
     // Allowed to pay: the bill goes to cash.
-    session::gAllowEWallet = QStringLiteral("Y");
+    session::chargeParameters.charge.allowEWallet = QStringLiteral("Y");
     TfrmMZSF_FYXX00_REG000& paying = open(900002, Contract, 1);
     EXPECT_EQ(paying.visit().AccountClassId, 0);
     EXPECT_EQ(paying.edYJJZH0->currentText(), QStringLiteral("现金结算"));
@@ -737,7 +737,7 @@ TEST_F(VisitLoad, NotSendingToTheInsurerSwapsTheAccountClassWithItsRegistrationL
 {
     // An insured patient without a card of his own, registration fees in cash: the box starts ticked
     // (deposit account); clearing it charges the registration lines in cash, ticking it takes them off.
-    session::gParamYjjghzxj = true;
+    session::chargeParameters.charge.yjjghzxj = true;
     {
         db::SaveScope save(db());
         save.exec(QStringLiteral("UPDATE BM_BRXXB0 SET YBKH00 = YBID00 WHERE BRID00 = 900002"));
@@ -786,7 +786,7 @@ TEST_F(VisitLoad, AWalkInPatientClearsThePreviousPatientsSpecialValues)
 TEST_F(VisitLoad, AnEmptyAccountClassTableIsNoCrash)
 {
     session::gParamSfxmybjk = true;
-    session::gParamXmybfydjsfkxzhlx = QStringLiteral("N");
+    session::chargeParameters.charge.xmybfydjsfkxzhlx = QStringLiteral("N");
     {
         db::SaveScope save(db());
         save.exec(QStringLiteral("DELETE FROM BM_BRJFLB"));
@@ -800,7 +800,7 @@ TEST_F(VisitLoad, AnEmptyAccountClassTableIsNoCrash)
 TEST_F(VisitLoad, TheItemPickerIsGivenTheVisitAndTheBillsRows)
 {
     session::gLookupMethodName = QStringLiteral("拼音码");
-    session::gParamLsclsfxz = QStringLiteral("Y");
+    session::chargeParameters.charge.lsclsfxz = QStringLiteral("Y");
     TfrmMZSF_FYXX00_REG000& w = open(900004, Contract, 4);
     qint64 visit = -1;
     qsizetype rows = -1;

@@ -21,10 +21,10 @@ protected:
         setInsuranceClientLink(nullptr);
         setTimerFactory(nullptr);
         ASSERT_TRUE(dir.isValid());
-        session::gDefaultInsuranceDir = dir.filePath(QStringLiteral("ybjk"));
-        session::gInsuranceExchangeDir = session::gDefaultInsuranceDir;
-        session::gInsCardPortInUse = QStringLiteral("1");
-        session::gInsuranceClientExe = QStringLiteral("YYSFJK.EXE");
+        session::loginIni.insuranceClient.defaultDir = dir.filePath(QStringLiteral("ybjk"));
+        session::loginIni.insuranceClient.exchangeDir = session::loginIni.insuranceClient.defaultDir;
+        session::loginIni.insuranceClient.cardPortInUse = QStringLiteral("1");
+        session::loginIni.insuranceClient.clientExe = QStringLiteral("YYSFJK.EXE");
         setInsuranceClientProbe([](const QString& exe) { return exe == u"YYSFJK.EXE"; });
         QFile ini(dir.filePath(QStringLiteral("YYSFJK.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));

@@ -19,9 +19,9 @@ protected:
         CardTest::SetUp();
         resetInsuranceValues();
         setInsuranceClientLink(&link);
-        session::gInsuranceExchangeDir = QStringLiteral("/ybjk");
+        session::loginIni.insuranceClient.exchangeDir = QStringLiteral("/ybjk");
         session::gRuralCoopExchangeDir.clear();
-        session::gInsuranceCardType = QStringLiteral("YB-SBK");
+        session::loginIni.insuranceClient.cardType = QStringLiteral("YB-SBK");
         session::gParamYbbrxb = QStringLiteral("1");
         setInsuranceWaitDialog([](SplashTimer, InsuranceReply& reply) {
             reply.cardNo = QStringLiteral("YB0001");

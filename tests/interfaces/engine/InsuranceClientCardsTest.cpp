@@ -74,9 +74,9 @@ protected:
         InsuranceTest::SetUp();
         interfaces::setInsuranceClientLink(&cards);
         setTimerFactory(&instant);
-        session::gDefaultInsuranceDir = InsDir;
-        session::gInsuranceClientExe = QStringLiteral("YYSFJK.EXE");
-        session::gInsCardPortInUse = QStringLiteral("1");
+        session::loginIni.insuranceClient.defaultDir = InsDir;
+        session::loginIni.insuranceClient.clientExe = QStringLiteral("YYSFJK.EXE");
+        session::loginIni.insuranceClient.cardPortInUse = QStringLiteral("1");
         setInsuranceClientProbe([this](const QString& exe) { return exe == running; });
     }
     void TearDown() override
@@ -241,7 +241,7 @@ TEST_F(InsuranceClientCardsTest, ACardSwipeKeepsTheBlacklistByTheReportedState)
 
 TEST_F(InsuranceClientCardsTest, AnAreaWithoutSubCentreTurnsTheSwipeIntoAFailure)
 {
-    session::gParamZyXnhfzxmc = QStringLiteral("Y");
+    session::chargeParameters.interfaces.zyXnhfzxmc = QStringLiteral("Y");
     exec(QStringLiteral("INSERT INTO BM_DQFZX0 (XZQH00, DQMC00, FZXMC0) VALUES ('440101', '越秀', '越秀分中心')"));
     const auto swipe = [&](const QString& area) {
         ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("门诊挂号_刷卡"), insRequest, QStringLiteral("-1"), 0));

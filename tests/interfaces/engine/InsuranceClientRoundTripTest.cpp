@@ -21,7 +21,7 @@ protected:
         InsuranceTest::SetUp();
         interfaces::setInsuranceClientLink(nullptr);
         ASSERT_TRUE(dir.isValid());
-        session::gInsuranceExchangeDir = dir.filePath(QStringLiteral("ybjk"));
+        session::loginIni.insuranceClient.exchangeDir = dir.filePath(QStringLiteral("ybjk"));
         session::gRuralCoopExchangeDir.clear();
     }
     void TearDown() override
@@ -73,7 +73,7 @@ TEST_F(InsuranceClientRoundTripTest, TheClientAnswersARequestWithItsScenario)
     EXPECT_EQ(insReply.name, QStringLiteral("张三"));
     EXPECT_EQ(insReply.accountPaid, *Money::parse(u"30.5"));
     EXPECT_EQ(insReply.chargeTime, QStringLiteral("09:30:15"));
-    EXPECT_FALSE(QFile::exists(QDir(session::gInsuranceExchangeDir).filePath(QStringLiteral("request.txt"))))
+    EXPECT_FALSE(QFile::exists(QDir(session::loginIni.insuranceClient.exchangeDir).filePath(QStringLiteral("request.txt"))))
         << "the client replaces the request by its reply";
 
     ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), insRequest, {}, 0));

@@ -93,8 +93,8 @@ TEST_F(InsuranceExchangeTest, ARuralCoopPatientTypesTheCertificateAndNameTrimmed
 TEST_F(InsuranceExchangeTest, MaternityRegistrationMarksTheVisitAndWritesTheRegistrationKeys)
 {
     exec(QStringLiteral("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00) VALUES (1, 'R0001', 7)"));
-    session::gInsInterfaceKind = QStringLiteral("sy");
-    session::gInsSendRegDeptCode = QStringLiteral("Y");
+    session::loginIni.insuranceClient.interfaceKind = QStringLiteral("sy");
+    session::chargeParameters.insurance.sendRegDeptCode = QStringLiteral("Y");
     insRequest.sendsDeptCode = true;
     insRequest.deptCode = QStringLiteral("0301");
     insRequest.cardNo = QStringLiteral("C001");
@@ -156,9 +156,9 @@ TEST_F(InsuranceExchangeTest, StaleFilesOfBothFoldersAreDeletedOnDisk)
 {
     QTemporaryDir dir;
     interfaces::setInsuranceClientLink(nullptr);
-    session::gInsuranceExchangeDir = dir.filePath(QStringLiteral("yb"));
+    session::loginIni.insuranceClient.exchangeDir = dir.filePath(QStringLiteral("yb"));
     session::gRuralCoopExchangeDir = dir.filePath(QStringLiteral("nh"));
-    for (const QString& f : {session::gInsuranceExchangeDir, session::gRuralCoopExchangeDir}) {
+    for (const QString& f : {session::loginIni.insuranceClient.exchangeDir, session::gRuralCoopExchangeDir}) {
         QDir().mkpath(f);
         for (const char* name : {"REPLY.TXT", "request.txt"}) {
             QFile file(QDir(f).filePath(QString::fromLatin1(name)));
@@ -168,9 +168,9 @@ TEST_F(InsuranceExchangeTest, StaleFilesOfBothFoldersAreDeletedOnDisk)
     }
     insRequest.cardNo = QStringLiteral("C1");
     ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), insRequest, {}, 0));
-    EXPECT_EQ(QDir(session::gInsuranceExchangeDir).entryList(QDir::Files), QStringList{QStringLiteral("request.txt")});
+    EXPECT_EQ(QDir(session::loginIni.insuranceClient.exchangeDir).entryList(QDir::Files), QStringList{QStringLiteral("request.txt")});
     EXPECT_TRUE(QDir(session::gRuralCoopExchangeDir).entryList(QDir::Files).isEmpty());
-    QFile req(QDir(session::gInsuranceExchangeDir).filePath(QStringLiteral("request.txt")));
+    QFile req(QDir(session::loginIni.insuranceClient.exchangeDir).filePath(QStringLiteral("request.txt")));
     ASSERT_TRUE(req.open(QIODevice::ReadOnly));
     EXPECT_TRUE(req.readAll().startsWith("[tjsfcx]\r\nrequest=TRUE\r\nrequestid="));
     EXPECT_FALSE(InsuranceReplyReady()) << "a reply from before the request is gone";
@@ -273,7 +273,7 @@ TEST_F(InsuranceExchangeTest, SectionsMustMatchButAMaternityReplyAnswersAPlainRe
 
 TEST_F(InsuranceExchangeTest, ItemQueryRowsGoIntoTheCallersSave)
 {
-    session::gInsuranceExchangeDir = InsDir;
+    session::loginIni.insuranceClient.exchangeDir = InsDir;
     ASSERT_TRUE(SaveInsuranceRequest(ask, {QStringLiteral("[xmsfcx]"), QStringLiteral("request=TRUE")}, InsDir));
     client.answer(InsDir, QStringLiteral("[xmsfcx]"),
                   {QStringLiteral("success=TRUE"), QStringLiteral("cfxms0=2"), QStringLiteral("[xmsfmx]"),
@@ -326,7 +326,7 @@ TEST_F(InsuranceExchangeTest, InterfaceLogWritesOneBoundRowWhenSwitchedOn)
                                QStringLiteral("结算"), QStringLiteral("[mzsf]request"), QStringLiteral("开始"), {},
                                QStringLiteral("0"));
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT COUNT(*) FROM BM_YBJKRZ")).toInt(), 0);
-    session::gInsSettleLogging = QStringLiteral("Y");
+    session::loginIni.insuranceClient.settleLogging = QStringLiteral("Y");
     WriteInsuranceInterfaceLog(QStringLiteral("7"), QStringLiteral("R1"), QStringLiteral("O'Brien"),
                                QStringLiteral("结算"), QStringLiteral("[mzsf]request"), QStringLiteral("开始"), {},
                                QStringLiteral("0"));
@@ -371,11 +371,11 @@ TEST_F(InsuranceExchangeTest, OnDiskAReplyCountsByItsModificationTime)
 {
     QTemporaryDir dir;
     interfaces::setInsuranceClientLink(nullptr);
-    session::gInsuranceExchangeDir = dir.filePath(QStringLiteral("yb"));
+    session::loginIni.insuranceClient.exchangeDir = dir.filePath(QStringLiteral("yb"));
     session::gRuralCoopExchangeDir.clear();
     insRequest.cardNo = QStringLiteral("C1");
     ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), insRequest, {}, 0));
-    QFile reply(QDir(session::gInsuranceExchangeDir).filePath(QStringLiteral("Reply.txt")));
+    QFile reply(QDir(session::loginIni.insuranceClient.exchangeDir).filePath(QStringLiteral("Reply.txt")));
     ASSERT_TRUE(reply.open(QIODevice::WriteOnly));
     reply.write(EncodeRequestLines({QStringLiteral("[tjsfcx]"), QStringLiteral("reply=TRUE"), QStringLiteral("success=TRUE")}));
     ASSERT_TRUE(reply.flush());
@@ -429,7 +429,7 @@ struct RangeCase {
 
 TEST_F(InsuranceExchangeTest, CountsAndAmountsOutOfRangeFailTheReply)
 {
-    session::gInsExtraAmountKeys[0] = QStringLiteral("TCZF00");
+    session::chargeParameters.insurance.extraAmountKeys[0] = QStringLiteral("TCZF00");
     const RangeCase cases[] = {
         {QStringLiteral("zhzfe0=nan"), "zhzfe0"},
         {QStringLiteral("jjzfe0=inf"), "jjzfe0"},
@@ -467,7 +467,7 @@ TEST_F(InsuranceExchangeTest, CountsAndAmountsOutOfRangeFailTheReply)
 
 TEST_F(InsuranceExchangeTest, AnItemCountBeyondTheItemsSentInsertsNothing)
 {
-    session::gInsuranceExchangeDir = InsDir;
+    session::loginIni.insuranceClient.exchangeDir = InsDir;
     for (const char* count : {"3", "100000000", "99999999999999999999"}) {
         ASSERT_TRUE(SaveInsuranceRequest(ask, {QStringLiteral("[xmsfcx]"), QStringLiteral("request=TRUE")}, InsDir));
         client.answer(InsDir, QStringLiteral("[xmsfcx]"),
@@ -486,7 +486,7 @@ TEST_F(InsuranceExchangeTest, ANewWorkstationHasAnExchangeFolderForTheClient)
     interfaces::setInsuranceClientLink(nullptr);
     workstation::writeDefaults(workstationDir.path());
     session::ReadLoginIni();
-    EXPECT_EQ(session::gInsuranceExchangeDir, QStringLiteral("ybjk"));
+    EXPECT_EQ(session::loginIni.insuranceClient.exchangeDir, QStringLiteral("ybjk"));
     insRequest.cardNo = QStringLiteral("C1");
     ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), insRequest, {}, 0));
     EXPECT_TRUE(QFile::exists(workstationDir.filePath(QStringLiteral("ybjk/request.txt"))))

@@ -25,7 +25,7 @@ protected:
     {
         EngineDbTest::SetUp();
         reset();
-        session::gInsuranceExchangeDir = InsDir;
+        session::loginIni.insuranceClient.exchangeDir = InsDir;
         session::gRuralCoopExchangeDir = InsDir;
         interfaces::setInsuranceClientLink(&client);
     }

@@ -104,9 +104,9 @@ TEST_F(InsuranceReplyTest, TheVisitCountIsAWholeNumber)
 
 TEST_F(InsuranceReplyTest, ConfiguredKeysMatchWithoutCaseAndTextsKeepTheirBlanks)
 {
-    session::gInsExtraAmountKeys[2] = QStringLiteral("tcjjzf");
-    session::gInsExtraTextKeys[0] = QStringLiteral("YBLX00");
-    session::gInsExtraTextKeys[1] = QStringLiteral("sfzrzy");
+    session::chargeParameters.insurance.extraAmountKeys[2] = QStringLiteral("tcjjzf");
+    session::chargeParameters.insurance.extraTextKeys[0] = QStringLiteral("YBLX00");
+    session::chargeParameters.insurance.extraTextKeys[1] = QStringLiteral("sfzrzy");
     const QString maternity = QStringLiteral("Y");
     InsuranceReply reply;
     ParseInsuranceReplyLine(reply, QStringLiteral("TCJJZF=8.8"), maternity);
@@ -163,7 +163,7 @@ TEST_F(InsuranceReplyTest, AReplyBindsTheSettlementProcedure)
             seen[QString::fromLatin1(name)] = call.in(QString::fromLatin1(name)).toString();
     };
     db::registerProcedure(probe);
-    session::gInsInterfaceKind = QStringLiteral("sy");
+    session::loginIni.insuranceClient.interfaceKind = QStringLiteral("sy");
     InsuranceReply reply;
     for (const char* line : {"jjzfe0=12.5", "sfsj00=0930", "bckbcs=2", "sybxzf=3", "bjzfe0=4"})
         ParseInsuranceReplyLine(reply, QString::fromUtf8(line));

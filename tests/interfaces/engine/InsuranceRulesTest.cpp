@@ -20,10 +20,10 @@ TEST_F(InsuranceRulesTest, PreSettlementByFeeClassAndExcludedRuralCoopFlags)
     exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES ('5', 3, '异地医保', '5', '2')"));
     patient(12, 3, QStringLiteral("5"));
     for (const Case& c : cases) {
-        session::gPreSettleExcludedKinds = QString::fromLatin1(c.excluded);
+        session::chargeParameters.interfaces.preSettleExcludedKinds = QString::fromLatin1(c.excluded);
         EXPECT_EQ(CanPreSettleInsurance(c.feeClass, c.patient), c.allowed) << c.excluded << " " << c.patient;
     }
-    session::gPreSettleExcludedKinds = QStringLiteral("0,2");
+    session::chargeParameters.interfaces.preSettleExcludedKinds = QStringLiteral("0,2");
     EXPECT_FALSE(CanPreSettleInsurance(3, 12)) << "flag 2 is excluded";
 }
 
@@ -37,7 +37,7 @@ TEST_F(InsuranceRulesTest, MaternityInsuranceByMode)
         {"9", {false, false, false, false, false}},
     };
     for (const auto& [mode, expected] : modes) {
-        session::gMaternityInsMode = QString::fromLatin1(mode);
+        session::chargeParameters.interfaces.maternityInsMode = QString::fromLatin1(mode);
         for (size_t i = 0; i < 5; ++i)
             EXPECT_EQ(MaternityInsuranceApplies(patients[i]), expected[i]) << "mode " << mode << " patient " << patients[i];
     }
@@ -85,7 +85,7 @@ TEST_F(InsuranceRulesTest, PerRegistrationSingleDiseaseKeysAndInvoicePrinting)
         {"Z", City, false},
     };
     for (const auto& [mode, who, expected] : singleKeys) {
-        session::gSingleDiseaseKeysMode = QString::fromLatin1(mode);
+        session::chargeParameters.interfaces.singleDiseaseKeysMode = QString::fromLatin1(mode);
         EXPECT_EQ(UsesSingleDiseaseKeys(who), expected) << mode << " " << who;
     }
 

@@ -25,8 +25,8 @@ protected:
     {
         EngineDbTest::SetUp();
         folder = QDir(workstationDir.path()).filePath(S("ybjk"));
-        session::gInsuranceExchangeDir = folder;
-        session::gInsSendMarkEnabled = S("Y");
+        session::loginIni.insuranceClient.exchangeDir = folder;
+        session::chargeParameters.insurance.sendMarkEnabled = S("Y");
         resetInsuranceValues();
     }
     void TearDown() override
@@ -124,7 +124,7 @@ TEST_F(InsuranceSendMarkTest, ASettledMarkIsReversedBeforeItIsRecorded)
 {
     mark();
     HoldInsuranceSendMarkDocNo(S("DJ000007"));
-    session::gInsSendMarkEnabled = S("N");
+    session::chargeParameters.insurance.sendMarkEnabled = S("N");
     EXPECT_TRUE(InsuranceSendMarkPending()) << "a settled mark counts with marks off";
     QStringList reversed;
     ask.answer(Answer::Ok);
@@ -145,7 +145,7 @@ TEST_F(InsuranceSendMarkTest, ASettledMarkIsReversedBeforeItIsRecorded)
 
 TEST_F(InsuranceSendMarkTest, TheDailyLogHasTheSendingAndFinishingLines)
 {
-    session::gInsSendMarkDailyLog = S("Y");
+    session::chargeParameters.interfaces.insSendMarkDailyLog = S("Y");
     mark();
     InsuranceReply finished;
     finished.name = S(" 张三 ");

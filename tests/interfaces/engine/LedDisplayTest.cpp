@@ -71,7 +71,7 @@ TEST_F(Displays, TheLedShowsNothingUnlessItIsInUse)
     gLedDisplayDir = workstationDir.path() + u'/';
     EXPECT_EQ(ShowLedDisplayIfUsed(ask, QStringLiteral("0.00")), 0);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("leddisp.txt"))));
-    session::gUseLedDisplay = QStringLiteral("Y");
+    session::chargeParameters.interfaces.useLedDisplay = QStringLiteral("Y");
     EXPECT_EQ(ShowLedDisplayIfUsed(ask, QStringLiteral("0.00")), 1);
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("leddisp.txt"))));
 }

@@ -41,7 +41,7 @@ TEST_F(ReadCard, AcceptsAnOwnHospitalCardWithoutAskingForOtherHospitals)
     EXPECT_EQ(gCardNo, ReadOwnCard);
     EXPECT_EQ(gCardNoCopy, OwnInner);
     EXPECT_EQ(gCardMode, QStringLiteral("ICK"));
-    EXPECT_EQ(session::gInsCard96Mode, 1);
+    EXPECT_EQ(session::loginIni.insuranceClient.card96Mode, 1);
 }
 
 TEST_F(ReadCard, RefusesWithTheSystemsWords)

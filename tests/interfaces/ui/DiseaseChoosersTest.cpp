@@ -50,7 +50,7 @@ TEST_F(DiseaseChoosers, SwitchedOffTheSpecialDiseaseRoutinesAnswerWithoutTheData
     SpecialDiseaseChoice c;
     document(QStringLiteral("CF01"), QStringLiteral("M01"));   // what a query would find
     for (const auto& [settle, slipType] : {std::pair{"N", "100001"}, std::pair{"Y", "9"}}) {
-        session::gInsSettleBySpecialDisease = QString::fromLatin1(settle);
+        session::chargeParameters.insurance.settleBySpecialDisease = QString::fromLatin1(settle);
         session::gRegSlipType = QString::fromLatin1(slipType);
         c.code = QStringLiteral("M01");
         c.pending = QStringLiteral("M01");
@@ -67,7 +67,7 @@ TEST_F(DiseaseChoosers, SwitchedOffTheSpecialDiseaseRoutinesAnswerWithoutTheData
         EXPECT_TRUE(c.code.isEmpty());
         EXPECT_EQ(CountVisitSpecialDiseases(Visit, City), 0);
         EXPECT_EQ(CountBillSpecialDiseases(Visit, QStringLiteral("20261201"), QStringLiteral("20261231"), City), 0);
-        if (session::gInsSettleBySpecialDisease == u"N") {
+        if (session::chargeParameters.insurance.settleBySpecialDisease == u"N") {
             EXPECT_TRUE(InputSpecialDiseaseName(Visit, QStringLiteral("1"), QStringLiteral("M01")).isEmpty());
         }
     }

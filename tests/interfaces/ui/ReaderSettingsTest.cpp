@@ -53,7 +53,7 @@ protected:
         session::gPatientCardTypesText = S(kinds) + u';';
         session::gStaffCardType = S("M1");
         session::gStaffCardType2 = S(staff2);
-        session::gInsuranceCardType = S("YB-SBK");
+        session::loginIni.insuranceClient.cardType = S("YB-SBK");
         session::gCardPortInUse = S("0");
         SetUpCardReaders();
     }

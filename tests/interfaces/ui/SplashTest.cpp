@@ -30,7 +30,7 @@ protected:
     {
         DbTest::SetUp();
         reset();
-        session::gInsuranceExchangeDir = Dir;
+        session::loginIni.insuranceClient.exchangeDir = Dir;
         setInsuranceClientLink(&client);
     }
     void TearDown() override

@@ -63,7 +63,7 @@ TEST_F(InvoiceFill, EveryLayoutShowsTheInvoice)
 
 TEST_F(InvoiceFill, SettleKindLineAndCashSettlement)
 {
-    session::gParamFpdyxs = S("Y");
+    session::chargeParameters.invoice.fpdyxs = S("Y");
     auto sheet = content().fillInvoice(InvoiceLayout::fromCode(S("SNV")), S("1"), S("1"), 8001);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(S("QR_FPDYXS")), S("预交金结算"));
@@ -163,7 +163,7 @@ TEST_F(InvoiceFill, AnAuditCopyCarriesItsMarkOnTheNewPaper)
 
 TEST_F(InvoiceFill, TheSerialLabelMayShowTheNumber)
 {
-    session::gParamFzfpdypjxhlx = S("1");
+    session::chargeParameters.invoice.fzfpdypjxhlx = S("1");
     EXPECT_EQ(SerialLabelText(S("NO:0009001"), 8001), S("N0: 8001"));
     EXPECT_EQ(SerialLabelText(S("0009001"), 8001), S("8001"));
 }
@@ -189,7 +189,7 @@ TEST_F(InvoiceFill, MissingInvoiceAndMissingItems)
 
 TEST_F(InvoiceFill, TheFullCopyIsForOtherFeeClassesOnly)
 {
-    session::gParamDyqbfp = S("Y");
+    session::chargeParameters.invoice.dyqbfp = S("Y");
     seedInvoice(db(), 7005, 8005, Contract, S("0009005"),
                 {{"西药费", Money::fromYuan(30), 0}, {"检查费", Money::fromYuan(20), 100}, {"治疗费", Money::fromYuan(7), 0}});
     ask.answer(Answer::Yes);
@@ -209,7 +209,7 @@ TEST_F(InvoiceFill, TheFullCopyIsForOtherFeeClassesOnly)
     EXPECT_FALSE(content().fillFullCopy(false, false, S("0009006"), S("0"), 8006));
     EXPECT_TRUE(ask.shown().empty());
 
-    session::gParamDyqbfp = S("N");
+    session::chargeParameters.invoice.dyqbfp = S("N");
     EXPECT_FALSE(content().fillFullCopy(false, true, S("0009005"), S("0"), 8005));
     EXPECT_TRUE(ask.shown().empty());
 }
@@ -290,7 +290,7 @@ protected:
 TEST_F(TemplateInvoice, WritesOnlyTheTemplatesMemos)
 {
     session::gOperatorName = S("操作员乙");
-    session::gParamFpdyxs = S("Y");
+    session::chargeParameters.invoice.fpdyxs = S("Y");
     const auto sheet = content().fillTemplateInvoice(S("0009001"), 8001);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(S("MemoCZRQ00")), S("2026年12月14日"));
@@ -377,13 +377,13 @@ TEST_F(TemplateInvoice, SiteLinesAndFeeDates)
         SCOPED_TRACE(std::string(c.site) + c.hospital + "/" + c.dates + "/" + c.label);
         session::gSiteHospitalId = S(c.site);
         session::gHospitalId = S(c.hospital);
-        session::gParamFzfpsfdyfyqzrq = S(c.dates);
+        session::chargeParameters.invoice.fzfpsfdyfyqzrq = S(c.dates);
         const auto sheet = content().fillTemplateInvoice(S("x"), 8001);
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->text(S(c.label)), S(c.expected));
     }
     // The fixed layouts keep the half-width colon.
-    session::gParamFzfpsfdyfyqzrq = S("Y");
+    session::chargeParameters.invoice.fzfpsfdyfyqzrq = S("Y");
     EXPECT_EQ(standard(8001)->text(S("qrlbFYRQ00")), S("费用日期:2026.12.12--2026.12.13"));
 }
 
@@ -418,7 +418,7 @@ TEST_F(TemplateInvoice, CashAndTransferAtOneSite)
     exec("UPDATE BM_BRXXB0 SET FBBH00 = 99 WHERE BRID00 = 501");
     exec("UPDATE SF_JZB000 SET XJFKJE = 70.5, ZZFKJE = 30 WHERE JZDH00 = 7001");
     session::gSiteHospitalId = S("970925");
-    session::gParamDyqbfp = S("N");
+    session::chargeParameters.invoice.dyqbfp = S("N");
     struct Case {
         const char* code;
         const char* cash;
@@ -468,7 +468,7 @@ TEST_F(TemplateInvoice, ThePublicMedicalSiteNamesTheUnit)
         EXPECT_EQ(sheet->text(S("QRLBRFB")), S(c.way));
     }
     // The full copy carries both lines.
-    session::gParamDyqbfp = S("Y");
+    session::chargeParameters.invoice.dyqbfp = S("Y");
     exec("UPDATE SF_JZMX00 SET ZFBL00 = 0 WHERE JZDH00 = 7001");
     ask.answer(Answer::Yes);
     const auto copy = content().fillFullCopy(false, false, S("x"), S("1"), 8001);
@@ -545,7 +545,7 @@ TEST_F(InvoiceFill, TheEntryDecidesInItsOrder)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fyjsfpdylx + std::string("/") + c.mzfp + "/" + c.format);
-        session::gParamFyjsfpdylx = QLatin1String(c.fyjsfpdylx);
+        session::chargeParameters.invoice.fyjsfpdylx = QLatin1String(c.fyjsfpdylx);
         session::gPrintInvoiceDirect = QLatin1String(c.mzfp);
         session::gInvoiceTypeFlag = QLatin1String(c.format);
         ask.clear();
@@ -560,7 +560,7 @@ TEST_F(InvoiceFill, TheEntryDecidesInItsOrder)
         EXPECT_EQ(texts, c.texts);
     }
     // Nothing to print.
-    session::gParamFyjsfpdylx = S("Y");
+    session::chargeParameters.invoice.fyjsfpdylx = S("Y");
     session::gInvoiceTypeFlag = S("0");
     ask.clear();
     ask.answer(Answer::Ok);

@@ -42,7 +42,7 @@ protected:
         session::gOperatorId = 1001;
         session::gOperatorName = S("收费员甲");
         session::gKpInvoiceTypeCode = S("01");
-        session::gUseFiscalBillInterface = S("Y");
+        session::chargeParameters.invoice.useFiscalBillInterface = S("Y");
         session::gUseInvoicingSystem = S("Y");
         install(HIS_KPJK_LIB, S("KpJk.dll"));
         install(HIS_EBILL_LIB, S("HisCallBillPrint.dll"));
@@ -143,7 +143,7 @@ TEST_F(Invoicing, DataTextFollowsItsSwitches)
              session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
          },
          {S("收费项目=101") + tab + S("金额=60.00") + tab}, {}},
-        {"list cut to its limit", [] { session::gParamKpSfqdzrxdts = 1; },
+        {"list cut to its limit", [] { session::chargeParameters.invoice.kpSfqdzrxdts = 1; },
          {S("项目名称=阿莫西林") + tab}, {S("项目名称=血常规")}},
     };
     for (const Case& c : cases) {
@@ -239,7 +239,7 @@ TEST_F(Invoicing, NoMappingRowRefusesTheAccountLogOn)
     EXPECT_EQ(gKpUser, QString());
     EXPECT_TRUE(calls("KpJk.log").isEmpty());
     // The plain log-on needs no account.
-    session::gParamKpLjdlkpxtfs = 1;
+    session::chargeParameters.invoice.kpLjdlkpxtfs = 1;
     EXPECT_EQ(kp().ConnectInvoicingSystem(), 1);
     EXPECT_EQ(calls("KpJk.log"), QStringList{S("PConnect|1")});
 }
@@ -271,7 +271,7 @@ TEST_F(Invoicing, VoidsByTheirKeyLine)
     EXPECT_EQ(logRows()[2].str(u"CGBZ00"), S("0"));
     script("KpJk.ini", S("[KP]\r\n"));
 
-    session::gParamKpCxzrsfzfyfp = S("N");
+    session::chargeParameters.invoice.kpCxzrsfzfyfp = S("N");
     const int before = int(calls("KpJk.log").size());
     EXPECT_TRUE(kp().VoidInvoiceInInvoicingSystem(S("01"), S("987"), Settlement));
     EXPECT_EQ(int(calls("KpJk.log").size()), before);

@@ -91,7 +91,7 @@ TEST_F(RegionalInvoice, TheXiamenReceiptSumsItsClassesAndListsItsItems)
                   {{S("bh"), i}, {S("mc"), S("药品名称很长的第") + QString::number(i) + S("项")}});
     const session::ParamDef* margins = nullptr;
     for (const session::ParamDef& d : session::systemParameterDefs())
-        if (std::get_if<double*>(&d.target) && *std::get_if<double*>(&d.target) == &session::gParamMzFpgs00A)
+        if (std::get_if<double*>(&d.target) && *std::get_if<double*>(&d.target) == &session::chargeParameters.invoice.mzFpgs00A)
             margins = &d;
     ASSERT_TRUE(margins);
     ASSERT_TRUE(session::convertParameter(*margins, S("x,y")));
@@ -387,7 +387,7 @@ TEST_F(GuangzhouData, EachInvoiceRowOfASettlementPrintsItsOwnReceipt)
     exec("UPDATE SF_JZB000 SET PJH000 = 8601 WHERE JZDH00 = 7601");
     exec("UPDATE SF_JZB000 SET JZDH00 = 7699 WHERE JZDH00 = 7602");
     session::gInvoiceTypeFlag = S("2");
-    session::gParamFyjsfpdylx = S("Y");
+    session::chargeParameters.invoice.fyjsfpdylx = S("Y");
     session::gPrintInvoiceDirect = S("Y");
     session::gPrintReceiptToPort = S("N");
     // Each row in turn is the current invoice; with two rows the split window's turn comes.
@@ -438,7 +438,7 @@ TEST_F(GuangzhouData, TheNewInvoiceAsksToSplitAndNoPrints)
     // The Xiamen certificate in place of invoices.
     session::gUseNewRegionalInvoice = S("N");
     session::gInvoiceTypeFlag = S("1");
-    session::gParamFyjsfpdylx = S("M");
+    session::chargeParameters.invoice.fyjsfpdylx = S("M");
     RegionalRecorder cert;
     InvoiceDispatch(db(), ask, cert).PrintOutpatientInvoice(S("A"), S("0"), 7701);
     EXPECT_EQ(cert.calls, QStringList{S("xiamen certificate 7701")});

@@ -158,7 +158,7 @@ TEST_F(InvoicePages, PrintingFromThePreviewGivesTheDirectPrint)
 TEST_F(InvoicePages, ThePreviewHandsItsOwnKeysToThePrint)
 {
     // The serial label shows the number, yet the print gets the audit copy's serial and marks it.
-    session::gParamFzfpdypjxhlx = S("1");
+    session::chargeParameters.invoice.fzfpdypjxhlx = S("1");
     session::gUseNewInvoiceFormat = S("Y");
     nextPreview(true, [](TFormRpPreview& p) { EXPECT_EQ(p.DocSerial, S("NO:0009001")); });
     InvoicePrinter().previewInvoice(true, S("NO:0009001"), S("1"), 8001);
@@ -169,7 +169,7 @@ TEST_F(InvoicePages, ThePreviewHandsItsOwnKeysToThePrint)
 
 TEST_F(InvoicePages, TheTemplateInvoiceComesFromTheWorkstationFolder)
 {
-    session::gParamFpgs00 = S("FR3");
+    session::chargeParameters.invoice.fpgs00 = S("FR3");
     session::gSiteHospitalId = S("970001");
     InvoicePrinter printer;
     // Not installed yet: the template is missing.
@@ -189,8 +189,8 @@ TEST_F(InvoicePages, TheTemplateInvoiceComesFromTheWorkstationFolder)
 
 TEST_F(InvoicePages, TheChooserPicksTheSiteTemplate)
 {
-    session::gParamFpgs00 = S("FR3");
-    session::gParamMzfpxzyyidwh = S("970641,970642");
+    session::chargeParameters.invoice.fpgs00 = S("FR3");
+    session::chargeParameters.invoice.mzfpxzyyidwh = S("970641,970642");
     session::gSiteHospitalId = S("970642");
     InstallDefaultTemplates(workstation::folder());
     const auto press = [this](const char* button) {
@@ -249,7 +249,7 @@ void dropTemplateObjects(const QString& name, const QStringList& objects)
 
 TEST_F(InvoicePages, ATemplateMustHoldWhatTheInvoiceWrites)
 {
-    session::gParamFpgs00 = S("FR3");
+    session::chargeParameters.invoice.fpgs00 = S("FR3");
     session::gSiteHospitalId = S("970001");
     InstallDefaultTemplates(workstation::folder());
     InvoicePrinter printer;
@@ -270,7 +270,7 @@ TEST_F(InvoicePages, ATemplateMustHoldWhatTheInvoiceWrites)
 
 TEST_F(InvoicePages, TheFullCopyIsOfferedForFeeClass14OnBlankPaper)
 {
-    session::gParamDyqbfp = S("Y");
+    session::chargeParameters.invoice.dyqbfp = S("Y");
     seedInvoice(db(), 7005, 8005, Contract, S("0009005"), {{"西药费", Money::fromYuan(30), 0}, {"检查费", Money::fromYuan(20), 0}});
     InvoicePrinter printer;
     dialogs.answer(Answer::Yes);

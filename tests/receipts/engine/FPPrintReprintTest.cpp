@@ -69,7 +69,7 @@ protected:
         save.exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0, FSJKBZ) "
                     "VALUES (51, '1001', 'Y', '1', '00099', '00001', '00199', '1')"));
         save.commit();
-        session::gParamMzfppdsfxybr = S("Y");
+        session::chargeParameters.receipts.mzfppdsfxybr = S("Y");
     }
     void TearDown() override
     {
@@ -157,7 +157,7 @@ TEST_F(FPPrintReprintTest, RefusalsLeaveTheDatabaseUntouched)
               cashier(), "错误"},
              {"link down",
               [](db::Connection&) {
-                  session::gParamKpLjdlkpxtfs = 1;
+                  session::chargeParameters.invoice.kpLjdlkpxtfs = 1;
                   invoice::setInvoicingLibrary(std::make_unique<ReprintInvoicingDown>());
               },
               cashier(), "错误"},
@@ -200,7 +200,7 @@ TEST_F(FPPrintReprintTest, RefusalsLeaveTheDatabaseUntouched)
         save.commit();
         invoice::setBillServiceLibrary(nullptr);
         invoice::setInvoicingLibrary(nullptr);
-        session::gParamKpLjdlkpxtfs = 0;
+        session::chargeParameters.invoice.kpLjdlkpxtfs = 0;
         Q_UNUSED(row);
     }
 }
@@ -344,13 +344,13 @@ TEST_F(FPPrintReprintTest, UnprintedSelfServiceInvoicesAreCountedByMonth)
             save.exec(S("UPDATE SF_PJSYQK SET PJZT00 = '1' WHERE PJH000 = 9951"));
             save.commit();
         }
-        session::gParamSstZzjsfy = S(c.list);
-        session::gParamFydjtszzjfp = S("Y");
+        session::chargeParameters.invoice.sstZzjsfy = S(c.list);
+        session::chargeParameters.invoice.fydjtszzjfp = S("Y");
         EXPECT_EQ(invoice::CheckSelfServiceUnprintedInvoices(db(), 751, today), c.expected) << c.dates << c.printed << c.list;
-        session::gParamFydjtszzjfp = S("N");
+        session::chargeParameters.invoice.fydjtszzjfp = S("N");
         EXPECT_EQ(invoice::CheckSelfServiceUnprintedInvoices(db(), 751, today), 0);
     }
-    session::gParamSstZzjsfy = S("N");
+    session::chargeParameters.invoice.sstZzjsfy = S("N");
 }
 
 class FPPrintMergeTest : public FPPrintReprintTest {

@@ -86,14 +86,14 @@ protected:
         save.exec(S("INSERT INTO BM_PJLYQK (PJLYID, PJSYR0, SYBZ00, PJLXBM, PJDQH0, PJQSH0, PJZZH0, FSJKBZ) "
                     "VALUES (61, '1001', 'Y', '1', '00099', '00001', '00199', '1')"));
         save.commit();
-        session::gParamMzfppdsfxybr = S("Y");
+        session::chargeParameters.receipts.mzfppdsfxybr = S("Y");
     }
     void TearDown() override
     {
         invoice::setBillServiceLibrary(nullptr);
         invoice::setInvoicingLibrary(nullptr);
         session::gUseNewBillInterface = S("N");
-        session::gParamKpLjdlkpxtfs = 0;
+        session::chargeParameters.invoice.kpLjdlkpxtfs = 0;
         EngineDbTest::TearDown();
     }
     QString one(const QString& sql) { return db().queryValue(sql).toString().trimmed(); }
@@ -153,7 +153,7 @@ TEST_F(InvoiceListsTest, AVoidAcceptedAndAReissueRefusedIsRecordedShownAndTheRet
 void InvoiceListsTest::voidKeptAcrossARefusedOfflineReissue(bool viaInvoicing)
 {
     session::gUseNewBillInterface = S("Y");
-    session::gParamKpLjdlkpxtfs = 1;
+    session::chargeParameters.invoice.kpLjdlkpxtfs = 1;
     QStringList billCalls, invoicingCalls;
     invoice::setBillServiceLibrary(std::make_unique<ListsBillStandIn>(billCalls, QList<int>{1}, 5));
     invoice::setInvoicingLibrary(std::make_unique<ListsInvoicingStandIn>(invoicingCalls, S("成功")));
@@ -235,7 +235,7 @@ TEST_F(InvoiceListsTest, ARefusedVoidInTheInvoicingSystemRegistersAndTransfersNo
         bool ok;
         QStringList calls;
     };
-    session::gParamKpLjdlkpxtfs = 1;
+    session::chargeParameters.invoice.kpLjdlkpxtfs = 1;
     for (const Case& c : {Case{"失败:号码不存在", false, {S("void")}}, Case{"成功", true, {S("void"), S("transfer")}}}) {
         QStringList calls;
         invoice::setInvoicingLibrary(std::make_unique<ListsInvoicingStandIn>(calls, S(c.reply)));

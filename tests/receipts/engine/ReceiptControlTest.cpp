@@ -64,7 +64,7 @@ protected:
                     "('1', '门诊发票', '1', 'Y', 0), ('2', '预交金退款单', '3', 'Y', NULL), ('7', '预交金收据', '3', 'Y', 100), "
                     "('5', '门诊缴款发票', '1', 'Y', NULL)"));
         save.commit();
-        session::gParamPjgdzs = S("50");
+        session::chargeParameters.receipts.pjgdzs = S("50");
     }
     void TearDown() override
     {
@@ -140,7 +140,7 @@ TEST_F(ReceiptControlTest, TheCountOfBooksUsesTheTypesOwnSizeElseTheParameter)
                  {"预交金收据", "1", "250", "50", "本次领用预交金收据共2.5本"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        session::gParamPjgdzs = S(c.param);
+        session::chargeParameters.receipts.pjgdzs = S(c.param);
         BookIssue::Form f;
         f.typeName = S(c.type);
         f.first = S(c.first);
@@ -148,7 +148,7 @@ TEST_F(ReceiptControlTest, TheCountOfBooksUsesTheTypesOwnSizeElseTheParameter)
         EXPECT_EQ(books.CountText(f).value_or(S("-")), S(c.text));
     }
     for (const char* bad : {"x", "0"}) {
-        session::gParamPjgdzs = S(bad);
+        session::chargeParameters.receipts.pjgdzs = S(bad);
         ask.answer(Answer::Ok);
         EXPECT_FALSE(books.CountText(BookIssue::Form{S("1"), S("门诊发票"), {}, S("1"), S("2"), S("1"), {}, {}, {}, 0}));
         EXPECT_EQ(ask.last().text, S("系统参数(SF_PJGDZS)设置有误,请重新设置!"));
@@ -325,7 +325,7 @@ TEST_F(ReceiptControlTest, TheDialogSaveRollsBackAProcedureRefusalAndWritesTheBr
     EXPECT_TRUE(ask.last().text.startsWith(S("票据号段[50-100]与已领用的票据号段[1-100]重叠!")));
     EXPECT_EQ(one(S("SELECT COUNT(*) FROM BM_PJLYQK")), S("1"));
     // With the holder's confirmation required, only his own password lets the save go on.
-    session::gParamZyPjlyxylyqr = S("Y");
+    session::chargeParameters.receipts.zyPjlyxylyqr = S("Y");
     f.first = S("101");
     f.last = S("200");
     f.current = S("101");
@@ -689,8 +689,8 @@ TEST_F(ReceiptControlTest, AFailedAttemptIsSentAgainAndItsRowLeavesTheListOnlyWi
     }
     printed(7001, "1", "0042", 61, 0, "吴病人", "20");
     session::gKpInvoiceTypeCode = S("04");
-    session::gParamKpLjdlkpxtfs = 1;   // the library's own log-on
-    session::gParamKpCxzrsfzfyfp = S("Y");
+    session::chargeParameters.invoice.kpLjdlkpxtfs = 1;   // the library's own log-on
+    session::chargeParameters.invoice.kpCxzrsfzfyfp = S("Y");
     const auto failedRow = [&](const char* kind) {
         db::SaveScope save(db());
         const qint64 id = db().nextValue(S("SQ_SF_ZRKPQK_ZRKPID"));

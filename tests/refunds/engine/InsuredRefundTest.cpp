@@ -95,8 +95,8 @@ protected:
     void SetUp() override
     {
         EngineDbTest::SetUp();
-        session::gDefaultInsuranceDir = workstationDir.path();
-        session::gInsuranceExchangeDir = workstationDir.path();
+        session::loginIni.insuranceClient.defaultDir = workstationDir.path();
+        session::loginIni.insuranceClient.exchangeDir = workstationDir.path();
         session::gRuralCoopExchangeDir = workstationDir.path();
         db::SaveScope save(db());
         run("INSERT INTO BM_YGBM00 (YGBH00, XKH000, ZWXM00, CZBZ00) VALUES (31, 'C31', '周收费', '1')");
@@ -188,11 +188,11 @@ TEST_F(InsuredRefundTest, TheLoadingReadsTheCentreAndMaternityAndRefusesAnInsure
 {
     run("UPDATE IC_YBBRLB SET SFXNH0 = '1' WHERE YBLB00 = '1'");
     for (const char* mode : {"1", "2"}) {
-        session::gMaternityInsMode = S(mode);
-        session::gInsInterfaceKind = S("sy");
+        session::chargeParameters.interfaces.maternityInsMode = S(mode);
+        session::loginIni.insuranceClient.interfaceKind = S("sy");
         auto d = open();
         EXPECT_EQ(d->MaternityInsApplies, QString::fromLatin1(mode) == u"1") << mode;
-        EXPECT_TRUE(session::gInsInterfaceKind.isEmpty()) << mode;
+        EXPECT_TRUE(session::loginIni.insuranceClient.interfaceKind.isEmpty()) << mode;
         EXPECT_EQ(d->Insured.centreName, S("市职工医保"));
         EXPECT_EQ(d->Insured.ruralFlag, S("1"));
         EXPECT_EQ(d->Insured.personId, S("P000009"));
@@ -436,7 +436,7 @@ TEST_F(InsuredRefundTest, ACancelledChoiceSendsTheWholeRest) { expectWholeRestSe
 TEST_F(InsuredRefundTest, AnUnfinishedInsuranceChargeIsSettledBeforeTheRefund)
 {
     test::setSystemParameter(db(), "SF_SFCLYBJKDFS", "Y");
-    session::gInsSendMarkEnabled = S("Y");
+    session::chargeParameters.insurance.sendMarkEnabled = S("Y");
     interfaces::WriteInsuranceSendMark(db(), S("7201"), S("吴医保"), S("440100000009"), S("2"), S("30"), S("1"), S("31"));
     auto d = open();
     ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
@@ -444,7 +444,7 @@ TEST_F(InsuredRefundTest, AnUnfinishedInsuranceChargeIsSettledBeforeTheRefund)
     ask.answer(Answer::No);
     const qint64 settlements = count("SELECT COUNT(*) FROM SF_JZB000");
     EXPECT_EQ(d->btnOKClick(h), RefundResult::Refused);
-    session::gInsSendMarkEnabled = S("N");
+    session::chargeParameters.insurance.sendMarkEnabled = S("N");
     EXPECT_EQ(ask.last().caption, S("提示"));
     EXPECT_TRUE(h.calls.isEmpty()) << h.calls.join(u'\n').toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000"), settlements);

@@ -589,9 +589,9 @@ TEST_F(RefundDeskTest, AVoidRefusedAfterTheCommitKeepsTheRefundAndTheWindowOpen)
     library->voidReply = S("作废失败: 票据已作废");
     invoice::setInvoicingLibrary(std::move(library));
     invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(true, calls));
-    session::gUseFiscalBillInterface = S("Y");
+    session::chargeParameters.invoice.useFiscalBillInterface = S("Y");
     session::gUseInvoicingSystem = S("Y");
-    session::gParamKpLjdlkpxtfs = 1;
+    session::chargeParameters.invoice.kpLjdlkpxtfs = 1;
     const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}}, Cashier, "VR1");
     {
         db::SaveScope sent(db());
@@ -608,7 +608,7 @@ TEST_F(RefundDeskTest, AVoidRefusedAfterTheCommitKeepsTheRefundAndTheWindowOpen)
     EXPECT_TRUE(d->approved().empty());
     EXPECT_TRUE(calls.filter(S("void:")).size() == 1) << calls.join(u';').toStdString();
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_JZB000 WHERE CXJZDH = :o"), {{S("o"), old}}).toInt(), 2);
-    session::gUseFiscalBillInterface = S("N");
+    session::chargeParameters.invoice.useFiscalBillInterface = S("N");
     session::gUseInvoicingSystem = S("N");
     invoice::setBillServiceLibrary(nullptr);
     invoice::setInvoicingLibrary(nullptr);
@@ -633,9 +633,9 @@ TEST_F(RefundDeskTest, TheOldInvoiceIsVoidedInEveryBillMode)
         hooks.calls.clear();
         invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(c.reachable, calls));
         session::gUseNewBillInterface = S(c.mode);
-        session::gUseFiscalBillInterface = S("Y");
+        session::chargeParameters.invoice.useFiscalBillInterface = S("Y");
         session::gUseInvoicingSystem = S("Y");
-        session::gParamKpLjdlkpxtfs = 1;
+        session::chargeParameters.invoice.kpLjdlkpxtfs = 1;
         const QByteArray reg = QByteArray("V") + QByteArray::number(++visit);
         const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}}, Cashier, reg.constData());
         {
@@ -660,7 +660,7 @@ TEST_F(RefundDeskTest, TheOldInvoiceIsVoidedInEveryBillMode)
         EXPECT_TRUE(hooks.calls.filter(S("print:")).isEmpty());
     }
     session::gUseNewBillInterface = S("N");
-    session::gUseFiscalBillInterface = S("N");
+    session::chargeParameters.invoice.useFiscalBillInterface = S("N");
     session::gUseInvoicingSystem = S("N");
     invoice::setBillServiceLibrary(nullptr);
     invoice::setInvoicingLibrary(nullptr);
@@ -761,7 +761,7 @@ TEST_F(RefundDeskTest, TheStatementOrTheInvoicesPrintAsTheOperatorsSettingSays)
 // a refusal by the checks leaves none.
 TEST_F(RefundDeskTest, EachRefundAttemptLeavesOneEvaluationRecord)
 {
-    session::gUseEvaluationSystem = S("Y");
+    session::chargeParameters.interfaces.useEvaluationSystem = S("Y");
     test::commitRows(db(), S("INSERT INTO BM_TYZD00 (NBBH00, BH0000, ZDMC00, MC0000, YXBZ00) VALUES (1, '06', '评价系统模块维护', '退款', '1')"));
     settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}});
     const auto records = [this] {
@@ -789,7 +789,7 @@ TEST_F(RefundDeskTest, EachRefundAttemptLeavesOneEvaluationRecord)
     ask.answer(Answer::Ok);
     ASSERT_EQ(d->btnOKClick(hooks), RefundResult::Refunded);
     EXPECT_EQ(records(), 3);
-    session::gUseEvaluationSystem = S("N");
+    session::chargeParameters.interfaces.useEvaluationSystem = S("N");
 }
 
 // With either fee-class switch on, a settlement charged with a changed fee class or self-pay ratio

@@ -597,7 +597,7 @@ protected:
         run("UPDATE SF_BRFY00 SET YBDJH0 = 'DJ000777' WHERE JZDH00 = :jz", {{S("jz"), jz}});
         run("UPDATE BM_BRXXB0 SET YBKH00 = '440100000001', YBID00 = 'P1' WHERE BRID00 = 7101");
         save.commit();
-        session::gDefaultInsuranceDir = workstationDir.path();
+        session::loginIni.insuranceClient.defaultDir = workstationDir.path();
     }
 };
 

@@ -68,7 +68,7 @@ TEST_F(ReversalWindows, TheCancelWindowLooksTheOperatorUpAndNamesTheInvoicingSta
     } cases[] = {{"N", "病人取消结算"}, {"Y", "病人取消结算-连接开票系统失败！"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.invoicing);
-        session::gUseFiscalBillInterface = S(c.invoicing);
+        session::chargeParameters.invoice.useFiscalBillInterface = S(c.invoicing);
         session::gUseInvoicingSystem = S(c.invoicing);
         answers().clear();
         if (*c.invoicing == 'Y')
@@ -81,7 +81,7 @@ TEST_F(ReversalWindows, TheCancelWindowLooksTheOperatorUpAndNamesTheInvoicingSta
         EXPECT_EQ(op->QueryOption.TableName, S("VW_SF_SFY000"));
         EXPECT_EQ(op->QueryOption.InputFieldBM, S("XKH000"));
     }
-    session::gUseFiscalBillInterface = session::gUseInvoicingSystem = S("N");
+    session::chargeParameters.invoice.useFiscalBillInterface = session::gUseInvoicingSystem = S("N");
 }
 
 } // namespace

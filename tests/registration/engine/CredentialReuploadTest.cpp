@@ -50,8 +50,8 @@ protected:
         seed.commit();
         exchange = QDir(workstationDir.path()).filePath(S("ybjk"));
         QDir().mkpath(exchange);
-        session::gDefaultInsuranceDir = exchange;
-        session::gInsuranceExchangeDir = exchange;
+        session::loginIni.insuranceClient.defaultDir = exchange;
+        session::loginIni.insuranceClient.exchangeDir = exchange;
         wait = [this](interfaces::SplashTimer t, interfaces::InsuranceReply&) {
             QFile f(QDir(exchange).filePath(S("request.txt")));
             QStringList lines;

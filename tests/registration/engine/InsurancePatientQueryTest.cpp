@@ -23,7 +23,7 @@ struct CardDeskClient {
 
     int operator()(interfaces::SplashTimer, interfaces::InsuranceReply& reply)
     {
-        QFile f(QDir(session::gInsuranceExchangeDir).filePath(S("request.txt")));
+        QFile f(QDir(session::loginIni.insuranceClient.exchangeDir).filePath(S("request.txt")));
         QStringList lines;
         if (f.open(QIODevice::ReadOnly))
             lines = interfaces::DecodeReplyLines(f.readAll());
@@ -64,8 +64,8 @@ protected:
         session::gParameter = std::make_unique<session::Tparameter>(db(), S("999"));
         exchange = QDir(workstationDir.path()).filePath(S("ybjk"));
         QDir().mkpath(exchange);
-        session::gDefaultInsuranceDir = exchange;
-        session::gInsuranceExchangeDir = exchange;
+        session::loginIni.insuranceClient.defaultDir = exchange;
+        session::loginIni.insuranceClient.exchangeDir = exchange;
         wait = [this](interfaces::SplashTimer t, interfaces::InsuranceReply& r) { return client(t, r); };
         client.replies[S("mzghsk")] = {S("success=TRUE"), S("cardno=YB440001"), S("id0000=P001"), S("xming0=张三"),
                                        S("xbie00=1"), S("csrq00=19800315"), S("dwmc00=华南电力公司"), S("gzztmc=在职"),

@@ -60,7 +60,7 @@ struct FakeClient {
     int operator()(interfaces::SplashTimer, interfaces::InsuranceReply& reply)
     {
         QByteArray bytes;
-        for (const QString& dir : {session::gInsuranceExchangeDir, session::gRuralCoopExchangeDir}) {
+        for (const QString& dir : {session::loginIni.insuranceClient.exchangeDir, session::gRuralCoopExchangeDir}) {
             QFile f(QDir(dir).filePath(S("request.txt")));
             if (!dir.isEmpty() && f.open(QIODevice::ReadOnly)) {
                 bytes = f.readAll();
@@ -104,10 +104,10 @@ protected:
         seed.commit();
         exchange = QDir(workstationDir.path()).filePath(S("ybjk"));
         QDir().mkpath(exchange);
-        session::gDefaultInsuranceDir = exchange;
-        session::gInsuranceExchangeDir = exchange;
+        session::loginIni.insuranceClient.defaultDir = exchange;
+        session::loginIni.insuranceClient.exchangeDir = exchange;
         session::gPrintInsuranceInvoice = S("0");
-        session::gInsSettleBySpecialDisease = S("N");
+        session::chargeParameters.insurance.settleBySpecialDisease = S("N");
         desk.wait = [this](interfaces::SplashTimer t, interfaces::InsuranceReply& reply) { return client(t, reply); };
         answerEverything();
         context.operatorId = 7;

@@ -436,8 +436,8 @@ TEST_F(RegistrationChangeTest, AnInsuredCancellationReversesAtTheInsurerOnce)
 {
     const QString exchange = QDir(workstationDir.path()).filePath(S("ybjk"));
     QDir().mkpath(exchange);
-    session::gInsuranceExchangeDir = exchange;
-    session::gDefaultInsuranceDir = exchange;
+    session::loginIni.insuranceClient.exchangeDir = exchange;
+    session::loginIni.insuranceClient.defaultDir = exchange;
     const QString no = book(1, "普通门诊", "12");
     {
         db::SaveScope s(db());

@@ -41,22 +41,22 @@ protected:
     }
     void TearDown() override
     {
-        session::gSpecialRegFeeClass.clear();
-        session::gSpecialRegDoctorName.clear();
-        session::gSpecialRegDeptName.clear();
-        session::gSpecialRegType.clear();
-        session::gSpecialRegInsuranceClass.clear();
+        session::chargeParameters.specialRegistration.feeClass.clear();
+        session::chargeParameters.specialRegistration.doctorName.clear();
+        session::chargeParameters.specialRegistration.deptName.clear();
+        session::chargeParameters.specialRegistration.type.clear();
+        session::chargeParameters.specialRegistration.insuranceClass.clear();
         DbTest::TearDown();
     }
 };
 
 TEST_F(RegistrationEntry, TheSpecialRegistrationFillsTheOtherPageFromItsDoctorsOpenTable)
 {
-    session::gSpecialRegFeeClass = S("公医");
-    session::gSpecialRegInsuranceClass = S("公医离休");
-    session::gSpecialRegDoctorName = S("张三");
-    session::gSpecialRegDeptName = S("内科");
-    session::gSpecialRegType = S("普通门诊");
+    session::chargeParameters.specialRegistration.feeClass = S("公医");
+    session::chargeParameters.specialRegistration.insuranceClass = S("公医离休");
+    session::chargeParameters.specialRegistration.doctorName = S("张三");
+    session::chargeParameters.specialRegistration.deptName = S("内科");
+    session::chargeParameters.specialRegistration.type = S("普通门诊");
     TfrmMZSF_BRGH00 w;
     w.show();
     EXPECT_EQ(w.PageControl1->currentWidget(), w.TabSheet2);
@@ -75,7 +75,7 @@ TEST_F(RegistrationEntry, TheSpecialRegistrationFillsTheOtherPageFromItsDoctorsO
 
 TEST_F(RegistrationEntry, WithoutADoctorTheSpecialRegistrationChangesNothing)
 {
-    session::gSpecialRegFeeClass = S("公医");
+    session::chargeParameters.specialRegistration.feeClass = S("公医");
     TfrmMZSF_BRGH00 w;
     w.show();
     EXPECT_TRUE(w.edBRFBMC_2->text().isEmpty());

@@ -27,8 +27,8 @@ protected:
         EngineDbTest::SetUp();
         ASSERT_TRUE(test::installResidentBridge(test::residentPersonScript(ResidentNo)));
         ASSERT_TRUE(test::installEmployeeBridge(test::employeeBridgePersonScript(EmployeeNo)));
-        session::gUseResInsBridge = S("Y");
-        session::gUseEmpInsBridge = S("Y");
+        session::chargeParameters.charge.useResInsBridge = S("Y");
+        session::chargeParameters.charge.useEmpInsBridge = S("Y");
     }
     void TearDown() override
     {
@@ -104,12 +104,12 @@ TEST_F(PanyuIdentityTest, TheSchemeTestAndQuestionComeFirst)
     ask.answer(Answer::Ok);
     EXPECT_EQ(check(residents, visit(S("广州医保"), S("医保"), ResidentNo)), PanyuIdentityStep::NotThisScheme);
     EXPECT_EQ(ask.last().text, S("未开启番禺居民医保接口或非番禺居民医保病人，不可在本处操作!"));
-    session::gUseEmpInsBridge = S("N");
+    session::chargeParameters.charge.useEmpInsBridge = S("N");
     ask.answer(Answer::Ok);
     EXPECT_EQ(check(special, visit(S("番禺"), S("番禺医保"), EmployeeNo)), PanyuIdentityStep::NotThisScheme);
     EXPECT_EQ(ask.last().text, S("未开启番禺医保接口或非番禺医保病人，不可在本处操作!"));
     EXPECT_EQ(ask.shown().size(), 2u);
-    session::gUseEmpInsBridge = S("Y");
+    session::chargeParameters.charge.useEmpInsBridge = S("Y");
 
     // Each member's own question; No opens nothing and asks no bridge.
     ask.answer(Answer::No);

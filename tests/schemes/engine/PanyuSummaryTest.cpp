@@ -439,7 +439,7 @@ TEST_F(PanyuSlipTest, TheSlipIsPreparedInASaveOfItsOwnAndItsTemplateChosenByChec
     EXPECT_EQ(refused.message, S("没有该结算单的番禺医保结算记录,不能打印结算单!"));
     EXPECT_FALSE(db().inSave());
 
-    session::gParamHfljcybjsdzdy = S("105");
+    session::chargeParameters.schemes.hfljcybjsdzdy = S("105");
     struct Case {
         PanyuSlipKind kind;
         int row;
@@ -449,7 +449,7 @@ TEST_F(PanyuSlipTest, TheSlipIsPreparedInASaveOfItsOwnAndItsTemplateChosenByChec
     const Case cases[] = {{PanyuSlipKind::Checks, 2, "107", "107"}, {PanyuSlipKind::Checks, 2, "0", "105"},
                           {PanyuSlipKind::Checks, 0, "107", "105"}, {PanyuSlipKind::Residents, 2, "107", "105"}};
     for (const Case& c : cases) {
-        session::gParamPymtjsdzdy = S(c.special);
+        session::chargeParameters.schemes.pymtjsdzdy = S(c.special);
         EXPECT_EQ(panyuSlipTemplate(c.kind, listed[c.row]), S(c.expected)) << c.row << c.special;
     }
 }

@@ -12,6 +12,7 @@
 #include "support/Fixtures.h"
 #include "support/PayingDesk.h"
 #include "support/ScriptedAnswers.h"
+#include "session/ChargeParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +83,7 @@ protected:
                                                          e.visit().AccountClassId == 0 ? S("现金结算") : S("门诊预交金"), "医保", Cashier);
         form.accountBalance = Money::fromYuan(500);
         desk.cashier = test::Cashier::at(Cashier);
-        charge::ChargeSave save(e, form, desk.ask, desk);
+        charge::ChargeSave save(e, form, desk.ask, desk, session::chargeParameters.charge);
         save.setSchemeStep(guangzhouSaveStep(scheme, s, billNo, residents));
         return save.confirm();
     }

@@ -15,6 +15,7 @@
 #include "support/PayingDesk.h"
 #include "support/CentreLedgers.h"
 #include "support/RailwayBridgeStandIn.h"
+#include "session/ChargeParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ protected:
                                                          RailCashierId);
         form.accountBalance = accountClass == 0 ? Money() : Money::fromYuan(500);
         desk.cashier = test::Cashier::at(RailCashierId);
-        charge::ChargeSave save(*entry, form, desk.ask, desk);
+        charge::ChargeSave save(*entry, form, desk.ask, desk, session::chargeParameters.charge);
         RailwaySettlement* r = &railway;
         charge::SchemeSaveStep step;
         step.billNo = railway.ChargeBillNo;

@@ -19,7 +19,7 @@ class SchemeEntryChecksTest : public test::CardCheckTestOn<test::DbTest> {
 protected:
     void TearDown() override
     {
-        session::gParamCommitReadick = S("N");
+        session::chargeParameters.cards.commitReadick = S("N");
         interfaces::gCardMode.clear();
         test::CardCheckTestOn<test::DbTest>::TearDown();
     }
@@ -45,7 +45,7 @@ TEST_F(SchemeEntryChecksTest, TheCardInTheReaderMustBeThePatientsBeforeTheOtherC
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        session::gParamCommitReadick = QString::fromLatin1(c.readick);
+        session::chargeParameters.cards.commitReadick = QString::fromLatin1(c.readick);
         interfaces::gCardMode = S("ICK");
         library.calls.clear();
         dialogs.clear();

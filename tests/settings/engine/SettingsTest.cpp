@@ -207,7 +207,7 @@ TEST_F(SettingsTest, OverprintSizesAreCheckedThenStoredForEveryWorkstation)
     EXPECT_EQ(db().queryValue(S("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'SF_FPWidth'")).toString(), S("179"));
     ASSERT_TRUE(SaveOverprintSizes(db(), S("180"), S("98.5"), S("220"), S("85")).saved);
     EXPECT_EQ(session::gInvoicePageWidth, 180);
-    EXPECT_EQ(session::gRegSlipPageWidth, 220);
+    EXPECT_EQ(session::chargeParameters.slips.regSlipPageWidth, 220);
     EXPECT_EQ(db().queryValue(S("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'SF_GHDHeigh'")).toString(), S("85"));
     session::gInvoicePageHeight = 1;
     EXPECT_EQ(LoadOverprintSizes(db()).invoiceHeight, 98.5);

@@ -19,7 +19,7 @@ protected:
         EngineDbTest::SetUp();
         interfaces::resetInsuranceValues();
         interfaces::setInsuranceClientLink(&client);
-        session::gInsuranceExchangeDir = QStringLiteral("/ybjk");
+        session::loginIni.insuranceClient.exchangeDir = QStringLiteral("/ybjk");
         session::gRuralCoopExchangeDir.clear();   // no rural-coop question with the swipe
         interfaces::setInsuranceWaitDialog([this](interfaces::SplashTimer, interfaces::InsuranceReply& reply) {
             if (!cardRead)
@@ -133,13 +133,13 @@ TEST_F(FeeClassChangeTest, RefusedChangesLeaveThePatientAsHeWas)
 
 TEST_F(FeeClassChangeTest, AStaffClassNeedsACardStartingWith888WhenTheParameterSaysSo)
 {
-    session::gParamZgfbjlkkhxz = QStringLiteral("Y");
+    session::chargeParameters.settle.zgfbjlkkhxz = QStringLiteral("Y");
     ask.answer(Answer::Ok);
     EXPECT_FALSE(change.CheckStaffClass(QStringLiteral("职工"), 501));
     EXPECT_EQ(told(), QStringLiteral("该病人的新费别为职工,职工病人的诊疗卡卡号必须以888开头,该卡号不是以888开头!"));
     EXPECT_TRUE(change.CheckStaffClass(QStringLiteral("自费"), 501));
     EXPECT_TRUE(change.CheckStaffClass(QStringLiteral("职工"), 999)) << "a patient without a valid card passes";
-    session::gParamZgfbjlkkhxz = QStringLiteral("N");
+    session::chargeParameters.settle.zgfbjlkkhxz = QStringLiteral("N");
     EXPECT_TRUE(change.CheckStaffClass(QStringLiteral("职工"), 501));
     EXPECT_EQ(change.InsuranceClassNames(QStringLiteral("医保")), (QStringList{"市医保", "省医保"}));
 }

@@ -141,8 +141,8 @@ public:
     void TearDown() override
     {
         session::gParameter.reset();
-        session::gParamSfkyqztkcz = S("N");
-        session::gParamMzjssfkycztydw = S("N");
+        session::chargeParameters.settle.sfkyqztkcz = S("N");
+        session::chargeParameters.settle.mzjssfkycztydw = S("N");
         session::gCreditDailyInvoiceLimit = 0;
         EngineDbTest::TearDown();
     }
@@ -264,7 +264,7 @@ TEST_F(FeeSettlementTest, TheEvaluationRowFollowsTheCommittedSettlementInItsOwnS
     }
     const auto original = db::findProcedure(S("SP_SF_PJXTSJ"));
     ASSERT_TRUE(original);
-    session::gUseEvaluationSystem = S("Y");
+    session::chargeParameters.interfaces.useEvaluationSystem = S("Y");
     db::ProcedureDef refusing = *original;
     refusing.body = [original](db::ProcCall& call) {
         original->body(call);
@@ -280,15 +280,15 @@ TEST_F(FeeSettlementTest, TheEvaluationRowFollowsTheCommittedSettlementInItsOwnS
     EXPECT_TRUE(std::any_of(desk.calls.begin(), desk.calls.end(), [](const QString& c) { return c.contains(S("插入评价数据失败")); }))
         << desk.calls.join(u'\n').toStdString();
     EXPECT_EQ(text(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE JZDH00 = %1").arg(out.settlementNo)), S("2"));
-    session::gUseEvaluationSystem = S("N");
+    session::chargeParameters.interfaces.useEvaluationSystem = S("N");
 }
 
 // A send mark left by an unfinished insured charge stops the settlement until the cashier
 // confirms it; the confirmation is recorded and the settlement goes on.
 TEST_F(FeeSettlementTest, ALeftoverSendMarkStopsTheSettlementUntilConfirmed)
 {
-    session::gInsuranceExchangeDir = QDir(workstationDir.path()).filePath(S("ybjk"));
-    session::gInsSendMarkEnabled = S("Y");
+    session::loginIni.insuranceClient.exchangeDir = QDir(workstationDir.path()).filePath(S("ybjk"));
+    session::chargeParameters.insurance.sendMarkEnabled = S("Y");
     interfaces::WriteInsuranceSendMark(db(), S("501"), S("陈志强"), S("YBK1"), S("2"), S("30.5"), S("1"), S("7"));
     load(501);
     ask.answer(Answer::No);
@@ -299,15 +299,15 @@ TEST_F(FeeSettlementTest, ALeftoverSendMarkStopsTheSettlementUntilConfirmed)
     ask.answer(Answer::Yes).answer(Answer::Yes);
     EXPECT_TRUE(confirm().settled);
     EXPECT_EQ(text(S("SELECT COUNT(*) FROM BM_YBYCJL")), S("1"));
-    session::gInsSendMarkEnabled = S("N");
+    session::chargeParameters.insurance.sendMarkEnabled = S("N");
 }
 
 // Opened right after a charge the settlement does not ask about an unanswered send again, but a
 // send the insurer settled is resolved before anything else.
 TEST_F(FeeSettlementTest, RightAfterAChargeOnlyASettledSendStopsTheSettlement)
 {
-    session::gInsuranceExchangeDir = QDir(workstationDir.path()).filePath(S("ybjk"));
-    session::gInsSendMarkEnabled = S("Y");
+    session::loginIni.insuranceClient.exchangeDir = QDir(workstationDir.path()).filePath(S("ybjk"));
+    session::chargeParameters.insurance.sendMarkEnabled = S("Y");
     interfaces::WriteInsuranceSendMark(db(), S("501"), S("陈志强"), S("YBK1"), S("2"), S("30.5"), S("1"), S("7"));
     load(501);
     account->setChargedDocuments(S("0 , CF1"), S("0"));
@@ -324,7 +324,7 @@ TEST_F(FeeSettlementTest, RightAfterAChargeOnlyASettledSendStopsTheSettlement)
     EXPECT_FALSE(confirm().settled);
     EXPECT_TRUE(ask.last().text.startsWith(S("医保费用已被收过"))) << ask.last().text.toStdString();
     interfaces::ClearInsuranceSendMark(db());
-    session::gInsSendMarkEnabled = S("N");
+    session::chargeParameters.insurance.sendMarkEnabled = S("N");
 }
 
 // Modes 0 and 1 at the settlement: the bill is issued after the commit; the paper invoice follows
@@ -372,7 +372,7 @@ TEST_F(FeeSettlementTest, RefusedChecksWriteNothing)
          "票据序号错误提示|发票序号[0000099]已被使用,请确认[是][否]重新生成新发票序号？新发票序号[0000101]"},
         {"special patient kind",
          [](FeeSettlementTest& t) {
-             session::gParamMzjssfkycztydw = S("Y");
+             session::chargeParameters.settle.mzjssfkycztydw = S("Y");
              t.committed(S("UPDATE BM_BRXXB0 SET FBBH00 = 14 WHERE BRID00 = 501"));
              t.account->form().clearEnabled = t.account->form().returnCardEnabled = true;
          },
@@ -406,7 +406,7 @@ TEST_F(FeeSettlementTest, RefusedChecksWriteNothing)
          {Answer::No},
          "结算确认|确定要对病人进行结算清账吗?"},
         {"invoicing system not connected",
-         [](FeeSettlementTest&) { session::gUseFiscalBillInterface = session::gUseInvoicingSystem = S("Y"); },
+         [](FeeSettlementTest&) { session::chargeParameters.invoice.useFiscalBillInterface = session::gUseInvoicingSystem = S("Y"); },
          {Answer::Yes, Answer::Ok},
          "错误|连接开票软件未成功，请检查系统！"},
         {"e-bill service required and out of reach",
@@ -441,8 +441,8 @@ TEST_F(FeeSettlementTest, RefusedChecksWriteNothing)
         else
             EXPECT_EQ(texts().value(texts().size() - 1), shown) << texts().join(u'\n').toStdString();
         EXPECT_EQ(snapshot(), before);
-        session::gParamMzjssfkycztydw = S("N");
-        session::gUseFiscalBillInterface = session::gUseInvoicingSystem = S("N");
+        session::chargeParameters.settle.mzjssfkycztydw = S("N");
+        session::chargeParameters.invoice.useFiscalBillInterface = session::gUseInvoicingSystem = S("N");
         session::gUseNewBillInterface = S("N");
         committed(S("UPDATE BM_BRXXB0 SET FBBH00 = 1 WHERE BRID00 = 501"));
         committed(S("UPDATE IC_YHXX00 SET ICKLB0 = '0'"));
@@ -512,7 +512,7 @@ TEST_F(FeeSettlementTest, PendingPrescriptionDecisions)
             w(S("UPDATE SF_BRZHXX SET XJYE00 = 100, ZZYE00 = 0"));
             s.commit();
         }
-        session::gParamSfkyqztkcz = QString::fromLatin1(c.mode);
+        session::chargeParameters.settle.sfkyqztkcz = QString::fromLatin1(c.mode);
         load(501, c.kind);
         for (Answer a : c.answers)
             ask.answer(a);
@@ -620,7 +620,7 @@ TEST_F(FeeSettlementTest, TheConfirmListsEveryKindOfPendingWork)
 // Under "M" uncorrected work refuses a clearing even with no warning; other work is asked about.
 TEST_F(FeeSettlementTest, UncorrectedWorkBlocksUnderM)
 {
-    session::gParamSfkyqztkcz = S("M");
+    session::chargeParameters.settle.sfkyqztkcz = S("M");
     {
         db::SaveScope s(db());
         Pending p{*this};
@@ -686,7 +686,7 @@ TEST_F(FeeSettlementTest, PendingItemsBeforeSettling)
          "结算确认|该病人还有未记账的处方,12月13日未更正的西药处方,12月13日有未更正的检查医技项目,,是否要结算!", false},
         {"plain settlement looks for corrections with SF_SFFYGZTS", corrections, SettleKind::Keep, "N", {Answer::No},
          "结算确认|该病人还有未记账的处方,12月10日未更正的西药处方,12月10日有未更正的检查医技项目,,是否要结算!", false, true,
-         [](FeeSettlementTest&) { session::gParamSffygzts = S("Y"); }},
+         [](FeeSettlementTest&) { session::chargeParameters.settle.sffygzts = S("Y"); }},
         {"orders not carried out, Yes settles", [](Pending& p) { p.slip(5004, "20261213"); }, SettleKind::Clear, "N",
          {Answer::Yes}, "结算确认|该病人还有在CT、放射科,有未执行的检查医技项目,请找相关医生解决,是否要结算!", true},
         {"a transfer balance refuses a clearing", [](Pending&) {}, SettleKind::Clear, "N", {Answer::Ok},
@@ -715,9 +715,9 @@ TEST_F(FeeSettlementTest, PendingItemsBeforeSettling)
             c.rows(p);
             s.commit();
         }
-        session::gParamSftswf = c.checked;
-        session::gParamSfkyqztkcz = QString::fromLatin1(c.mode);
-        session::gParamSffygzts = S("N");
+        session::chargeParameters.settle.sftswf = c.checked;
+        session::chargeParameters.settle.sfkyqztkcz = QString::fromLatin1(c.mode);
+        session::chargeParameters.settle.sffygzts = S("N");
         session::gAllowTotalAdjust = true;
         c.more(*this);
         load(501, c.kind);
@@ -736,8 +736,8 @@ TEST_F(FeeSettlementTest, PendingItemsBeforeSettling)
             EXPECT_EQ(snapshot(), before);
         }
     }
-    session::gParamSftswf = false;
-    session::gParamSffygzts = S("N");
+    session::chargeParameters.settle.sftswf = false;
+    session::chargeParameters.settle.sffygzts = S("N");
     session::gAllowTotalAdjust = true;
 }
 

@@ -110,7 +110,7 @@ public:
         rural = QDir(workstationDir.path()).filePath(S("nhjk"));
         QDir().mkpath(exchange);
         QDir().mkpath(rural);
-        session::gDefaultInsuranceDir = session::gInsuranceExchangeDir = exchange;
+        session::loginIni.insuranceClient.defaultDir = session::loginIni.insuranceClient.exchangeDir = exchange;
         session::gRuralCoopExchangeDir = rural;
         const QString today = db().serverNow().date().toString(S("yyyyMMdd"));
         db::SaveScope seed(db());
@@ -327,7 +327,7 @@ TEST_F(InsuredSettlementTest, TheWalletPaysTheShareAsFarAsItGoes)
 TEST_F(InsuredSettlementTest, TheArrearsAreSetAgainAfterTheSettlement)
 {
     test::setSystemParameter(db(), "SF_YBQFTSDWMC", "SZJG");
-    session::gInsAllowArrears = true;
+    session::chargeParameters.insurance.allowArrears = true;
     session::gCardFeeAmount = im("5");
     {
         db::SaveScope save(db());
@@ -337,7 +337,7 @@ TEST_F(InsuredSettlementTest, TheArrearsAreSetAgainAfterTheSettlement)
     startClient(Settles);
     ask.answer(Answer::Yes);
     const bool settled = settle(601).settled;
-    session::gInsAllowArrears = false;
+    session::chargeParameters.insurance.allowArrears = false;
     session::gCardFeeAmount = Money();
     ASSERT_TRUE(settled) << texts().join(u'\n').toStdString();
     EXPECT_EQ(money(S("SELECT YXQFJE FROM SF_BRZHXX WHERE BRID00 = 601")), im("2205.5"));
@@ -346,7 +346,7 @@ TEST_F(InsuredSettlementTest, TheArrearsAreSetAgainAfterTheSettlement)
 // The insurer's limit set again after the settlement keeps the account's guarantees on top of it.
 TEST_F(InsuredSettlementTest, TheArrearsSetAgainKeepTheGuarantees)
 {
-    session::gInsAllowArrears = true;
+    session::chargeParameters.insurance.allowArrears = true;
     session::gCardFeeAmount = im("5");
     {
         db::SaveScope save(db());
@@ -363,7 +363,7 @@ TEST_F(InsuredSettlementTest, TheArrearsSetAgainKeepTheGuarantees)
     startClient(Settles);
     ask.answer(Answer::Yes);
     const bool settled = settle(601).settled;
-    session::gInsAllowArrears = false;
+    session::chargeParameters.insurance.allowArrears = false;
     session::gCardFeeAmount = Money();
     ASSERT_TRUE(settled) << texts().join(u'\n').toStdString();
     EXPECT_EQ(money(S("SELECT YXQFJE FROM SF_BRZHXX WHERE BRID00 = 601")), im("1405.5"));

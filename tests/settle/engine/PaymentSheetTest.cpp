@@ -363,7 +363,7 @@ class ModeList : public PaymentSheetTest, public ::testing::WithParamInterface<M
 
 TEST_P(ModeList, ListsTheModesAsTheSettingsSay)
 {
-    session::gParamGhjfyclxjbrzyxyxjzffs = QString::fromLatin1(GetParam().onlyCash);
+    session::chargeParameters.settle.ghjfyclxjbrzyxyxjzffs = QString::fromLatin1(GetParam().onlyCash);
     if (GetParam().withoutTransfer) {
         db::SaveScope save(db());
         db().exec(QStringLiteral("DELETE FROM BM_BRZFFS WHERE ZFFSBH = 2"));
@@ -388,7 +388,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PaymentSheetTest, OtherCardClassSettingGivesTheTwoFixedClasses)
 {
-    session::gParamYhklb = QStringLiteral("Y");
+    session::chargeParameters.settle.yhklb = QStringLiteral("Y");
     PaymentSheet s(db(), session::loggedInOperator());
     s.loadLists();
     EXPECT_EQ(s.cardClasses(), (QStringList{QStringLiteral("信用卡"), QStringLiteral("医保卡")}));

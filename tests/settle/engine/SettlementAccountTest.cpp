@@ -119,8 +119,8 @@ protected:
         bill(3001, 503, 1, "R4", 604, "20261214", {{11, "1"}});
         seed.commit();
         session::gCardFeeItemId = 19;
-        session::gParamIcksfcyjs = S("N");
-        session::gParamMzjstsny = true;
+        session::chargeParameters.settle.icksfcyjs = S("N");
+        session::chargeParameters.settle.mzjstsny = true;
     }
     void TearDown() override
     {
@@ -299,7 +299,7 @@ TEST_F(SettlementTest, TodayOnlyQuestionDefaultsByClass)
         EXPECT_EQ(q.defaultAnswer, c.expected);
     }
     // Switched off, nothing is asked and the range runs from the opening date.
-    session::gParamMzjstsny = false;
+    session::chargeParameters.settle.mzjstsny = false;
     ask.shown.clear();
     SettlementAccount account(db(), session::loggedInOperator());
     account.prepare();
@@ -439,7 +439,7 @@ TEST_F(SettlementTest, ModeOneSplitsLines)
 // before the totals. One registration is taken without asking.
 TEST_F(SettlementTest, RegistrationPicker)
 {
-    session::gParamPtbrsfaghhjs = true;
+    session::chargeParameters.settle.ptbrsfaghhjs = true;
     SettlementAccount account(db(), session::loggedInOperator());
     account.prepare();
     account.setAccountType(1);
@@ -488,8 +488,8 @@ TEST_F(SettlementTest, MaternityRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.patient) + c.preset + c.interfaceKind + c.maternityMode);
-        session::gInsInterfaceKindUpper = QString::fromLatin1(c.interfaceKind);
-        session::gMaternityInsMode = QString::fromLatin1(c.maternityMode);
+        session::loginIni.insuranceClient.interfaceKindUpper = QString::fromLatin1(c.interfaceKind);
+        session::chargeParameters.interfaces.maternityInsMode = QString::fromLatin1(c.maternityMode);
         SettlementAccount account(db(), session::loggedInOperator());
         account.prepare();
         account.setAccountType(1);
@@ -497,7 +497,7 @@ TEST_F(SettlementTest, MaternityRules)
         account.loadPatient(c.patient, ask, choosers);
         EXPECT_EQ(account.form().maternityVisible, c.visible);
         EXPECT_EQ(account.form().maternityChecked, c.checked);
-        EXPECT_EQ(session::gInsInterfaceKind, QString::fromLatin1(c.kind));
+        EXPECT_EQ(session::loginIni.insuranceClient.interfaceKind, QString::fromLatin1(c.kind));
     }
 }
 
@@ -534,7 +534,7 @@ TEST_F(SettlementTest, LoadingStops)
         w(S("INSERT INTO YF_MZCF00 (CFLSH0, BRID00, DJH000, CFZT00) VALUES ('C9', 502, 2005, '1')"));
         save.commit();
     }
-    session::gParamSfpdybCf0000 = true;
+    session::chargeParameters.settle.sfpdybCf0000 = true;
     ask.shown.clear();
     SettlementAccount insured(db(), session::loggedInOperator());
     insured.prepare();
@@ -613,7 +613,7 @@ TEST_F(SettlementTest, SelfPayList)
     EXPECT_EQ(list.registrations({QDate(2026, 12, 1), QDate(2026, 12, 14), {}, S("张")}).size(), 0) << "the name matches exactly";
     EXPECT_EQ(list.registrations({QDate(2026, 12, 1), QDate(2026, 12, 14), S("R2' OR '1'='1"), {}}).size(), 0);
     EXPECT_EQ(list.lines(602).size(), 2);
-    session::gParamIcksfcyjs = S("Y");
+    session::chargeParameters.settle.icksfcyjs = S("Y");
     EXPECT_EQ(list.lines(602).size(), 3);
 }
 

@@ -25,7 +25,7 @@ protected:
         interfaces::resetInsuranceExchange();
         insurance = QDir(workstationDir.path()).filePath(S("ybjk"));
         rural = QDir(workstationDir.path()).filePath(S("nhjk"));
-        session::gInsuranceExchangeDir = session::gDefaultInsuranceDir = insurance;
+        session::loginIni.insuranceClient.exchangeDir = session::loginIni.insuranceClient.defaultDir = insurance;
         session::gRuralCoopExchangeDir = rural;
         interfaces::setInsuranceClientLink(&client);
         visit.patientId = 11;

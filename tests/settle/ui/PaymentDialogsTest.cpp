@@ -33,7 +33,7 @@ protected:
         db().exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, BRXM00) VALUES (42, '张三')"));
         seed.commit();
         // The cursor starts on the confirm button, so no mode list drops down at showing.
-        session::gParamSfckjddw = 0;
+        session::chargeParameters.settle.sfckjddw = 0;
     }
 
     // A caller's set-up: its row in the save, then the contract's calls.

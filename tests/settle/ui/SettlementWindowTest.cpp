@@ -131,7 +131,7 @@ TEST_F(SettlementWindow, RegistrationPicker)
 // registrations, a cancel stops before the totals.
 TEST_F(SettlementWindow, PickerCancelStopsTheLoading)
 {
-    session::gParamPtbrsfaghhjs = true;
+    session::chargeParameters.settle.ptbrsfaghhjs = true;
     dialogs.answer(ui::Answer::No);
     dialogs.drive([](QDialog& d) {
         EXPECT_EQ(d.objectName(), S("frmMZSF_FYJS00_Search"));

@@ -191,7 +191,7 @@ TEST_F(SlipData, TheInvoicingTextOfARegistration)
 TEST_F(SlipData, ARegistrationNotFoundIsNotSentToTheInvoicingSystem)
 {
     install(HIS_KPJK_LIB, S("KpJk.dll"));
-    session::gParamKpLjdlkpxtfs = 1;
+    session::chargeParameters.invoice.kpLjdlkpxtfs = 1;
     ask.answer(Answer::Ok);
     TransferRegistrationToInvoicingSystem(db(), ask, S("209912310001"), session::loggedInOperator());
     EXPECT_EQ(ask.last().text, S("取得开票所需信息时发生错误!挂号记录不存在"));

@@ -101,7 +101,7 @@ QString textOf(const report::Document& d, const char* name, int page = 0)
 
 TEST_F(DayListPrinting, TheStandardListShowsTheSelfPayPartsByFeeClass)
 {
-    session::gParamRqdzz0Setup0 = S("N");
+    session::chargeParameters.slips.rqdzz0Setup0 = S("N");
     PrintCurrentDayList(list("20261214", 801));
     ASSERT_EQ(printed.size(), 1u);
     const report::Document& d = printed[0];
@@ -123,7 +123,7 @@ TEST_F(DayListPrinting, TheStandardListShowsTheSelfPayPartsByFeeClass)
 
 TEST_F(DayListPrinting, TheTwoUpListPutsTheLastItemsOnTheSummaryLine)
 {
-    session::gParamRqdzz0Setup0 = S("Y");
+    session::chargeParameters.slips.rqdzz0Setup0 = S("Y");
     addLines(3);   // four items: 阿莫西林, 项目1, 项目2, 项目3
     PrintCurrentDayList(list("20261214", 801));
     ASSERT_EQ(printed.size(), 1u);
@@ -138,7 +138,7 @@ TEST_F(DayListPrinting, TheTwoUpListPutsTheLastItemsOnTheSummaryLine)
 
 TEST_F(DayListPrinting, PrintAllRepeatsTheListHeaderOnEachPageAndTotalsEachList)
 {
-    session::gParamRqdzz0Setup0 = S("N");
+    session::chargeParameters.slips.rqdzz0Setup0 = S("N");
     session::gUserPageWidth = S("210");
     session::gUserPageHeight = S("100");
     session::gUserPageOrientation = S("0");
@@ -164,7 +164,7 @@ TEST_F(DayListPrinting, PrintAllRepeatsTheListHeaderOnEachPageAndTotalsEachList)
 
 TEST_F(DayListPrinting, TheTwoColumnListFillsItsFooterInListOrder)
 {
-    session::gParamRqdzz0Setup0 = S("Y");
+    session::chargeParameters.slips.rqdzz0Setup0 = S("Y");
     addLines(4);   // five items
     DayListCriteria c;
     c.from = QDate(2026, 12, 14);
@@ -191,9 +191,9 @@ TEST_F(DayListPrinting, TheTwoColumnListFillsItsFooterInListOrder)
 
 TEST_F(DayListPrinting, TheNewLayoutsHideTheirSumsAndPrintTheDayOfPrinting)
 {
-    session::gParamRqdzz0Setup0 = S("YN");
-    session::gParamMzqdsfxszfje = S("N");
-    session::gParamMzqdsfxsjmje = S("N");
+    session::chargeParameters.slips.rqdzz0Setup0 = S("YN");
+    session::chargeParameters.slips.mzqdsfxszfje = S("N");
+    session::chargeParameters.slips.mzqdsfxsjmje = S("N");
     DayListCriteria c;
     c.from = QDate(2026, 12, 14);
     c.to = QDate(2026, 12, 14);
@@ -204,7 +204,7 @@ TEST_F(DayListPrinting, TheNewLayoutsHideTheirSumsAndPrintTheDayOfPrinting)
     EXPECT_EQ(findText(printed[0], S("岚舟医院门诊费用日清单")).size(), 2u);
     EXPECT_EQ(findText(printed[0], S("20")).size(), 1u) << "the ratio 0.20 in the % column";
 
-    session::gParamRqdzz0Setup0 = S("RASKEN");
+    session::chargeParameters.slips.rqdzz0Setup0 = S("RASKEN");
     PrintCurrentDayList(list("20261214", 801));
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_EQ(textOf(printed[1], "QRLabel17"), S("芸台省岚舟医院门诊费用日清单"));
@@ -214,7 +214,7 @@ TEST_F(DayListPrinting, TheNewLayoutsHideTheirSumsAndPrintTheDayOfPrinting)
 
 TEST_F(DayListPrinting, TheSummaryCoversTheRangeAndItsTotals)
 {
-    session::gParamRqdzz0Setup0 = S("N");
+    session::chargeParameters.slips.rqdzz0Setup0 = S("N");
     report::Document shown;
     session::gPrintDailyListDirect = S("N");
     dialogs.drive([&shown](QDialog& d) {
@@ -239,7 +239,7 @@ TEST_F(DayListPrinting, TheSummaryCoversTheRangeAndItsTotals)
 
 TEST_F(DayListPrinting, TheTemplatesAreReadFromTheWorkstationFolder)
 {
-    session::gParamRqdzz0Setup0 = S("FYQD");
+    session::chargeParameters.slips.rqdzz0Setup0 = S("FYQD");
     dialogs.answer(Answer::Ok);
     PrintCurrentDayList(list("20261214", 801));
     EXPECT_EQ(dialogs.last().text, S("门诊日清单打印模板不存在，请和管理员联系！"));
@@ -290,8 +290,8 @@ TEST_F(DayListPrinting, TheTemplatesAreReadFromTheWorkstationFolder)
 
 TEST_F(DayListPrinting, ThePrescriptionListWithBarcodeAndReprintMark)
 {
-    session::gParamBrcfqdsfxstxm = S("Y");
-    session::gParamMzqdxjsfxszdyh = S("Y");
+    session::chargeParameters.slips.brcfqdsfxstxm = S("Y");
+    session::chargeParameters.slips.mzqdxjsfxszdyh = S("Y");
     session::gPrintInvoiceDirect = QString();
     PrintPrescriptionList(S("5001"), S("补202612120061"));
     ASSERT_EQ(printed.size(), 1u);
@@ -350,7 +350,7 @@ TEST_F(DayListPrinting, TreatmentSlipsTakeTheirSerialsBeforeTheyShow)
         db().exec(S("INSERT INTO BM_YYHSXMMX (SFXMID, BH0000) VALUES (302, 'Z1')"));
         s.commit();
     }
-    session::gPrintTreatmentSlips = true;
+    session::chargeParameters.slips.printTreatmentSlips = true;
     session::gOperatorBadgeNo = S("G01");
     PrintTreatmentSlips(801, 4002);   // no slip items: nothing, no message
     EXPECT_TRUE(dialogs.shown().empty());
@@ -367,7 +367,7 @@ TEST_F(DayListPrinting, TreatmentSlipsTakeTheirSerialsBeforeTheyShow)
 
 TEST_F(DayListPrinting, TheRecordBookLabelAndTheFirstPage)
 {
-    session::gParamDybrxxTopleft = S("15,20");
+    session::chargeParameters.slips.dybrxxTopleft = S("15,20");
     report::Document shown;
     dialogs.drive([&shown](QDialog& d) {
         shown = static_cast<report::PreviewDialog&>(d).view().document();
@@ -381,7 +381,7 @@ TEST_F(DayListPrinting, TheRecordBookLabelAndTheFirstPage)
     EXPECT_NEAR(name->rect.left(), 20 + 50.3, 0.01);
     EXPECT_NEAR(name->rect.top(), 15 + 6.9, 0.01);
 
-    session::gParamDybrxxTopleft = S("x,20");
+    session::chargeParameters.slips.dybrxxTopleft = S("x,20");
     dialogs.answer(Answer::Ok);
     PrintMedicalRecordCover(S("王五"), S("男"), QString(), S("BL801"), QString(), QString());
     EXPECT_EQ(dialogs.last().text, S("打印门诊病历本操作失败,请稍候再试!"));
@@ -420,7 +420,7 @@ protected:
     }
     void TearDown() override
     {
-        session::gParamRqdzz0Setup0 = S("N");
+        session::chargeParameters.slips.rqdzz0Setup0 = S("N");
         session::gHospitalId = QString();
         DayListPrinting::TearDown();
     }
@@ -455,7 +455,7 @@ TEST_F(InvoiceDayListPrinting, EachLayoutSettingFillsItsLabels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.setup) + " " + c.hospital);
-        session::gParamRqdzz0Setup0 = S(c.setup);
+        session::chargeParameters.slips.rqdzz0Setup0 = S(c.setup);
         session::gHospitalId = S(c.hospital);
         printed.clear();
         EXPECT_TRUE(PrintInvoiceDayList(invoice()));
@@ -467,7 +467,7 @@ TEST_F(InvoiceDayListPrinting, EachLayoutSettingFillsItsLabels)
         }
     }
     // The template list is the invoice windows' own: nothing prints here.
-    session::gParamRqdzz0Setup0 = S("FYQD");
+    session::chargeParameters.slips.rqdzz0Setup0 = S("FYQD");
     session::gHospitalId = QString();
     printed.clear();
     EXPECT_FALSE(PrintInvoiceDayList(invoice()));
@@ -476,14 +476,14 @@ TEST_F(InvoiceDayListPrinting, EachLayoutSettingFillsItsLabels)
 
 TEST_F(InvoiceDayListPrinting, FeeClassOneHasNoSelfPayAndTheSpanRunsFromTheFirstFee)
 {
-    session::gParamRqdzz0Setup0 = S("N");
+    session::chargeParameters.slips.rqdzz0Setup0 = S("N");
     exec(S("UPDATE SF_JZB000 SET FBBH00 = 1 WHERE JZDH00 = 5001"));
     EXPECT_TRUE(PrintInvoiceDayList(invoice()));
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(textOf(printed[0], "qrlbzfje00"), QString());
     EXPECT_EQ(textOf(printed[0], "QRLabel8"), S("单价"));
 
-    session::gParamRqdzz0Setup0 = S("YN");
+    session::chargeParameters.slips.rqdzz0Setup0 = S("YN");
     test::setSystemParameter(db(), "SF_FPBDJSRQSFXSQSRQ", "Y");
     printed.clear();
     EXPECT_TRUE(PrintInvoiceDayList(invoice()));
@@ -534,12 +534,12 @@ TEST_F(InvoiceDayListPrinting, TheAuditsFeeListFollowsTheSettlementChain)
 
 TEST_F(DayListPrinting, TheYNListsPrintTheItemsClassAndTheSummaryWrapsBySwitch)
 {
-    session::gParamRqdzz0Setup0 = S("YN");
-    session::gParamRqdzfblsftxnjyy = S("Y");
+    session::chargeParameters.slips.rqdzz0Setup0 = S("YN");
+    session::chargeParameters.slips.rqdzfblsftxnjyy = S("Y");
     PrintCurrentDayList(list("20261214", 801));
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(findText(printed[0], S("乙20%")).size(), 1u);
-    session::gParamRqdzfblsftxnjyy = S("N");
+    session::chargeParameters.slips.rqdzfblsftxnjyy = S("N");
     printed.clear();
     PrintCurrentDayList(list("20261214", 801));
     ASSERT_EQ(printed.size(), 1u);
@@ -548,7 +548,7 @@ TEST_F(DayListPrinting, TheYNListsPrintTheItemsClassAndTheSummaryWrapsBySwitch)
     exec(S("UPDATE SF_FYMX00 SET XMMC00 = '阿莫西林胶囊零点二五克每盒' WHERE MXID00 = 2"));
     for (const char* wraps : {"Y", "N"}) {
         SCOPED_TRACE(wraps);
-        session::gParamZyQddysfgjnrcdzdhh = S(wraps);
+        session::chargeParameters.slips.zyQddysfgjnrcdzdhh = S(wraps);
         printed.clear();
         PrintSummaryDayList(list("20261214", 801), QDate(2026, 12, 12), QDate(2026, 12, 14));
         ASSERT_EQ(printed.size(), 1u);
@@ -560,8 +560,8 @@ TEST_F(DayListPrinting, TheYNListsPrintTheItemsClassAndTheSummaryWrapsBySwitch)
         EXPECT_EQ(name->wrap, QByteArray(wraps) == "Y");
         EXPECT_EQ(name->text.contains(u' '), QByteArray(wraps) == "Y") << name->text.toStdString();
     }
-    session::gParamRqdzz0Setup0 = S("N");
-    session::gParamZyQddysfgjnrcdzdhh = S("N");
+    session::chargeParameters.slips.rqdzz0Setup0 = S("N");
+    session::chargeParameters.slips.zyQddysfgjnrcdzdhh = S("N");
 }
 
 } // namespace

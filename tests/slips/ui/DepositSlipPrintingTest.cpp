@@ -109,9 +109,9 @@ TEST_F(DepositSlipPrinting, ABlankAmountPrintsNothingAndLibraryLayoutsGoToTheLib
     PrintDepositReceipt(texts("现金", " "));
     EXPECT_TRUE(printed.empty());
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_PJDY_LIB), libs::libraryPath(S("PJDY.dll"))));
-    session::gParamYjjdgs0 = S("5");
+    session::chargeParameters.slips.yjjdgs0 = S("5");
     PrintDepositReceipt(texts("现金", "100"));
-    session::gParamYjjdgs0 = S("12");
+    session::chargeParameters.slips.yjjdgs0 = S("12");
     session::gPrintDepositSlipDirect = S("N");
     PrintDepositRefundSlip(texts("现金", "-50"));
     EXPECT_TRUE(printed.empty());
@@ -127,8 +127,8 @@ TEST_F(DepositSlipPrinting, ABlankAmountPrintsNothingAndLibraryLayoutsGoToTheLib
 
 TEST_F(DepositSlipPrinting, OtherCodesPrintTheTwoPartSlip)
 {
-    session::gParamYjjdgs0 = S("99");
-    session::gParamYjjtkjesfxsfs = S("Y");
+    session::chargeParameters.slips.yjjdgs0 = S("99");
+    session::chargeParameters.slips.yjjtkjesfxsfs = S("Y");
     PrintDepositRefundSlip(texts("现金", "-50"));
     ASSERT_EQ(printed.size(), 1u);
     const report::Page& page = printed[0].pages.at(0);
@@ -142,7 +142,7 @@ TEST_F(DepositSlipPrinting, OtherCodesPrintTheTwoPartSlip)
 
 TEST_F(DepositSlipPrinting, CodeFourPrintsTwoCopiesSideBySide)
 {
-    session::gParamYjjdgs0 = S("4");
+    session::chargeParameters.slips.yjjdgs0 = S("4");
     PrintDepositReceipt(texts("现金", "100"));
     ASSERT_EQ(printed.size(), 1u);
     const report::Page& page = printed[0].pages.at(0);
@@ -174,7 +174,7 @@ TEST_F(DepositSlipPrinting, TheBalanceGoesOnTheInvoicePaperOfTheWorkstation)
 
 TEST_F(DepositSlipPrinting, TheReportFileReceiptNeedsItsFile)
 {
-    session::gParamYjjfpsfsyxgs = S("Y");
+    session::chargeParameters.slips.yjjfpsfsyxgs = S("Y");
     dialogs.answer(Answer::Ok);
     PrintDepositReceipt(texts("现金", "100"));
     EXPECT_TRUE(printed.empty());
@@ -206,7 +206,7 @@ TEST_F(DepositSlipPrinting, TheReportFileReceiptIsFilledFromTheDepositRow)
         {"name": "M_jkdx", "x": 0, "y": 20, "w": 80, "h": 5},
         {"name": "M_zhjedx", "x": 0, "y": 30, "w": 80, "h": 5}]})");
     file.close();
-    session::gParamYjjfpsfsyxgs = S("Y");
+    session::chargeParameters.slips.yjjfpsfsyxgs = S("Y");
     session::gPrintDepositSlipDirect = S("Y");
     PrintDepositReceipt(texts("现金", "100"));
     ASSERT_EQ(printed.size(), 1u);

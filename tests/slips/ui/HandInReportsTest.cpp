@@ -34,7 +34,7 @@ protected:
         test::handin_seed::seedSheet(db());
         session::gHospitalShortName = S("岚舟医院");
         session::gOperatorName = S("张敏");
-        session::gHandInSlipFormat = S("0");
+        session::chargeParameters.slips.handInSlipFormat = S("0");
         session::gPrintDailyListDirect = S("");
         printing::setPrintOutput([this](const report::Document& d, const report::PrintJob& job) {
             printed.push_back(d);
@@ -82,7 +82,7 @@ TEST_F(HandInReports, FormatZeroPreviewsWithAndWithoutTheRegistrationColumnAndPa
     for (const Case& c : cases) {
         previewed.clear();
         opened.clear();
-        session::gParamJkrbbsfxsghf = S(c.setting);
+        session::chargeParameters.slips.jkrbbsfxsghf = S(c.setting);
         session::gPrintDailyListDirect = S("N");
         PrintCashierDailyReport(S("501"), S("0012"));
         ASSERT_EQ(previewed.size(), 1u) << c.setting;
@@ -199,13 +199,13 @@ TEST_F(HandInReports, ReceiptKindFormatsUseOnePeriodOnBothPathsAndTheirTotals)
         {"6", false, false, "_2", {{"qrlbHJJE_2", "1500.00"}, {"HSHJJE_2", "-30.00"}, {"YJZJ00_2", "1470"}, {"ZZZJE0_2", "100.00"},
                                    {"YJYKH0_2", "195"}, {"QTJE00_2", "10.00"}, {"qrlbHSYHKJE_2", "-5.00"}}},
     };
-    session::gPrintSpecialHandInSlip = true;
+    session::chargeParameters.slips.printSpecialHandInSlip = true;
     for (const Case& c : cases) {
         printed.clear();
         previewed.clear();
         opened.clear();
         gHandInDateText.clear();
-        session::gHandInSlipFormat = S(c.format);
+        session::chargeParameters.slips.handInSlipFormat = S(c.format);
         if (QByteArray(c.format) == "6")
             keepStandardPreviews(1);   // the account detail follows
         (c.direct ? PrintCashierDailyReportDirect : PreviewCashierDailyReport)(S("501"), S("0012"));
@@ -233,7 +233,7 @@ TEST_F(HandInReports, ReceiptKindFormatsUseOnePeriodOnBothPathsAndTheirTotals)
 TEST_F(HandInReports, TheFormatsWithoutADirectLayoutPreviewAndFormatThreePrintsNothing)
 {
     // Format 1 on the direct path: the preview instead of nothing.
-    session::gHandInSlipFormat = S("1");
+    session::chargeParameters.slips.handInSlipFormat = S("1");
     PrintCashierDailyReportDirect(S("501"), S("0012"));
     ASSERT_EQ(previewed.size(), 1u);
     EXPECT_TRUE(printed.empty());
@@ -245,19 +245,19 @@ TEST_F(HandInReports, TheFormatsWithoutADirectLayoutPreviewAndFormatThreePrintsN
     EXPECT_EQ(named(d, "qrlbDZQB"), S("50.00"));
     EXPECT_EQ(findText(d, S("1,200.00")).size(), 1u) << "detail amounts grouped";
     // Format 3 opens the cash-income audit window instead of a printout (walked in the closing road).
-    session::gHandInSlipFormat = S("3");
+    session::chargeParameters.slips.handInSlipFormat = S("3");
     PrintCashierDailyReportDirect(S("501"), S("0012"));
     EXPECT_EQ(previewed.size(), 1u);
     EXPECT_TRUE(printed.empty());
     // A sheet number that is no number is refused before any SQL.
-    session::gHandInSlipFormat = S("2");
+    session::chargeParameters.slips.handInSlipFormat = S("2");
     EXPECT_THROW(PreviewCashierDailyReport(S("501 OR 1=1"), S("x")), std::exception);
 }
 
 TEST_F(HandInReports, FormatSixEndsWithTheAccountDetailAndTheCityList)
 {
-    session::gHandInSlipFormat = S("6");
-    session::gParamSfdygedzbb = S("Y");
+    session::chargeParameters.slips.handInSlipFormat = S("6");
+    session::chargeParameters.slips.sfdygedzbb = S("Y");
     keepStandardPreviews(2);
     PrintCashierDailyReportDirect(S("501"), S("0012"));
     ASSERT_EQ(previewed.size(), 1u);
@@ -278,7 +278,7 @@ TEST_F(HandInReports, FormatSixEndsWithTheAccountDetailAndTheCityList)
 
 TEST_F(HandInReports, FormatSevenFillsTheWorkstationsTemplate)
 {
-    session::gHandInSlipFormat = S("7");
+    session::chargeParameters.slips.handInSlipFormat = S("7");
     // Without the file: its own message and nothing else.
     dialogs.answer(Answer::Ok);
     PrintCashierDailyReport(S("501"), S("0012"));
@@ -335,7 +335,7 @@ TEST_F(HandInReports, TheVoidedInvoiceListPrintsOrPreviewsWithItsTotalRow)
 
 TEST_F(HandInReports, TheLowIncomeReportPreviewsBothPartsAndLeavesNoBatch)
 {
-    session::gPrintSpecialHandInSlip = true;
+    session::chargeParameters.slips.printSpecialHandInSlip = true;
     gHandInDateText = S("20261214 08:00:00至 20261214 17:30:00");
     dialogs.answer(Answer::No);
     PrintLowIncomeHandInReport(501);
@@ -353,7 +353,7 @@ TEST_F(HandInReports, TheLowIncomeReportPreviewsBothPartsAndLeavesNoBatch)
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SFYJKB")).toInt(), 0) << "the batches were rolled back";
     EXPECT_FALSE(db().inSave());
     // The setting off: not even asked.
-    session::gPrintSpecialHandInSlip = false;
+    session::chargeParameters.slips.printSpecialHandInSlip = false;
     PrintLowIncomeHandInReport(501);
     EXPECT_EQ(previewed.size(), 2u);
 }

@@ -90,8 +90,8 @@ TEST_F(SlipPrinting, EveryLayoutPutsItsValuesInPlace)
         SCOPED_TRACE(c.type);
         session::gRegSlipType = S(c.type);
         // The slip paper of the workstation (the prescription and visit slips keep their own).
-        session::gRegSlipPageWidth = c.paper.width();
-        session::gRegSlipPageHeight = c.paper.height();
+        session::chargeParameters.slips.regSlipPageWidth = c.paper.width();
+        session::chargeParameters.slips.regSlipPageHeight = c.paper.height();
         printed.clear();
         PrintRegistrationSlipDirect(registrationSlip);
         ASSERT_EQ(printed.size(), 1u);
@@ -113,8 +113,8 @@ TEST_F(SlipPrinting, TheThreePartSlipsListEveryRemarkPairInTheirBox)
     for (const Case& c : {Case{"", {184.1, 28.5}}, Case{"2", {212.7, 34.3}}, Case{"4", {184.1, 25.9}}}) {
         SCOPED_TRACE(c.type);
         session::gRegSlipType = S(c.type);
-        session::gRegSlipPageWidth = 260.72;
-        session::gRegSlipPageHeight = 100;
+        session::chargeParameters.slips.regSlipPageWidth = 260.72;
+        session::chargeParameters.slips.regSlipPageHeight = 100;
         printed.clear();
         PrintRegistrationSlipDirect(registrationSlip);
         ASSERT_EQ(printed.size(), 1u);
@@ -129,8 +129,8 @@ TEST_F(SlipPrinting, TheThreePartSlipsListEveryRemarkPairInTheirBox)
 TEST_F(SlipPrinting, TheSlipWithAddressAndVisitCountPrintsAndPreviewsTheSameForm)
 {
     session::gRegSlipType = S("7");
-    session::gRegSlipPageWidth = 220;
-    session::gRegSlipPageHeight = 152;
+    session::chargeParameters.slips.regSlipPageWidth = 220;
+    session::chargeParameters.slips.regSlipPageHeight = 152;
     session::gRegistrationValidDays = 3;
     registrationSlip.gRegSlipTime.clear();
     PrintRegistrationSlipDirect(registrationSlip);
@@ -254,7 +254,7 @@ TEST_F(SlipPrinting, ASiteTemplatePrintsTheRegistrationSlip)
             {S("F_TOP"), 100}, {S("F_WIDTH"), 800}, {S("F_HEIGHT"), 60}});
     t.label({{S("F_SEQUENCE"), 2}, {S("F_FIELD"), S("GHKSMC")}, {S("F_LEFT"), 100}, {S("F_TOP"), 200},
              {S("F_WIDTH"), 800}, {S("F_HEIGHT"), 60}});
-    session::gParamPrintghhfzdxzdy = 2;
+    session::chargeParameters.slips.printghhfzdxzdy = 2;
     session::gPrintRegSlipDirect = S("");
     PrintRegistrationSlipDirect(registrationSlip);
     ASSERT_EQ(printed.size(), 1u);
@@ -265,7 +265,7 @@ TEST_F(SlipPrinting, ASiteTemplatePrintsTheRegistrationSlip)
 
     // Without a template number the routine says so and prints nothing.
     printed.clear();
-    session::gParamPrintghhfzdxzdy = 0;
+    session::chargeParameters.slips.printghhfzdxzdy = 0;
     dialogs.answer(Answer::Ok);
     templates::PrintRegistrationSlipTemplate(registrationSlip.gRegSlipRegNo);
     EXPECT_EQ(dialogs.last().caption, S("模版"));
@@ -313,7 +313,7 @@ TEST_F(SlipPrinting, TheOverprintPreviewPrintsASlipAgainOnItsPaperOrToThePort)
     EXPECT_EQ(printed.size(), 1u);
 
     // Unticked by SF_GHDSFTD: the pages print as shown.
-    session::gParamGhdsftd = S("N");
+    session::chargeParameters.printing.ghdsftd = S("N");
     dialogs.drive([](QDialog& d) {
         auto& w = static_cast<printing::TFormRpPreview&>(d);
         EXPECT_FALSE(w.cdPrintPart->isChecked());
@@ -366,8 +366,8 @@ TEST_F(SlipPrinting, ThePreviewSetsItsBoxAndPanelsByDocumentKind)
         bool ticked;
         bool enabled;
     };
-    session::gParamJkdsftd = S("Y");
-    session::gParamYjjdsftd = S("N");
+    session::chargeParameters.printing.jkdsftd = S("Y");
+    session::chargeParameters.printing.yjjdsftd = S("N");
     const Case cases[] = {
         {"0", "门诊挂号单", true, true},      {"1", "门诊发票", true, true},   {"2", "门诊预约挂号单", true, true},
         {"3", "门诊缴款单", false, false},    {"4", "预交金单据", false, true}, {"5", "预交金退款单据", true, true},

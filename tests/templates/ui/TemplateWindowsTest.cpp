@@ -88,8 +88,8 @@ protected:
                  {S("F_TOP"), 10}, {S("F_WIDTH"), 300}, {S("F_HEIGHT"), 60}});
         s.edit({{S("F_SEQUENCE"), 2}, {S("F_FIELD"), S("BRXM00")}, {S("F_LEFT"), 10}, {S("F_TOP"), 100},
                 {S("F_WIDTH"), 300}, {S("F_HEIGHT"), 60}});
-        session::gParamYjjdgs0 = S("0");
-        session::gParamPrintyjjpjzdy = 70;
+        session::chargeParameters.slips.yjjdgs0 = S("0");
+        session::chargeParameters.slips.printyjjpjzdy = 70;
         session::gPrintDepositSlipDirect = S("");
     }
     QStringList receipt(const char* serial)
