@@ -10,14 +10,14 @@
 #include "refunds/ui/TfrmZYSF_FYXX00_JianMian.h"
 #include "refunds/ui/TfrmMZSF_FYJMSP.h"
 #include "refunds/ui/TFrmMZSF_KSGDBL.h"
-#include "shell/ui/ModuleRights.h"
+#include "widgets/ui/ModuleRights.h"
 
 namespace his::refunds {
 
 void registerSubsystem(Registry& r)
 {
     r.window(QStringLiteral("TfrmMZSF_FYXX00_TuiKuan"), [](QWidget* parent) { return new TfrmMZSF_FYXX00_TuiKuan(parent); });
-    r.window(QString::fromLatin1(shell::AuditorDialogClass), [](QWidget* parent) { return new TfrmMZSF_UserCheck(parent); });
+    r.window(QString::fromLatin1(widgets::AuditorDialogClass), [](QWidget* parent) { return new TfrmMZSF_UserCheck(parent); });
     r.window(QStringLiteral("TfrmZYSF_YJJTK0_TKSH00_REG000"),
              [](QWidget* parent) { return new TfrmZYSF_YJJTK0_TKSH00_REG000(parent); });
     r.window(QStringLiteral("TfrmYJ_Xmcx"), [](QWidget* parent) { return new TfrmYJ_Xmcx(parent); });

@@ -9,7 +9,7 @@
 #include "shell/ui/VersionCheck.h"
 #include "widgets/ui/Messages.h"
 #include "widgets/ui/MessageWindows.h"
-#include "shell/ui/PublicModules.h"
+#include "session/ReportConnection.h"
 #include "shell/ui/ShellWindows.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/Dialogs.h"
@@ -37,7 +37,7 @@ void registerSubsystem(Registry& r)
         widgets::TInputEditBDE::resetProcessValues();
         clearOpenByNameClasses();
         widgets::resetMessagePolling();
-        closeReportAdo();
+        session::closeReportAdo();
     });
 }
 

@@ -1,7 +1,7 @@
 #include "common/ui/DbErrorDisplay.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Guard.h"
-#include "shell/engine/DbRoutines.h"
+#include "widgets/engine/DbRoutines.h"
 #include "widgets/ui/TfrmMessage.h"
 #include "support/Fixtures.h"
 
@@ -97,9 +97,9 @@ TEST_F(ErrorForm, HandlerFailuresGoThroughShowDbError)
 TEST_F(ErrorForm, OneValueQueriesTellErrorsFromValues)
 {
     // A real "-1" is a value; an error is a DbError, never "-1"; no row is an empty text.
-    EXPECT_EQ(shell::QueryValue(QStringLiteral("SELECT CAST(:v AS TEXT)"), {{QStringLiteral("v"), QStringLiteral("-1")}}).toString(), "-1");
-    EXPECT_EQ(shell::QueryValue(QStringLiteral("SELECT NAME00 FROM XT_XTCS00 WHERE NAME00 = :n"), {{QStringLiteral("n"), QStringLiteral("none")}}).toString(), QString());
-    EXPECT_THROW(shell::QueryValue(QStringLiteral("SELECT NOSUCHCOLUMN FROM XT_XTCS00")), db::DbError);
+    EXPECT_EQ(widgets::QueryValue(QStringLiteral("SELECT CAST(:v AS TEXT)"), {{QStringLiteral("v"), QStringLiteral("-1")}}).toString(), "-1");
+    EXPECT_EQ(widgets::QueryValue(QStringLiteral("SELECT NAME00 FROM XT_XTCS00 WHERE NAME00 = :n"), {{QStringLiteral("n"), QStringLiteral("none")}}).toString(), QString());
+    EXPECT_THROW(widgets::QueryValue(QStringLiteral("SELECT NOSUCHCOLUMN FROM XT_XTCS00")), db::DbError);
 }
 
 TEST_F(ErrorForm, ConfirmYesNoAsksWithTheCallersCaption)

@@ -1,11 +1,11 @@
-#include "shell/ui/Authentication.h"
+#include "widgets/ui/Authentication.h"
 #include "session/PasswordForms.h"
 #include "support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
 using namespace his;
-using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 

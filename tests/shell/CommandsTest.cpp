@@ -2,7 +2,7 @@
 #include "shell/engine/Commands.h"
 #include "session/LoginValues.h"
 #include "session/StaffCard.h"
-#include "shell/ui/TfrmPlaceholder.h"
+#include "widgets/ui/TfrmPlaceholder.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -105,7 +105,7 @@ const CommandDef& entry(const char* caption)
     throw std::runtime_error(std::string("no entry ") + caption);
 }
 
-TfrmPlaceholder* placeholder(QWidget* w) { return qobject_cast<TfrmPlaceholder*>(w); }
+widgets::TfrmPlaceholder* placeholder(QWidget* w) { return qobject_cast<widgets::TfrmPlaceholder*>(w); }
 
 class Commands : public test::AppTest {
 protected:

@@ -1,5 +1,5 @@
 #include "support/Fixtures.h"
-#include "shell/engine/DbRoutines.h"
+#include "widgets/engine/DbRoutines.h"
 #include "widgets/ui/Messages.h"
 
 #include <QPrinter>

@@ -1,6 +1,6 @@
 #include "support/Fixtures.h"
 #include "demo/DemoDatabase.h"
-#include "shell/ui/Authentication.h"
+#include "widgets/ui/Authentication.h"
 #include "shell/ui/DataModule.h"
 #include "demo/shell/DemoData.h"
 #include "session/LoginIni.h"
@@ -14,6 +14,7 @@
 
 using namespace his;
 using namespace his::shell;
+using namespace his::widgets;
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include <QSet>
 #include <QToolBar>
 #include <QWidgetAction>
-#include "shell/ui/TfrmPlaceholder.h"
+#include "widgets/ui/TfrmPlaceholder.h"
 #include <functional>
 #include <QTest>
 
@@ -110,6 +110,26 @@ TEST_F(MainWindow, TheMenuFollowsTheOperatorsModules)
     ASSERT_GE(QGuiApplication::primaryScreen()->size().width(), 800);
     for (const test::ShownDialog& d : dialogs.shown())
         EXPECT_NE(d.caption, QStringLiteral("分辨率设置不合适"));
+}
+
+TEST_F(MainWindow, WindowsReachTheOpenMainWindowThroughTheWindowHostAndStandAloneWithoutIt)
+{
+    EXPECT_EQ(widgets::mainWindowHost(), nullptr);
+    TfrmMain& w = open();
+    EXPECT_EQ(widgets::mainWindowHost(), static_cast<widgets::WindowHost*>(&w));
+    EXPECT_EQ(widgets::mainWindowWidget(), &w);
+    auto* child = new QWidget;
+    widgets::showChildWindow(child);
+    ASSERT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(w.mdiArea()->subWindowList().first()->widget(), child);
+
+    window.reset();
+    EXPECT_EQ(widgets::mainWindowHost(), nullptr);
+    EXPECT_EQ(widgets::mainWindowWidget(), nullptr);
+    auto alone = std::make_unique<QWidget>();
+    widgets::showChildWindow(alone.get());
+    EXPECT_TRUE(alone->isVisible());
+    EXPECT_TRUE(alone->isWindow());
 }
 
 TEST_F(MainWindow, OperatorZeroHoldsEveryModuleEvenFlaggedOnes)
@@ -590,7 +610,7 @@ TEST_F(MenuEntries, TheSchemeWindowsOfTheMenuOpenAsPlaceholdersLikeOtherUnbuiltW
         QStringList shownSetup;
         QString text;
         auto look = [&](QWidget& window) {
-            auto* p = qobject_cast<TfrmPlaceholder*>(&window);
+            auto* p = qobject_cast<widgets::TfrmPlaceholder*>(&window);
             ASSERT_TRUE(p);
             shownClass = p->className();
             shownSetup = p->setupCalls();

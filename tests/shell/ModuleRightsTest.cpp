@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 #include "shell/engine/Commands.h"
 #include "session/LoginValues.h"
-#include "shell/ui/ModuleRights.h"
+#include "widgets/ui/ModuleRights.h"
 #include "session/Parameter.h"
 #include "shell/ui/ShellRoutines.h"
 

@@ -7,6 +7,7 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
+#include "session/ReportConnection.h"
 #include "shell/ui/AutoUpdate.h"
 #include "widgets/ui/MessageWindows.h"
 #include "shell/ui/PublicModules.h"
@@ -649,12 +650,12 @@ TEST_F(Periphery, TemporaryFilesGoThroughTheirLibrary)
 
 TEST_F(Periphery, TheReportConnectionIsASecondSessionOnTheSameDatabase)
 {
-    ASSERT_TRUE(ConnectReportAdo());
-    EXPECT_TRUE(gReportAdoConnected);
-    ASSERT_TRUE(reportAdoConnection());
-    EXPECT_EQ(reportAdoConnection()->queryValue(S("SELECT COUNT(*) FROM BM_YGBM00 WHERE YGBH00 = 7")).toInt(), 1);
-    closeReportAdo();
-    EXPECT_FALSE(gReportAdoConnected);
+    ASSERT_TRUE(session::ConnectReportAdo());
+    EXPECT_TRUE(session::gReportAdoConnected);
+    ASSERT_TRUE(session::reportAdoConnection());
+    EXPECT_EQ(session::reportAdoConnection()->queryValue(S("SELECT COUNT(*) FROM BM_YGBM00 WHERE YGBH00 = 7")).toInt(), 1);
+    session::closeReportAdo();
+    EXPECT_FALSE(session::gReportAdoConnected);
 }
 
 } // namespace

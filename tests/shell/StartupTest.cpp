@@ -1,5 +1,5 @@
 #include "ShellFixture.h"
-#include "shell/ui/Authentication.h"
+#include "widgets/ui/Authentication.h"
 #include "session/LoginValues.h"
 #include "shell/engine/RequiredRows.h"
 #include "session/LoginValues.h"

@@ -16,7 +16,7 @@
 #include "printing/ui/TfrmPrintGrid.h"
 #include "printing/ui/Widgets.h"
 #include "session/LoginValues.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/WindowHost.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -235,16 +235,13 @@ void TfrmMZSF_BRXX00_ZHXX00::ShowSettlement()
     if (rows.empty())
         return;
     const int current = DBGridEh3->currentIndex().isValid() ? DBGridEh3->currentIndex().row() : 0;
-    auto* w = new TfrmZYSF_SHOW00_JZXX00(shell::frmMain ? shell::frmMain->hostWidget() : nullptr);
+    auto* w = new TfrmZYSF_SHOW00_JZXX00(widgets::mainWindowWidget());
     w->edBRXM00->setText(edBRXM00->text());
     w->edBRXB00->setText(edBRXB00->text());
     w->edBRCSRQ->setText(edBRCSRQ->text());
     w->edMRN000->setText(edBRBLH0->text());
     w->LoadSettlement(rows[size_t(current)].integer(u"JZDH00"));
-    if (shell::frmMain)
-        static_cast<shell::ChildHost*>(shell::frmMain)->showChild(w);
-    else
-        w->show();
+    widgets::showChildWindow(w);
 }
 
 void TfrmMZSF_BRXX00_ZHXX00::PrintSpecial()

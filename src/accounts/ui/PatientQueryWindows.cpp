@@ -17,8 +17,7 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/engine/Commands.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/WindowHost.h"
 #include "slips/ui/PatientSlipPrinting.h"
 #include "templates/ui/TemplatePrinting.h"
 
@@ -55,10 +54,7 @@ QPushButton* queryButton(QWidget* parent, const char* name, const char* text)
 
 void showChildWindow(QWidget* w)
 {
-    if (shell::frmMain)
-        static_cast<shell::ChildHost*>(shell::frmMain)->showChild(w);
-    else
-        w->show();
+    widgets::showChildWindow(w);
 }
 
 } // namespace
@@ -138,7 +134,7 @@ void TfrmMZSF_ShowDetailBRXX00::btnDetailClick()
     const db::Row* row = current();
     if (!row)
         return;
-    QWidget* details = shell::createWindow(S("TfrmMZSF_BRXX00_ZHXX00"), shell::frmMain ? shell::frmMain->hostWidget() : nullptr);
+    QWidget* details = widgets::createWindow(S("TfrmMZSF_BRXX00_ZHXX00"), widgets::mainWindowWidget());
     const std::pair<const char*, QString> header[] = {{"edBRXM00", row->str(u"BRXM00")},
                                                       {"edBRXB00", row->str(u"BRXB00")},
                                                       {"edBRCSRQ", common::YmdToChineseDate(row->str(u"BRCSRQ"))},
@@ -284,7 +280,7 @@ PatientCriteria TfrmMZSF_BRXXB0::BuildCondition() const
 
 void TfrmMZSF_BRXXB0::BtnQueryClick()
 {
-    auto* view = new TfrmMZSF_ShowDetailBRXX00(shell::frmMain ? shell::frmMain->hostWidget() : nullptr);
+    auto* view = new TfrmMZSF_ShowDetailBRXX00(widgets::mainWindowWidget());
     view->setObjectName(S("frmMZSF_ShowDetailBRXX00"));
     showChildWindow(view);
     if (view->LoadByCondition(BuildCondition()))

@@ -7,7 +7,7 @@
 #include "platform/ui/Guard.h"
 #include "printing/ui/GridData.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Authentication.h"
+#include "widgets/ui/Authentication.h"
 #include "widgets/ui/Messages.h"
 
 #include <QFormLayout>
@@ -81,7 +81,7 @@ void TfrmMZSF_MMHD::btnOKClick()
 {
     const ApproverEntry entry =
         ConfirmApprover(hisDb(), edtUser->text(), edtPasswd->text(), [](const QString& badge, const QString& password) {
-            return shell::VerifyUser(hisDb(), session::gSystemCode, badge, password, shell::NameSource::Typed);
+            return widgets::VerifyUser(hisDb(), session::gSystemCode, badge, password, widgets::NameSource::Typed);
         });
     if (entry.confirmed) {
         m_approverId = entry.approverId;

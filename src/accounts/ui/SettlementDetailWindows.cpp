@@ -11,7 +11,7 @@
 #include "printing/ui/GridFilter.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "session/LoginValues.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/WindowHost.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -215,7 +215,7 @@ void TfrmZYSF_SHOW00_JZXX00::ShowItemDetail()
     const int row = DBGrid7->currentIndex().isValid() ? DBGrid7->currentIndex().row() : -1;
     if (row < 0 || row >= m_items->rows().size())
         return;
-    auto* detail = new TfrmZYSF_ZYBRFY_TJMX00(shell::frmMain ? shell::frmMain->hostWidget() : nullptr);
+    auto* detail = new TfrmZYSF_ZYBRFY_TJMX00(widgets::mainWindowWidget());
     const SettlementViews::Visit v = SettlementViews(hisDb()).visit(m_visitId, PatientId);
     detail->edZYH000->setText(v.regNo);
     detail->edXM0000->setText(v.name);
@@ -225,10 +225,7 @@ void TfrmZYSF_SHOW00_JZXX00::ShowItemDetail()
     detail->ExtraCondition.invoiceItem = item;
     if (!detail->ShowSettlementLines(SettlementNo))
         return;
-    if (shell::frmMain)
-        static_cast<shell::ChildHost*>(shell::frmMain)->showChild(detail);
-    else
-        detail->show();
+    widgets::showChildWindow(detail);
 }
 
 // ---- fee detail ----

@@ -10,7 +10,7 @@
 #include "printing/ui/Widgets.h"
 #include "session/Operator.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/ModuleRights.h"
+#include "widgets/ui/ModuleRights.h"
 #include "slips/ui/DepositSlipPrinting.h"
 
 #include <QButtonGroup>
@@ -35,7 +35,7 @@ public:
     bool cardMatchesPatient(const QString& cardNo) override { return cards::CheckCardMatchesPatient(cardNo); }
     bool vipRight(const QString& feeClassId, const QString& module) override
     {
-        return shell::CheckVipModuleRight(feeClassId, module) == 1;
+        return widgets::CheckVipModuleRight(feeClassId, module) == 1;
     }
     void showForm(const QString& caption, const QString& message, const QString& detail) override
     {

@@ -22,11 +22,10 @@
 #include "settle/engine/PosPanel.h"
 #include "settle/ui/PosDialogs.h"
 #include "settle/ui/TfrmMZSF_CASH00.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/engine/CommandWindow.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/ModuleRights.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/ModuleRights.h"
 #include "slips/ui/DepositSlipPrinting.h"
 
 #include <QCheckBox>
@@ -669,7 +668,7 @@ void TfrmMZSF_MZYJJ0_Reg000::rereadCard() { readCard(); }
 
 bool TfrmMZSF_MZYJJ0_Reg000::vipRight(const QString& feeClassId, const QString& right)
 {
-    return shell::CheckVipModuleRight(feeClassId, right) == 1;
+    return widgets::CheckVipModuleRight(feeClassId, right) == 1;
 }
 
 bool TfrmMZSF_MZYJJ0_Reg000::posRefund(const QString& business, qint64 patientId, const QString& amount)
@@ -707,8 +706,8 @@ void TfrmMZSF_MZYJJ0_Reg000::printSlip(bool refund, const QStringList& texts, co
 
 void TfrmMZSF_MZYJJ0_Reg000::openFeeSearch()
 {
-    if (shell::frmMain)
-        shell::runModalWindow(S("TfrmMZSF_FYXX00_Search"), {S("SetMode:收费登记")}, *shell::frmMain, S("收费登记"));
+    if (widgets::mainWindowHost())
+        widgets::runModalWindow(S("TfrmMZSF_FYXX00_Search"), {S("SetMode:收费登记")}, *widgets::mainWindowHost(), S("收费登记"));
 }
 
 qint64 TfrmMZSF_MZYJJ0_Reg000::refundApprover()

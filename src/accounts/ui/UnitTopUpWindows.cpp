@@ -11,7 +11,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/Authentication.h"
+#include "widgets/ui/Authentication.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -140,7 +140,7 @@ void TfrmMZSF_DWJKYZ::btnOKClick()
     const VerifierEntry e = ConfirmTopUpVerifier(
         hisDb(), edtUser->text(), edtPasswd->text(), session::gOperatorId, session::gSystemCode,
         [](const QString& badge, const QString& password) {
-            return shell::VerifyUser(hisDb(), session::gSystemCode, badge, password, shell::NameSource::Typed);
+            return widgets::VerifyUser(hisDb(), session::gSystemCode, badge, password, widgets::NameSource::Typed);
         });
     if (e.confirmed) {
         accept();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cards/engine/CardLife.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 
 #include <QDialog>
 #include <QWidget>

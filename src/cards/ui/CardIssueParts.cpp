@@ -7,7 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/ui/TInputEditBDE.h"
 
 #include <QComboBox>
@@ -112,7 +112,7 @@ QStringList OccupationChoices()
 
 void PickContractUnit(QWidget* window, QLineEdit* unitId, QLineEdit* unitName)
 {
-    std::unique_ptr<QWidget> created(shell::createWindow(S("TfrmMZSF_ShowTYDWMC"), window));
+    std::unique_ptr<QWidget> created(widgets::createWindow(S("TfrmMZSF_ShowTYDWMC"), window));
     auto* picker = qobject_cast<QDialog*>(created.get());
     if (!picker)
         return;

@@ -19,9 +19,9 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/ModuleRights.h"
+#include "widgets/ui/ModuleRights.h"
 #include "session/PasswordForms.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/WindowHost.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -200,7 +200,7 @@ void TfrmMZSF_ChangeCard::CheckNewCard()
 void TfrmMZSF_ChangeCard::btnOKClick()
 {
     if ((m_settings.auditorRule == u"Y" || m_settings.auditorRule == u"YN") && m_state.cardFlag == u"1"
-        && !shell::VerifyAuditor(S("换卡审核"), S("审核人")))
+        && !widgets::VerifyAuditor(S("换卡审核"), S("审核人")))
         return;
     const QString cardNo = edICKH00->text().trimmed();
     if (HealthCardMode == 0 || BlankCardPrice(hisDb(), cardNo)) {
@@ -222,11 +222,11 @@ void TfrmMZSF_ChangeCard::btnOKClick()
             return;
         // The deposit is its own save: it stands whatever the change does next.
         int result = 0;
-        if (shell::frmMain)
-            result = shell::runModalWindow(S("TfrmMZSF_MZYJJ0_Reg000"),
+        if (widgets::mainWindowHost())
+            result = widgets::runModalWindow(S("TfrmMZSF_MZYJJ0_Reg000"),
                                            {S("CardDepositCheck:1"), S("CardDeposit:") + m_price.plainText(), S("ChargeCardFee:1"),
                                             S("SetMode:收预交金"), S("LoadPatient:") + QString::number(PatientId)},
-                                           *shell::frmMain, S("门诊预交金收款处理"));
+                                           *widgets::mainWindowHost(), S("门诊预交金收款处理"));
         if (result != QDialog::Accepted) {
             reject();
             return;
@@ -463,7 +463,7 @@ void TfrmMZSF_LostCardInfo::btnOKClick()
     HealthCardChange = 0;
     if (!lifeAsk(this, S("确认"), S("确定对就诊卡进行 -") + Mode.mode + S("操作吗?")))
         return;
-    if (!shell::CheckAuditorIfRequired(Mode.mode, S("审核人"), S("SF_SHRXKHWH"), S("-1")))
+    if (!widgets::CheckAuditorIfRequired(Mode.mode, S("审核人"), S("SF_SHRXKHWH"), S("-1")))
         return;
     if (row.integer(u"FBBH00") == 3 && Mode.code == u"4" && row.str(u"ICKLB0").trimmed() == u"2") {
         ui::message(this, S("错误"), S("医保卡不能进行作废操作"), ui::Icon::Warning);
@@ -637,7 +637,7 @@ void TfrmMZSF_BackCardInfo::ShowCardHolder()
             edICKH00->setFocus();
         return;
     }
-    if (remove && !checkPassword && !shell::CheckAuditorIfRequired(Mode, S("审核人"), S("SF_SHRXKHWH"), S("-1"))) {
+    if (remove && !checkPassword && !widgets::CheckAuditorIfRequired(Mode, S("审核人"), S("SF_SHRXKHWH"), S("-1"))) {
         clearHolder();
         return;
     }

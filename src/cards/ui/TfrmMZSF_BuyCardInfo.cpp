@@ -39,9 +39,9 @@
 #include "session/ModuleRights.h"
 #include "session/Parameter.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/ModuleRights.h"
+#include "widgets/ui/ModuleRights.h"
 #include "widgets/ui/TInputEditBDE.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/ui/TfrmdisplayinputBDE.h"
 
 #include <QRegularExpressionValidator>
@@ -133,7 +133,7 @@ public:
                       std::function<void(const CardIssueForm&, const CheckOutcome&)> checked)
         : m_window(window), m_wallet(std::move(wallet)), m_checked(std::move(checked)) {}
     void showChecked(const CardIssueForm& form, const CheckOutcome& check) override { m_checked(form, check); }
-    bool vipModuleRight(qint64 feeClassId) override { return shell::CheckVipModuleRight(QString::number(feeClassId), S("4VIPJK")) == 1; }
+    bool vipModuleRight(qint64 feeClassId) override { return widgets::CheckVipModuleRight(QString::number(feeClassId), S("4VIPJK")) == 1; }
     std::optional<Money> walletBalance() override { return m_wallet(); }
     bool readInsuranceCard(QString& cardNo, QString& innerNo) override
     {
@@ -707,8 +707,8 @@ void TfrmMZSF_BuyCardInfo::ckYBCZBRClick(QRadioButton* kind)
     ClearPatientFields();
     ckFYBCZ->setChecked(true);
     PlaceSpecialDiseaseBox();
-    if (shell::frmMain)
-        shell::openWindow(S("TfrmMZSF_YGGICK"), shell::OpenHow::Child, {}, *shell::frmMain, S("本院员工购卡登记"));
+    if (widgets::mainWindowHost())
+        widgets::openWindow(S("TfrmMZSF_YGGICK"), widgets::OpenHow::Child, {}, *widgets::mainWindowHost(), S("本院员工购卡登记"));
 }
 
 void TfrmMZSF_BuyCardInfo::readInsuredPatient()

@@ -26,10 +26,9 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/engine/CommandWindow.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/TfrmMain.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/FirstPagePrinting.h"
 #include "slips/ui/PatientSlipPrinting.h"
@@ -900,9 +899,9 @@ void TfrmMZSF_BuyCardInfo_GZ::afterSave(const RegionalCardForm& f, const CardIss
     }
     // The new card goes to the registration window's card field.
     const QString card = input.cardNo;
-    if (shell::frmMain) {
-        QWidget* reg = shell::openWindow(S("TfrmMZSF_BRGH00"), shell::OpenHow::One,
-                                         {S("SetRegFromAppointment:N"), S("SetRegProvinceMode:N"), S("SetMode:0")}, *shell::frmMain);
+    if (widgets::mainWindowHost()) {
+        QWidget* reg = widgets::openWindow(S("TfrmMZSF_BRGH00"), widgets::OpenHow::One,
+                                         {S("SetRegFromAppointment:N"), S("SetRegProvinceMode:N"), S("SetMode:0")}, *widgets::mainWindowHost());
         if (reg)
             if (auto* field = reg->findChild<QLineEdit*>(S("edICKH00")))
                 field->setText(card);

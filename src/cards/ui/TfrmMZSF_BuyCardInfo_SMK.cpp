@@ -24,11 +24,10 @@
 #include "session/LoginValues.h"
 #include "session/ModuleRights.h"
 #include "session/Parameter.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/ui/Messages.h"
 #include "widgets/ui/TInputEditBDE.h"
 #include "widgets/ui/TfrmdisplayinputBDE.h"
-#include "shell/ui/TfrmMain.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/FirstPagePrinting.h"
 #include "slips/ui/PatientSlipPrinting.h"
@@ -395,10 +394,10 @@ bool TfrmMZSF_BuyCardInfo_SMK::knownPatientHandedOver()
     if (!ask.yes(S("确认信息"), S("找到病人相关登记信息，是否查看具体内容？是：查看,否：直接办卡")))
         return false;
     interfaces::SendVoiceShow(S("2"), S(" "));
-    if (!shell::frmMain)
+    if (!widgets::mainWindowHost())
         return true;
     auto* cardsWindow = qobject_cast<TfrmMZSF_LostCardInfo*>(
-        shell::openWindow(S("TfrmMZSF_LostCardInfo"), shell::OpenHow::Child, {S("SetMode:市民卡换卡")}, *shell::frmMain));
+        widgets::openWindow(S("TfrmMZSF_LostCardInfo"), widgets::OpenHow::Child, {S("SetMode:市民卡换卡")}, *widgets::mainWindowHost()));
     if (!cardsWindow)
         return true;
     cardsWindow->edBRXM00->setText(name);

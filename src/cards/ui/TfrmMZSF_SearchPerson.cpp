@@ -12,7 +12,7 @@
 #include "printing/ui/GridData.h"
 #include "session/Parameter.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/WindowHost.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -180,9 +180,9 @@ void TfrmMZSF_SearchPerson::ChoosePatient()
             ui::message(this, S("提示"), S("您所选择的病人没有预交金账户,不能进行预约挂号!"), ui::Icon::Information);
             return;
         }
-        if (shell::frmMain)
-            shell::openWindow(S("TfrmMZSF_YYGH00"), shell::OpenHow::Child, {S("SetPatientId:") + QString::number(patientId)},
-                              *shell::frmMain, S("门诊病人预约挂号"));
+        if (widgets::mainWindowHost())
+            widgets::openWindow(S("TfrmMZSF_YYGH00"), widgets::OpenHow::Child, {S("SetPatientId:") + QString::number(patientId)},
+                              *widgets::mainWindowHost(), S("门诊病人预约挂号"));
     } else if (Purpose == S("修改病人信息")) {
         OpenPatientEditor(m_rows[row]);
     }
@@ -191,9 +191,9 @@ void TfrmMZSF_SearchPerson::ChoosePatient()
 
 QWidget* OpenPatientEditor(const db::Row& row)
 {
-    if (!shell::frmMain)
+    if (!widgets::mainWindowHost())
         return nullptr;
-    QWidget* w = shell::openWindow(S("TfrmMZSF_ShowPsnInfo"), shell::OpenHow::Child, {}, *shell::frmMain, S("病人基本信息修改"));
+    QWidget* w = widgets::openWindow(S("TfrmMZSF_ShowPsnInfo"), widgets::OpenHow::Child, {}, *widgets::mainWindowHost(), S("病人基本信息修改"));
     auto* editor = qobject_cast<TfrmMZSF_ShowPsnInfo*>(w);
     // The editor takes the patient's whole row of the view, whatever columns the opener listed.
     const db::ResultSet full =

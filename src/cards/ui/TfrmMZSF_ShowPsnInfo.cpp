@@ -14,7 +14,7 @@
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "common/engine/Lookups.h"
 #include "common/engine/SharedRoutines.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -25,7 +25,7 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/ModuleRights.h"
+#include "widgets/ui/ModuleRights.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -460,7 +460,7 @@ void TfrmMZSF_ShowPsnInfo::linkAccount()
 void TfrmMZSF_ShowPsnInfo::replaceInsuranceCard()
 {
     ui::DialogAsk ask(this);
-    if (!shell::CheckAuditorIfRequired(windowTitle(), S("审核人"), S("SF_SHRXKHWH"), S("-1")) ||
+    if (!widgets::CheckAuditorIfRequired(windowTitle(), S("审核人"), S("SF_SHRXKHWH"), S("-1")) ||
         !interfaces::ReplaceInsuranceCard(ask, PatientId))
         return;
     const db::ResultSet r = hisDb().query(S("select BRXM00, BRXB00, TYDWMC, YBKH00, YBID00 from BM_BRXXB0 where BRID00 = :brid"),
@@ -557,7 +557,7 @@ void TfrmMZSF_ShowPsnInfo::BtnConfirmClick()
 {
     ui::DialogAsk ask(this);
     PatientSaveHooks hooks;
-    hooks.checkAuditor = [this] { return shell::CheckAuditorIfRequired(windowTitle(), S("审核人"), S("SF_SHRXKHWH"), S("-1")); };
+    hooks.checkAuditor = [this] { return widgets::CheckAuditorIfRequired(windowTitle(), S("审核人"), S("SF_SHRXKHWH"), S("-1")); };
     hooks.submitCitizenInfo = [&ask](const QString& card) { interfaces::SubmitCitizenInfo(ask, hisDb(), card, 1); };
     const PatientSaveOutcome out =
         SavePatientRecord(hisDb(), ask, form(), InsuranceFeeClassNo, LoadedName, m_reply.name, session::gOperatorId, session::gOperatorName,

@@ -16,9 +16,8 @@
 #include "printing/ui/GridReport.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "session/LoginValues.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/TfrmMain.h"
 #include "widgets/ui/TInputEditBDE.h"
 
 #include <QCloseEvent>
@@ -557,7 +556,7 @@ void TfrmMZSF_KSGZL0_TJ0000::GridDoubleClick(const QModelIndex& index)
         return;
     }
     const db::ResultSet lines = labourFeeLines(hisDb(), column, r.integer(u"BMBH00"), m_run.period, m_run.item);
-    auto* detail = new accounts::TfrmMZSF_FYMX00_SHOW00(shell::frmMain ? shell::frmMain->hostWidget() : nullptr);
+    auto* detail = new accounts::TfrmMZSF_FYMX00_SHOW00(widgets::mainWindowWidget());
     detail->showLines(lines, PeriodText);
     // The registration number heads the first column.
     if (auto* model = qobject_cast<printing::ResultSetModel*>(detail->DBGridEh2->model())) {
@@ -571,10 +570,7 @@ void TfrmMZSF_KSGZL0_TJ0000::GridDoubleClick(const QModelIndex& index)
     }
     detail->DBGridEh2->resizeColumnsToContents();
     m_detail = detail;
-    if (shell::frmMain)
-        static_cast<shell::ChildHost*>(shell::frmMain)->showChild(detail);
-    else
-        detail->show();
+    widgets::showChildWindow(detail);
 }
 
 QString TfrmMZSF_KSGZL0_TJ0000::reportTitle() const

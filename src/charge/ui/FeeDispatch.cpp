@@ -2,8 +2,6 @@
 
 #include "TfrmMZSF_FYXX00_REG000.h"
 #include "cards/ui/CardNoEntry.h"
-#include "cards/ui/CardNoEntry.h"
-#include "session/ChargeParameters.h"
 #include "session/ChargeParameters.h"
 #include "charge/engine/InsuredCharge.h"
 #include "common/engine/DateConversions.h"
@@ -14,11 +12,10 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "interfaces/ui/TfrmMZSF_Splash.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/engine/CommandWindow.h"
 #include "session/LoginIni.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/TfrmMain.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -30,7 +27,7 @@ namespace his::charge {
 
 namespace {
 
-shell::ChildHost* gHost = nullptr;
+widgets::WindowHost* gHost = nullptr;
 
 std::map<QString, SchemeOpener>& schemeOpeners()
 {
@@ -63,25 +60,25 @@ bool given(const QString& value)
 
 } // namespace
 
-void setChargeWindowHost(shell::ChildHost* host) { gHost = host; }
+void setChargeWindowHost(widgets::WindowHost* host) { gHost = host; }
 
 void setSchemeOpener(const QString& className, SchemeOpener opener) { schemeOpeners()[className] = std::move(opener); }
 
-shell::ChildHost* chargeWindowHost()
+widgets::WindowHost* chargeWindowHost()
 {
-    return gHost ? gHost : static_cast<shell::ChildHost*>(shell::frmMain);
+    return gHost ? gHost : widgets::mainWindowHost();
 }
 
 QWidget* createChargeWindow(const QString& className, QWidget* parent)
 {
-    shell::ChildHost* host = chargeWindowHost();
-    return shell::createWindow(className, host ? host->hostWidget() : parent);
+    widgets::WindowHost* host = chargeWindowHost();
+    return widgets::createWindow(className, host ? host->hostWidget() : parent);
 }
 
 void showChargeWindow(QWidget* window)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
-    shell::ChildHost* host = chargeWindowHost();
+    widgets::WindowHost* host = chargeWindowHost();
     if (host)
         host->showChild(window);
     else

@@ -7,8 +7,8 @@
 
 class QWidget;
 
-namespace his::shell {
-class ChildHost;
+namespace his::widgets {
+class WindowHost;
 }
 
 // Opening the window that fits a chosen registration and the search mode.
@@ -31,9 +31,9 @@ struct DispatchResult {
 
 // Where the dispatcher shows the windows it opens: by default the main window's child area.
 // nullptr restores the default.
-void setChargeWindowHost(shell::ChildHost* host);
+void setChargeWindowHost(widgets::WindowHost* host);
 // The host in use (nullptr before the main window exists).
-shell::ChildHost* chargeWindowHost();
+widgets::WindowHost* chargeWindowHost();
 
 // Filling the windows the dispatcher opens. A window of a later step (a placeholder) takes the
 // edit texts as set-up calls "SetText:<control>=<text>"; every other value as its own call.

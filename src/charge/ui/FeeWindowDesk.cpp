@@ -17,7 +17,7 @@
 #include "settle/ui/TfrmMZSF_CASH00.h"
 #include "settle/ui/TfrmMZSF_CASHZF.h"
 #include "slips/ui/PatientSlipPrinting.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/ui/Messages.h"
 
 #include <QLabel>
@@ -40,13 +40,13 @@ void FeeWindowDesk::showForm(const FailureForm& form)
 
 bool FeeWindowDesk::takeDeposit(qint64 patientId)
 {
-    shell::ChildHost* host = chargeWindowHost();
+    widgets::WindowHost* host = chargeWindowHost();
     if (!host) {
         notBuiltYet(S("门诊预交金收款处理"));
         return false;
     }
     const QStringList setup = {S("ChargeCardFee:0"), S("SetMode:收预交金"), S("LoadPatient:") + QString::number(patientId)};
-    return shell::runModalWindow(S("TfrmMZSF_MZYJJ0_Reg000"), setup, *host, S("门诊预交金收款处理")) == 1;
+    return widgets::runModalWindow(S("TfrmMZSF_MZYJJ0_Reg000"), setup, *host, S("门诊预交金收款处理")) == 1;
 }
 
 bool FeeWindowDesk::pay(const PaymentRequest& request, db::SaveScope& scope)
@@ -115,12 +115,12 @@ void FeeWindowDesk::printTreatmentSlips(qint64 billNo, qint64 patientId)
 
 void FeeWindowDesk::healthRecordOptions(qint64 patientId, qint64 registrationId, qint64 settlementNo)
 {
-    shell::ChildHost* host = chargeWindowHost();
+    widgets::WindowHost* host = chargeWindowHost();
     if (!host)
         return;
     // Errors here never stop the charge.
     try {
-        shell::runModalWindow(S("TFrmMZSF_JMJKDAOP"),
+        widgets::runModalWindow(S("TFrmMZSF_JMJKDAOP"),
                               {S("PatientId:") + QString::number(patientId),
                                S("RegistrationId:") + QString::number(registrationId),
                                S("SettlementNo:") + QString::number(settlementNo)},
@@ -131,7 +131,7 @@ void FeeWindowDesk::healthRecordOptions(qint64 patientId, qint64 registrationId,
 
 void FeeWindowDesk::openSettlement(const SettlementHandOver& h)
 {
-    shell::ChildHost* host = chargeWindowHost();
+    widgets::WindowHost* host = chargeWindowHost();
     if (!host) {
         notBuiltYet(S("门诊病人费用结算"));
         return;
@@ -147,12 +147,12 @@ void FeeWindowDesk::openSettlement(const SettlementHandOver& h)
     if (h.walletAmount > his::Money())
         setup << S("BalanceBeforeCharge:") + h.balanceBeforeCharge.toString(2)
               << S("TopUpFromEWallet:") + h.walletAmount.toString(2);
-    shell::openWindow(S("TfrmMZSF_FYJS00"), shell::OpenHow::Child, setup, *host, S("门诊病人费用结算"));
+    widgets::openWindow(S("TfrmMZSF_FYJS00"), widgets::OpenHow::Child, setup, *host, S("门诊病人费用结算"));
 }
 
 void FeeWindowDesk::nextPatient()
 {
-    shell::ChildHost* host = chargeWindowHost();
+    widgets::WindowHost* host = chargeWindowHost();
     if (!host)
         return;
     if (auto* frame = qobject_cast<QMdiSubWindow*>(m_window.parentWidget()))
@@ -160,7 +160,7 @@ void FeeWindowDesk::nextPatient()
     else
         m_window.showMinimized();
     try {
-        shell::runModalWindow(S("TfrmMZSF_FYXX00_Search"), {S("SetMode:收费登记")}, *host);
+        widgets::runModalWindow(S("TfrmMZSF_FYXX00_Search"), {S("SetMode:收费登记")}, *host);
     } catch (const std::exception&) {
     }
 }

@@ -12,10 +12,6 @@
 #include "charge/engine/VisitDocuments.h"
 #include "charge/engine/VisitLoading.h"
 #include "WalletReading.h"
-#include "charge/engine/VisitDocuments.h"
-#include "charge/engine/VisitLoading.h"
-#include "interfaces/engine/InsuranceReply.h"
-#include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/InsuranceReply.h"
 #include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/ui/DiseaseChoosers.h"
@@ -29,7 +25,7 @@
 #include "common/engine/DateConversions.h"
 #include "cards/ui/CardNoEntry.h"
 #include "cards/engine/HospitalCardChecks.h"
-#include "shell/ui/Authentication.h"
+#include "widgets/ui/Authentication.h"
 #include "platform/core/Clock.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
@@ -1614,7 +1610,7 @@ void TfrmMZSF_FYXX00_REG000::btnXGGYZFBLClick()
         return reason;
     };
     const PasswordCheck check = [](const QString& password) {
-        return shell::VerifyUser(hisDb(), session::gSystemCode, session::gOperatorBadgeNo, password, shell::NameSource::Typed);
+        return widgets::VerifyUser(hisDb(), session::gSystemCode, session::gOperatorBadgeNo, password, widgets::NameSource::Typed);
     };
     if (!m_entry.changeSelfPayRatio(ask, choose, check))
         return;

@@ -8,9 +8,8 @@
 #include "FeeGridModel.h"
 #include "FeePickers.h"
 #include "common/engine/Lookups.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/engine/CommandWindow.h"
-#include "shell/ui/TfrmMain.h"
 #include "widgets/ui/TInputEditBDE.h"
 
 #include <QWidget>
@@ -98,7 +97,7 @@ struct FeeWindowSetup {
 };
 
 // "门诊病人费用登记": the base outpatient fee registration window.
-class TfrmMZSF_FYXX00_REG000 : public QWidget, public widgets::CommandWindow, public shell::ChildCloseCheck {
+class TfrmMZSF_FYXX00_REG000 : public QWidget, public widgets::CommandWindow, public widgets::ChildCloseCheck {
     Q_OBJECT
 public:
     explicit TfrmMZSF_FYXX00_REG000(QWidget* parent = nullptr);

@@ -2,9 +2,6 @@
 
 #include "cards/ui/CardNoEntry.h"
 #include "cards/engine/HospitalCardChecks.h"
-#include "cards/engine/HospitalCardChecks.h"
-#include "cards/ui/CardNoEntry.h"
-#include "session/ChargeParameters.h"
 #include "session/ChargeParameters.h"
 #include "common/engine/DateConversions.h"
 #include "common/engine/MoneyConversions.h"
@@ -459,7 +456,7 @@ bool TfrmMZSF_FYXX00_Search::offerSelfServiceReprint(const QString& card)
     // The reprint window shown modally, on its own.
     QDialog holder(parentWidget());
     holder.setObjectName(QStringLiteral("frmMZSF_FPPrint_Modal"));
-    QWidget* reprint = shell::createWindow(QStringLiteral("TfrmMZSF_FPPrint"), &holder);
+    QWidget* reprint = widgets::createWindow(QStringLiteral("TfrmMZSF_FPPrint"), &holder);
     reprint->setAttribute(Qt::WA_DeleteOnClose, false);
     holder.setWindowTitle(reprint->windowTitle());
     (new QVBoxLayout(&holder))->addWidget(reprint);
@@ -529,7 +526,7 @@ void TfrmMZSF_FYXX00_Search::btnSelectClick()
 
 void TfrmMZSF_FYXX00_Search::btnCFYJD0Click()
 {
-    std::unique_ptr<QWidget> picker(shell::createWindow(QStringLiteral("TfrmZYSF_SelectDJH000"), this));
+    std::unique_ptr<QWidget> picker(widgets::createWindow(QStringLiteral("TfrmZYSF_SelectDJH000"), this));
     auto* dialog = qobject_cast<QDialog*>(picker.get());
     if (dialog && ui::runModal(*dialog) == QDialog::Accepted)
         done(QDialog::Accepted);

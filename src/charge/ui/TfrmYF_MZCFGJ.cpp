@@ -825,7 +825,7 @@ bool TfrmYF_MZCFGJ::openFeeWindow(const RxHandOver& h, const QStringList& card)
 bool OpenFeeWindowWith(const RxHandOver& h, const QStringList& docs, const QString& kind, const QString& cardNo,
                        const QStringList& card, bool reuseOpen, QWidget* parent)
 {
-    shell::ChildHost* host = chargeWindowHost();
+    widgets::WindowHost* host = chargeWindowHost();
     QWidget* open = host && reuseOpen ? host->findChildWindow(QStringLiteral("frmMZSF_FYXX00_REG000")) : nullptr;
     if (open) {
         auto* fee = qobject_cast<TfrmMZSF_FYXX00_REG000*>(open);

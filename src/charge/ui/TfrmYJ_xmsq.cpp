@@ -12,7 +12,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Guard.h"
-#include "shell/engine/DbRoutines.h"
+#include "widgets/engine/DbRoutines.h"
 #include "session/LoginValues.h"
 #include "session/LoginDepartment.h"
 #include "widgets/ui/Messages.h"
@@ -635,7 +635,7 @@ bool TfrmYJ_xmsq::saveChecks(qint64& groupWith)
     }
     if (m_flag == u"1" && ECmbBQ->currentIndex() < 0)
         return Refuse(QStringLiteral("住院病人要选择病区!"), 0, ECmbBQ);
-    if (m_patientId == 0 && !shell::IsValidDateText(UMEdtCsrq->text().trimmed()))
+    if (m_patientId == 0 && !widgets::IsValidDateText(UMEdtCsrq->text().trimmed()))
         return Refuse(QStringLiteral("日期格式应象2000.01.01"), 0, UMEdtCsrq);
     return true;
 }
@@ -771,7 +771,7 @@ bool TfrmYJ_xmsq::eventFilter(QObject* watched, QEvent* event)
         ui::guard(this, [this] { InpEdtSqxmExit(); });
     } else if (event->type() == QEvent::FocusOut && watched == UMEdtCsrq) {
         const QString text = UMEdtCsrq->text().trimmed();
-        if (!text.isEmpty() && !UMEdtCsrq->isReadOnly() && !shell::IsValidDateText(text)) {
+        if (!text.isEmpty() && !UMEdtCsrq->isReadOnly() && !widgets::IsValidDateText(text)) {
             widgets::ShowAppMessage(QStringLiteral("日期格式应象2000.01.01"), 0);
             QTimer::singleShot(0, UMEdtCsrq, [this] { UMEdtCsrq->setFocus(); });
         }

@@ -2,8 +2,6 @@
 
 #include "OrderWindowShared.h"
 #include "cards/ui/CardNoEntry.h"
-#include "cards/ui/CardNoEntry.h"
-#include "session/ChargeParameters.h"
 #include "session/ChargeParameters.h"
 #include "common/engine/DateConversions.h"
 #include "interfaces/engine/CardReading.h"
@@ -12,7 +10,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
-#include "shell/engine/DbRoutines.h"
+#include "widgets/engine/DbRoutines.h"
 #include "session/LoginValues.h"
 #include "widgets/ui/Messages.h"
 #include "widgets/ui/TInputEditBDE.h"
@@ -879,7 +877,7 @@ bool TfrmYJ_XmEdit::saveChecks()
     if (!AnyTicked(LstVwMxxm))
         return Refuse(QStringLiteral("明细项目至少要选择一个！"), 0, LstVwMxxm);
     const QString birth = UMEdtCsrq->text().trimmed();
-    if (!birth.isEmpty() && !shell::IsValidDateText(birth))
+    if (!birth.isEmpty() && !widgets::IsValidDateText(birth))
         return Refuse(QStringLiteral("日期格式应象2000.01.01"), 0, UMEdtCsrq);
     if (m_flag == u"1" && ECmbBQ->currentIndex() < 0)
         return Refuse(QStringLiteral("住院病人要选择病区!"), 0, ECmbBQ);

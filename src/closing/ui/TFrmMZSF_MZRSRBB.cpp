@@ -14,10 +14,10 @@
 #include "printing/ui/ReportDesigner.h"
 #include "printing/ui/TfrmMZSF_PreviewSFRBB.h"
 #include "printing/ui/TfrmPrintGrid.h"
+#include "session/DefaultPrinter.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/TfrmMain.h"
 #include "slips/ui/ReportLayout.h"
 
 #include <QComboBox>
@@ -178,11 +178,11 @@ void TFrmMZSF_MZRSRBB::BtnPrintClick()
         report::Document doc;
         if (templatePrint(doc)) {
             report::PrintJob job;
-            job.printerName = shell::gDefaultPrinterName;
+            job.printerName = session::gDefaultPrinterName;
             report::showPreview(doc, job, this);
             return;
         }
-        bandPrintForm()->preview(this, shell::gDefaultPrinterName);
+        bandPrintForm()->preview(this, session::gDefaultPrinterName);
     } catch (const std::exception&) {
         ui::message(this, S("警告"), S("系统出现故障!请稍后重试!"), ui::Icon::Critical);
     }

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Database errors as the operator reads them, and the yes/no question of the business windows.
-// The one-value query is shell's QueryValue: an error there is a DbError, never the text "-1".
+// The one-value query is the widget floor's QueryValue: an error there is a DbError, never the text "-1".
 namespace his::common {
 
 struct DbErrorText {

@@ -2,7 +2,6 @@
 
 #include "session/ChargeParameters.h"
 #include "interfaces/engine/DiseaseQueries.h"
-#include "session/ChargeParameters.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/ui/Dialogs.h"

@@ -5,7 +5,7 @@
 #include "common/ui/HostAndPrinter.h"
 #include "platform/report/Preview.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/WindowHost.h"
 
 namespace his::printing {
 
@@ -35,7 +35,7 @@ report::PrintOutcome printJob(const report::Document& document, report::PrintJob
     const report::PrintOutcome outcome = output() ? output()(document, job) : report::print(document, job);
     // Without a printer the pages went into a file: the cashier is told where, without a stop.
     if (outcome.toPdf())
-        widgets::ShowTimedNotice(shell::frmMain, NoPrinterText.arg(outcome.pdfPath), QStringLiteral("1"), NoPrinterNoticeSeconds);
+        widgets::ShowTimedNotice(widgets::mainWindowWidget(), NoPrinterText.arg(outcome.pdfPath), QStringLiteral("1"), NoPrinterNoticeSeconds);
     return outcome;
 }
 

@@ -22,7 +22,7 @@
 #include "session/LoginValues.h"
 #include "widgets/ui/Messages.h"
 #include "widgets/ui/TInputEditBDE.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/WindowHost.h"
 #include "slips/ui/DayListPrinting.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/HandInReports.h"
@@ -439,12 +439,9 @@ void TfrmMZSF_PJ0000_JH0000::ShowSettlement()
     const qint64 settlement = auditRules().SettlementOf(*row);
     if (settlement == 0)
         return;
-    auto* w = new accounts::TfrmZYSF_SHOW00_JZXX00(shell::frmMain ? shell::frmMain->hostWidget() : nullptr);
+    auto* w = new accounts::TfrmZYSF_SHOW00_JZXX00(his::widgets::mainWindowWidget());
     w->LoadSettlement(settlement);
-    if (shell::frmMain)
-        static_cast<shell::ChildHost*>(shell::frmMain)->showChild(w);
-    else
-        w->show();
+    his::widgets::showChildWindow(w);
 }
 
 void TfrmMZSF_PJ0000_JH0000::SetAudited(bool audited)

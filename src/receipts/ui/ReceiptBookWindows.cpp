@@ -9,7 +9,7 @@
 #include "receipts/engine/BookIssue.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/ui/Authentication.h"
+#include "widgets/ui/Authentication.h"
 #include "widgets/ui/Messages.h"
 #include "widgets/ui/TInputEditBDE.h"
 
@@ -273,8 +273,8 @@ void TfrmZYSF_CZYQR0::btnOKClick()
     const QString badge =
         hisDb().queryValue(S("SELECT XKH000 FROM BM_YGBM00 WHERE YGBH00 = :id"), {{S("id"), edYGBH00->text().toLongLong()}}).toString().trimmed();
     const int who = badge.isEmpty() ? -1
-                                    : shell::VerifyUser(hisDb(), session::gSystemCode, badge, edPassword->text().trimmed(),
-                                                        shell::NameSource::Typed);
+                                    : his::widgets::VerifyUser(hisDb(), session::gSystemCode, badge, edPassword->text().trimmed(),
+                                                        his::widgets::NameSource::Typed);
     if (who < 0 || who != edYGBH00->text().toLongLong()) {
         ui::message(this, S("提示"), S("您所输入的口令不对,请重新输入!"), Icon::Information);
         edPassword->setFocus();

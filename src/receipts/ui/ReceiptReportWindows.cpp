@@ -14,9 +14,8 @@
 #include "printing/ui/TfrmPrintGrid.h"
 #include "session/Parameter.h"
 #include "session/LoginValues.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/TfrmMain.h"
 #include "widgets/ui/TInputEditBDE.h"
 
 #include <QComboBox>
@@ -139,10 +138,7 @@ void fillReceiptTypes(QComboBox& list, const char* codes)
 
 void openChildWindow(QWidget* w)
 {
-    if (shell::frmMain)
-        static_cast<shell::ChildHost*>(shell::frmMain)->showChild(w);
-    else
-        w->show();
+    his::widgets::showChildWindow(w);
 }
 
 QString periodLine(const cashier::PeriodPickers& p) { return S("统计时间:") + p.period().text(); }
@@ -430,7 +426,7 @@ void TfrmZYSF_ZYPJQK_RBB000::ShowDetail(int row)
     if (row < 0 || row >= m_report.rows.size())
         return;
     const db::Row& r = m_report.rows[row];
-    auto* detail = new TfrmZYSF_ZYPJQK_RBB0MX(shell::frmMain ? shell::frmMain->hostWidget() : nullptr);
+    auto* detail = new TfrmZYSF_ZYPJQK_RBB0MX(his::widgets::mainWindowWidget());
     detail->SetBatchNo(m_report.batch, m_report.receipts);
     detail->SetReceiptType(r.str(u"GHRQ00"));
     detail->SetCashier(r.integer(u"GHKS01"));

@@ -14,7 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/Operator.h"
-#include "shell/ui/ModuleRights.h"
+#include "widgets/ui/ModuleRights.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -51,7 +51,7 @@ const std::vector<ListColumn> FeeCorrectionColumns = {{u"DJH000", "单据号"}, 
 class CorrectionWindowHooks : public CorrectionHooks {
 public:
     explicit CorrectionWindowHooks(QWidget* w) : m_w(w) {}
-    bool checkAuditor() override { return shell::CheckAuditorIfRequired(S("费用更正审核"), S("审核人"), S("SF_SHRXKHWH"), S("-1")); }
+    bool checkAuditor() override { return widgets::CheckAuditorIfRequired(S("费用更正审核"), S("审核人"), S("SF_SHRXKHWH"), S("-1")); }
     bool cardMatchesPatient(const QString& cardNo) override { return cards::CheckCardMatchesPatient(cardNo); }
     std::optional<CorrectionApproval> approvalPrompt() override
     {

@@ -17,7 +17,7 @@
 #include "session/Parameter.h"
 #include "settle/ui/TfrmMZSF_CASHZF.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/ModuleRights.h"
+#include "widgets/ui/ModuleRights.h"
 #include "slips/ui/DepositSlipPrinting.h"
 #include "slips/ui/PatientSlipPrinting.h"
 
@@ -111,7 +111,7 @@ public:
     bool cardMatchesPatient() override { return cards::CheckCardMatchesPatient(m_w.edICKH01->text()); }
     bool checkAuditor(QString& auditor) override
     {
-        return shell::CheckAuditorIfRequired(S("费用退费审核"), S("审核人"), S("SF_SHRXKHWH"), S("-1"), &auditor);
+        return widgets::CheckAuditorIfRequired(S("费用退费审核"), S("审核人"), S("SF_SHRXKHWH"), S("-1"), &auditor);
     }
     std::optional<RefundApproval> approvalPrompt() override
     {

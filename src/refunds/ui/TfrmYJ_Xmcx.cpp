@@ -17,12 +17,12 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "common/ui/HostAndPrinter.h"
+#include "session/DefaultPrinter.h"
 #include "session/LoginValues.h"
 #include "session/Operator.h"
 #include "session/Parameter.h"
-#include "shell/ui/Authentication.h"
+#include "widgets/ui/Authentication.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/TfrmMain.h"
 #include "session/LoginIni.h"
 #include "templates/ui/TemplatePrinting.h"
 
@@ -199,7 +199,7 @@ void TfrmYJ_YZHDYZ::btnOKClick()
     const QString refusal = CheckReversalUser(
         hisDb(), session::gSystemCode, session::loggedInOperator().id, edtUser->text(), edtPasswd->text(),
         [](const QString& user, const QString& password) {
-            return shell::VerifyUser(hisDb(), session::gSystemCode, user, password, shell::NameSource::Typed);
+            return widgets::VerifyUser(hisDb(), session::gSystemCode, user, password, widgets::NameSource::Typed);
         },
         verifiedEmployeeId, name);
     if (refusal.isEmpty()) {
@@ -571,7 +571,7 @@ void TfrmYJ_Xmcx::btzxdbdClick()
     const db::ResultSet data = hisDb().query(q->sql, q->params);
     common::SwitchDefaultPrinter(session::gOtherPrinter);
     struct Restore {
-        ~Restore() { common::SwitchDefaultPrinter(shell::gDefaultPrinterName); }
+        ~Restore() { common::SwitchDefaultPrinter(session::gDefaultPrinterName); }
     } restore;
     const QString path = workstation::folder() + S("/") + S(DeclarationFile);
     if (!QFileInfo::exists(path)) {

@@ -12,7 +12,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "session/Operator.h"
-#include "shell/ui/ModuleRights.h"
+#include "widgets/ui/ModuleRights.h"
 
 #include <QDateEdit>
 #include <QDateTimeEdit>
@@ -53,7 +53,7 @@ bool ReductionWindowHooks::cardMatchesPatient(const QString& cardNo) { return ca
 std::optional<ReductionApprover> ReductionWindowHooks::approver()
 {
     ReductionApprover a;
-    if (!shell::VerifyAuditor(m_caption, S("批准人"), &a.id, &a.name))
+    if (!widgets::VerifyAuditor(m_caption, S("批准人"), &a.id, &a.name))
         return std::nullopt;
     return a;
 }

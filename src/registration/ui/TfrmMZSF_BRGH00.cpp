@@ -24,7 +24,7 @@
 #include "interfaces/ui/TfrmMZSF_Splash.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "common/ui/HostAndPrinter.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/WindowHost.h"
 #include "interfaces/ui/CardEntryControls.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Workstation.h"
@@ -32,6 +32,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
+#include "session/DefaultPrinter.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
@@ -537,10 +538,10 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
             guarded([this] { PickWebAppointment(edICKH00->text().trimmed(), edBRXM00->text().trimmed(), true); }));
     connect(SpeedButton8, &QPushButton::clicked, this, guarded([this] {
                 // The regional card window takes the new patient and brings his card back here.
-                if (session::gInvoiceTypeFlag.trimmed() != u"2" || PageControl1->currentIndex() != 0 || !shell::frmMain)
+                if (session::gInvoiceTypeFlag.trimmed() != u"2" || PageControl1->currentIndex() != 0 || !widgets::mainWindowHost())
                     return;
-                shell::openWindow(S("TfrmMZSF_BuyCardInfo_GZ"), shell::OpenHow::One, {S("SetOpener:1"), S("SetMode:门诊病人购卡")},
-                                  *shell::frmMain, S("门诊病人建卡登记"));
+                widgets::openWindow(S("TfrmMZSF_BuyCardInfo_GZ"), widgets::OpenHow::One, {S("SetOpener:1"), S("SetMode:门诊病人购卡")},
+                                  *widgets::mainWindowHost(), S("门诊病人建卡登记"));
             }));
     connect(rbYBBRGH, &QRadioButton::clicked, this, guarded([this] { rbYBBRGHClick(); }));
     connect(rbFYBGH0, &QRadioButton::clicked, this, guarded([this] { rbYBBRGHClick(); }));
@@ -770,7 +771,7 @@ InsuredDesk TfrmMZSF_BRGH00::insuredDesk()
     desk.insDoctorCertNo = m_insDoctorCertNo;
     desk.promptInsertCard = [] { cards::PromptInsertCard(2); };
     desk.switchPrinter = [](bool insurancePrinter) {
-        common::SwitchDefaultPrinter(insurancePrinter ? session::chargeParameters.insurance.documentPrinter : shell::gDefaultPrinterName);
+        common::SwitchDefaultPrinter(insurancePrinter ? session::chargeParameters.insurance.documentPrinter : session::gDefaultPrinterName);
     };
     desk.specialDiseases = [this](const QString& regNo, const QString& insClass) -> std::optional<QString> {
         interfaces::TfrmMZSF_InputBox box(hisDb(), this);

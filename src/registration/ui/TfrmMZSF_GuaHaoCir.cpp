@@ -12,9 +12,8 @@
 #include "printing/ui/TfrmPrintGrid.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/TfrmMain.h"
 #include "slips/ui/RegistrationSlipPrinting.h"
 
 #include <QComboBox>
@@ -120,16 +119,13 @@ TfrmMZSF_GuaHaoDetail::TfrmMZSF_GuaHaoDetail(QWidget* parent) : QWidget(parent)
             if (!row)
                 return;
             // The patient's account details, with the header as this list shows him.
-            QWidget* details = shell::createWindow(S("TfrmMZSF_BRXX00_ZHXX00"), shell::frmMain ? shell::frmMain->hostWidget() : nullptr);
+            QWidget* details = widgets::createWindow(S("TfrmMZSF_BRXX00_ZHXX00"), widgets::mainWindowWidget());
             for (const auto& [edit, field] : {std::pair{"edBRXM00", u"XM0000"}, {"edBRXB00", u"XB0000"}, {"edBRCSRQ", u"CSRQ00"},
                                               {"edBRBLH0", u"BRBLH0"}})
                 if (auto* e = details->findChild<QLineEdit*>(S(edit)))
                     e->setText(row->str(field));
             QMetaObject::invokeMethod(details, "LoadPatient", Q_ARG(qint64, row->integer(u"BRID00")));
-            if (shell::frmMain)
-                static_cast<shell::ChildHost*>(shell::frmMain)->showChild(details);
-            else
-                details->show();
+            widgets::showChildWindow(details);
         });
     });
     connect(btnSlipInfo, &QPushButton::clicked, this, [this] { ui::guard(this, [&] { slipInfo(); }); });
@@ -334,9 +330,9 @@ RegistrationQueryCriteria TfrmMZSF_GuaHaoCir::criteria() const
 
 void TfrmMZSF_GuaHaoCir::Query(bool copyDates, bool closeAfter)
 {
-    if (!shell::frmMain)
+    if (!widgets::mainWindowHost())
         return;
-    QWidget* w = shell::openWindow(S("TfrmMZSF_GuaHaoDetail"), shell::OpenHow::Child, {}, *shell::frmMain, S("挂号查询结果"));
+    QWidget* w = widgets::openWindow(S("TfrmMZSF_GuaHaoDetail"), widgets::OpenHow::Child, {}, *widgets::mainWindowHost(), S("挂号查询结果"));
     auto* result = qobject_cast<TfrmMZSF_GuaHaoDetail*>(w);
     if (!result)
         return;

@@ -14,7 +14,7 @@
 #include "registration/engine/Appointments.h"
 #include "session/LoginValues.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/WindowHost.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -147,11 +147,11 @@ void TfrmMZSF_YYBRGL::accept()
     if (!ui::DialogAsk(this).yes(S("接收预约"), S("确定要接收该病人的预约挂号的信息吗?")))
         return;
     const qint64 regId = row->integer(u"GHID00");
-    if (!shell::frmMain)
+    if (!widgets::mainWindowHost())
         return;
     // The appointment loads once the window has shown with its own set-up, so that set-up does not
     // overwrite what the loader fills.
-    QWidget* w = shell::openWindow(S("TfrmMZSF_BRGH00"), shell::OpenHow::Child, {S("SetRegFromAppointment:Y")}, *shell::frmMain, S("门诊病人挂号登记"));
+    QWidget* w = widgets::openWindow(S("TfrmMZSF_BRGH00"), widgets::OpenHow::Child, {S("SetRegFromAppointment:Y")}, *widgets::mainWindowHost(), S("门诊病人挂号登记"));
     if (auto* reg = qobject_cast<TfrmMZSF_BRGH00*>(w))
         reg->AcceptAppointment(regId);
     close();

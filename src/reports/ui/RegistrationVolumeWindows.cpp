@@ -10,8 +10,7 @@
 #include "printing/ui/TfrmMZSF_PreviewSFRBB.h"
 #include "reports/engine/RegistrationVolumes.h"
 #include "session/LoginValues.h"
-#include "shell/engine/Commands.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/WindowHost.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -39,10 +38,7 @@ void openRegistrationList(const cashier::RegistrationFilter& filter)
 {
     auto* list = new cashier::TfrmMZSF_GHQK00_BB;
     list->ShowRegistrations(filter);
-    if (shell::frmMain)
-        static_cast<shell::ChildHost*>(shell::frmMain)->showChild(list);
-    else
-        static_cast<QWidget*>(list)->show();
+    widgets::showChildWindow(list);
 }
 
 void openRowRegistrations(const ReportWindow& w, void (*fill)(cashier::RegistrationFilter& f, const QString& label))

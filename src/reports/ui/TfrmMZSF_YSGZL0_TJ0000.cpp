@@ -17,8 +17,7 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/engine/Commands.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/WindowHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,10 +45,7 @@ QString parameter(const char* name)
 
 void showChild(QWidget* w)
 {
-    if (shell::frmMain)
-        static_cast<shell::ChildHost*>(shell::frmMain)->showChild(w);
-    else
-        w->show();
+    widgets::showChildWindow(w);
 }
 
 } // namespace
@@ -236,7 +232,7 @@ void TfrmMZSF_YSGZL0_TJ0000::DBGridEh1DblClick(const QModelIndex& index)
     if (!workloadItemColumn(field))
         return;   // the grid filter opens on this column
     const db::ResultSet lines = workloadFeeLines(hisDb(), m_last, row, field);
-    auto* detail = new accounts::TfrmMZSF_FYMX00_SHOW00(shell::frmMain ? shell::frmMain->hostWidget() : nullptr);
+    auto* detail = new accounts::TfrmMZSF_FYMX00_SHOW00(widgets::mainWindowWidget());
     detail->filter()->ClearFilter();
     detail->showLines(lines, m_last.periodText);
     printing::AutoFitGridColumns(*detail->DBGridEh2);

@@ -12,9 +12,8 @@
 #include "reports/engine/PatientFees.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/ui/TInputEditBDE.h"
-#include "shell/ui/TfrmMain.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -128,7 +127,7 @@ void TfrmZYSF_ZYBRFY_TJ0000::ShowFeeLines()
     const db::ResultSet patient = hisDb().query(S("SELECT BRID00, BRXM00, BRXB00 FROM BM_BRXXB0 WHERE BRBLH0 = :blh ORDER BY BRID00"),
                                                 {{S("blh"), record}});
     const ReportInputs& in = statisticInputs();
-    auto* w = new accounts::TfrmZYSF_ZYBRFY_TJMX00(shell::frmMain ? shell::frmMain->hostWidget() : nullptr);
+    auto* w = new accounts::TfrmZYSF_ZYBRFY_TJMX00(widgets::mainWindowWidget());
     w->Label1->setText(S("门诊号"));
     w->edZYH000->setText(record);
     if (!patient.empty()) {
@@ -142,10 +141,7 @@ void TfrmZYSF_ZYBRFY_TJ0000::ShowFeeLines()
     w->ExtraCondition.fromDateTime = from + in.fromTime.toString(S("HH:mm:ss"));
     w->ExtraCondition.toDateTime = to + in.toTime.toString(S("HH:mm:ss"));
     w->ShowDetail(S("99"));
-    if (shell::frmMain)
-        static_cast<shell::ChildHost*>(shell::frmMain)->showChild(w);
-    else
-        w->show();
+    widgets::showChildWindow(w);
 }
 
 void TfrmZYSF_ZYBRFY_TJ0000::SettleCurrent()
@@ -163,11 +159,11 @@ void TfrmZYSF_ZYBRFY_TJ0000::SettleCurrent()
         ui::message(this, S("提示"), S("该病人对应的费别，系统不允许直接结算！"), ui::Icon::Information);
         return;
     }
-    if (!shell::frmMain)
+    if (!widgets::mainWindowHost())
         return;
-    shell::openWindow(S("TfrmMZSF_FYJS00"), shell::OpenHow::Child,
+    widgets::openWindow(S("TfrmMZSF_FYJS00"), widgets::OpenHow::Child,
                       {S("SetAccountType:1"), S("SetText:edBRBLH0=") + p.recordNo, S("LoadPatient:") + QString::number(p.patientId)},
-                      *shell::frmMain, S("门诊病人费用结算"));
+                      *widgets::mainWindowHost(), S("门诊病人费用结算"));
 }
 
 void TfrmZYSF_ZYBRFY_TJ0000::fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form)

@@ -426,7 +426,7 @@ void SchemeVisitSearchDialog::DispatchRegistration()
 
 void SchemeVisitSearchDialog::btnCFYJD0Click()
 {
-    std::unique_ptr<QWidget> picker(shell::createWindow(QStringLiteral("TfrmZYSF_SelectDJH000"), this));
+    std::unique_ptr<QWidget> picker(widgets::createWindow(QStringLiteral("TfrmZYSF_SelectDJH000"), this));
     if (auto* dialog = qobject_cast<QDialog*>(picker.get()); dialog && ui::runModal(*dialog) == QDialog::Accepted)
         finishChoice();
 }

@@ -4,13 +4,13 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
+#include "session/DefaultPrinter.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "settings/engine/PaperSetup.h"
 #include "settings/engine/SystemParams.h"
-#include "shell/ui/TfrmMain.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -383,12 +383,12 @@ TfrmZYSF_SetupPrinters::TfrmZYSF_SetupPrinters(QWidget* parent) : QDialog(parent
     const QStringList printers = InstalledPrinters();
     auto* rows = new QGridLayout(this);
     rows->addWidget(new QLabel(QStringLiteral("系统默认打印机"), this), 0, 0);
-    auto* lvlPrinter = settingsNamed(new QLineEdit(shell::gDefaultPrinterName, this), "lvlPrinter");
+    auto* lvlPrinter = settingsNamed(new QLineEdit(session::gDefaultPrinterName, this), "lvlPrinter");
     lvlPrinter->setReadOnly(true);
     rows->addWidget(lvlPrinter, 0, 1);
     rows->addWidget(new QLabel(QStringLiteral("其它票据打印机"), this), 1, 0);
     cbPrinters = settingsCombo(this, "cbPrinters", printers, true);
-    cbPrinters->setCurrentText(session::gOtherPrinter.isEmpty() ? shell::gDefaultPrinterName : session::gOtherPrinter);
+    cbPrinters->setCurrentText(session::gOtherPrinter.isEmpty() ? session::gDefaultPrinterName : session::gOtherPrinter);
     rows->addWidget(cbPrinters, 1, 1);
     ckGHD = settingsNamed(new QCheckBox(QStringLiteral("设置挂号单打印机(&G)"), this), "ckGHD");
     lbGHD = settingsNamed(new QLabel(QStringLiteral("挂号单打印机"), this), "lbGHD");

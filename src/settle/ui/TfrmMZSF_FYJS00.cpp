@@ -9,8 +9,8 @@
 #include "invoice/engine/InvoicingSystem.h"
 #include "invoice/ui/InvoicePrinting.h"
 #include "settle/engine/FeeSettlement.h"
-#include "shell/ui/ModuleRights.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/ModuleRights.h"
+#include "widgets/ui/WindowHost.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
 #include "interfaces/ui/CardEntryControls.h"
@@ -552,7 +552,7 @@ public:
     bool cardMatchesPatient(const QString& cardNo) override { return cards::CheckCardMatchesPatient(cardNo); }
     bool vipModuleRight(qint64 feeClass, const QString& module) override
     {
-        return shell::CheckVipModuleRight(QString::number(feeClass), module) != 0;
+        return widgets::CheckVipModuleRight(QString::number(feeClass), module) != 0;
     }
     int selfPayInsuredEntries(qint64 patientId) override
     {
@@ -622,11 +622,11 @@ private:
     QWidget* m_window;
     int modal(const QString& className, const QStringList& setup, const QString& caption)
     {
-        if (!shell::frmMain) {
+        if (!widgets::mainWindowHost()) {
             notBuiltYet(caption);
             return 0;
         }
-        return shell::runModalWindow(className, setup, *shell::frmMain, caption);
+        return widgets::runModalWindow(className, setup, *widgets::mainWindowHost(), caption);
     }
 };
 

@@ -7,7 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/TfrmMain.h"
+#include "widgets/ui/WindowHost.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -133,9 +133,9 @@ TfrmMZSF_FYJS00* TfrmMZSF_MZZFBRFYJS::BitBtn1Click()
     if (card.isEmpty() || reg.isEmpty())
         return nullptr;
     TfrmMZSF_FYJS00* settle = nullptr;
-    if (shell::frmMain) {
-        settle = qobject_cast<TfrmMZSF_FYJS00*>(shell::openWindow(QStringLiteral("TfrmMZSF_FYJS00"), shell::OpenHow::Child,
-                                                                  {QStringLiteral("SetAccountType:1")}, *shell::frmMain,
+    if (widgets::mainWindowHost()) {
+        settle = qobject_cast<TfrmMZSF_FYJS00*>(widgets::openWindow(QStringLiteral("TfrmMZSF_FYJS00"), widgets::OpenHow::Child,
+                                                                  {QStringLiteral("SetAccountType:1")}, *widgets::mainWindowHost(),
                                                                   QStringLiteral("门诊病人费用结算")));
     } else {
         settle = new TfrmMZSF_FYJS00;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/engine/CommandWindow.h"
+#include "widgets/ui/WindowHost.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,15 +13,7 @@ class QWidget;
 
 namespace his::shell {
 
-// How a command opens its window.
-enum class OpenHow {
-    Child,    // a new child window each time
-    One,      // the one child window of its kind: brought forward when open
-    Modal,    // a modal dialog
-    Window,   // a separate window, not modal
-    ByName,   // OpenChildByName with the window's component name
-    Special,  // the main window handles it itself (tool bar, lock, re-login, exit, calculator ...)
-};
+using widgets::OpenHow;
 
 // What running a row does beyond its way of opening. The rows with OpenHow::Special are the
 // main window's own handlers, except Nothing (also Special), which the runner skips.
@@ -88,22 +81,16 @@ const std::vector<CommandDef>& commandTable();
 const QStringList& topLevelMenus();
 const CommandDef* findCommand(const QString& action);
 
-// "TfrmMZSF_BRGH00" -> "frmMZSF_BRGH00": the component name of a window of that class.
-QString componentNameOf(const QString& className);
+using widgets::componentNameOf;
 // The component name of the registration window, closed first by some commands.
 inline constexpr auto RegistrationWindowName = "frmMZSF_BRGH00";
 
-// Windows by class name, kept in the program's registry (each subsystem registers its own). A
-// class a later step builds opens a placeholder that says it is not built yet and records how it
-// was opened; those classes are listed in notBuiltWindowClasses.
-using WindowFactory = std::function<QWidget*(QWidget* parent)>;
-void registerWindowClass(const QString& className, WindowFactory factory);
-void unregisterWindowClass(const QString& className);
-bool isWindowClassRegistered(const QString& className);
-// A window without an objectName gets its component name.
-QWidget* createWindow(const QString& className, QWidget* parent);
-// The window classes the commands and the main window name that are not built yet.
-const QStringList& notBuiltWindowClasses();
+using widgets::createWindow;
+using widgets::isWindowClassRegistered;
+using widgets::notBuiltWindowClasses;
+using widgets::registerWindowClass;
+using widgets::unregisterWindowClass;
+using widgets::WindowFactory;
 
 using widgets::CommandWindow;
 using widgets::parseSetupCall;
@@ -115,18 +102,10 @@ using CommandParameterSource = std::function<QString(const QString& name, const 
 void setCommandParameterSource(CommandParameterSource source);
 
 // What the main window offers to the command runner (so the runner is tested without it).
-class ChildHost {
+class ChildHost : public widgets::WindowHost {
 public:
-    virtual ~ChildHost() = default;
-    // The open child window with that component name (without case), or nullptr.
-    virtual QWidget* findChildWindow(const QString& componentName) = 0;
-    virtual void showChild(QWidget* window) = 0;
-    virtual void bringForward(QWidget* window) = 0;
-    virtual QWidget* hostWidget() = 0;
     // Special commands (tool bar, lock, re-login, exit, calculator ...).
     virtual void runSpecial(const CommandDef& command) = 0;
-    // Closes an open child window; by default QWidget::close on it.
-    virtual void closeChild(QWidget* window);
 };
 
 // Runs a command the way its row says; returns the window it opened or brought forward
@@ -134,21 +113,13 @@ public:
 // An error while a window is created or set up propagates; the window is freed.
 QWidget* runCommand(const CommandDef& command, ChildHost& host);
 
-// Opens a window of a class with set-up calls, as Child, One, Modal or Window; for the main
-// window's special handlers (system parameters, password, about). The caption names the
-// command for a placeholder.
-QWidget* openWindow(const QString& className, OpenHow how, const QStringList& setup, ChildHost& host,
-                    const QString& caption = {});
-// Runs a modal window; `done` sees it and its result before it is freed.
-int runModalWindow(const QString& className, const QStringList& setup, ChildHost& host, const QString& caption = {},
-                   const std::function<void(QWidget& window, int result)>& done = {});
+using widgets::openWindow;
+using widgets::runModalWindow;
 
 // The classes OpenChildByName may open: the main window registers these at its first showing.
 const QStringList& openByNameClasses();
-void registerOpenByNameClass(const QString& className);
-void clearOpenByNameClasses();
-// Brings the open child of that component name forward, else opens a child of the registered
-// class "T" + name; an unregistered name gets the error box and opens nothing.
-QWidget* OpenChildByName(const QString& name, ChildHost& host);
+using widgets::clearOpenByNameClasses;
+using widgets::OpenChildByName;
+using widgets::registerOpenByNameClass;
 
 } // namespace his::shell

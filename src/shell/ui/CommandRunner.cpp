@@ -2,7 +2,6 @@
 #include "widgets/ui/Messages.h"
 #include "session/Parameter.h"
 #include "session/StaffCard.h"
-#include "shell/ui/TfrmPlaceholder.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QDialog>
@@ -34,70 +33,6 @@ bool choiceApplies(const CommandChoice& choice)
     return equal == choice.whenEqual;
 }
 
-// Exact class names, found without case as the original's class list found them.
-QStringList& openByNameRegistry()
-{
-    static QStringList names;
-    return names;
-}
-
-void applyOne(QWidget& window, const SetupCall& call)
-{
-    if (auto* own = dynamic_cast<CommandWindow*>(&window); own && own->applySetup(call))
-        return;
-    if (call.name == QLatin1String("SetCaption")) {
-        window.setWindowTitle(call.argument);
-        return;
-    }
-    if (call.name == QLatin1String("SetTag")) {
-        window.setProperty("tag", call.argument.toInt());
-        return;
-    }
-    if (call.name == QLatin1String("HideControl") || call.name == QLatin1String("SetActiveControl")) {
-        if (auto* control = window.findChild<QWidget*>(call.argument)) {
-            if (call.name == QLatin1String("HideControl"))
-                control->hide();
-            else
-                control->setFocus();
-            return;
-        }
-    }
-    throw std::runtime_error(QStringLiteral("窗口%1不能执行设置%2!").arg(window.objectName(), call.name).toStdString());
-}
-
-// A new window with its set-up calls applied; freed when a call fails.
-std::unique_ptr<QWidget> create(const QString& className, OpenHow how, const QStringList& setup, ChildHost& host,
-                                const QString& caption)
-{
-    std::unique_ptr<QWidget> window(createWindow(className, host.hostWidget()));
-    if (auto* placeholder = qobject_cast<TfrmPlaceholder*>(window.get()))
-        placeholder->recordOpening(caption, how);
-    for (const QString& call : setup)
-        applyOne(*window, parseSetupCall(call));
-    return window;
-}
-
-QWidget* showAsChild(std::unique_ptr<QWidget> window, ChildHost& host)
-{
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    host.showChild(window.get());
-    return window.release();
-}
-
-QWidget* openChildByName(const QString& name, ChildHost& host, const QString& caption)
-{
-    if (QWidget* open = host.findChildWindow(name)) {
-        host.bringForward(open);
-        return open;
-    }
-    const QString wanted = QLatin1Char('T') + name;
-    for (const QString& className : openByNameRegistry())
-        if (className.compare(wanted, Qt::CaseInsensitive) == 0)
-            return showAsChild(create(className, OpenHow::ByName, {}, host, caption), host);
-    widgets::ShowErrorBox(name + QStringLiteral("没有注册,请在TfrmMain.FormShow中注册! "));
-    return nullptr;
-}
-
 QWidget* staffCardIssue(const CommandDef& command, ChildHost& host)
 {
     int tag = 0;
@@ -113,8 +48,8 @@ QWidget* staffCardIssue(const CommandDef& command, ChildHost& host)
     // The ordinary card window, whatever SF_FPLXBZ0 says.
     const CommandDef& card = *findCommand(QStringLiteral("Action_BR_dj0000"));
     QWidget* window = openWindow(card.windowClass, card.how, card.setup, host, card.caption);
-    applyOne(*window, {QStringLiteral("SetTag"), QString::number(tag)});
-    applyOne(*window, {QStringLiteral("SetPatientName"), patientName});
+    widgets::applySetupCall(*window, {QStringLiteral("SetTag"), QString::number(tag)});
+    widgets::applySetupCall(*window, {QStringLiteral("SetPatientName"), patientName});
     return window;
 }
 
@@ -125,11 +60,6 @@ void setCommandParameterSource(CommandParameterSource source)
     parameterSource() = std::move(source);
 }
 
-void ChildHost::closeChild(QWidget* window)
-{
-    window->close();
-}
-
 const QStringList& openByNameClasses()
 {
     static const QStringList classes = {
@@ -138,69 +68,6 @@ const QStringList& openByNameClasses()
         QStringLiteral("TfrmMZSF_PJLXGL"),   QStringLiteral("TfrmMZSF_MZZFBRFYJS"),
     };
     return classes;
-}
-
-void registerOpenByNameClass(const QString& className)
-{
-    if (!openByNameRegistry().contains(className, Qt::CaseInsensitive))
-        openByNameRegistry() << className;
-}
-
-void clearOpenByNameClasses()
-{
-    openByNameRegistry().clear();
-}
-
-QWidget* OpenChildByName(const QString& name, ChildHost& host)
-{
-    return openChildByName(name, host, QString());
-}
-
-int runModalWindow(const QString& className, const QStringList& setup, ChildHost& host, const QString& caption,
-                   const std::function<void(QWidget& window, int result)>& done)
-{
-    std::unique_ptr<QWidget> window = create(className, OpenHow::Modal, setup, host, caption);
-    auto* dialog = qobject_cast<QDialog*>(window.get());
-    if (!dialog)
-        throw std::logic_error("a modal window must be a dialog: " + className.toStdString());
-    // A window whose set-up found nothing to show (a cancelled question) is not shown.
-    if (window->property("declined").toBool())
-        return QDialog::Rejected;
-    const int result = ui::runModal(*dialog);
-    if (done)
-        done(*window, result);
-    return result;
-}
-
-QWidget* openWindow(const QString& className, OpenHow how, const QStringList& setup, ChildHost& host,
-                    const QString& caption)
-{
-    switch (how) {
-    case OpenHow::One:
-        if (QWidget* open = host.findChildWindow(componentNameOf(className))) {
-            host.bringForward(open);
-            return open;
-        }
-        return showAsChild(create(className, how, setup, host, caption), host);
-    case OpenHow::Child:
-        return showAsChild(create(className, how, setup, host, caption), host);
-    case OpenHow::Modal:
-        runModalWindow(className, setup, host, caption);
-        return nullptr;
-    case OpenHow::Window: {
-        std::unique_ptr<QWidget> window = create(className, how, setup, host, caption);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        if (!window->isWindow())
-            window->setWindowFlag(Qt::Window);
-        window->show();
-        return window.release();
-    }
-    case OpenHow::ByName:
-        return openChildByName(componentNameOf(className), host, caption);
-    case OpenHow::Special:
-        break;
-    }
-    throw std::logic_error("a special command opens no window by itself: " + className.toStdString());
 }
 
 QWidget* runCommand(const CommandDef& command, ChildHost& host)

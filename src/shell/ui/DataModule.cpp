@@ -1,6 +1,6 @@
 #include "shell/ui/DataModule.h"
 
-#include "shell/engine/DbRoutines.h"
+#include "widgets/engine/DbRoutines.h"
 #include "widgets/ui/Messages.h"
 #include "session/LoginValues.h"
 #include "session/Installation.h"

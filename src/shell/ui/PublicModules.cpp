@@ -14,8 +14,6 @@
 
 namespace his::shell {
 
-bool gReportAdoConnected = false;
-
 namespace {
 
 // The identity record handed to the module library, by value.
@@ -27,12 +25,6 @@ struct TallvarRecord {
     const char* departmentName;
     int departmentId;
 };
-
-std::unique_ptr<db::Connection>& reportConnection()
-{
-    static std::unique_ptr<db::Connection> c;
-    return c;
-}
 
 } // namespace
 
@@ -77,31 +69,6 @@ bool EraseTempFiles(const QString& folder, const QString& patterns)
     const bool result = erase(f.constData(), p.constData()) != 0;
     library.unload();
     return result;
-}
-
-bool ConnectReportAdo()
-{
-    try {
-        db::Connection& his = db::connection(QStringLiteral("His_DB"));
-        reportConnection() = db::Connection::open(QStringLiteral("his_ADOConnect"), his.params());
-        gReportAdoConnected = true;
-    } catch (const std::exception& e) {
-        qCWarning(lcApp) << "report connection failed:" << e.what();
-        reportConnection().reset();
-        gReportAdoConnected = false;
-    }
-    return gReportAdoConnected;
-}
-
-db::Connection* reportAdoConnection()
-{
-    return reportConnection().get();
-}
-
-void closeReportAdo()
-{
-    reportConnection().reset();
-    gReportAdoConnected = false;
 }
 
 } // namespace his::shell

@@ -3,7 +3,7 @@
 #include "shell/ui/TfrmLogin.h"
 #include "shell/ui/TfrmMain.h"
 
-#include "shell/ui/Authentication.h"
+#include "widgets/ui/Authentication.h"
 #include "shell/ui/DataModule.h"
 #include "session/LoginValues.h"
 #include "session/Installation.h"

@@ -1,9 +1,9 @@
 #include "shell/ui/TfrmLogin.h"
 
-#include "shell/ui/Authentication.h"
+#include "widgets/ui/Authentication.h"
 #include "platform/db/Connection.h"
 #include "shell/ui/DataModule.h"
-#include "shell/engine/DbRoutines.h"
+#include "widgets/engine/DbRoutines.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
 #include "widgets/ui/Messages.h"
@@ -36,6 +36,12 @@
 #include <QVBoxLayout>
 
 namespace his::shell {
+
+using widgets::LoginUser;
+using widgets::NameSource;
+using widgets::VerifyPurpose;
+using widgets::VerifyUser;
+namespace verify = widgets::verify;
 
 QString gDbInstanceName;
 QString gDbHostName;
@@ -431,7 +437,7 @@ void TfrmLogin::ProbeCardLogin()
 
 void TfrmLogin::PrepareAfterConnect()
 {
-    SyncClockWithServer();
+    widgets::SyncClockWithServer();
     ReadServerInstance();
     CheckSoftwareVersion(m_allowedDeptKinds);
     session::staffCardReader().PrepareCardReaders();

@@ -2,7 +2,7 @@
 
 #include "widgets/ui/MessageWindows.h"
 
-#include "shell/ui/Authentication.h"
+#include "widgets/ui/Authentication.h"
 #include "platform/db/Connection.h"
 #include "shell/ui/CashierWindow.h"
 #include "shell/ui/DataModule.h"
@@ -32,6 +32,11 @@
 #include <QVBoxLayout>
 
 namespace his::shell {
+
+using widgets::NameSource;
+using widgets::VerifyPurpose;
+using widgets::VerifyUser;
+namespace verify = widgets::verify;
 
 namespace {
 

@@ -4,9 +4,10 @@
 #include "shell/ui/CashierWindow.h"
 #include "platform/db/Connection.h"
 #include "shell/ui/DataModule.h"
-#include "shell/engine/DbRoutines.h"
+#include "widgets/engine/DbRoutines.h"
 #include "shell/engine/MainWindowData.h"
 #include "session/ChargeParameters.h"
+#include "session/DefaultPrinter.h"
 #include "session/ModuleRights.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"
@@ -56,7 +57,6 @@ namespace his::shell {
 Tallvar gLoginSnapshot;
 QString gTodayDashText;
 QString gTodayText;
-QString gDefaultPrinterName;
 TfrmMain* frmMain = nullptr;
 QString gIdleLockMinutes = QStringLiteral("-1");
 
@@ -179,6 +179,8 @@ QStringList OperatorModules(db::Connection& db, const QString& systemCode, qint6
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     frmMain = this;
+    // Windows open each other and find their dialogs' parent through the main window's host.
+    widgets::setMainWindowHost(this);
     setObjectName(QStringLiteral("frmMain"));
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
@@ -220,6 +222,8 @@ TfrmMain::~TfrmMain()
     delete m_background;
     if (frmMain == this)
         frmMain = nullptr;
+    if (widgets::mainWindowHost() == this)
+        widgets::setMainWindowHost(nullptr);
 }
 
 void TfrmMain::createMenus()
@@ -446,7 +450,7 @@ bool TfrmMain::PrepareSession()
                         ui::Icon::Question, ui::Buttons::YesNo, ui::Answer::No) != ui::Answer::Yes)
             return failSession();
     }
-    gDefaultPrinterName = QPrinterInfo::defaultPrinterName();
+    session::gDefaultPrinterName = QPrinterInfo::defaultPrinterName();
     {
         // The outside systems' states (the invoicing system's link) follow the title.
         ui::DialogAsk ask(this);

@@ -30,14 +30,7 @@ namespace his::shell {
 // Minutes of the idle lock as read at the first showing ("-1": off).
 extern QString gIdleLockMinutes;
 
-// A child window with a close check of its own (unsaved entries): asked before the main window
-// closes, before a re-login and when another operator takes the workstation at the lock window;
-// false keeps it (and the main window) open.
-class ChildCloseCheck {
-public:
-    virtual ~ChildCloseCheck() = default;
-    virtual bool FormCloseQuery() = 0;
-};
+using widgets::ChildCloseCheck;
 
 // The identity handed to the report centre and the public modules.
 struct Tallvar {
@@ -53,7 +46,6 @@ void CopyLoginSnapshot();
 
 extern QString gTodayDashText;       // today as "Y-M-D", set when the main window opens
 extern QString gTodayText;           // today as "Y年M月D日", set when the main window opens
-extern QString gDefaultPrinterName;  // the workstation's default printer at start
 
 // The internal names (MKNBMC) of the modules of a system the operator holds: every module for
 // operator 0, never a module flagged "0" for anyone else.

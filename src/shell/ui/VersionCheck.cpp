@@ -1,7 +1,7 @@
 #include "shell/ui/VersionCheck.h"
 
 #include "shell/ui/DataModule.h"
-#include "shell/engine/DbRoutines.h"
+#include "widgets/engine/DbRoutines.h"
 #include "widgets/ui/Messages.h"
 #include "session/LoginValues.h"
 #include "session/LoginIni.h"

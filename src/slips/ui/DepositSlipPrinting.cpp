@@ -6,6 +6,7 @@
 #include "platform/core/Ask.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Workstation.h"
+#include "session/DefaultPrinter.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
@@ -21,7 +22,6 @@
 #include "platform/report/ReportError.h"
 #include "platform/report/Template.h"
 #include "printing/ui/LayoutForm.h"
-#include "shell/ui/TfrmMain.h"
 #include "templates/engine/TemplateRules.h"
 #include "templates/ui/TemplatePrinting.h"
 
@@ -179,7 +179,7 @@ void PrintDepositReceiptFr3(const QString& documentNo, const QString& serial, co
     // The receipt goes to the invoice printer; the start-up's printer takes the jobs again however it ends.
     common::SwitchDefaultPrinter(session::gInvoicePrinter);
     struct Restore {
-        ~Restore() { common::SwitchDefaultPrinter(shell::gDefaultPrinterName); }
+        ~Restore() { common::SwitchDefaultPrinter(session::gDefaultPrinterName); }
     } restore;
     const DepositReceiptFile data = DepositReceiptFileOf(db::connection(S("His_DB")), documentNo, serial, name,
                                                          his::clock().now().date());

@@ -14,9 +14,8 @@
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/TfrmMain.h"
 #include "slips/engine/HandInReportData.h"
 #include "slips/ui/HandInReportLayouts.h"
 
@@ -311,9 +310,9 @@ void dailyReport(const QString& sheetNo, const QString& caption, bool direct)
     }
     if (format == u"3") {
         // The accounting format: the cash-income audit of the slip's period and cashier instead of a printout.
-        if (shell::frmMain)
-            shell::openWindow(S("TfrmZYSF_XJSRRBB_KJPZ00"), shell::OpenHow::Child, {S("ShowHandInSlip:") + sheetNo.trimmed()},
-                              *shell::frmMain, S("收费员现金收入审核表"));
+        if (widgets::mainWindowHost())
+            widgets::openWindow(S("TfrmZYSF_XJSRRBB_KJPZ00"), widgets::OpenHow::Child, {S("ShowHandInSlip:") + sheetNo.trimmed()},
+                              *widgets::mainWindowHost(), S("收费员现金收入审核表"));
         return;
     }
     db::Connection& db = hisDb();

@@ -10,11 +10,11 @@
 #include "platform/report/Preview.h"
 #include "platform/report/Template.h"
 #include "platform/ui/Dialogs.h"
+#include "session/DefaultPrinter.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/TfrmMain.h"
 #include "slips/engine/DayLists.h"
 #include "slips/engine/PatientSlips.h"
 
@@ -40,7 +40,7 @@ report::TextFont slipFont(double size, bool bold = false)
 
 // Puts the start-up printer back however the print ends.
 struct PrinterRestore {
-    ~PrinterRestore() { common::SwitchDefaultPrinter(shell::gDefaultPrinterName); }
+    ~PrinterRestore() { common::SwitchDefaultPrinter(session::gDefaultPrinterName); }
 };
 
 } // namespace

@@ -10,12 +10,12 @@
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
+#include "session/DefaultPrinter.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "widgets/ui/Messages.h"
-#include "shell/ui/TfrmMain.h"
 #include "slips/engine/RegistrationSlipData.h"
 #include "slips/engine/RegistrationSlipRules.h"
 #include "slips/ui/RegistrationSlipLayouts.h"
@@ -196,7 +196,7 @@ void PrintRegistrationSlip(RegistrationSlipValues& slip, const QString& regNo)
     common::SwitchDefaultPrinter(gRegSlipPrinter);
     // The start-up's printer takes the jobs again however the print ends.
     struct Restore {
-        ~Restore() { common::SwitchDefaultPrinter(shell::gDefaultPrinterName); }
+        ~Restore() { common::SwitchDefaultPrinter(session::gDefaultPrinterName); }
     } restore;
     ui::DialogAsk ask;
     try {

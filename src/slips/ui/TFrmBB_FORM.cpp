@@ -1,6 +1,6 @@
 #include "TFrmBB_FORM.h"
 
-#include "shell/ui/PublicModules.h"
+#include "session/ReportConnection.h"
 
 #include "ReportLayout.h"
 #include "platform/core/Text.h"
@@ -399,11 +399,11 @@ void TFrmBB_FORM::BtnOKClick()
     if (m_report->dataKind != 0) {
         // A procedure report runs on the report centre's own connection; what it writes there
         // (its scratch rows) is never committed.
-        if (!shell::gReportAdoConnected && !shell::ConnectReportAdo()) {
+        if (!session::gReportAdoConnected && !session::ConnectReportAdo()) {
             widgets::ShowErrorBox(S("报表数据库连接失败，不能运行报表！"));
             return;
         }
-        db::Connection& reports = *shell::reportAdoConnection();
+        db::Connection& reports = *session::reportAdoConnection();
         db::SaveScope save(reports);
         run = runReport(reports, *m_report, values, loginUser());
         save.rollback();

@@ -4,6 +4,16 @@
 
 namespace his::widgets {
 
+// How a command opens its window.
+enum class OpenHow {
+    Child,    // a new child window each time
+    One,      // the one child window of its kind: brought forward when open
+    Modal,    // a modal dialog
+    Window,   // a separate window, not modal
+    ByName,   // OpenChildByName with the window's component name
+    Special,  // the main window handles it itself (tool bar, lock, re-login, exit, calculator ...)
+};
+
 // One set-up call of a command row: "SetMode:门诊病人购卡" is {"SetMode", "门诊病人购卡"}.
 struct SetupCall {
     QString name;

@@ -20,7 +20,7 @@
 #include "shell/engine/RequiredRows.h"
 #include "session/LoginIni.h"
 #include "shell/engine/RequiredRows.h"
-#include "shell/ui/TfrmPlaceholder.h"
+#include "widgets/ui/TfrmPlaceholder.h"
 #include "charge/register.h"
 #include "platform/registry/Registry.h"
 #include "support/Fixtures.h"
@@ -65,7 +65,7 @@ protected:
         interfaces::setInsuranceClientLink(&client);
         setChargeWindowHost(&host);
         // The search is checked up to the fee window it opens: a stand-in that records how.
-        shell::registerWindowClass(FeeWindowClass, [](QWidget* p) { return new shell::TfrmPlaceholder(FeeWindowClass, p); });
+        shell::registerWindowClass(FeeWindowClass, [](QWidget* p) { return new widgets::TfrmPlaceholder(FeeWindowClass, p); });
         db::SaveScope save(db());
         shell::seedRequiredDictionaries(db());
         test::seedChargeRows(db());
@@ -119,10 +119,10 @@ protected:
             texts << d.caption + QLatin1Char('|') + d.text;
         return texts;
     }
-    shell::TfrmPlaceholder* opened(const QString& className) const
+    widgets::TfrmPlaceholder* opened(const QString& className) const
     {
         for (const QPointer<QWidget>& w : host.shown)
-            if (auto* p = qobject_cast<shell::TfrmPlaceholder*>(w.data()); p && p->className() == className)
+            if (auto* p = qobject_cast<widgets::TfrmPlaceholder*>(w.data()); p && p->className() == className)
                 return p;
         return nullptr;
     }
@@ -274,7 +274,7 @@ TEST_F(FeeSearch, InvoiceNumberFindsTheBillsVisitOrOpensTheWalkInRefund)
     d.edFPH000->setText(QString::number(InvoiceWalkIn));
     d.SearchRegistrations();
     EXPECT_EQ(d.QDialog::result(), QDialog::Accepted);
-    shell::TfrmPlaceholder* refund = opened(QStringLiteral("TfrmMZSF_FYXX00_TuiKuan"));
+    widgets::TfrmPlaceholder* refund = opened(QStringLiteral("TfrmMZSF_FYXX00_TuiKuan"));
     ASSERT_NE(refund, nullptr);
     EXPECT_EQ(refund->setupCalls(),
               (QStringList{"SetPatientId:900005", "SetInsuranceRegNo:0", "SetText:edMZH000=0", "SetText:edBRXM00=周子涵",
@@ -329,7 +329,7 @@ TEST_F(FeeSearch, CorrectionByCardWithoutVisitOpensTheCardHoldersCorrection)
     d.SearchRegistrations();
     EXPECT_EQ(messages(), QStringList{QStringLiteral("继续确认|系统未找到该病人的挂号信息,是否继续查找该病人的更正信息?")});
     EXPECT_EQ(d.QDialog::result(), QDialog::Accepted);
-    shell::TfrmPlaceholder* w = opened(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"));
+    widgets::TfrmPlaceholder* w = opened(QStringLiteral("TfrmMZSF_FYXX00_TuiFei"));
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(inOrder(w->setupCalls(), {"SetPatientId:900003", "SetInsuranceRegNo:0", "SetText:edMZH000=0",
                                           "SetText:edBRXM00=赵建国", "SetText:edBRLB00=门诊预交金",
@@ -396,7 +396,7 @@ TEST_F(FeeSearch, ChoosingAVisitOpensTheFeeWindowWithItsSetupInOrder)
     d.SearchRegistrations();
     d.btnSelectClick();
     EXPECT_EQ(d.QDialog::result(), QDialog::Accepted);
-    shell::TfrmPlaceholder* w = opened(QStringLiteral("TfrmMZSF_FYXX00_REG000"));
+    widgets::TfrmPlaceholder* w = opened(QStringLiteral("TfrmMZSF_FYXX00_REG000"));
     ASSERT_NE(w, nullptr);
     const QStringList calls = w->setupCalls();
     EXPECT_TRUE(inOrder(calls, {"SetRegKindLimit:0", "SetText:edcardno=", "SetText:edBRICKH=YK900001",
@@ -450,14 +450,14 @@ TEST_F(FeeSearch, DispatcherRoutesByModeAndRefuses)
         EXPECT_EQ(messages(), c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
         ASSERT_EQ(host.shown.size(), c.window ? 1u : 0u);
         if (c.window) {
-            auto* w = qobject_cast<shell::TfrmPlaceholder*>(host.shown.front().data());
+            auto* w = qobject_cast<widgets::TfrmPlaceholder*>(host.shown.front().data());
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(w->className(), QString::fromUtf8(c.window));
             EXPECT_EQ(r.opened, w);
         }
     }
     // The refund window gets the special-refund flag first and loads the settled fees last.
-    auto* refund = qobject_cast<shell::TfrmPlaceholder*>(host.shown.front().data());
+    auto* refund = qobject_cast<widgets::TfrmPlaceholder*>(host.shown.front().data());
     ASSERT_NE(refund, nullptr);
     EXPECT_EQ(refund->setupCalls().first(), QStringLiteral("SetTKSFBXZBR_Tuikuan:Y"));
     EXPECT_TRUE(inOrder(refund->setupCalls(), {"SetPatientId:900004", "SetInsuranceRegNo:0", "SetText:edICKH01=YK900004",
@@ -484,7 +484,7 @@ TEST_F(FeeSearch, PlaceholderRegistrationMustBeRegisteredFirst)
     dialogs.clear();
     dialogs.answer(ui::Answer::Yes);
     EXPECT_NE(OpenChargeFormForPatient(row, in, nullptr).opened, nullptr);
-    shell::TfrmPlaceholder* reg = opened(QStringLiteral("TFRMMZSF_BRZSGH"));
+    widgets::TfrmPlaceholder* reg = opened(QStringLiteral("TFRMMZSF_BRZSGH"));
     ASSERT_NE(reg, nullptr);
     EXPECT_EQ(reg->setupCalls(), QStringList{QStringLiteral("SetText:Edit1=800001")});
 }
@@ -620,7 +620,7 @@ TEST_F(InsuranceCard, ReadingTheCardStoresBalanceAndCardNoAndFillsTheFeeWindow)
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT YBZHYE FROM SF_BRZHXX WHERE BRID00 = 900002")).toDouble(), 123.45);
     EXPECT_EQ(db().queryValue(QStringLiteral("SELECT YBKH00 FROM BM_BRXXB0 WHERE BRID00 = 900002")).toString(),
               QStringLiteral("C123"));
-    auto* w = qobject_cast<shell::TfrmPlaceholder*>(r.opened);
+    auto* w = qobject_cast<widgets::TfrmPlaceholder*>(r.opened);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(inOrder(w->setupCalls(), {"SetText:edcardno=C123", "SetText:edXMING0=李秀英", "SetText:edMZLSH0=MZ77",
                                           "SetText:edGHKSMC=内科", "SetText:edGRZHYE=123.45"}))

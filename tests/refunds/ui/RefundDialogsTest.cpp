@@ -4,7 +4,7 @@
 #include "platform/core/Text.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "shell/ui/ModuleRights.h"
+#include "widgets/ui/ModuleRights.h"
 #include "session/PasswordForms.h"
 #include "support/Fixtures.h"
 #include "support/Stations.h"
@@ -54,7 +54,7 @@ protected:
     }
     bool check(QString& who)
     {
-        return shell::CheckAuditorIfRequired(S("费用退费审核"), S("审核人"), S("SF_SHRXKHWH"), S("-1"), &who);
+        return widgets::CheckAuditorIfRequired(S("费用退费审核"), S("审核人"), S("SF_SHRXKHWH"), S("-1"), &who);
     }
 };
 

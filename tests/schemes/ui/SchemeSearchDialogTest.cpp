@@ -8,7 +8,7 @@
 #include "schemes/ui/SchemeSearchMembers.h"
 #include "session/ChargeParameters.h"
 #include "shell/engine/RequiredRows.h"
-#include "shell/ui/TfrmPlaceholder.h"
+#include "widgets/ui/TfrmPlaceholder.h"
 #include "support/Fixtures.h"
 
 #include <QLabel>
@@ -60,7 +60,7 @@ protected:
     QWidget* opened(const QString& className) const
     {
         for (const QPointer<QWidget>& w : host.shown) {
-            if (auto* p = qobject_cast<shell::TfrmPlaceholder*>(w.data()); p && p->className() == className)
+            if (auto* p = qobject_cast<widgets::TfrmPlaceholder*>(w.data()); p && p->className() == className)
                 return p;
             if (w && w->objectName() == className.mid(1))
                 return w.data();

@@ -4,7 +4,7 @@
 #include "settle/ui/TFrmMZSF_JMJKDAOP.h"
 #include "settle/ui/TfrmMZSF_FYJS00.h"
 #include "settle/ui/TfrmMZSF_MZZFBRFYJS.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/engine/CommandWindow.h"
 #include "printing/ui/LayoutForm.h"
 #include "session/LoginValues.h"
@@ -55,7 +55,7 @@ protected:
     std::unique_ptr<TfrmMZSF_FYJS00> handedOver(const QString& registrationNo)
     {
         auto window = std::unique_ptr<TfrmMZSF_FYJS00>(
-            static_cast<TfrmMZSF_FYJS00*>(shell::createWindow(S("TfrmMZSF_FYJS00"), nullptr)));
+            static_cast<TfrmMZSF_FYJS00*>(widgets::createWindow(S("TfrmMZSF_FYJS00"), nullptr)));
         for (const QString& call : {S("SetAccountType:1"), S("SetText:edGHH000=") + registrationNo, S("SetText:edTHBZ00=1"),
                                     S("SetSpecialDiseaseCode:"), S("ChargedPrescriptionNos:0"), S("ChargedSlipNos:0"),
                                     S("SetMaternitySettlement:0"), S("LoadPatient:501")})

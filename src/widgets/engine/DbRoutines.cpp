@@ -1,11 +1,11 @@
-#include "shell/engine/DbRoutines.h"
+#include "widgets/engine/DbRoutines.h"
 
 #include "platform/db/Connection.h"
 #include "platform/core/Clock.h"
 
 #include <QRegularExpression>
 
-namespace his::shell {
+namespace his::widgets {
 
 using db::Connection;
 using db::Params;
@@ -124,4 +124,4 @@ QString ReplaceAllText(const QString& text, const QString& search, const QString
     return out.replace(search, replacement);
 }
 
-} // namespace his::shell
+} // namespace his::widgets

@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace his::shell {
+namespace his::widgets {
 
 // Routines every window uses to talk to the database outside its own queries. They work on
 // the connection "His_DB"; a database error reaches the caller, whose save rolls back.
@@ -34,4 +34,4 @@ QString ReplaceAllText(const QString& text, const QString& search, const QString
 
 // Oracle date format ("YYYY.MM.DD HH24:MI:SS") to Qt's ("yyyy.MM.dd HH:mm:ss").
 QString oracleToQtDateFormat(const QString& oracleFormat);
-} // namespace his::shell
+} // namespace his::widgets

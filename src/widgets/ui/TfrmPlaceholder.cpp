@@ -1,11 +1,13 @@
-#include "shell/ui/TfrmPlaceholder.h"
+#include "widgets/ui/TfrmPlaceholder.h"
+
+#include "widgets/ui/WindowHost.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace his::shell {
+namespace his::widgets {
 
 TfrmPlaceholder::TfrmPlaceholder(const QString& className, QWidget* parent)
     : QDialog(parent), m_className(className)
@@ -52,4 +54,4 @@ void TfrmPlaceholder::updateText()
     lblMessage->setText(QStringLiteral("%1\n(%2)\n\n对不起,该功能尚未实现!").arg(caption, m_className));
 }
 
-} // namespace his::shell
+} // namespace his::widgets

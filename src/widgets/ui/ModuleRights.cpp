@@ -1,8 +1,8 @@
-#include "shell/ui/ModuleRights.h"
+#include "widgets/ui/ModuleRights.h"
 
-#include "shell/ui/Authentication.h"
+#include "widgets/ui/Authentication.h"
 #include "platform/db/Connection.h"
-#include "shell/engine/Commands.h"
+#include "widgets/ui/WindowHost.h"
 #include "widgets/ui/Messages.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <memory>
 
-namespace his::shell {
+namespace his::widgets {
 
 namespace {
 
@@ -52,7 +52,7 @@ int CheckVipModuleRight(const QString& feeClassId, const QString& moduleCode)
         return 1;
     if (HasModuleRight(moduleCode))
         return 1;
-    widgets::ShowErrorBox(QStringLiteral("VIP卡病人操作错误。请于管理员确认是否有【") + VipOperationName(moduleCode) +
+    ShowErrorBox(QStringLiteral("VIP卡病人操作错误。请于管理员确认是否有【") + VipOperationName(moduleCode) +
                  QStringLiteral("】权限"));
     return 0;
 }
@@ -98,10 +98,10 @@ bool CheckAuditorIfRequired(const QString& caption, const QString& label, const 
                                .trimmed();
         return true;
     case AuditorRefusal::IsOperator:
-        widgets::ShowWarningBox(QStringLiteral("当前操作员胸卡号于审核人胸卡号一致，不能进行审核！"));
+        ShowWarningBox(QStringLiteral("当前操作员胸卡号于审核人胸卡号一致，不能进行审核！"));
         return false;
     default:
-        widgets::ShowWarningBox(QStringLiteral("审核人不存在,请重新输入审核人胸卡号和密码!"));
+        ShowWarningBox(QStringLiteral("审核人不存在,请重新输入审核人胸卡号和密码!"));
         return false;
     }
 }
@@ -112,7 +112,7 @@ bool VerifyAuditor(const QString& caption, const QString& label, qint64* employe
     if (!entry.confirmed)
         return false;
     if (entry.badge == session::gOperatorBadgeNo.trimmed().toUpper()) {
-        widgets::ShowWarningBox(QStringLiteral("当前操作员胸卡号于审核人胸卡号一致，不能进行审核！"));
+        ShowWarningBox(QStringLiteral("当前操作员胸卡号于审核人胸卡号一致，不能进行审核！"));
         return false;
     }
     db::Connection& db = hisDb();
@@ -120,7 +120,7 @@ bool VerifyAuditor(const QString& caption, const QString& label, qint64* employe
         db.query(QStringLiteral("SELECT YGBH00, DLMM00, ZWXM00 FROM VW_SF_SFY000 WHERE UPPER(XKH000) = :badge AND CZBZ00 <> '2'"),
                  {{QStringLiteral("badge"), entry.badge}});
     if (staff.empty()) {
-        widgets::ShowWarningBox(QStringLiteral("无此审核人，请重新输入胸卡号!"));
+        ShowWarningBox(QStringLiteral("无此审核人，请重新输入胸卡号!"));
         return false;
     }
     switch (CheckAuditor(db, entry.badge, entry.password)) {
@@ -131,12 +131,12 @@ bool VerifyAuditor(const QString& caption, const QString& label, qint64* employe
             *employeeName = staff.first().str(u"ZWXM00").trimmed();
         return true;
     case AuditorRefusal::IsOperator:
-        widgets::ShowWarningBox(QStringLiteral("当前操作员胸卡号于审核人胸卡号一致，不能进行审核！"));
+        ShowWarningBox(QStringLiteral("当前操作员胸卡号于审核人胸卡号一致，不能进行审核！"));
         return false;
     default:
-        widgets::ShowWarningBox(QStringLiteral("密码不对!"));
+        ShowWarningBox(QStringLiteral("密码不对!"));
         return false;
     }
 }
 
-} // namespace his::shell
+} // namespace his::widgets

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/engine/Commands.h"
+#include "widgets/engine/CommandWindow.h"
 
 #include <QDialog>
 #include <optional>
@@ -8,7 +8,7 @@
 class QLabel;
 class QPushButton;
 
-namespace his::shell {
+namespace his::widgets {
 
 // Stands in for a window a later step builds: says so, and opens nothing else. It carries the
 // component name the real window will have, and keeps how it was opened and the set-up calls it
@@ -40,4 +40,4 @@ private:
     QStringList m_setupCalls;
 };
 
-} // namespace his::shell
+} // namespace his::widgets

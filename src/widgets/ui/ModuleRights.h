@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace his::shell {
+namespace his::widgets {
 
 // The class of the auditor confirmation dialog: its label LbUser, edits EdtUser and EdtPasswd;
 // accepted when the auditor confirms.
@@ -34,4 +34,4 @@ bool CheckAuditorIfRequired(const QString& caption, const QString& label, const 
 // when given, get the accepted auditor's.
 bool VerifyAuditor(const QString& caption, const QString& label, qint64* employeeId = nullptr, QString* employeeName = nullptr);
 
-} // namespace his::shell
+} // namespace his::widgets

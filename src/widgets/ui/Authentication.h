@@ -7,7 +7,7 @@ namespace his::db {
 class Connection;
 }
 
-namespace his::shell {
+namespace his::widgets {
 
 // Results of VerifyUser below 1; above 0 the result is the operator's employee number.
 namespace verify {
@@ -42,4 +42,4 @@ using ConnectDatabaseFn = std::function<bool(const QString& userName, const QStr
 int LoginUser(const ConnectDatabaseFn& connectDatabase, const QString& systemCode, const QString& userName,
               const QString& password, NameSource source);
 
-} // namespace his::shell
+} // namespace his::widgets

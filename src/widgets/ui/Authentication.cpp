@@ -1,10 +1,10 @@
-#include "shell/ui/Authentication.h"
+#include "widgets/ui/Authentication.h"
 
 #include "session/PasswordForms.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 
-namespace his::shell {
+namespace his::widgets {
 
 namespace {
 
@@ -129,4 +129,4 @@ int LoginUser(const ConnectDatabaseFn& connectDatabase, const QString& systemCod
     return result;
 }
 
-} // namespace his::shell
+} // namespace his::widgets

@@ -1,0 +1,7 @@
+#include "session/DefaultPrinter.h"
+
+namespace his::session {
+
+QString gDefaultPrinterName;
+
+} // namespace his::session
