@@ -405,6 +405,12 @@ void cancelSettlement(ProcCall& call)
         s = prior.first();
         paidBy.push_back(s.integer(u"JZDH00"));
     }
+    // A bill settled on the deposit account took its money from there and from no drawer, as the
+    // refund treats it: the self-paid part goes back to the account.
+    if (o.integer(u"JFLBID") == tables::Accounts::DepositClass && o.money(u"ZFJE00") > Money()) {
+        tables::Accounts::lockOrOpen(db, patient, tables::Accounts::DepositClass, {});
+        tables::Accounts::credit(db, patient, tables::Accounts::DepositClass, o.money(u"ZFJE00"), Money());
+    }
     std::vector<db::Row> payments;
     for (const qint64 jz : paidBy)
         for (const db::Row& p : db.query(Utf8("SELECT * FROM SF_BRJFB0 WHERE JZDH00 = :jz ORDER BY DJH000"), Binds({{"jz", jz}})))

@@ -624,6 +624,33 @@ TEST_F(CancelTest, ASelfPaySettlementIsCancelledOnceItsFeesOpenAgainAndTheCashIs
     ask.clear();
 }
 
+// A settlement on the deposit account took its money from the account, not the drawer: its
+// cancellation gives the self-paid part back to the account and pays nothing out.
+TEST_F(CancelTest, ASettlementOnTheDepositAccountIsCancelledBackIntoTheAccount)
+{
+    qint64 jz = 0;
+    bill({"35.00", "12.50"}, true, &jz);
+    {
+        db::SaveScope save(db());
+        run("UPDATE SF_JZB000 SET JFLBID = 1, ZHKKJE = ZFJE00 WHERE JZDH00 = :jz", {{S("jz"), jz}});
+        run("DELETE FROM SF_BRJFB0 WHERE JZDH00 = :jz", {{S("jz"), jz}});
+        run("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, YXQFJE, SFDJ00, TYJE00, BJJE00) "
+            "VALUES (:brid, 1, 52.50, 40.00, 12.50, 0, '0', 0, 0)",
+            {{S("brid"), RevPatient}});
+        save.commit();
+    }
+    SettlementCancel c = cancelDesk();
+    ask.answer(Answer::Ok);
+    InsurerFake desk;
+    ASSERT_EQ(c.cancel(settlementRow(jz), desk), CancelResult::Cancelled);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SF_BRJFB0"), 0) << "nothing was paid out of the drawer";
+    const db::Row account =
+        db().query(S("SELECT ZYE000, XJYE00, ZZYE00 FROM SF_BRZHXX WHERE BRID00 = :brid AND JFLBID = 1"), {{S("brid"), RevPatient}}).first();
+    EXPECT_EQ(account.money(u"ZYE000"), yuanOf("100.00"));
+    EXPECT_EQ(account.money(u"XJYE00") + account.money(u"ZZYE00"), yuanOf("100.00"));
+    EXPECT_EQ(money("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE JZDH00 = 0 AND BRID00 = :brid", {{S("brid"), RevPatient}}), yuanOf("47.50"));
+}
+
 TEST_F(CancelTest, AnotherCashiersSettlementIsRefusedByIdUnlessAllowed)
 {
     qint64 jz = 0;
