@@ -287,7 +287,8 @@ void reverseSettlement(ProcCall& call)
                  "ZHKKJE) SELECT :jz, 0, JZDH00, BRID00, :rq, :sj, MZID00, YBDJH0, JFLBID, :hj, :hj, :zf, "
                  "(SELECT COALESCE(SUM(JZJE00), 0) FROM SF_BRFY00 WHERE JZDH00 = :jz), "
                  "(SELECT COALESCE(SUM(GFJE00), 0) FROM SF_BRFY00 WHERE JZDH00 = :jz), 0, 0, :zf, :czy, :czyxm, FBBH00, YBLB00, "
-                 "YBBRLB, SFYB00, :jsd, 0, 0 FROM SF_JZB000 WHERE JZDH00 = :old"),
+                 "YBBRLB, SFYB00, :jsd, (SELECT COALESCE(SUM(m.JMJE00), 0) FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 "
+                 "WHERE b.JZDH00 = :jz), 0 FROM SF_JZB000 WHERE JZDH00 = :old"),
             Binds({{"jz", fresh}, {"rq", t.date}, {"sj", t.time}, {"hj", total}, {"zf", selfPaid}, {"czy", op},
                    {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"jsd", call.str(Utf8("as_SFDYFP"))}, {"old", old}}));
     bookSettlementItems(db, fresh);

@@ -582,6 +582,9 @@ TEST_F(RefundDeskTest, TheReductionOfALineGoesWithItsRefundAndStaysWithTheRest)
     EXPECT_EQ(money("SELECT JMJE00 FROM SF_FYMX00 f JOIN SF_BRFY00 b ON b.DJH000 = f.DJH000 WHERE f.XMMC00 = '检查费' AND b.JZDH00 = :n",
                     {{S("n"), d->NewSettlementNo}}),
               yuan("1"));
+    // The rest's settlement keeps the reduction of the lines it holds: the negation and it net the refunded one.
+    EXPECT_EQ(money("SELECT JMJE00 FROM SF_JZB000 WHERE JZDH00 = :n", {{S("n"), d->NewSettlementNo}}), yuan("1"));
+    EXPECT_EQ(money("SELECT SUM(JMJE00) FROM SF_JZB000"), yuan("1"));
     EXPECT_EQ(money("SELECT SUM(JFJE00) FROM SF_BRJFB0"), yuan("69"));
 }
 
