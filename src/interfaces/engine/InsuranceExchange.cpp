@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcInsExchange, "his.interfaces.exchange")
@@ -62,14 +61,23 @@ public:
     }
     QDateTime writeRequest(const QString& folder, const QByteArray& content) override
     {
-        // Written beside and renamed into place, so the client never reads half a request.
-        const QString path = QDir(folder).filePath(QStringLiteral("request.txt"));
-        QSaveFile file(path);
-        file.setDirectWriteFallback(false);
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        // Written beside and renamed into place, so the client never reads half a request. Its time
+        // is read before the rename: a quick client may answer and remove it at once.
+        const QDir dir(folder);
+        const QString temp = dir.filePath(QStringLiteral("request.tmp"));
+        const QString path = dir.filePath(QStringLiteral("request.txt"));
+        QFile file(temp);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() || !file.flush())
             throw std::runtime_error("the insurance request file cannot be written: " +
                                      file.errorString().toStdString());
-        return QFileInfo(path).lastModified();
+        file.close();
+        const QDateTime written = QFileInfo(temp).lastModified();
+        QFile::remove(path);
+        if (!QFile::rename(temp, path)) {
+            QFile::remove(temp);
+            throw std::runtime_error("the insurance request file cannot be put in place: " + path.toStdString());
+        }
+        return written;
     }
     std::optional<ExchangeFileStamp> replyStamp(const QString& folder) override
     {
