@@ -372,8 +372,7 @@ void reprintHandInSheet(ProcCall& call, qint64 old, qint64 op, const QString& wh
     paper.reprint = Utf8("Y");
     paper.bookId = book;
     const qint64 id = tables::InvoiceUsage::insert(db, paper);
-    db.exec(Utf8("UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id, HSRQ00 = :rq, HSSJ00 = :sj, HSCZXM = :xm WHERE PJH000 = :old"),
-            Binds({{"id", id}, {"rq", t.date}, {"sj", t.time}, {"xm", name}, {"old", old}}));
+    tables::InvoiceUsage::retire(db, old, id, t.date, t.time, name);
     db.exec(Utf8("UPDATE BM_JKB000 SET PJH000 = :id, PJXH00 = :xh WHERE JKDH00 = :jk"), Binds({{"id", id}, {"xh", serial}, {"jk", sheet}}));
     call.out(Utf8("AD_NEWPJH"), id);
     call.out(Utf8("AS_PJXH00"), serial);

@@ -118,8 +118,7 @@ void shareSourceMoney(db::Connection& db, qint64 sourceId, const Money& sourceTo
                     : Money::fromUnits(roundedDiv(__int128(whole.units()) * total.units(), sourceTotal.units())).rounded(2);
             left[c] -= share[c];
         }
-        db.exec(u"UPDATE SF_PJSYQK SET XJJE00 = :xj, ZZJE00 = :zz, YHKJE0 = :yhk, DZQBJE = :qb WHERE PJH000 = :id"_s,
-                Binds({{"xj", share[0]}, {"zz", share[1]}, {"yhk", share[2]}, {"qb", share[3]}, {"id", made[i].integer(u"PJH000")}}));
+        tables::InvoiceUsage::setMoney(db, made[i].integer(u"PJH000"), share[0], share[1], share[2], share[3]);
     }
 }
 
@@ -173,8 +172,7 @@ std::optional<qint64> writeSplitInvoice(ProcCall& call, const SplitCall& s, cons
             db.exec(u"INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0) VALUES (:id, :xm, :mc, :je, :bl, 0)"_s,
                     Binds({{"id", id}, {"xm", l.item}, {"mc", l.name}, {"je", l.amount}, {"bl", double(l.ratio) / 10000.0}}));
     if (s.position == 1)
-        db.exec(u"UPDATE SF_PJSYQK SET PJZT00 = '3', CFZS00 = :n, NEWPJH = :new WHERE PJH000 = :src"_s,
-                Binds({{"n", s.count}, {"new", id}, {"src", src.id}}));
+        tables::InvoiceUsage::markSplit(db, src.id, s.count, id);
     if (s.position == s.count) {
         const Money source = splitLinesTotal(db, u"PJH000 = :id"_s, src.id);
         const Money made = splitLinesTotal(db, u"YPJH00 = :id"_s, src.id);

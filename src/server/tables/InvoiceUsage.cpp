@@ -120,6 +120,18 @@ void InvoiceUsage::retire(db::Connection& db, qint64 oldId, qint64 newId, const 
             {{u"id"_s, newId}, {u"rq"_s, date}, {u"sj"_s, time}, {u"xm"_s, operatorName}, {u"old"_s, oldId}});
 }
 
+void InvoiceUsage::markSplit(db::Connection& db, qint64 sourceId, int count, qint64 firstNew)
+{
+    db.exec(u"UPDATE SF_PJSYQK SET PJZT00 = '3', CFZS00 = :n, NEWPJH = :new WHERE PJH000 = :src"_s,
+            {{u"n"_s, count}, {u"new"_s, firstNew}, {u"src"_s, sourceId}});
+}
+
+void InvoiceUsage::setMoney(db::Connection& db, qint64 id, Money cash, Money transfer, Money card, Money wallet)
+{
+    db.exec(u"UPDATE SF_PJSYQK SET XJJE00 = :xj, ZZJE00 = :zz, YHKJE0 = :yhk, DZQBJE = :qb WHERE PJH000 = :id"_s,
+            {{u"xj"_s, cash}, {u"zz"_s, transfer}, {u"yhk"_s, card}, {u"qb"_s, wallet}, {u"id"_s, id}});
+}
+
 void InvoiceUsage::takeBack(db::Connection& db, qint64 id, const QString& date, const QString& time,
                             const QString& operatorName)
 {

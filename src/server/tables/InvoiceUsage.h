@@ -74,6 +74,10 @@ struct InvoiceUsage {
     // A paper issued for the first time on a number of the operator's book, printed.
     static void issue(db::Connection& db, qint64 id, const QString& number, qint64 bookId, qint64 operatorId,
                       const QString& operatorName, qint64 departmentId);
+    // The source of a split marked split into `count` papers, the first being `firstNew`.
+    static void markSplit(db::Connection& db, qint64 sourceId, int count, qint64 firstNew);
+    // A paper's money by mode: cash, transfer, bank card and wallet.
+    static void setMoney(db::Connection& db, qint64 id, Money cash, Money transfer, Money card, Money wallet);
     // The valid papers of a settlement's invoice given the number the outside invoicing system printed.
     static void renumberSettlement(db::Connection& db, qint64 settlement, const QString& number);
 };

@@ -146,6 +146,11 @@ void Payments::setCashAmount(db::Connection& db, qint64 document, Money amount)
     db.exec(u"UPDATE SF_BRJFB0 SET JFJE00 = :je WHERE DJH000 = :djh AND ZFFS00 = 1"_s, {{u"je"_s, amount}, {u"djh"_s, document}});
 }
 
+void Payments::joinSettlement(db::Connection& db, qint64 document, qint64 settlement)
+{
+    db.exec(u"UPDATE SF_BRJFB0 SET JZDH00 = :jz WHERE JZDH00 = 0 AND DJH000 = :djh"_s, {{u"jz"_s, settlement}, {u"djh"_s, document}});
+}
+
 void Payments::setFlag(db::Connection& db, qint64 document, const QString& flag)
 {
     db.exec(u"UPDATE SF_BRJFB0 SET JFBZ00 = :bz WHERE DJH000 = :djh"_s, {{u"bz"_s, flag}, {u"djh"_s, document}});

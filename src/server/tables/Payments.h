@@ -57,6 +57,8 @@ struct Payments {
     static void repointReceipt(db::Connection& db, qint64 oldReceipt, qint64 newReceipt);
     // The state flag JFBZ00 of one payment (a voided deposit's "2" or "3").
     static void setFlag(db::Connection& db, qint64 document, const QString& flag);
+    // A payment not yet on a settlement joins `settlement`.
+    static void joinSettlement(db::Connection& db, qint64 document, qint64 settlement);
     // The cash row of a document set to the amount the patient pays.
     static void setCashAmount(db::Connection& db, qint64 document, Money amount);
 };

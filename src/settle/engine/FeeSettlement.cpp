@@ -36,6 +36,7 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "server/tables/Accounts.h"
+#include "server/tables/Payments.h"
 
 #include <algorithm>
 
@@ -567,8 +568,7 @@ SettleOutcome FeeSettlement::settleFees()
             // this settlement.
             const qint64 walletDoc = std::max(f.walletTopUpDocNo, walletPayDocNo);
             if (SettlementNo > 0 && walletDoc > 0)
-                m_db.exec(S("UPDATE SF_BRJFB0 SET JZDH00 = :lvJZDH00 WHERE JZDH00 = 0 AND DJH000 = :lvDJH000"),
-                          {{S("lvJZDH00"), SettlementNo}, {S("lvDJH000"), walletDoc}});
+                tables::Payments::joinSettlement(m_db, walletDoc, SettlementNo);
             scope.commit();
             committed = true;
         } else if (ArrearsSettleAllowed(m_account.feeClass())) {
