@@ -1,5 +1,6 @@
 #include "DayRun.h"
 
+#include "DayRailway.h"
 #include "EngineFixtures.h"
 #include "PayingDesk.h"
 #include "ReportMonth.h"
@@ -212,9 +213,18 @@ struct Settled {
     bool split = false;
 };
 
+// A railway settlement charged: what a refund of it pays back.
+struct RailwaySettled {
+    qint64 visit = 0, settlement = 0;
+    int lines = 0;
+    Money cash;
+};
+
 struct Shared {
     DayClock* clock = nullptr;
     Drawer drawer;
+    RailwayCentre railway;
+    std::vector<RailwaySettled> railwaySettled;   // under `lock`
     std::mutex lock;
     std::vector<Settled> settled;
     QStringList log;
@@ -400,16 +410,17 @@ ChargeDone chargeVisit(db::Connection& c, qint64 cashier, qint64 visit, int line
 
 // The refund window: the approved lines of one settled visit refunded by the cashier; what he
 // paid back, or nothing when the desk refused.
-std::optional<Money> refundVisit(db::Connection& c, qint64 cashier, qint64 visit, bool whole, QString& why, bool fromAccount = false)
+std::optional<Money> refundVisit(db::Connection& c, qint64 cashier, qint64 visit, bool whole, QString& why, bool fromAccount = false,
+                                 const QString& feeClassNo = S("1"), const QString& feeClassName = S("自费"))
 {
     DayAsk ask;
     refunds::RefundDesk desk(c, ask, operatorOf(cashier));
-    const qint64 patient = patientOf(visit, daySize());
+    const qint64 patient = visit >= RailwayVisitFirst ? railwayPatientOf(visit) : patientOf(visit, daySize());
     desk.PatientId = patient;
     desk.registrationNo = registrationNo(visit);
     desk.patientName = patientName(patient);
-    desk.feeClassNo = S("1");
-    desk.feeClassName = S("自费");
+    desk.feeClassNo = feeClassNo;
+    desk.feeClassName = feeClassName;
     desk.accountClass = fromAccount ? S("1") : S("0");
     desk.ReadInvoiceBook();
     if (!desk.LoadSettledFees(patient)) {
@@ -936,7 +947,8 @@ qint64 patientOfDesk(Station& s, int desk)
 enum class Op {
     CashCharge, CardCharge, PosCardCharge, WalletCharge, AccountCharge, PartRefund, WholeRefund, CrossRefund, AccountRefund, Reduction,
     CashRegistration, AccountRegistration, CashDeposit, CardDeposit, TransferDeposit, DepositRefund, DepositVoid, DepositReprint, HandIn, SettlingHandIn,
-    Split, CardIssue, RegionalCard, CardChange, Settlement, Clearing, CancelRegistration, InvoiceReprint, InvoiceMerge, Kill
+    Split, CardIssue, RegionalCard, CardChange, Settlement, Clearing, CancelRegistration, InvoiceReprint, InvoiceMerge, RailwayCharge,
+    RailwayRefund, Kill
 };
 
 struct OpWeight {
@@ -959,7 +971,8 @@ const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardChar
                         {Op::Split, "invoice-split", 2},           {Op::CardIssue, "card-issue", 2},
                         {Op::CardChange, "card-change", 1},        {Op::RegionalCard, "regional-card", 1},        {Op::Settlement, "settlement", 3},
                         {Op::Clearing, "clearing", 1},             {Op::CancelRegistration, "registration-cancel", 2},
-                        {Op::InvoiceReprint, "invoice-reprint", 2}, {Op::InvoiceMerge, "invoice-merge", 1}};
+                        {Op::InvoiceReprint, "invoice-reprint", 2}, {Op::InvoiceMerge, "invoice-merge", 1},
+                        {Op::RailwayCharge, "railway-charge", 4}, {Op::RailwayRefund, "railway-refund", 2}};
 const OpWeight KillOp{Op::Kill, "kill", 0};
 
 // HIS_RECON_ONLY (names by commas) narrows a replay to some operations.
@@ -983,6 +996,72 @@ const OpWeight& drawOp(Station& s)
         n -= w.weight;
     }
     return Ops[0];
+}
+
+// A railway patient's charge at the desk: the centre settles its share, the patient pays the
+// cash part, and that alone goes into the drawer.
+bool railwayCharge(db::Connection& c, Station& s, Shared& shared, const DayOptions& o, int desk, int number, QString& what, QString& why)
+{
+    const qint64 cashier = DayCashiers[desk];
+    qint64 visit = 0;
+    do
+        visit = RailwayVisitFirst + s.draw(RailwayVisits);
+    while (deskOfVisit(visit) != desk);
+    const int lines = 1 + s.draw(3);
+    what += S(" visit %1 lines %2").arg(visit).arg(lines);
+    const auto turn = shared.railway.turn();
+    const RailwayCharged done = shared.railway.charge(c, operatorOf(cashier), visit, lines, number);
+    why = done.why;
+    if (!done.saved) {
+        // A charge the centre settled ends charged or withdrawn, and asks the cashier once.
+        if (why.startsWith(S("saved, but")) || why.startsWith(S("the charge failed and its settlement")))
+            shared.fail(what + S(": ") + why, o);
+        return false;
+    }
+    what += S(" serial %1 total %2: funds %3, account %4, cash %5")
+                .arg(done.serial, done.total.toString(2), done.fund.toString(2), done.account.toString(2), done.cash.toString(2));
+    shared.drawer.add(cashier, ModeCash, done.cash);
+    std::lock_guard g(shared.lock);
+    shared.railwaySettled.push_back({visit, done.settlement, done.lines, done.cash});
+    return true;
+}
+
+// A railway settlement refunded by any cashier: the centre reverses it whole, the patient gets
+// the cash part back. A part of a bill of several lines is refused by the centre's rule.
+bool railwayRefund(db::Connection& c, Station& s, Shared& shared, const DayOptions& o, int desk, QString& what, QString& why)
+{
+    const qint64 cashier = DayCashiers[desk];
+    const bool whole = s.draw(3) != 0;
+    const auto turn = shared.railway.turn();
+    std::optional<RailwaySettled> pick;
+    {
+        std::lock_guard g(shared.lock);
+        if (!shared.railwaySettled.empty()) {
+            // The refund window takes the visit's newest settlement.
+            const qint64 visit = shared.railwaySettled[size_t(s.draw(int(shared.railwaySettled.size())))].visit;
+            for (const RailwaySettled& r : shared.railwaySettled)
+                if (r.visit == visit && (!pick || r.settlement > pick->settlement))
+                    pick = r;
+        }
+    }
+    if (!pick) {
+        why = S("no railway settlement");
+        return false;
+    }
+    what += S(" visit %1 settlement %2 %3").arg(pick->visit).arg(pick->settlement).arg(whole ? S("whole") : S("last line"));
+    const std::optional<Money> refunded = refundVisit(c, cashier, pick->visit, whole, why, false, S("85"), S("广铁医保"));
+    if (!whole && pick->lines > 1) {
+        if (refunded)
+            shared.fail(what + S(": a part of a railway settlement was refunded"), o);
+        return false;
+    }
+    if (!refunded)
+        return false;
+    what += S(" cash paid back ") + pick->cash.toString(2);
+    shared.drawer.add(cashier, ModeCash, -pick->cash);
+    std::lock_guard g(shared.lock);
+    std::erase_if(shared.railwaySettled, [&](const RailwaySettled& r) { return r.settlement == pick->settlement; });
+    return true;
 }
 
 // One operation of the station: drawn, played, told, and its money put in the drawer.
@@ -1326,6 +1405,12 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         }
         break;
     }
+    case Op::RailwayCharge:
+        ok = railwayCharge(c, s, shared, o, desk, number, what, why);
+        break;
+    case Op::RailwayRefund:
+        ok = railwayRefund(c, s, shared, o, desk, what, why);
+        break;
     case Op::Kill: {
         if (o.childProgram.isEmpty()) {
             why = S("no child program");
@@ -1484,7 +1569,8 @@ void checkSpreadByHandIn(Checker& k, const QDate& from, const QDate& to)
 
 // The income reports over the day on the same rows as the sheets: per cashier the income by
 // category (cash and bank card) and the income summary of the cash class are the charge payments
-// his sheets marked; the day sheet's total is every settled charge, in cash or from an account.
+// his sheets marked and the insurer's share of the settlements they paid; the day sheet's total is
+// every settled charge, in cash, by the insurer or from an account.
 void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
 {
     const auto period = [&] {
@@ -1499,6 +1585,16 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
     for (const db::Row& r : k.c.query(S("SELECT JFCZY0, SUM(JFJE00) AS JE FROM SF_BRJFB0 WHERE JFLBID = 0 AND JZDH00 <> 0 AND JKBID0 <> 0 "
                                         "GROUP BY JFCZY0")))
         marked[r.integer(u"JFCZY0")] = r.money(u"JE");
+    // The insurer's share of the railway settlements whose charge payments are on the sheets
+    // `which` names, and of the negations that came with a refund paid out there.
+    const auto insurerShare = [&](const char* which, const db::Params& p) {
+        const QString paid = S("SELECT j.JZDH00 FROM SF_BRJFB0 j WHERE j.JFLBID = 0 AND j.JZDH00 <> 0 AND j.JKBID0 <> 0 AND ") + S(which);
+        return k.money(S("SELECT COALESCE(SUM(z.JZJE00), 0) FROM SF_JZB000 z WHERE (z.JZDH00 IN (%1) OR z.CXJZDH IN (SELECT y.CXJZDH "
+                         "FROM SF_JZB000 y WHERE y.CXJZDH <> 0 AND y.JZDH00 IN (%1))) AND (z.JZDH00 IN (SELECT g.JZDH00 FROM SF_GTYBDJ g "
+                         "WHERE g.JZDH00 <> 0) OR z.CXJZDH IN (SELECT g.JZDH00 FROM SF_GTYBDJ g WHERE g.JZDH00 <> 0))").arg(paid), p);
+    };
+    for (const qint64 cashier : DayCashiers)
+        marked[cashier] += insurerShare("j.JFCZY0 = :sfy", {{S("sfy"), cashier}});
 
     std::map<QString, Money> byCategory;
     for (const char* category : {"现金", "银行卡"}) {
@@ -1539,8 +1635,9 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
         previous[cashier] = cut.toString(S("yyyyMMddHH:mm:ss"));
         if (!cut.isValid() || after > cut)
             continue;
-        const Money rows = k.money(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE JKBID0 = :jk AND JFLBID = 0 AND JZDH00 <> 0"),
-                                   {{S("jk"), sheet.integer(u"JKDH00")}});
+        const db::Params onSheet{{S("jk"), sheet.integer(u"JKDH00")}};
+        const Money rows = k.money(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE JKBID0 = :jk AND JFLBID = 0 AND JZDH00 <> 0"), onSheet) +
+                           insurerShare("j.JKBID0 = :jk", onSheet);
         reports::ReportInputs in;
         in.fromDate = after.date();
         in.fromTime = after.time();
@@ -1579,7 +1676,7 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
     for (const auto& [cashier, sum] : marked)
         settled += sum;
     k.check(S("report-day-sheet"), total == settled,
-            S("the day's charge payments and account settlements %1, the day sheet's total less reductions %2").arg(settled.toString(2), total.toString(2)));
+            S("the day's charge payments, the insurer's share and account settlements %1, the day sheet's total less reductions %2").arg(settled.toString(2), total.toString(2)));
 }
 
 // Every account: its balances the sum of its moves, never past its arrears.
@@ -1745,6 +1842,7 @@ void seedDay(db::Connection& c)
         for (int n = 1; n <= 600; ++n)
             c.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, ICKLB0, ICKJE0) VALUES (:kh, :kh, 'CK', '0', '0', 10)"),
                    {{S("kh"), S("SK%1%2").arg(station).arg(n, 5, 10, QChar(u'0'))}});
+    seedRailwayVisits(c);
     for (qint64 p = 1; p <= daySize().patients(); ++p) {
         c.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000, ICKLB0) VALUES (:kh, :kh, :id, '1', '0')"),
                {{S("kh"), cardOf(p)}, {S("id"), p}});
@@ -1795,11 +1893,14 @@ DayResult playDay(const DayOptions& o)
 
     // A refund may be made by another cashier than the one who charged.
     setSystemParameter(*owner, "SF_TKPAR0_CZY000", "N");
+    Shared shared;
+    QString centreWhy;
+    if (!shared.railway.open(*owner, centreWhy))
+        result.failures << S("railway centre: ") + centreWhy;
     std::map<qint64, Money> opening;
     for (const db::Row& r : owner->query(S("SELECT BRID00, ZYE000 FROM SF_BRZHXX WHERE JFLBID = 1")))
         opening[r.integer(u"BRID00")] = r.money(u"ZYE000");
 
-    Shared shared;
     shared.clock = &dayClock;
     shared.note(S("reconciliation run: seed %1, %2 operations, %3 station(s); replay with HIS_RECON_SEED=%1")
                     .arg(o.seed).arg(o.operations).arg(o.stations), o);
@@ -1857,6 +1958,11 @@ DayResult playDay(const DayOptions& o)
                         .arg(r.integer(u"DJH000")).arg(r.integer(u"BRID00")).arg(r.integer(u"JFLBID")).arg(r.money(u"JFJE00").toString(2))
                         .arg(r.str(u"JFRQ00"), r.str(u"JFSJ00")).arg(r.integer(u"ZFFS00")).arg(r.integer(u"JZDH00")).arg(r.integer(u"JFCZY0"))
                         .arg(r.str(u"JFBZ00"), r.str(u"PJXH00"), r.str(u"PLBH00")).arg(r.integer(u"JKBID0")));
+    if (qEnvironmentVariableIsSet("HIS_RECON_DUMP") && o.print)
+        for (const db::Row& r : owner->query(S("SELECT JZDH00, CXJZDH, BRID00, HJJE00, ZFJE00, JZJE00, JZY000 FROM SF_JZB000 ORDER BY JZDH00")))
+            o.print(S("settlement %1 reverses %2 patient %3 total %4 self-paid %5 charged %6 cashier %7").arg(r.integer(u"JZDH00"))
+                        .arg(r.integer(u"CXJZDH")).arg(r.integer(u"BRID00")).arg(r.money(u"HJJE00").toString(2), r.money(u"ZFJE00").toString(2),
+                        r.money(u"JZJE00").toString(2)).arg(r.integer(u"JZY000")));
     Checker k{*owner, result};
     checkDrawer(k, shared.drawer);
     checkSheets(k);
@@ -1868,6 +1974,8 @@ DayResult playDay(const DayOptions& o)
     checkTerminal(k, terminal);
     checkPrinted(k, shared.slips);
     checkInvoicesPrinted(k, shared.invoicesPrinted);
+    shared.railway.reconcile(*owner, [&k](const QString& name, bool ok, const QString& detail) { k.check(name, ok, detail); });
+    shared.railway.close();
     result.checks.removeDuplicates();
     for (const QString& name : KnownFaults)
         result.leftOut << name;
