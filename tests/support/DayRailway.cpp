@@ -31,18 +31,6 @@ const char* const RailwayFeeClassName = "广铁医保";
 QString railwayPerson(qint64 visit) { return S("GT%1").arg(visit); }
 QString railwayBalance(qint64 visit) { return visit % 3 == 0 ? S("5.00") : S("856.40"); }
 
-// Answers every box of the exchange and keeps what it said.
-class TellingAsk : public Ask {
-public:
-    Answer message(const QString&, const QString& text, Icon, Buttons buttons, Answer) override
-    {
-        texts << text;
-        return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString& initial, bool) override { return initial; }
-    QStringList texts;
-};
-
 } // namespace
 
 void seedRailwayVisits(db::Connection& c)
@@ -73,7 +61,7 @@ bool RailwayCentre::open(db::Connection& c, QString& why)
     }
     // Refunds of the scheme's settlements go through the centre.
     setSystemParameter(c, "SF_SFQYGTYBJK", "Y");
-    TellingAsk ask;
+    AgreeingAsk ask;
     if (!schemes::ConnectRailwayBridge(ask)) {
         why = S("the railway bridge refused the login: ") + ask.texts.join(u'|');
         return false;
@@ -111,7 +99,7 @@ RailwayCharged RailwayCentre::charge(db::Connection& c, const session::Operator&
                                           QString::number(ReportMonth::DeptInternal), ReportMonth::deptName(ReportMonth::DeptInternal)));
     bill.recalcTotals();
 
-    TellingAsk ask;
+    AgreeingAsk ask;
     schemes::RailwaySettlement railway(c, ask, cashier);
     railway.ChargeBillNo = c.nextValue(S("SQ_SF_BRJFB0_DJH000"));
     schemes::RailwayExchangeInput in;
