@@ -106,6 +106,12 @@ QDateEdit* dayListDate(QWidget* parent, const char* name)
     return d;
 }
 
+// The bottom row of a special print's query: the days, then the query and exit buttons.
+void placeDays(QGridLayout& g, QWidget* parent, QDateEdit* from, QDateEdit* to, QPushButton* query, QPushButton* exit)
+{
+    printing::placeRow(g, 2, 0, parent, {{"操作日期", from}, {"至", to}, {nullptr, query}, {nullptr, exit}});
+}
+
 const ColumnList ListColumns = {{"QDH000", "清单号"}, {"BRBLH0", "病历号"}, {"XM0000", "姓名"},   {"XB0000", "性别"},
                                 {"CSRQ00", "出生日期"}, {"HJJE00", "合计金额"}, {"CZRQ00", "操作日期"}, {"CZYXM0", "操作员"}};
 const ColumnList DetailColumns = {{"QDH000", "清单号"}, {"XMBH00", "编码"}, {"XMMC00", "名称"}, {"XMGG00", "规格"},
@@ -383,21 +389,9 @@ TfrmMZSF_MZRiQingDanTSDY::TfrmMZSF_MZRiQingDanTSDY(QWidget* parent) : QWidget(pa
     BitBtn1 = printing::namedButton(this, "BitBtn1", "读卡(&R)");
     BtnQuery = printing::namedButton(this, "BtnQuery", "查询(&U)");
     BtnExit = printing::namedButton(this, "BtnExit", "退出(&X)");
-    g->addWidget(new QLabel(S("姓  名"), this), 0, 0);
-    g->addWidget(edXM, 0, 1);
-    g->addWidget(new QLabel(S("病历号"), this), 0, 2);
-    g->addWidget(edBRBLH0, 0, 3);
-    g->addWidget(new QLabel(S("门诊号"), this), 0, 4);
-    g->addWidget(edMZH000, 0, 5);
-    g->addWidget(new QLabel(S("就诊卡号"), this), 1, 0);
-    g->addWidget(edICKH00, 1, 1);
-    g->addWidget(BitBtn1, 1, 2);
-    g->addWidget(new QLabel(S("操作日期"), this), 2, 0);
-    g->addWidget(edFromCZRQ, 2, 1);
-    g->addWidget(new QLabel(S("至"), this), 2, 2);
-    g->addWidget(edEndCZRQ, 2, 3);
-    g->addWidget(BtnQuery, 2, 4);
-    g->addWidget(BtnExit, 2, 5);
+    printing::placeRow(*g, 0, 0, this, {{"姓  名", edXM}, {"病历号", edBRBLH0}, {"门诊号", edMZH000}});
+    printing::placeRow(*g, 1, 0, this, {{"就诊卡号", edICKH00}, {nullptr, BitBtn1}});
+    placeDays(*g, this, edFromCZRQ, edEndCZRQ, BtnQuery, BtnExit);
     top->addLayout(g);
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(S("门诊日清单查询结果列表:"), this));
@@ -533,23 +527,9 @@ TfrmMZSF_MZFPQingDanTSDY::TfrmMZSF_MZFPQingDanTSDY(QWidget* parent) : QWidget(pa
     BitBtn1 = printing::namedButton(this, "BitBtn1", "读卡(&R)");
     BtnQuery = printing::namedButton(this, "BtnQuery", "查询(&U)");
     BtnExit = printing::namedButton(this, "BtnExit", "退出(&X)");
-    g->addWidget(new QLabel(S("就诊卡号"), this), 0, 0);
-    g->addWidget(edICKH00, 0, 1);
-    g->addWidget(BitBtn1, 0, 2);
-    g->addWidget(new QLabel(S("票据号"), this), 0, 3);
-    g->addWidget(edPJH000, 0, 4);
-    g->addWidget(new QLabel(S("病历号"), this), 1, 0);
-    g->addWidget(edBRBLH0, 1, 1);
-    g->addWidget(new QLabel(S("挂号号"), this), 1, 2);
-    g->addWidget(edGHH000, 1, 3);
-    g->addWidget(new QLabel(S("操作员"), this), 1, 4);
-    g->addWidget(edCZYXM, 1, 5);
-    g->addWidget(new QLabel(S("操作日期"), this), 2, 0);
-    g->addWidget(edFromCZRQ, 2, 1);
-    g->addWidget(new QLabel(S("至"), this), 2, 2);
-    g->addWidget(edEndCZRQ, 2, 3);
-    g->addWidget(BtnQuery, 2, 4);
-    g->addWidget(BtnExit, 2, 5);
+    printing::placeRow(*g, 0, 0, this, {{"就诊卡号", edICKH00}, {nullptr, BitBtn1}, {"票据号", edPJH000}});
+    printing::placeRow(*g, 1, 0, this, {{"病历号", edBRBLH0}, {"挂号号", edGHH000}, {"操作员", edCZYXM}});
+    placeDays(*g, this, edFromCZRQ, edEndCZRQ, BtnQuery, BtnExit);
     top->addLayout(g);
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(S("门诊发票日清单查询结果列表:"), this));
