@@ -97,6 +97,19 @@ void fillGrid(QTableWidget* t, const db::ResultSet& rows, const ColumnList& colu
         }
 }
 
+// A special print's found rows: the first is chosen and printed by a double click. False when none was found.
+bool showFound(QTableWidget* grid, const db::ResultSet& rows, const ColumnList& columns, QPushButton* print)
+{
+    fillGrid(grid, rows, columns);
+    print->setEnabled(!rows.empty());
+    grid->setToolTip(rows.empty() ? QString() : S("双击可打印汇总日清单"));
+    if (rows.empty())
+        return false;
+    grid->setCurrentCell(0, 0);
+    grid->setFocus();
+    return true;
+}
+
 QDateEdit* dayListDate(QWidget* parent, const char* name)
 {
     auto* d = new QDateEdit(parent);
@@ -167,6 +180,14 @@ void readCardOnClick(QWidget* window, QPushButton* reader, QLineEdit* cardNo, co
 }
 
 // A double click on a row prints it while printing is open.
+// Both days at the server's today.
+void showToday(QDateEdit* from, QDateEdit* to)
+{
+    const QDate today = hisDb().serverNow().date();
+    from->setDate(today);
+    to->setDate(today);
+}
+
 void printOnDoubleClick(QTableWidget* grid, QPushButton* print)
 {
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, print, [print] {
@@ -280,9 +301,7 @@ void TfrmMZSF_MZRiQingDanCir::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     ui::guard(this, [this] {
-        const QDate today = hisDb().serverNow().date();
-        edFromCZRQ->setDate(today);
-        edEndCZRQ->setDate(today);
+        showToday(edFromCZRQ, edEndCZRQ);
         m_restriction = session::parameterValue(S("SF_RQDCXXZCXDGBRXX"), S("N"));
         edQDH->setFocus();
     });
@@ -432,9 +451,7 @@ void TfrmMZSF_MZRiQingDanTSDY::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     ui::guard(this, [this] {
-        const QDate today = hisDb().serverNow().date();
-        edFromCZRQ->setDate(today);
-        edEndCZRQ->setDate(today);
+        showToday(edFromCZRQ, edEndCZRQ);
         fillClasses(EcboxYBLB);
     });
     m_shown = true;
@@ -451,13 +468,7 @@ void TfrmMZSF_MZRiQingDanTSDY::QueryDayLists()
     c.from = edFromCZRQ->date();
     c.to = edEndCZRQ->date();
     m_rows = QuerySpecialDayLists(hisDb(), c);
-    fillGrid(DBGridEh1, m_rows, VisitColumns);
-    btnPrint->setEnabled(!m_rows.empty());
-    DBGridEh1->setToolTip(m_rows.empty() ? QString() : S("双击可打印汇总日清单"));
-    if (!m_rows.empty()) {
-        DBGridEh1->setCurrentCell(0, 0);
-        DBGridEh1->setFocus();
-    }
+    showFound(DBGridEh1, m_rows, VisitColumns, btnPrint);
 }
 
 void TfrmMZSF_MZRiQingDanTSDY::PrintList()
@@ -560,9 +571,7 @@ void TfrmMZSF_MZFPQingDanTSDY::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     ui::guard(this, [this] {
-        const QDate today = hisDb().serverNow().date();
-        edFromCZRQ->setDate(today);
-        edEndCZRQ->setDate(today);
+        showToday(edFromCZRQ, edEndCZRQ);
         edCZYXM->setText(session::gOperatorName);
         fillClasses(EcboxYBLB);
     });
@@ -580,16 +589,10 @@ void TfrmMZSF_MZFPQingDanTSDY::QueryInvoices()
     c.from = edFromCZRQ->date();
     c.to = edEndCZRQ->date();
     m_rows = QueryListInvoices(hisDb(), c);
-    fillGrid(DBGridEh1, m_rows, InvoiceColumns);
-    btnPrint->setEnabled(!m_rows.empty());
-    DBGridEh1->setToolTip(m_rows.empty() ? QString() : S("双击可打印汇总日清单"));
-    if (m_rows.empty()) {
+    if (!showFound(DBGridEh1, m_rows, InvoiceColumns, btnPrint)) {
         ui::message(this, S("提示"), S("系统查找不到满足条件的发票记录！"), ui::Icon::Question);
         edGHH000->setFocus();
-        return;
     }
-    DBGridEh1->setCurrentCell(0, 0);
-    DBGridEh1->setFocus();
 }
 
 void TfrmMZSF_MZFPQingDanTSDY::PrintList()
