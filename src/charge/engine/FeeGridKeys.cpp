@@ -38,6 +38,34 @@ QRegularExpression cellInputPattern(int column)
     return QRegularExpression(QStringLiteral("-?[0-9. ]*"));
 }
 
+bool isCellEditable(const FeeLine& l, int column)
+{
+    if (!l.hasItem())
+        return false;
+    if (column == FeeColumns::SelfPaid)
+        return true;
+    const bool keyed = l.docNo.trimmed().isEmpty() && !l.isRegAccountLine();
+    if (column == FeeColumns::Quantity)
+        return keyed;
+    if (column == FeeColumns::Price)
+        return keyed && (l.price.isZero() || l.priceEditable);
+    return false;
+}
+
+bool takeCellText(FeeLine& l, int column, const QString& text)
+{
+    switch (column) {
+    case FeeColumns::Price: l.price = his::Money::parse(text.trimmed()).value_or(his::Money()); return true;
+    case FeeColumns::Quantity: l.quantity = text.trimmed().isEmpty() ? Fixed4::whole(1) : Fixed4::parseOrZero(text); return true;
+    case FeeColumns::SelfPaid: l.selfPaid = his::Money::parse(text.trimmed()).value_or(his::Money()); return true;
+    case FeeColumns::Ratio:
+        l.shownRatio = text.trimmed().isEmpty() ? Fixed4::whole(1) : Fixed4::parseOrZero(text);
+        l.selfPayRatio = l.shownRatio;
+        return true;
+    default: return false;
+    }
+}
+
 std::optional<LineRefusal> lineRefusal(LineCheck check)
 {
     switch (check) {

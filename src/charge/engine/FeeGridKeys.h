@@ -30,6 +30,14 @@ CellPicker typedCellPicker(int column, QChar c, const FeeLine& line);
 // What a cell being typed accepts: quantity and ratio are unsigned, the amounts may be negative.
 QRegularExpression cellInputPattern(int column);
 
+// The cells of an item line that take typing: its self-paid part; the quantity of a line keyed
+// here (not a document's nor the registration account line); its price too when it has none or
+// the item's price may be changed.
+bool isCellEditable(const FeeLine& line, int column);
+// A typed cell's text into the line: a blank quantity or ratio is 1, an amount that cannot be
+// read is 0. False for a column that takes no typed value.
+bool takeCellText(FeeLine& line, int column, const QString& text);
+
 // The cell a line's check sends the cursor back to, with the words that refuse the line.
 struct LineRefusal {
     QString text;

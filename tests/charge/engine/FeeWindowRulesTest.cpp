@@ -114,6 +114,76 @@ TEST(FeeGridKeys, QuantityAndRatioCellsTakeNoSignWhileTheAmountsDo)
     }
 }
 
+TEST(FeeGridKeys, OnlyTheSelfPaidQuantityAndAnOpenPriceTakeTyping)
+{
+    FeeLine priced = keyedLine();
+    priced.price = *his::Money::parse(QStringLiteral("12.50"));
+    FeeLine zeroPriced = keyedLine();
+    FeeLine openPrice = priced;
+    openPrice.priceEditable = true;
+    FeeLine empty;
+    struct Case {
+        const char* what;
+        FeeLine line;
+        int column;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"a keyed line's self-paid", priced, FeeColumns::SelfPaid, true},
+        {"a document line's self-paid", documentLine(), FeeColumns::SelfPaid, true},
+        {"the registration account line's self-paid", registrationAccountLine(), FeeColumns::SelfPaid, true},
+        {"a keyed line's quantity", priced, FeeColumns::Quantity, true},
+        {"a document line's quantity", documentLine(), FeeColumns::Quantity, false},
+        {"the registration account line's quantity", registrationAccountLine(), FeeColumns::Quantity, false},
+        {"a catalogue price", priced, FeeColumns::Price, false},
+        {"a price of zero", zeroPriced, FeeColumns::Price, true},
+        {"a price the item lets change", openPrice, FeeColumns::Price, true},
+        {"a document line's price of zero", documentLine(), FeeColumns::Price, false},
+        {"the ratio", priced, FeeColumns::Ratio, false},
+        {"the amount", priced, FeeColumns::Amount, false},
+        {"the name", priced, FeeColumns::Name, false},
+        {"a line without an item", empty, FeeColumns::SelfPaid, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isCellEditable(c.line, c.column), c.editable) << c.what;
+}
+
+TEST(FeeGridKeys, ATypedCellIsReadIntoItsOwnField)
+{
+    FeeLine l = keyedLine();
+    l.price = *his::Money::parse(QStringLiteral("3.10"));
+    l.selfPaid = *his::Money::parse(QStringLiteral("0.70"));
+    l.quantity = Fixed4::whole(5);
+    l.shownRatio = l.selfPayRatio = *Fixed4::parse(QStringLiteral("0.3"));
+
+    ASSERT_TRUE(takeCellText(l, FeeColumns::Quantity, QStringLiteral(" 2.5 ")));
+    EXPECT_EQ(l.quantity, *Fixed4::parse(QStringLiteral("2.5")));
+    ASSERT_TRUE(takeCellText(l, FeeColumns::Quantity, QStringLiteral("  ")));
+    EXPECT_EQ(l.quantity, Fixed4::whole(1));
+    EXPECT_EQ(l.price, *his::Money::parse(QStringLiteral("3.10")));
+
+    ASSERT_TRUE(takeCellText(l, FeeColumns::Price, QStringLiteral("8.25")));
+    EXPECT_EQ(l.price, *his::Money::parse(QStringLiteral("8.25")));
+    ASSERT_TRUE(takeCellText(l, FeeColumns::Price, QStringLiteral("x")));
+    EXPECT_TRUE(l.price.isZero());
+
+    ASSERT_TRUE(takeCellText(l, FeeColumns::SelfPaid, QStringLiteral("-1.20")));
+    EXPECT_EQ(l.selfPaid, *his::Money::parse(QStringLiteral("-1.20")));
+
+    ASSERT_TRUE(takeCellText(l, FeeColumns::Ratio, QStringLiteral("0.2")));
+    EXPECT_EQ(l.shownRatio, *Fixed4::parse(QStringLiteral("0.2")));
+    EXPECT_EQ(l.selfPayRatio, *Fixed4::parse(QStringLiteral("0.2")));
+    ASSERT_TRUE(takeCellText(l, FeeColumns::Ratio, QString()));
+    EXPECT_EQ(l.selfPayRatio, Fixed4::whole(1));
+
+    const FeeLine before = l;
+    EXPECT_FALSE(takeCellText(l, FeeColumns::Amount, QStringLiteral("99")));
+    EXPECT_FALSE(takeCellText(l, FeeColumns::Name, QStringLiteral("99")));
+    EXPECT_EQ(l.amount, before.amount);
+    EXPECT_EQ(l.name, before.name);
+    EXPECT_EQ(l.quantity, before.quantity);
+}
+
 TEST(FeeGridKeys, ARefusedLineSendsTheCursorToTheCellToMend)
 {
     EXPECT_FALSE(lineRefusal(LineCheck::Ok));
