@@ -424,8 +424,9 @@ CREATE TABLE SF_FYMX00 (
   JMRQ00 TEXT
 );
 -- A bill's lines; the insured settlement report finds the lowest ordering department of a bill's
--- lines in one probe.
-CREATE INDEX IX_SF_FYMX00_DJH000_KDKS00 ON SF_FYMX00 (DJH000, KDKS00);
+-- lines in one probe, and a save the days of a bill's lines (whose sums it drops) without reading
+-- the lines.
+CREATE INDEX IX_SF_FYMX00_DJH000_KDKS00 ON SF_FYMX00 (DJH000, KDKS00, CZRQ00);
 CREATE SEQUENCE SQ_SF_FYMX00_MXID00;
 
 -- Insurance-class changes of a patient, one row per change.
