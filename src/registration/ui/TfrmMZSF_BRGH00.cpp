@@ -765,7 +765,7 @@ InsuredDesk TfrmMZSF_BRGH00::insuredDesk()
 {
     InsuredDesk desk;
         desk.wait = [this](interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) {
-        return interfaces::WaitForInsuranceReplyKeepingBalance(timer, reply, this);
+        return interfaces::WaitForInsuranceReply(timer, reply, this);
     };
     desk.insDeptCode = m_insDeptCode;
     desk.insDoctorCertNo = m_insDoctorCertNo;
@@ -807,7 +807,6 @@ void TfrmMZSF_BRGH00::ApplyRegistrationKind()
 {
     const QString mode = m_state.Mode == QLatin1String("1") ? S("门诊病人特殊挂号") : S("门诊病人挂号登记");
     setWindowTitle(mode);
-    interfaces::gInsAccountBalance = S("0");
     const auto notInsured = [&] {
         m_state.ForgetOtherPatient(true);
         m_state.InsuranceName.clear();
