@@ -295,7 +295,7 @@ public:
     }
     void showForm(const QString& caption, const QString& message, const QString&) override { forms << caption + u':' + message; }
     void payOut(const refunds::PayoutSetup&) override {}
-    void printInvoice(const QString&, const QString&, qint64) override {}
+    void printInvoice(const QString&, const QString&, qint64, const std::optional<Money>&) override {}
     QStringList forms;
 };
 

@@ -779,7 +779,6 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
         return;
     }
     m_insReply.accountBalance = S("0");
-    interfaces::gInsAccountBalance = S("0");
     const QString ruralSetting = session::parameterValue(S("SF_SFHANHTSBZBR")).trimmed();
     const QString ruralDir = session::gRuralCoopExchangeDir.trimmed();
     bool rural = false;
@@ -809,7 +808,7 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
         return;
     }
     const auto timer = rural ? interfaces::SplashTimer::Timer_GH00 : interfaces::SplashTimer::Timer_GouKa;
-        if (interfaces::WaitForInsuranceReplyKeepingBalance(timer, m_insReply, this) != interfaces::mrOk) {
+        if (interfaces::WaitForInsuranceReply(timer, m_insReply, this) != interfaces::mrOk) {
         ClearPatientFields();
         ckFYBCZ->setChecked(true);
         BtnYDSBK->setEnabled(true);

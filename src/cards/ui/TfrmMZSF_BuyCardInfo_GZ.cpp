@@ -429,7 +429,6 @@ void TfrmMZSF_BuyCardInfo_GZ::kindClick(QRadioButton* kind)
         ckFYBCZ->setFocus();
         return;
     }
-    interfaces::gInsAccountBalance = S("0");
     m_insReply = {};
     m_insReply.accountBalance = S("0");
     interfaces::InsuranceRequest request;
@@ -443,7 +442,7 @@ void TfrmMZSF_BuyCardInfo_GZ::kindClick(QRadioButton* kind)
         ui::message(this, S("提示"), S("医保接口文件生成失败,医保操作失败!"), ui::Icon::Information);
         return;
     }
-    if (interfaces::WaitForInsuranceReplyKeepingBalance(interfaces::SplashTimer::Timer_GouKa, m_insReply, this) != interfaces::mrOk) {
+    if (interfaces::WaitForInsuranceReply(interfaces::SplashTimer::Timer_GouKa, m_insReply, this) != interfaces::mrOk) {
         ClearPatientFields();
         ckFYBCZ->setFocus();
         ckFYBCZ->setChecked(true);

@@ -195,7 +195,6 @@ RegistrationConfirmation ConfirmRegistration(db::Connection& db, Ask& ask, Regis
     const QString doctorNo = e.doctorName.trimmed().isEmpty() ? QString() : e.doctorNo;
     InsuredDesk insured = desk.insured();
     if (e.card && isSet(state.InsPersonId) && context.insAllowArrears) {
-        interfaces::gInsAccountBalance = S("0");
         const std::optional<Money> balance = ReadCardPageInsuranceBalance(ask, state.InsClassCode, e.deptName, insured.wait);
         if (!balance)
             return out;

@@ -73,7 +73,7 @@ public:
     std::optional<RefundApproval> approvalPrompt() override { return RefundApproval{S("退药"), S("张审核")}; }
     void showForm(const QString& c, const QString& m, const QString&) override { calls << S("form:") + c + u'|' + m; }
     void payOut(const PayoutSetup&) override {}
-    void printInvoice(const QString&, const QString&, qint64) override {}
+    void printInvoice(const QString&, const QString&, qint64, const std::optional<Money>&) override {}
 };
 
 // The insurer's side of a cancel: each reversal sent is counted and answered.
