@@ -16,7 +16,7 @@ public:
     explicit TfrmMZSF_BuyCardInfo_SMK(QWidget* parent = nullptr);
     ~TfrmMZSF_BuyCardInfo_SMK() override;
 
-    void BtnConfirmClick();
+    void BtnConfirmClick() override;
     CitizenCardForm form() const;
     bool CheckBirthDateText();
 
