@@ -92,6 +92,37 @@ QHBoxLayout* CardIssueBody::addKindRow(std::initializer_list<KindButton> kinds, 
     return row;
 }
 
+CardIssueBody::AgeEdits CardIssueBody::makeAgeEdits(QWidget* box)
+{
+    auto* field = new QWidget(box);
+    auto* row = new QHBoxLayout(field);
+    row->setContentsMargins(0, 0, 0, 0);
+    edBRLL00_2 = new QLineEdit(field);
+    edBRLL00_2->setObjectName(S("edBRLL00_2"));
+    edBRLL00_2->setMaxLength(3);
+    edBRYY00_2 = new QLineEdit(field);
+    edBRYY00_2->setObjectName(S("edBRYY00_2"));
+    edBRYY00_2->setMaxLength(2);
+    auto* years = new QLabel(S("岁"), field);
+    auto* months = new QLabel(S("月"), field);
+    for (QWidget* w : std::initializer_list<QWidget*>{edBRLL00_2, years, edBRYY00_2, months})
+        row->addWidget(w);
+    return {field, row, years, months};
+}
+
+QHBoxLayout* CardIssueBody::addBottomBar()
+{
+    auto* bottom = new QHBoxLayout;
+    edYJJPJH = new QLineEdit(this);
+    edYJJPJH->setObjectName(S("edYJJPJH"));
+    edYJJPJH->setToolTip(S("预交金票据的号码"));
+    edYJJPJH->setText(S("0"));
+    bottom->addWidget(new QLabel(S("票据序号"), this));
+    bottom->addWidget(edYJJPJH);
+    m_layout->addLayout(bottom);
+    return bottom;
+}
+
 void CardIssueBody::makeConfirmButtons()
 {
     BtnConfirm = new QPushButton(S("确定(&Q)"), this);

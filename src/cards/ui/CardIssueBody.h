@@ -84,6 +84,7 @@ public:
     // The fields every card-issue window has.
     QLineEdit* edBRXM00 = nullptr;
     QComboBox* edBRXB00 = nullptr;
+    QLineEdit *edBRLL00_2 = nullptr, *edBRYY00_2 = nullptr;
     QLineEdit* edBRBLH0 = nullptr;
     QLineEdit* edYJJE00 = nullptr;
     QLineEdit* edYJJPJH = nullptr;
@@ -103,6 +104,16 @@ protected:
     QVBoxLayout* deskLayout() const { return m_layout; }
     // The kind buttons in a row, the first chosen; the row takes further controls.
     QHBoxLayout* addKindRow(std::initializer_list<KindButton> kinds, std::vector<QRadioButton*>& buttons);
+    // The age's years and months side by side in one field; the window may add to their row.
+    struct AgeEdits {
+        QWidget* field;
+        QHBoxLayout* row;
+        QLabel* years;
+        QLabel* months;
+    };
+    AgeEdits makeAgeEdits(QWidget* box);
+    // The bottom bar, opened by the deposit receipt's serial ("0" until a book numbers it).
+    QHBoxLayout* addBottomBar();
     // The confirm button (grey until the form is filled) that saves, and the cancel button that closes.
     void makeConfirmButtons();
     // The window's key filter over every edit, list, box and date.

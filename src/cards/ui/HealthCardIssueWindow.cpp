@@ -73,22 +73,12 @@ HealthCardIssueWindow::HealthCardIssueWindow(const HealthCardWindowPolicy& polic
     m_birth->setDisplayFormat(S("yyyy-MM-dd"));
     m_birthRow->addWidget(m_birth);
     put("出生日期", birth);
-    auto* age = new QWidget(box);
-    auto* ageRow = new QHBoxLayout(age);
-    ageRow->setContentsMargins(0, 0, 0, 0);
-    edBRLL00_2 = cardLine(age, "edBRLL00_2");
-    edBRLL00_2->setMaxLength(3);
-    edBRYY00_2 = cardLine(age, "edBRYY00_2");
-    edBRYY00_2->setMaxLength(2);
+    const AgeEdits age = makeAgeEdits(box);
     if (policy.monthsStartAtZero)
         edBRYY00_2->setText(S("0"));
-    lbSui = new QLabel(S("岁"), age);
-    lbYue = new QLabel(S("月"), age);
-    ageRow->addWidget(edBRLL00_2);
-    ageRow->addWidget(lbSui);
-    ageRow->addWidget(edBRYY00_2);
-    ageRow->addWidget(lbYue);
-    put(policy.ageCaption, age);
+    lbSui = age.years;
+    lbYue = age.months;
+    put(policy.ageCaption, age.field);
     edBRBLH0 = cardLine(box, "edBRBLH0");
     put("病 历 号", edBRBLH0);
     edBRFBMC = cardLine(box, "edBRFBMC");
@@ -202,19 +192,13 @@ QGroupBox* HealthCardIssueWindow::addAccountBox(const char* cashCaption, const c
 
 void HealthCardIssueWindow::finishBody()
 {
-    auto* bottom = new QHBoxLayout;
-    edYJJPJH = cardLine(this, "edYJJPJH");
-    edYJJPJH->setToolTip(S("预交金票据的号码"));
-    edYJJPJH->setText(S("0"));
-    bottom->addWidget(new QLabel(S("票据序号"), this));
-    bottom->addWidget(edYJJPJH);
+    QHBoxLayout* bottom = addBottomBar();
     ckGetBLF000 = new QCheckBox(S("病历本费(&S)"), this);
     ckGetBLF000->setObjectName(S("ckGetBLF000"));
     ckGetBLF000->setChecked(true);
     makeConfirmButtons();
     for (QWidget* w : std::initializer_list<QWidget*>{ckGetBLF000, BtnConfirm, BtnCancel})
         bottom->addWidget(w);
-    deskLayout()->addLayout(bottom);
 
     for (QRadioButton* kind : m_kinds)
         connect(kind, &QRadioButton::clicked, this, [this, kind] { ui::guard(this, [&] { kindClick(kind); }); });

@@ -58,7 +58,7 @@ public:
     ~HealthCardIssueWindow() override;
     bool applySetup(const widgets::SetupCall& call) override;
 
-    QLineEdit *edBRLL00_2, *edBRYY00_2, *edBRFBMC, *edYBZXMC, *edBRZJBH, *edBRJKQK, *edBRGJ00, *edBRDH00,
+    QLineEdit *edBRFBMC, *edYBZXMC, *edBRZJBH, *edBRJKQK, *edBRGJ00, *edBRDH00,
         *edBRYB00, *edBRDZSF, *edBRDZS0, *edBRDZZ0, *edBRJTDZ, *edBRLXXM, *edBRLXGX, *edBRLXDH, *edBRLXDZ, *edTYDWMC, *edTYDWID,
         *edMRN000, *edJKKH00, *edICKH00;
     QComboBox *edBRDYFW, *edBRZJLX, *edBRZY00, *edBRXX00, *edBRMZ00, *edBRHYZK, *edBRZTQK, *edBRLX00;

@@ -227,24 +227,14 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent)
     edBRCSRQ->setObjectName(S("edBRCSRQ"));
     edBRCSRQ->setDisplayFormat(S("yyyy-MM-dd"));
     put("出生日期", edBRCSRQ);
-    auto* age = new QWidget(patient);
-    auto* ageRow = new QHBoxLayout(age);
-    ageRow->setContentsMargins(0, 0, 0, 0);
-    edBRLL00_2 = cardLine(age, "edBRLL00_2");
-    edBRLL00_2->setMaxLength(3);
-    edBRYY00_2 = cardLine(age, "edBRYY00_2");
-    edBRYY00_2->setMaxLength(2);
-    edBRTT00_2 = cardLine(age, "edBRTT00_2");
+    const AgeEdits age = makeAgeEdits(patient);
+    edBRTT00_2 = cardLine(age.field, "edBRTT00_2");
     edBRTT00_2->setMaxLength(3);
-    lbYY = new QLabel(S("月"), age);
-    lbTT = new QLabel(S("天"), age);
-    ageRow->addWidget(edBRLL00_2);
-    ageRow->addWidget(new QLabel(S("岁"), age));
-    ageRow->addWidget(edBRYY00_2);
-    ageRow->addWidget(lbYY);
-    ageRow->addWidget(edBRTT00_2);
-    ageRow->addWidget(lbTT);
-    lbBRLL00 = put("年龄", age);
+    lbYY = age.months;
+    lbTT = new QLabel(S("天"), age.field);
+    age.row->addWidget(edBRTT00_2);
+    age.row->addWidget(lbTT);
+    lbBRLL00 = put("年龄", age.field);
     edBRBLH0 = cardLine(patient, "edBRBLH0");
     edBRBLH0->setPlaceholderText(S("输入*回车自动生成"));
     put("病 历 号", edBRBLH0);
@@ -400,12 +390,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent)
         w->hide();
     deskLayout()->addWidget(account);
 
-    auto* bottom = new QHBoxLayout;
-    edYJJPJH = cardLine(this, "edYJJPJH");
-    edYJJPJH->setToolTip(S("预交金票据的号码"));
-    edYJJPJH->setText(S("0"));
-    bottom->addWidget(new QLabel(S("票据序号"), this));
-    bottom->addWidget(edYJJPJH);
+    QHBoxLayout* bottom = addBottomBar();
     ckBuyCard = new QCheckBox(S("分配新卡(&B)"), this);
     ckBuyCard->setObjectName(S("ckBuyCard"));
     rbSYYBK = new QCheckBox(S("使用医保卡(&Y)"), this);
@@ -424,7 +409,6 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent)
     edKL0000->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{ckBuyCard, rbSYYBK, ckGetBLF000, CBHMDBR, ck_sfdyblb, BtnConfirm, BtnCancel})
         bottom->addWidget(w);
-    deskLayout()->addLayout(bottom);
 
     // Handlers; each runs through the guard.
     for (QRadioButton* kind : {ckFYBCZ, ckYBCZBR, ckFZBR})

@@ -51,7 +51,7 @@ public:
     QLabel *lbBRXM00, *lbBRXB00, *lbBRLL00, *lbBRZY00, *lbBRDZSF;
     QDateEdit* edBRCSRQ;
     QDateEdit* dtptemp;
-    QLineEdit *edBRLL00_2, *edBRYY00_2, *edBRTT00_2;
+    QLineEdit* edBRTT00_2;
     QLabel *lbYY, *lbTT;
     ui::TExpandComboBox* edBRFBMC;
     widgets::TInputEditBDE* edYBZXMC;

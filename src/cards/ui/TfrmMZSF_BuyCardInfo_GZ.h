@@ -34,7 +34,7 @@ public:
     QCheckBox *ckBuyCard, *ckGetBLF000;
     QLineEdit* edICKH00;
     QPushButton* btnReadCard;
-    QLineEdit *edBRLL00_2, *edGFZH00, *edBRJTDZ, *edBRDH00, *edBRGJ00, *edBRZJBH, *edBRLXXM, *edTYDWMC,
+    QLineEdit *edGFZH00, *edBRJTDZ, *edBRDH00, *edBRGJ00, *edBRZJBH, *edBRLXXM, *edTYDWMC,
         *edBRLXDH;
     QComboBox *edBRFBMC, *edYBZXMC, *edBRMZ00, *edBRDYFW, *edBRZJLX, *edBRHYZK, *edBRXX00;
     QDateEdit* edBRCSRQ;
