@@ -4,6 +4,7 @@
 #include "interfaces/engine/IdentityCards.h"
 #include "interfaces/engine/VoiceShow.h"
 #include "platform/core/Text.h"
+#include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
@@ -76,6 +77,11 @@ CardIssueBody::CardIssueBody(const CardIssueBodyPolicy& policy, QWidget* parent)
 }
 
 CardIssueBody::~CardIssueBody() = default;
+
+QDate CardIssueBody::serverToday()
+{
+    return hisDb().serverNow().date();
+}
 
 QHBoxLayout* CardIssueBody::addKindRow(std::initializer_list<KindButton> kinds, std::vector<QRadioButton*>& buttons)
 {

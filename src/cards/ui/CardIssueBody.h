@@ -4,6 +4,7 @@
 #include "widgets/engine/CommandWindow.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QEvent>
 #include <QStringList>
 #include <QWidget>
@@ -101,6 +102,8 @@ protected:
     // The fee class as the voice display speaks it.
     virtual QString feeClassText() const = 0;
 
+    // The day by the database server's clock.
+    static QDate serverToday();
     QVBoxLayout* deskLayout() const { return m_layout; }
     // The kind buttons in a row, the first chosen; the row takes further controls.
     QHBoxLayout* addKindRow(std::initializer_list<KindButton> kinds, std::vector<QRadioButton*>& buttons);

@@ -44,12 +44,6 @@ Q_LOGGING_CATEGORY(lcHealthCardWindow, "his.cards.healthcardwindow")
 
 namespace his::cards {
 
-namespace {
-
-QDate bodyToday() { return hisDb().serverNow().date(); }
-
-} // namespace
-
 HealthCardIssueWindow::HealthCardIssueWindow(const HealthCardWindowPolicy& policy, QWidget* parent)
     : CardIssueBody({policy.objectName, "edBRXM00"}, parent), m_policy(policy)
 {
@@ -205,7 +199,7 @@ void HealthCardIssueWindow::finishBody()
     connect(m_birth, &QDateEdit::dateChanged, this, guarded([this] { birthDateChanged(); }));
     for (QLineEdit* e : {edBRLL00_2, edBRYY00_2})
         connect(e, &QLineEdit::textEdited, this, guarded([this] {
-                    const QDate birth = BirthDateOfAge(m_birth->date(), edBRLL00_2->text(), edBRYY00_2->text(), bodyToday());
+                    const QDate birth = BirthDateOfAge(m_birth->date(), edBRLL00_2->text(), edBRYY00_2->text(), serverToday());
                     if (birth.isValid())
                         showBirthDate(birth);
                     fieldChanged();
@@ -315,7 +309,7 @@ void HealthCardIssueWindow::readOutsideCard()
         edBRXB00->setCurrentText(out.value(1));
         const QString birth = out.value(3);
         const QDate date = QDate::fromString(birth.left(4) + birth.mid(5, 2) + birth.mid(8, 2), S("yyyyMMdd"));
-        showBirthDate(birth.isEmpty() || !date.isValid() ? bodyToday() : date);
+        showBirthDate(birth.isEmpty() || !date.isValid() ? serverToday() : date);
         edBRMZ00->setCurrentText(out.value(4));
         edBRZJBH->setText(out.value(6));
         edBRGJ00->setText(out.value(7));

@@ -71,8 +71,6 @@ namespace his::cards {
 
 namespace {
 
-QDate deskToday() { return hisDb().serverNow().date(); }
-
 ui::TExpandComboBox* valueList(QWidget* parent, const char* name)
 {
     auto* c = new ui::TExpandComboBox(parent);
@@ -472,7 +470,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     using session::parameterValue;
     if (parameterValue(S("SF_SFMRDYFW")).trimmed() == u"Y")
         edBRDYFW->clear();
-    const QDate now = deskToday();
+    const QDate now = serverToday();
     {
         const QSignalBlocker b(edBRCSRQ);
         edBRCSRQ->setDate(now);
@@ -806,7 +804,7 @@ void TfrmMZSF_BuyCardInfo::ClearPatientFields()
     edTYDWMC->setReadOnly(false);
     {
         const QSignalBlocker b(edBRCSRQ);
-        edBRCSRQ->setDate(deskToday());
+        edBRCSRQ->setDate(serverToday());
     }
     edBRMZ00->setCurrentText(S("汉族"));
     edBRZJLX->setCurrentText(S("身份证"));
@@ -970,7 +968,7 @@ bool TfrmMZSF_BuyCardInfo::ReadWalletBalance(int show)
 void TfrmMZSF_BuyCardInfo::edBRBLH0Enter()
 {
     if (WantsNewRecordNo(edBRBLH0->text(), m_settings.autoRecordNo))
-        edBRBLH0->setText(NewRecordNo(hisDb(), m_settings.yearlyRecordNo, deskToday()));
+        edBRBLH0->setText(NewRecordNo(hisDb(), m_settings.yearlyRecordNo, serverToday()));
 }
 
 void TfrmMZSF_BuyCardInfo::edBRBLH0Exit()
@@ -988,7 +986,7 @@ void TfrmMZSF_BuyCardInfo::birthDateChanged()
 {
     if (m_ageEditing)
         return;
-    const AgeParts age = BirthDateToAge(edBRCSRQ->date(), deskToday());
+    const AgeParts age = BirthDateToAge(edBRCSRQ->date(), serverToday());
     edBRLL00_2->setText(QString::number(age.years));
     edBRYY00_2->setText(QString::number(age.months));
     edBRTT00_2->setText(QString::number(age.days));
@@ -997,7 +995,7 @@ void TfrmMZSF_BuyCardInfo::birthDateChanged()
 void TfrmMZSF_BuyCardInfo::ageChanged()
 {
     m_ageEditing = true;
-    edBRCSRQ->setDate(AgeToBirthDate(edBRLL00_2->text(), edBRYY00_2->text(), edBRTT00_2->text(), deskToday()));
+    edBRCSRQ->setDate(AgeToBirthDate(edBRLL00_2->text(), edBRYY00_2->text(), edBRTT00_2->text(), serverToday()));
     m_ageEditing = false;
 }
 

@@ -58,8 +58,6 @@ namespace his::cards {
 
 namespace {
 
-QDate regionalToday() { return hisDb().serverNow().date(); }
-
 void gzSelect(QComboBox* c, const QString& text)
 {
     const int i = c->findText(text.trimmed());
@@ -336,7 +334,7 @@ void TfrmMZSF_BuyCardInfo_GZ::SetMode(const QString& mode)
         edBRXB00->setEnabled(edBRXB00->currentText().isEmpty());
         bool ok = false;
         const int years = m_insReply.age.trimmed().toInt(&ok);
-        edBRCSRQ->setDate(BirthDateYearsBack(ok ? years : 0, regionalToday()));
+        edBRCSRQ->setDate(BirthDateYearsBack(ok ? years : 0, serverToday()));
         edTYDWMC->setText(m_insReply.employerName.trimmed());
         edTYDWMC->setReadOnly(true);
         edBRZTQK->setEditText(m_insReply.workState.trimmed());
@@ -447,12 +445,12 @@ void TfrmMZSF_BuyCardInfo_GZ::fieldChanged()
     if (m_filling)
         return;
     FindSimilarPatients();
-    const QDate tomorrow = regionalToday().addDays(1);
+    const QDate tomorrow = serverToday().addDays(1);
     if (edBRCSRQ->date() > tomorrow)
         edBRCSRQ->setDate(tomorrow);
     if (!edBRLL00_2->hasFocus()) {
         const QSignalBlocker b(edBRLL00_2);
-        edBRLL00_2->setText(QString::number(regionalToday().year() - edBRCSRQ->date().year()));
+        edBRLL00_2->setText(QString::number(serverToday().year() - edBRCSRQ->date().year()));
     }
     BtnConfirm->setEnabled(readyToConfirm());
 }
@@ -496,7 +494,7 @@ void TfrmMZSF_BuyCardInfo_GZ::ageTyped()
         edBRLL00_2->selectAll();
         return;
     }
-    edBRCSRQ->setDate(BirthDateYearsBack(years, regionalToday()));
+    edBRCSRQ->setDate(BirthDateYearsBack(years, serverToday()));
 }
 
 void TfrmMZSF_BuyCardInfo_GZ::loadCategories()
@@ -595,7 +593,7 @@ void TfrmMZSF_BuyCardInfo_GZ::readIdCardClick()
     edBRZJBH->setText(card.idNo);
     m_filling = false;
     fieldChanged();
-    edBRLL00_2->setText(QString::number(regionalToday().year() - card.birthDate.left(4).toInt()));
+    edBRLL00_2->setText(QString::number(serverToday().year() - card.birthDate.left(4).toInt()));
     edBRFBMC->setFocus();
 }
 
@@ -835,7 +833,7 @@ void TfrmMZSF_BuyCardInfo_GZ::afterSave(const RegionalCardForm& f, const CardIss
         for (QComboBox* c : {edBRFBMC, edYBZXMC, edBRMZ00, edBRDYFW, edBRZJLX, edBRHYZK, edBRXX00})
             c->setCurrentIndex(-1);
         edBRXB00->setCurrentIndex(-1);
-        edBRCSRQ->setDate(regionalToday());
+        edBRCSRQ->setDate(serverToday());
         CheckBox_YD->setChecked(false);
         CheckBox_YX->setChecked(false);
         m_filling = false;

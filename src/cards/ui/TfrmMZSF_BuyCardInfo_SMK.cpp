@@ -53,8 +53,6 @@ namespace his::cards {
 
 namespace {
 
-QDate smkToday() { return hisDb().serverNow().date(); }
-
 HealthCardWindowPolicy citizenCardPolicy()
 {
     HealthCardWindowPolicy p{"frmMZSF_BuyCardInfo_SMK", {"ckFYBCZ", "ckYBCZBR", "ckFZBR"}, "院外卡建卡(&W)", "edBRCSRQ_ord",
@@ -130,7 +128,7 @@ void TfrmMZSF_BuyCardInfo_SMK::FormShow()
     db::Connection& db = hisDb();
     m_settings = CitizenCardSettings::load();
     m_filling = true;
-    edBRCSRQ_ord->setDate(smkToday());
+    edBRCSRQ_ord->setDate(serverToday());
     common::GiveInputMethod({edBRXM00, edBRMZ00, edBRGJ00, edBRZY00, edBRXX00, edBRDYFW, edBRJKQK, edBRZTQK, edBRJTDZ, edBRDZZ0,
                              edBRDZS0, edBRLX00, edBRLXXM, edBRLXDH, edBRLXGX, edBRLXDZ, edTYDWMC},
                             session::gImeName);
@@ -204,14 +202,14 @@ void TfrmMZSF_BuyCardInfo_SMK::fieldChanged()
         return;
     if (!edBRLL00_2->hasFocus() && !edBRYY00_2->hasFocus() && !edBRCSRQ->text().isEmpty()) {
         const QSignalBlocker b(edBRLL00_2);
-        edBRLL00_2->setText(QString::number(MonthsOfAge(edBRCSRQ_ord->date(), smkToday()).years));
+        edBRLL00_2->setText(QString::number(MonthsOfAge(edBRCSRQ_ord->date(), serverToday()).years));
     }
     BtnConfirm->setEnabled(readyToConfirm());
 }
 
 bool TfrmMZSF_BuyCardInfo_SMK::CheckBirthDateText()
 {
-    const BirthTextCheck check = cards::CheckBirthDateText(edBRCSRQ->text(), smkToday());
+    const BirthTextCheck check = cards::CheckBirthDateText(edBRCSRQ->text(), serverToday());
     if (!check.valid) {
         if (!check.message.isEmpty() && !m_birthMessage) {
             // The box takes the focus from the text: leaving it then does not ask again.
@@ -231,7 +229,7 @@ void TfrmMZSF_BuyCardInfo_SMK::birthDateChanged()
 {
     if (m_filling || edBRLL00_2->hasFocus() || edBRYY00_2->hasFocus())
         return;
-    const YearsMonths age = MonthsOfAge(edBRCSRQ_ord->date(), smkToday());
+    const YearsMonths age = MonthsOfAge(edBRCSRQ_ord->date(), serverToday());
     const QSignalBlocker a(edBRLL00_2), b(edBRYY00_2), c(edBRCSRQ);
     edBRLL00_2->setText(QString::number(age.years));
     edBRYY00_2->setText(QString::number(age.months));

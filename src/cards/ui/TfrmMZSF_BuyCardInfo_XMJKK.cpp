@@ -31,8 +31,6 @@ namespace his::cards {
 
 namespace {
 
-QDate healthToday() { return hisDb().serverNow().date(); }
-
 HealthCardWindowPolicy healthCardPolicy()
 {
     HealthCardWindowPolicy p{"frmMZSF_BuyCardInfo_XMJKK", {"rbZSKJK", "rbLSKJK", "rbWYKJK"}, "外院卡建卡(&W)", "edBRCSRQ",
@@ -74,7 +72,7 @@ void TfrmMZSF_BuyCardInfo_XMJKK::FormShow()
     db::Connection& db = hisDb();
     m_settings = HealthCardSettings::load();
     m_filling = true;
-    edBRCSRQ->setDate(healthToday());
+    edBRCSRQ->setDate(serverToday());
     loadBody(db);
     ckGetBLF000->setChecked(session::parameterValue(S("SF_SYDJSBBGBF"), S("N")).trimmed() == u"Y");
     m_filling = false;
@@ -111,7 +109,7 @@ void TfrmMZSF_BuyCardInfo_XMJKK::fieldChanged()
         return;
     if (!edBRLL00_2->hasFocus() && !edBRYY00_2->hasFocus()) {
         const QSignalBlocker b(edBRLL00_2);
-        edBRLL00_2->setText(QString::number(healthToday().year() - edBRCSRQ->date().year()));
+        edBRLL00_2->setText(QString::number(serverToday().year() - edBRCSRQ->date().year()));
     }
     BtnConfirm->setEnabled(readyToConfirm());
 }
@@ -120,7 +118,7 @@ void TfrmMZSF_BuyCardInfo_XMJKK::birthDateChanged()
 {
     if (m_filling || edBRLL00_2->hasFocus() || edBRYY00_2->hasFocus())
         return;
-    const YearsMonths age = MonthsOfAge(edBRCSRQ->date(), healthToday());
+    const YearsMonths age = MonthsOfAge(edBRCSRQ->date(), serverToday());
     const QSignalBlocker a(edBRLL00_2), b(edBRYY00_2);
     edBRLL00_2->setText(QString::number(age.years));
     edBRYY00_2->setText(QString::number(age.months));
