@@ -3,7 +3,11 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/libs/Library.h"
+#include "platform/report/Preview.h"
+#include "support/PageAssert.h"
+#include "support/Stations.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -99,6 +103,47 @@ TEST_F(HealthCardRoad, AFormalCardWithADepositAndATemporaryNumber)
         EXPECT_EQ(child<QLineEdit>(again, "edJKKH00")->text(), S("B1234000000Z")) << messages().join(u'\n').toStdString();
         QTest::mouseClick(child<QPushButton>(again, "BtnCancel"), Qt::LeftButton);
         settle();
+    });
+}
+
+// The record book after the save where the first page is printed from its file ("2"): this
+// window has not that file, so the record-book label shows in its preview, box ticked or not.
+TEST_F(HealthCardRoad, TheFirstPageFormatPrintsTheRecordBookLabel)
+{
+    setSystemParameter(db(), "SF_MZBLH0", "1");
+    setSystemParameter(db(), "SF_MZBLSYGS", "2");
+    start(loginAs(S("1001"), S("1234")), [&] {
+        mainWindow()->activateWindow();
+        press(Qt::Key_F3);
+        settle();
+        QWidget* w = activeChild();
+        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_BuyCardInfo_XMJKK")) << messages().join(u'\n').toStdString();
+        ASSERT_EQ(focused(), child<QLineEdit>(w, "edBRXM00"));
+        typeText(S("林晓梅"));
+        QTest::mouseClick(child<QLineEdit>(w, "edBRBLH0"), Qt::LeftButton);
+        typeText(S("*"));
+        press(Qt::Key_Return);
+        QTest::mouseClick(child<QLineEdit>(w, "edYJJE00"), Qt::LeftButton);
+        typeText(S("50"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), child<QPushButton>(w, "BtnConfirm"));
+        report::Document label;
+        nextModal([&](QDialog& preview) {
+            auto* view = preview.findChild<report::PreviewWidget*>();
+            ASSERT_TRUE(view) << preview.objectName().toStdString();
+            label = view->document();
+            preview.reject();
+        });
+        answer(ui::Answer::Ok);   // the citizen-card service's library is not there
+        press(Qt::Key_Space);
+        settle();
+
+        const QString recordNo = db().queryValue(S("SELECT BRBLH0 FROM BM_BRXXB0 WHERE BRXM00 = '林晓梅'")).toString();
+        ASSERT_FALSE(recordNo.isEmpty()) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(printed.size(), 1u) << "the opening deposit's receipt";
+        ASSERT_EQ(label.pageCount(), 1) << "the record-book label's preview";
+        EXPECT_EQ(textNamed(label.pages[0], S("qrlb_XM0000"))->text, S("林晓梅"));
+        EXPECT_EQ(textNamed(label.pages[0], S("qrlb_BRBLH0"))->text, recordNo.trimmed());
     });
 }
 
