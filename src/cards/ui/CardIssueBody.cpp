@@ -178,6 +178,16 @@ QStringList CardIssueBody::missingBeforeConfirm() const
     return MissingBeforeConfirm(f);
 }
 
+bool CardIssueBody::FocusNextFromIni(const QString& caption)
+{
+    return cards::FocusNextFromIni(this, {S(m_desk.iniSection), m_desk.iniOnlyFocusable}, caption);
+}
+
+bool CardIssueBody::followEnterStep(std::initializer_list<EnterStep> steps, QWidget* field)
+{
+    return FollowEnterStep(this, {S(m_desk.iniSection), m_desk.iniOnlyFocusable}, steps, field);
+}
+
 void CardIssueBody::speakPatient()
 {
     interfaces::SendVoiceShow(S("1"), edBRXM00->text().trimmed() + u' ' + edBRXB00->currentText() + u' ' + feeClassText());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cards/ui/CardIssueParts.h"
 #include "platform/ui/Guard.h"
 #include "widgets/engine/CommandWindow.h"
 
@@ -33,6 +34,10 @@ struct CardIssueBodyPolicy {
     bool focusAtOnce = false;       // focused while showing too, not only once it is up
     const char* toolTip = nullptr;
     bool blankReaderErrorShown = false;   // an identity card reader's failure without words still boxed
+    // The window's rules in mzjksetfocus.INI: its sections' suffix, and whether the control named
+    // must be able to take the focus.
+    const char* iniSection = "";
+    bool iniOnlyFocusable = false;
 };
 
 // Where an identity card's holder goes besides the name and sex.
@@ -129,6 +134,11 @@ protected:
     // and receipt serial left blank.
     QStringList missingBeforeConfirm() const;
     bool readyToConfirm() const { return missingBeforeConfirm().isEmpty(); }
+    // Where the window's INI rule moves the focus after a caption's field: true when it names one.
+    bool FocusNextFromIni(const QString& caption);
+    // Enter in a field by the window's steps: the INI rule for its caption, else the step's next
+    // field; false when no step starts at the field.
+    bool followEnterStep(std::initializer_list<EnterStep> steps, QWidget* field);
     // The patient's name, sex and fee class on the voice display.
     void speakPatient();
     // The identity card in the reader into the patient's fields, the operator asked first when its

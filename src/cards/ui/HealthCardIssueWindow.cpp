@@ -45,7 +45,8 @@ Q_LOGGING_CATEGORY(lcHealthCardWindow, "his.cards.healthcardwindow")
 namespace his::cards {
 
 HealthCardIssueWindow::HealthCardIssueWindow(const HealthCardWindowPolicy& policy, QWidget* parent)
-    : CardIssueBody({policy.objectName, "edBRXM00"}, parent), m_policy(policy)
+    : CardIssueBody({policy.objectName, "edBRXM00", false, nullptr, false, policy.iniSection, policy.iniOnlyFocusable}, parent),
+      m_policy(policy)
 {
     std::vector<QRadioButton*> kinds;
     m_top = addKindRow({{"正式卡建卡(&Z)", policy.kindNames[0]}, {"临时卡建卡(&L)", policy.kindNames[1]}, {policy.outsideCaption, policy.kindNames[2]}},

@@ -47,6 +47,8 @@ struct HealthCardWindowPolicy {
     bool checkBlankRecordNo = false;        // leaving a blank record number still looks it up
     bool prefixOutsideCardNo = false;       // an outside card's number takes the health card prefix
     RecordBookFormats recordBooks = RecordBookFormats::All;
+    const char* iniSection = "";            // the window's sections in mzjksetfocus.INI
+    bool iniOnlyFocusable = false;
 };
 
 // "门诊病人建卡登记" with a health card: the body the city health card window and the citizen card

@@ -1056,11 +1056,6 @@ void TfrmMZSF_BuyCardInfo::ShowWaiveCardFeeBox(int kind)
         CBMSKF->setChecked(false);
 }
 
-bool TfrmMZSF_BuyCardInfo::FocusNextFromIni(const QString& caption)
-{
-    return cards::FocusNextFromIni(this, {}, caption);
-}
-
 QWidget* TfrmMZSF_BuyCardInfo::control(const QString& name) const { return name.isEmpty() ? nullptr : findChild<QWidget*>(name); }
 
 void TfrmMZSF_BuyCardInfo::enterFrom(QWidget* field)
@@ -1099,7 +1094,7 @@ void TfrmMZSF_BuyCardInfo::enterFrom(QWidget* field)
         BtnConfirm->setFocus();
         return;
     }
-    if (!FollowEnterStep(this, {}, steps, field))
+    if (!followEnterStep(steps, field))
         focusNextChild();
 }
 

@@ -102,7 +102,6 @@ private:
     void PlaceSpecialDiseaseBox();
     void ShowWaiveCardFeeBox(int kind);
     QString InsuranceNameOfFeeClass(const QString& name);
-    bool FocusNextFromIni(const QString& caption);
     void enterFrom(QWidget* field);
     void showCheckedForm(const CardIssueForm& f);
     QWidget* control(const QString& name) const;

@@ -72,7 +72,7 @@ void gzSelect(QComboBox* c, const QString& text)
 } // namespace
 
 TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent)
-    : CardIssueBody({"frmMZSF_BuyCardInfo_GZ", "edICKH00", false, "注: * 项是必须输入项目"}, parent)
+    : CardIssueBody({"frmMZSF_BuyCardInfo_GZ", "edICKH00", false, "注: * 项是必须输入项目", false, "_GZ"}, parent)
 {
     std::vector<QRadioButton*> kinds;
     QHBoxLayout* top = addKindRow({{"新病人建卡(&C)", "ckFYBCZ"}, {"特殊病人建卡(&G)", "ckYBCZBR"}, {"员工", "ckFZBR"}}, kinds);
@@ -610,11 +610,6 @@ void TfrmMZSF_BuyCardInfo_GZ::payKindClick()
     (cash ? static_cast<QWidget*>(edBJJE00) : edZPH000)->setFocus();
 }
 
-bool TfrmMZSF_BuyCardInfo_GZ::FocusNextFromIni(const QString& caption)
-{
-    return cards::FocusNextFromIni(this, {S("_GZ"), false}, caption);
-}
-
 void TfrmMZSF_BuyCardInfo_GZ::enterFrom(QWidget* field)
 {
     const std::initializer_list<EnterStep> steps = {{edBRXM00, "姓    名", edBRXB00},   {edBRXB00, "性    别", edBRLL00_2}, {edBRLL00_2, "年    龄", edBRCSRQ},
@@ -628,7 +623,7 @@ void TfrmMZSF_BuyCardInfo_GZ::enterFrom(QWidget* field)
         CheckBox_YX->setFocus();
         return;
     }
-    if (!FollowEnterStep(this, {S("_GZ"), false}, steps, field))
+    if (!followEnterStep(steps, field))
         focusNextChild();
 }
 

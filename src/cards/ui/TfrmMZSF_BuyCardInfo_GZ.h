@@ -68,7 +68,6 @@ private:
     void pickAddress();
     void readIdCardClick();
     void payKindClick();
-    bool FocusNextFromIni(const QString& caption);
     void enterFrom(QWidget* field);
     void loadCategories();
     // The card fee's invoice in the invoice information window, to print or split.

@@ -64,6 +64,8 @@ HealthCardWindowPolicy citizenCardPolicy()
     p.blankReceiptIsZero = true;
     p.checkBlankRecordNo = true;
     p.prefixOutsideCardNo = true;
+    p.iniSection = "_SMK";
+    p.iniOnlyFocusable = true;
     return p;
 }
 
@@ -253,11 +255,6 @@ void TfrmMZSF_BuyCardInfo_SMK::payKindClick()
         (cash ? static_cast<QWidget*>(edBJJE00) : edZPH000)->setFocus();
 }
 
-bool TfrmMZSF_BuyCardInfo_SMK::FocusNextFromIni(const QString& caption)
-{
-    return cards::FocusNextFromIni(this, {S("_SMK"), true}, caption);
-}
-
 void TfrmMZSF_BuyCardInfo_SMK::enterFrom(QWidget* field)
 {
     const std::initializer_list<EnterStep> steps = {{edBRFBMC, "费    别", edYBZXMC},    {edYBZXMC, "投保类别", edBRDYFW},     {edBRDYFW, "地域范围", edBRZJBH},
@@ -270,7 +267,7 @@ void TfrmMZSF_BuyCardInfo_SMK::enterFrom(QWidget* field)
                           {edBRLXGX, "关    系", edBRLXDZ},    {edBRLXDZ, "联系地址", edTYDWMC},     {edTYDWMC, "单位名称", edJKKH00},
                           {edJKKH00, "卡    号", ChkboxYD},    {ChkboxYD, "优    待", edMRN000},     {edMRN000, "病 案 号", edJFLBMC},
                           {edJFLBMC, "账户类别", edYJJE00},    {edZZDW00, "账户类别", edYJJE00}};
-    if (!FollowEnterStep(this, {S("_SMK"), true}, steps, field))
+    if (!followEnterStep(steps, field))
         focusNextChild();
 }
 

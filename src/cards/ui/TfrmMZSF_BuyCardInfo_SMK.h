@@ -46,7 +46,6 @@ protected:
 
 private:
     void btnEDZClick();
-    bool FocusNextFromIni(const QString& caption);
     void enterFrom(QWidget* field);
     bool knownPatientHandedOver();
 
