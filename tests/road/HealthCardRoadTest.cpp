@@ -3,11 +3,9 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/libs/Library.h"
-#include "platform/report/Preview.h"
 #include "support/PageAssert.h"
 #include "support/Stations.h"
 
-#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -128,12 +126,7 @@ TEST_F(HealthCardRoad, TheFirstPageFormatPrintsTheRecordBookLabel)
         press(Qt::Key_Return);
         ASSERT_EQ(focused(), child<QPushButton>(w, "BtnConfirm"));
         report::Document label;
-        nextModal([&](QDialog& preview) {
-            auto* view = preview.findChild<report::PreviewWidget*>();
-            ASSERT_TRUE(view) << preview.objectName().toStdString();
-            label = view->document();
-            preview.reject();
-        });
+        nextPreview(label);
         answer(ui::Answer::Ok);   // the citizen-card service's library is not there
         press(Qt::Key_Space);
         settle();

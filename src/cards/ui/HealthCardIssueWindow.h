@@ -7,16 +7,7 @@
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QGroupBox;
-class QGridLayout;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QVBoxLayout;
 
 namespace his::widgets {
 class TInputEditBDE;
