@@ -37,6 +37,14 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
+    // F3 belongs to the health card entry, which comes first in the menu.
+    QWidget* openDesk()
+    {
+        mainWindow()->activateWindow();
+        press(Qt::Key_F3);
+        settle();
+        return activeChild();
+    }
     QString calls()
     {
         QFile log(workstationDir.filePath(S("ICK_DLL.log")));
@@ -47,11 +55,7 @@ protected:
 TEST_F(HealthCardRoad, AFormalCardWithADepositAndATemporaryNumber)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
-        mainWindow()->activateWindow();
-        // F3 belongs to the health card entry, which comes first in the menu.
-        press(Qt::Key_F3);
-        settle();
-        QWidget* w = activeChild();
+        QWidget* w = openDesk();
         ASSERT_TRUE(w && w->objectName() == S("frmMZSF_BuyCardInfo_XMJKK")) << messages().join(u'\n').toStdString();
         EXPECT_TRUE(child<QRadioButton>(w, "rbZSKJK")->isChecked());
         EXPECT_EQ(child<QLineEdit>(w, "edBRDZSF")->text(), S("芸台省")) << "the dictionary's default province";
@@ -105,16 +109,13 @@ TEST_F(HealthCardRoad, AFormalCardWithADepositAndATemporaryNumber)
 }
 
 // The record book after the save where the first page is printed from its file ("2"): this
-// window has not that file, so the record-book label shows in its preview, box ticked or not.
+// window has not that file, so the record-book label shows in its preview, the box not ticked.
 TEST_F(HealthCardRoad, TheFirstPageFormatPrintsTheRecordBookLabel)
 {
     setSystemParameter(db(), "SF_MZBLH0", "1");
     setSystemParameter(db(), "SF_MZBLSYGS", "2");
     start(loginAs(S("1001"), S("1234")), [&] {
-        mainWindow()->activateWindow();
-        press(Qt::Key_F3);
-        settle();
-        QWidget* w = activeChild();
+        QWidget* w = openDesk();
         ASSERT_TRUE(w && w->objectName() == S("frmMZSF_BuyCardInfo_XMJKK")) << messages().join(u'\n').toStdString();
         ASSERT_EQ(focused(), child<QLineEdit>(w, "edBRXM00"));
         typeText(S("林晓梅"));
