@@ -1058,7 +1058,7 @@ qint64 patientOfDesk(Station& s, int desk)
 // settlement of the deposit account (given back to the account, the bills open on it again).
 bool playSettlementCancel(db::Connection& c, Station& s, Shared& shared, int desk, qint64 cashier, QString& what, QString& why)
 {
-    if (s.draw(3) == 0) {
+    if (s.draw(2) == 0) {
         std::vector<qint64>& settled = s.accountSettled[desk];
         std::vector<size_t> fit;
         for (size_t i = 0; i < settled.size(); ++i)
@@ -1135,7 +1135,7 @@ const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardChar
                         {Op::CardChange, "card-change", 1},        {Op::RegionalCard, "regional-card", 1},        {Op::Settlement, "settlement", 3},
                         {Op::Clearing, "clearing", 1},             {Op::CancelRegistration, "registration-cancel", 2},
                         {Op::InvoiceReprint, "invoice-reprint", 2}, {Op::InvoiceMerge, "invoice-merge", 1},
-                        {Op::SettlementCancel, "settlement-cancel", 2}};
+                        {Op::SettlementCancel, "settlement-cancel", 4}};
 const OpWeight KillOp{Op::Kill, "kill", 0};
 
 // HIS_RECON_ONLY (names by commas) narrows a replay to some operations.
