@@ -25,7 +25,9 @@
 #include "receipts/engine/SplitRegistration.h"
 #include "refunds/engine/FeeReduction.h"
 #include "registration/engine/RegistrationChange.h"
+#include "registration/engine/RegistrationDesk.h"
 #include "refunds/engine/RefundDesk.h"
+#include "refunds/engine/SettlementCancel.h"
 #include "reports/engine/IncomeSummaryDaily.h"
 #include "reports/engine/StatisticRun.h"
 #include "session/ChargeParameters.h"
@@ -233,6 +235,11 @@ struct Shared {
     // What each deposit slip printed: its payment's number and the receipt number on the paper.
     std::vector<std::pair<qint64, QString>> slips;
     std::vector<std::pair<qint64, QString>> invoicesPrinted;   // invoice id, number printed
+    struct RegistrationSlip {
+        qint64 clerk = 0;
+        QString regNo, slipNo, offered;   // as printed on the slip, and the slip number offered next
+    };
+    std::vector<RegistrationSlip> registrationSlips;
     void printed(const QStringList& slip)
     {
         std::lock_guard g(lock);
@@ -494,34 +501,103 @@ bool reduceVisit(db::Connection& c, qint64 cashier, qint64 visit, QString& why)
     return true;
 }
 
-// The registration desk's save of one registration, its fee in cash or from the deposit account.
-bool registerPatient(db::Connection& c, qint64 clerk, qint64 patient, Money fee, bool fromAccount, QString& regNo, QString& why)
+// The registration window's part of "挂号(F4)": prints to a capture, pays nothing more, shows
+// nothing; what it printed, the fee it showed and the slip number it offers next are kept.
+class CapturingRegistrationDesk : public registration::RegistrationDesk {
+public:
+    bool cardMatchesPatient(const QString&) override { return true; }
+    int publicFeeAccount(const QString&, const QString&) override { return 1; }
+    void showEntry(const registration::RegistrationEntry&) override {}
+    void focus(const registration::CheckStop& stop) override { forms << S("stopped at ") + stop.focus; }
+    void showFee(bool, const registration::PageFee& shown) override { fee = shown.classFee + shown.surcharge; }
+    registration::InsuredDesk insured() override { return {}; }
+    void enableSave(bool) override {}
+    void showForm(const QString& caption, const QString& message, const QString&) override { forms << caption + u':' + message; }
+    void showDbError(const QString& caption, const QString&, const QString& detail) override { forms << caption + u':' + detail; }
+    void showSlipNumber(const QString& slipNo) override { offered = slipNo; }
+    void showCashChange(Money) override {}
+    void pay(const registration::RegistrationPayment&, db::SaveScope& scope) override { scope.commit(); }
+    void setCaption(const QString&) override {}
+    void showSavedHint(const QString&, const QString&, const QString&, const QString&) override { forms << S("hint instead of a slip"); }
+    void printSlips(const std::vector<slips::RegistrationSlipValues>& printed, bool) override { slips = printed; }
+    void printFirstPageOverprint(const QStringList&) override {}
+    void printInvoice(const QString&, qint64) override {}
+    void clearForNextPatient() override {}
+    QStringList forms;
+    Money fee;
+    QString offered;
+    std::vector<slips::RegistrationSlipValues> slips;
+};
+
+struct RegistrationDone {
+    bool saved = false;
+    QString regNo;
+    QString printedRegNo, slipNo, offered;   // the slip's numbers as printed, and the slip number offered next
+    Money fee;                        // what the window showed and the clerk took
+};
+
+// The registration window's "挂号(F4)" on the card page: the patient's card read, the day's
+// ordinary class of the internal department, the fee in cash or from the deposit account, its
+// slip numbered from the clerk's slip book.
+RegistrationDone registerPatient(db::Connection& c, qint64 clerk, qint64 patient, bool fromAccount, QString& why)
 {
-    db::SaveScope save(c);
-    db::StoredProc p(c, S("SP_SF_BRGHXX"));
-    p.set(S("AD_BRID00"), patient);
-    p.set(S("AS_GHLBMC"), S("普通门诊"));
-    p.set(S("AS_FBMC00"), S("自费"));
-    p.set(S("AS_XM0000"), patientName(patient));
-    p.set(S("AD_GHF000"), fee);
-    p.set(S("AD_ZFJE00"), fee);
-    p.set(S("AD_GHKS00"), ReportMonth::DeptInternal);
-    p.set(S("AD_JZYS00"), 3);
-    p.set(S("AS_JZYSXM"), S("李医生"));
-    p.set(S("AD_GHY000"), clerk);
-    p.set(S("AS_GHYXM0"), cashierName(clerk));
-    p.set(S("AD_CZYKS0"), DeptOffice);
-    if (fromAccount)
-        p.set(S("AS_CZBZ00"), S("0"));
-    p.execProc();
-    if (!p.str(S("AS_YHMSG0")).trimmed().isEmpty()) {
-        why = p.str(S("AS_YHMSG0"));
-        save.rollback();
-        return false;
+    DayAsk ask;
+    registration::RegistrationSettings settings;
+    settings.slipNumbersFromBook = true;
+    const QDate today = clock().now().date();
+    const registration::CardLookup found = registration::RegistrationLookups(c, ask, settings, today).LoadPatientByCard(cardOf(patient));
+    RegistrationDone done;
+    if (found.result != registration::CardLookup::Result::Found) {
+        why = S("card not found ") + ask.texts.join(u'|');
+        return done;
     }
-    regNo = p.str(S("AS_GHH000")).trimmed();
-    save.commit();
-    return true;
+    registration::RegistrationState state;
+    state.TakeCardPatient(found.patient);
+    registration::RegistrationContext context;
+    context.operatorId = clerk;
+    context.operatorName = cashierName(clerk);
+    context.departmentId = DeptOffice;
+    context.today = today;
+    context.autoReceiptNo = true;
+    context.operatorBadgeNo = S("k%1").arg(clerk);
+    registration::RegistrationEntry e;
+    e.card = true;
+    e.cardNo = cardOf(patient);
+    e.accountText = fromAccount ? S("门诊预交金") : S("现金结算");
+    e.accountClass = fromAccount ? S("1") : S("0");
+    e.balance = found.account.balance.toString(2);
+    e.slipNo = registration::LoadReceiptNumbers(c, true, true, clerk).slipNo;
+    e.recordNo = found.patient.recordNo;
+    e.name = found.patient.name;
+    e.sex = found.patient.sex;
+    e.birthDate = found.patient.birthDate;
+    e.feeClass = found.patient.feeClass;
+    e.visitKind = S("复诊");
+    e.preferential = S("否");
+    e.priority = S("普通");
+    e.preferentialItems = {S("否"), S("是")};
+    e.priorityItems = {S("普通"), S("优先")};
+    e.visitKindItems = {S("初诊"), S("复诊")};
+    e.className = S("普通门诊");
+    e.deptNo = QString::number(ReportMonth::DeptInternal);
+    e.deptName = ReportMonth::deptName(ReportMonth::DeptInternal);
+    e.doctorName = S("李医生");
+    e.doctorNo = S("3");
+    state.cardFee = registration::RecomputeFee(c, settings, registration::RegistrationFeeInput(settings, state, e), {});
+    e.total = state.cardFee.totalText();
+    CapturingRegistrationDesk desk;
+    const registration::RegistrationConfirmation out = registration::ConfirmRegistration(c, ask, desk, settings, state, context, e);
+    if (!out.saved || desk.slips.size() != 1) {
+        why = desk.forms.join(u'|') + u'|' + ask.texts.join(u'|');
+        return done;
+    }
+    done.saved = true;
+    done.regNo = state.RegNo.trimmed();
+    done.slipNo = desk.slips.front().gRegSlipSerialNo.trimmed();
+    done.offered = desk.offered.trimmed();
+    done.printedRegNo = desk.slips.front().gRegSlipRegNo.trimmed();
+    done.fee = desk.fee;
+    return done;
 }
 
 // The registration window's "挂号退号" of the patient's registration by the clerk.
@@ -724,6 +800,50 @@ std::optional<std::pair<qint64, QString>> reprintInvoice(db::Connection& c, qint
     return std::pair{done->invoiceId, done->serial};
 }
 
+// The cancel window's desk: no insurer is asked (the day's patients pay for themselves).
+class QuietCancelDesk : public refunds::CancelDesk {
+public:
+    void promptInsertCard() override {}
+    int waitInsurance(interfaces::SplashTimer, interfaces::InsuranceReply&) override { return 0; }
+    void showForm(const QString& caption, const QString& message, const QString&) override { forms << caption + u':' + message; }
+    QStringList forms;
+};
+
+// The cancel window ("取消结算"): the settlement `settlement` of the visit, or the settlement of
+// the rest a refund made of it, found by the visit's registration number among the cashier's and
+// cancelled. Its self-paid part as the list showed it (paid back in cash, or to the account), or
+// nothing when refused.
+std::optional<Money> cancelSettlement(db::Connection& c, qint64 cashier, qint64 visit, qint64 settlement, QString& why)
+{
+    // A refund reverses a settlement and settles what is left anew, naming the one it reverses.
+    for (int hops = 0; hops < 100; ++hops) {
+        const db::Value rest = c.queryValue(S("SELECT MAX(JZDH00) FROM SF_JZB000 WHERE CXJZDH = :jz AND HJJE00 > 0"), {{S("jz"), settlement}});
+        if (rest.isNull() || rest.toInt() == 0)
+            break;
+        settlement = rest.toInt();
+    }
+    DayAsk ask;
+    refunds::SettlementCancel window(c, ask, operatorOf(cashier));
+    window.filter.fromDate = clock().now().date().addDays(-3).toString(S("yyyyMMdd"));
+    window.filter.toDate = clock().now().date().toString(S("yyyyMMdd"));
+    window.filter.registrationNo = registrationNo(visit);
+    std::optional<db::Row> chosen;
+    for (const db::Row& r : window.FindSettlements())
+        if (r.integer(u"JZDH00") == settlement && r.integer(u"CZYBH0") == cashier)
+            chosen = r;
+    if (!chosen) {
+        why = S("settlement %1 not listed for the cashier ").arg(settlement) + ask.texts.join(u'|');
+        return std::nullopt;
+    }
+    window.settlementChosen(*chosen);
+    QuietCancelDesk desk;
+    if (window.cancel(*chosen, desk) != refunds::CancelResult::Cancelled) {
+        why = S("settlement %1: ").arg(settlement) + desk.forms.join(u'|') + u'|' + ask.texts.join(u'|');
+        return std::nullopt;
+    }
+    return chosen->money(u"ZFJE00");
+}
+
 // The settlement window's desk: prints nothing, opens nothing, tells its forms.
 class QuietSettleDesk : public settle::SettleDesk {
 public:
@@ -906,6 +1026,7 @@ struct Station {
     std::map<int, std::vector<qint64>> accountSettled;  // desk -> visits with an account bill settled
     std::map<int, std::vector<qint64>> depositors;      // desk -> patients it took a deposit from
     std::set<qint64> cardDepositors;                    // patients who paid a deposit by bank card or transfer
+    std::set<qint64> cleared;                           // patients whose account was cleared
     struct Registered {
         qint64 patient = 0;
         QString regNo;
@@ -944,11 +1065,65 @@ qint64 patientOfDesk(Station& s, int desk)
     }
 }
 
+// A cancellation at the cancel window: a cash charge of the cashier (its cash paid back), or a
+// settlement of the deposit account (given back to the account, the bills open on it again).
+bool playSettlementCancel(db::Connection& c, Station& s, Shared& shared, int desk, qint64 cashier, QString& what, QString& why)
+{
+    if (s.draw(2) == 0) {
+        std::vector<qint64>& settled = s.accountSettled[desk];
+        std::vector<size_t> fit;
+        for (size_t i = 0; i < settled.size(); ++i)
+            if (!s.cleared.count(patientOf(settled[i], daySize())))
+                fit.push_back(i);
+        if (fit.empty()) {
+            why = S("no account settlement");
+            return false;
+        }
+        const size_t i = fit[size_t(s.draw(int(fit.size())))];
+        const qint64 visit = settled[i];
+        settled.erase(settled.begin() + std::ptrdiff_t(i));
+        what += S(" account visit %1").arg(visit);
+        const qint64 settlement = c.queryValue(S("SELECT MAX(JZDH00) FROM SF_BRFY00 WHERE MZH000 = :mzh AND JFLBID = 1 AND JZDH00 <> 0 AND HJJE00 > 0"),
+                                               {{S("mzh"), registrationNo(visit)}}).toInt();
+        const std::optional<Money> back = cancelSettlement(c, cashier, visit, settlement, why);
+        if (!back)
+            return false;
+        what += S(" back to the account ") + back->toString(2);
+        s.accountVisits[desk].push_back(visit);
+        return true;
+    }
+    std::optional<Settled> pick;
+    {
+        std::lock_guard g(shared.lock);
+        std::vector<size_t> fit;
+        for (size_t i = 0; i < shared.settled.size(); ++i)
+            if (shared.settled[i].cashier == cashier && !shared.settled[i].split)
+                fit.push_back(i);
+        if (!fit.empty()) {
+            const size_t i = fit[size_t(s.draw(int(fit.size())))];
+            pick = shared.settled[i];
+            shared.settled.erase(shared.settled.begin() + std::ptrdiff_t(i));
+        }
+    }
+    if (!pick) {
+        why = S("no settled charge");
+        return false;
+    }
+    what += S(" visit %1").arg(pick->visit);
+    what += S(" settlement %1").arg(pick->settlement);
+    const std::optional<Money> paid = cancelSettlement(c, cashier, pick->visit, pick->settlement, why);
+    if (!paid)
+        return false;
+    what += S(" paid back ") + paid->toString(2);
+    shared.drawer.add(cashier, ModeCash, -*paid);
+    return true;
+}
+
 enum class Op {
     CashCharge, CardCharge, PosCardCharge, WalletCharge, AccountCharge, PartRefund, WholeRefund, CrossRefund, AccountRefund, Reduction,
     CashRegistration, AccountRegistration, CashDeposit, CardDeposit, TransferDeposit, DepositRefund, DepositVoid, DepositReprint, HandIn, SettlingHandIn,
     Split, CardIssue, RegionalCard, CardChange, Settlement, Clearing, CancelRegistration, InvoiceReprint, InvoiceMerge, RailwayCharge,
-    RailwayRefund, Kill
+    RailwayRefund, SettlementCancel, Kill
 };
 
 struct OpWeight {
@@ -972,7 +1147,8 @@ const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardChar
                         {Op::CardChange, "card-change", 1},        {Op::RegionalCard, "regional-card", 1},        {Op::Settlement, "settlement", 3},
                         {Op::Clearing, "clearing", 1},             {Op::CancelRegistration, "registration-cancel", 2},
                         {Op::InvoiceReprint, "invoice-reprint", 2}, {Op::InvoiceMerge, "invoice-merge", 1},
-                        {Op::RailwayCharge, "railway-charge", 4}, {Op::RailwayRefund, "railway-refund", 2}};
+                        {Op::RailwayCharge, "railway-charge", 4}, {Op::RailwayRefund, "railway-refund", 2},
+                        {Op::SettlementCancel, "settlement-cancel", 4}};
 const OpWeight KillOp{Op::Kill, "kill", 0};
 
 // HIS_RECON_ONLY (names by commas) narrows a replay to some operations.
@@ -1171,15 +1347,16 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
     case Op::CashRegistration:
     case Op::AccountRegistration: {
         const qint64 patient = patientOfDesk(s, desk);
-        const Money fee = Money::fromFen(500 + 100 * s.draw(3));
-        what += S(" patient %1 fee %2").arg(patient).arg(fee.toString(2));
-        QString regNo;
-        ok = registerPatient(c, cashier, patient, fee, w.op == Op::AccountRegistration, regNo, why);
+        what += S(" patient %1").arg(patient);
+        const RegistrationDone done = registerPatient(c, cashier, patient, w.op == Op::AccountRegistration, why);
+        ok = done.saved;
         if (ok) {
-            what += S(" no ") + regNo;
-            s.registrations[desk].push_back({patient, regNo, fee, w.op == Op::AccountRegistration});
+            what += S(" fee %1 no %2 slip %3 (next offered %4)").arg(done.fee.toString(2), done.regNo, done.slipNo, done.offered);
+            s.registrations[desk].push_back({patient, done.regNo, done.fee, w.op == Op::AccountRegistration});
             if (w.op == Op::CashRegistration)
-                shared.drawer.add(cashier, ModeCash, fee);
+                shared.drawer.add(cashier, ModeCash, done.fee);
+            std::lock_guard g(shared.lock);
+            shared.registrationSlips.push_back({cashier, done.printedRegNo, done.slipNo, done.offered});
         }
         break;
     }
@@ -1348,6 +1525,7 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
                     s.accountSettled[desk].push_back(v);
             std::erase_if(open, [&](qint64 v) { return patientOf(v, daySize()) == patient; });
             if (w.op == Op::Clearing) {
+                s.cleared.insert(patient);
                 const Money back = *paidOut < Money() ? -*paidOut : *paidOut;
                 what += S(" paid out ") + back.toString(2);
                 shared.drawer.add(cashier, ModeCash, -back);
@@ -1410,6 +1588,9 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         break;
     case Op::RailwayRefund:
         ok = railwayRefund(c, s, shared, o, desk, what, why);
+        break;
+    case Op::SettlementCancel:
+        ok = playSettlementCancel(c, s, shared, desk, cashier, what, why);
         break;
     case Op::Kill: {
         if (o.childProgram.isEmpty()) {
@@ -1787,6 +1968,28 @@ void checkInvoicesPrinted(Checker& k, const std::vector<std::pair<qint64, QStrin
     }
 }
 
+// Each registration slip printed the slip number its registration stored, from the clerk's slip
+// book, once; the window offered the next patient a number after it.
+void checkRegistrationSlips(Checker& k, const std::vector<Shared::RegistrationSlip>& printed)
+{
+    k.check(S("printed-slip"), true, {});
+    k.check(S("printed-slip-once"), true, {});
+    std::set<std::pair<qint64, QString>> seen;
+    for (const Shared::RegistrationSlip& p : printed) {
+        const db::ResultSet stored = k.c.query(S("SELECT p.PJXH00, b.PJSYR0 FROM SF_BRXXB0 g JOIN SF_JZB000 j ON j.MZID00 = g.GHID00 "
+                                                 "JOIN SF_PJSYQK p ON p.PJH000 = j.PJH000 LEFT JOIN BM_PJLYQK b ON b.PJLYID = p.PJLYID "
+                                                 "WHERE g.GHH000 = :no AND p.PLBH00 = '0' ORDER BY j.JZDH00 LIMIT 1"),
+                                               {{S("no"), p.regNo}});
+        const QString number = stored.empty() ? QString() : stored.first().str(u"PJXH00").trimmed();
+        const QString holder = stored.empty() ? QString() : stored.first().str(u"PJSYR0").trimmed();
+        k.check(S("printed-slip"), number == p.slipNo && holder == QString::number(p.clerk) && p.offered > p.slipNo,
+                S("registration %1: the slip printed %2, its registration stored %3 of %4's book, the window offered %5 next")
+                    .arg(p.regNo, p.slipNo, number, holder.isEmpty() ? S("no") : holder, p.offered));
+        k.check(S("printed-slip-once"), seen.insert({p.clerk, p.slipNo}).second,
+                S("clerk %1: slip number %2 printed twice").arg(p.clerk).arg(p.slipNo));
+    }
+}
+
 // The wallet stand-in's debits are the wallet payments the hospital booked.
 void checkWallet(Checker& k, DayWallet& wallet)
 {
@@ -1825,6 +2028,7 @@ void seedDay(db::Connection& c)
         book(9201 + qint64(i), "1", 6, 100001 + 100000 * qint64(i));
         book(9301 + qint64(i), "7", 7, 1000001 + 100000 * qint64(i));
         book(9401 + qint64(i), "2", 7, 2000001 + 100000 * qint64(i));
+        book(9501 + qint64(i), "0", 7, 8000001 + 100000 * qint64(i));
     }
     for (const qint64 who : {CashierC, KilledCashier})
         c.exec(S("INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, YGXZ00) VALUES (:id, :xm, :xkh, 30, '1')"),
@@ -1974,6 +2178,7 @@ DayResult playDay(const DayOptions& o)
     checkTerminal(k, terminal);
     checkPrinted(k, shared.slips);
     checkInvoicesPrinted(k, shared.invoicesPrinted);
+    checkRegistrationSlips(k, shared.registrationSlips);
     shared.railway.reconcile(*owner, [&k](const QString& name, bool ok, const QString& detail) { k.check(name, ok, detail); });
     shared.railway.close();
     result.checks.removeDuplicates();

@@ -132,7 +132,7 @@ std::vector<slips::RegistrationSlipValues> registrationSlips(db::Connection& db,
             FillRegSlipValues(db, settings, state, entry, regNo, context.operatorBadgeNo, context.today);
         if (const QString taken = savedSlipNumber(db, settlementNo); !taken.isEmpty())
             slip.gRegSlipSerialNo = taken;
-        const common::RegistrationQueue queue = common::GetRegistrationQueue(regNo);
+        const common::RegistrationQueue queue = common::GetRegistrationQueue(db, regNo);
         slip.gRegSlipTime = queue.slot;
         slip.gRegSlipQueueText = queue.queue;
         return slip;
