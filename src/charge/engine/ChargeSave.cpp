@@ -810,10 +810,7 @@ bool ChargeSave::accountCarriesOpenBills(qint64 billNo)
     const std::optional<tables::Accounts::Row> account = tables::Accounts::lock(db, patient, accountClass);
     if (!account)
         return true;
-    const Money owed = db.queryValue(u"SELECT COALESCE(SUM(m.ZFJE00), 0) FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
-                                      "WHERE b.BRID00 = :id AND b.JFLBID = :lb AND b.JZDH00 = 0"_s,
-                                      {{u"id"_s, patient}, {u"lb"_s, accountClass}})
-                           .toMoney();
+    const Money owed = tables::Accounts::heldByOpenBills(db, patient, accountClass);
     const Money arrears = m_settings.bjjesfbkkqfje == u"Y" ? Money() : account->arrearsAllowed;
     if (owed <= account->total + arrears + WalletAmountAtSave)
         return true;

@@ -124,7 +124,7 @@ std::optional<Accounts::Row> Accounts::debit(db::Connection& db, qint64 patientI
     auto row = lock(db, patientId, classId);
     if (!row)
         return std::nullopt;
-    if (rule == DebitRule::WithinArrears && !carries(*row, amount))
+    if (rule == DebitRule::WithinArrears && !carries(*row, amount + heldByOpenBills(db, patientId, classId)))
         return std::nullopt;
     row->cash -= amount;
     row->total -= amount;
@@ -132,12 +132,24 @@ std::optional<Accounts::Row> Accounts::debit(db::Connection& db, qint64 patientI
     return row;
 }
 
+Money Accounts::heldByOpenBills(db::Connection& db, qint64 patientId, qint64 classId)
+{
+    const Money held = db.queryValue(u"SELECT COALESCE(SUM(m.ZFJE00), 0) FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
+                                     "WHERE b.BRID00 = :id AND b.JFLBID = :lb AND b.JZDH00 = 0"_s,
+                                     {{u"id"_s, patientId}, {u"lb"_s, classId}})
+                           .toMoney();
+    return held < Money() ? Money() : held;
+}
+
 Money Accounts::debitCovered(db::Connection& db, qint64 patientId, qint64 classId, Money amount)
 {
     const auto row = lock(db, patientId, classId);
-    if (!row || row->total <= Money() || amount <= Money())
+    if (!row || amount <= Money())
         return Money();
-    const Money taken = row->total < amount ? row->total : amount;
+    const Money free = row->total - heldByOpenBills(db, patientId, classId);
+    if (free <= Money())
+        return Money();
+    const Money taken = free < amount ? free : amount;
     debit(db, patientId, classId, taken, DebitRule::Unchecked);
     return taken;
 }

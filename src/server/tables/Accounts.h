@@ -67,11 +67,16 @@ struct Accounts {
     static std::optional<Row> credit(db::Connection& db, qint64 patientId, qint64 classId, Money cash, Money transfer);
 
     // A payment from the cash balance. `WithinArrears` refuses (nothing written, nothing returned)
-    // when the total and the arrears allowed do not cover it; `Unchecked` books it whatever the
-    // balance (a settlement of bills already charged to the account).
+    // when the total and the arrears allowed do not cover it beside what the account's open bills
+    // hold; `Unchecked` books it whatever the balance (a settlement of bills already charged to the
+    // account).
     enum class DebitRule { Unchecked, WithinArrears };
     static std::optional<Row> debit(db::Connection& db, qint64 patientId, qint64 classId, Money amount, DebitRule rule);
-    // The part of `amount` the positive total covers, taken from the cash balance; 0 when none.
+    // The cash part of the account's open (unsettled) bills: their settlement will take it whatever
+    // the balance is then, so the balance holds it for them. Never below zero.
+    static Money heldByOpenBills(db::Connection& db, qint64 patientId, qint64 classId);
+    // The part of `amount` the total covers beside what the open bills hold, taken from the cash
+    // balance; 0 when none.
     static Money debitCovered(db::Connection& db, qint64 patientId, qint64 classId, Money amount);
 
     // A refund of `amount` (positive) from the cash or the transfer balance.

@@ -201,6 +201,55 @@ TEST_F(RegistrationSaveTest, TheDepositAccountAndTheCashMarker)
     }
 }
 
+// The account's open bills are settled later whatever the balance is then: a registration may
+// take from the deposit account only what they leave, arrears allowed included, and a cash
+// registration with the deposit marker lets the deposit pay only beyond them.
+TEST_F(RegistrationSaveTest, TheDepositAccountKeepsWhatItsOpenBillsHold)
+{
+    struct Case {
+        const char* name;
+        const char* accountClass;
+        bool cashOnly;
+        const char* billClass;
+        const char* billSettlement;
+        const char* billCash;
+        const char* refusal;
+        const char* depositAfter;
+        const char* cash;
+    };
+    // Balance 90.00 and 3.00 arrears allowed; the registration is 6.00.
+    const Case cases[] = {
+        {"open bill leaves exactly enough", "1", false, "1", "0", "87.00", "", "84", "0"},
+        {"open bill leaves a fen too little", "1", false, "1", "0", "87.01", "病人预交金账户余额不足,不能挂号!", "90", ""},
+        {"settled bill holds nothing", "1", false, "1", "77", "87.01", "", "84", "0"},
+        {"cash bill holds nothing", "1", false, "0", "0", "87.01", "", "84", "0"},
+        {"deposit pays first beyond the open bill", "0", true, "1", "0", "87.00", "", "87", "3"},
+        {"open bill takes the whole balance", "0", true, "1", "0", "90.00", "", "90", "6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(S("DELETE FROM SF_FYMX00 WHERE DJH000 = 900"));
+        write(S("DELETE FROM SF_BRFY00 WHERE DJH000 = 900"));
+        write(S("UPDATE SF_BRZHXX SET ZYE000 = 90, XJYE00 = 90, YXQFJE = 3 WHERE BRID00 = 2"));
+        write(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, BRID00, MZH000, HJJE00, ZFJE00, JZJE00, GFJE00) "
+                "VALUES (900, %1, %2, 2, '0', 120, %3, 20, 12.5)")
+                  .arg(S(c.billSettlement), S(c.billClass), S(c.billCash)));
+        write(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMSL00, XMDJ00, HJJE00, ZFJE00, JZJE00, GFJE00) "
+                "VALUES (900, 9001, 71, '普通挂号', 1, 120, 120, %1, 20, 12.5)")
+                  .arg(S(c.billCash)));
+        settings.cashOnly = c.cashOnly;
+        RegistrationEntry e = cardEntry();
+        e.accountClass = S(c.accountClass);
+        e.balance = S("90");
+        const RegistrationSaved saved = save(e, cardState(2));
+        EXPECT_EQ(saved.message, S(c.refusal));
+        EXPECT_EQ(db().queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = 2")).toMoney(), yuan(c.depositAfter));
+        if (saved.ok) {
+            EXPECT_EQ(registrationCash(db(), {saved.settlementNo}), yuan(c.cash));
+        }
+    }
+}
+
 // A card with a wallet: what the registration took from the deposit account is paid from the
 // wallet in the same save (the deposit is whole again, the card debited once, the journal row
 // written, no recovery record left); a wallet that refuses leaves no registration.
