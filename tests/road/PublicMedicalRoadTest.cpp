@@ -1,4 +1,5 @@
 #include "Road.h"
+#include "support/Stations.h"
 
 #include "accounts/ui/PublicExpenseWindows.h"
 #include "accounts/ui/PublicMedicalStatistics.h"
@@ -31,13 +32,6 @@ namespace {
 // statistics, the unit summary settlement and the split of a cost row.
 class PublicMedicalRoad : public Road {
 protected:
-    void setParameter(const char* name, const char* value)
-    {
-        db::SaveScope save(db());
-        db().exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = :n"), {{S("n"), S(name)}});
-        db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '999')"), {{S("n"), S(name)}, {S("v"), S(value)}});
-        save.commit();
-    }
     qint64 number(const char* sql) { return db().queryValue(S(sql)).toInt(); }
     static void clickButton(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
     // The grid print window's sheet as a workbook, read back.
@@ -152,7 +146,7 @@ TEST_F(PublicMedicalRoad, SlipClassesAndCertificateHeadsAreKept)
 // under group 1.
 TEST_F(PublicMedicalRoad, InvoicesAreGroupedIntoNumberedSlipsAndPrinted)
 {
-    setParameter("SF_JZDFPS", "2");
+    commitSystemParameters(db(), {S("SF_JZDFPS"), S("2")});
     start(loginAs(S("1001"), S("1234")), [&] {
         click(S("Action_ZH_JZDGL0"));
         QWidget* w = activeChild();

@@ -250,7 +250,7 @@ void Road::refundVisitPages(const QString& visitNo, const char* pageKeys)
     settle();
 }
 
-void Road::keyItemOnVisit(const QString& regNo, const QString& pinyin)
+QWidget* Road::openOnVisit(const QString& regNo, int key, const char* objectName)
 {
     nextModal([regNo](QDialog& search) {
         QLineEdit* reg = clickSearchRegistrationField(search);
@@ -260,14 +260,47 @@ void Road::keyItemOnVisit(const QString& regNo, const QString& pinyin)
         press(Qt::Key_Return);
     });
     mainWindow()->activateWindow();
-    press(Qt::Key_F5);
-    QWidget* fee = activeChild();
-    ASSERT_TRUE(fee && fee->objectName() == QLatin1String("frmMZSF_FYXX00_REG000"));
+    press(key);
+    QWidget* window = activeChild();
+    if (!window || window->objectName() != QLatin1String(objectName)) {
+        ADD_FAILURE() << objectName << " did not open on the visit " << regNo.toStdString() << "\n"
+                      << messages().join(u'\n').toStdString();
+        return nullptr;
+    }
+    return window;
+}
+
+void Road::keyItemOnVisit(const QString& regNo, const QString& pinyin)
+{
+    ASSERT_TRUE(feeWindowOnVisit(regNo));
     nextModal([pinyin](QDialog&) {
         typeText(pinyin);
         press(Qt::Key_Return);
     });
     press(Qt::Key_X);
+}
+
+void Road::chooseFirstRowMode(QDialog& pay, const QString& mode)
+{
+    settle();
+    auto* rows = child<QTableWidget>(&pay, "SGrid");
+    auto* modes = child<QComboBox>(&pay, "edZFFSMC");
+    ASSERT_TRUE(rows && modes);
+    if (!modes->isVisible()) {
+        rows->setFocus();
+        rows->setCurrentCell(0, 1);
+        press(Qt::Key_Space);
+    }
+    ASSERT_TRUE(modes->isVisible());
+    auto chosen = [modes] {
+        return modes->view()->isVisible() ? modes->view()->currentIndex().data().toString() : modes->currentText();
+    };
+    for (int i = 0; i < modes->count() && chosen() != mode; ++i)
+        press(Qt::Key_Down);
+    ASSERT_EQ(chosen(), mode);
+    press(Qt::Key_Return);
+    settle();
+    ASSERT_EQ(rows->item(0, 1)->text(), mode);
 }
 
 QLineEdit* Road::clickSearchRegistrationField(QDialog& search)
