@@ -79,16 +79,31 @@ std::shared_ptr<QStringList> Road::sheetCellsOfNextModal()
 {
     auto cells = std::make_shared<QStringList>();
     nextModal([cells](QDialog& sheetWindow) {
-        auto* p = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
-        ASSERT_TRUE(p);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("sheet.xlsx"));
-        p->sheet().writeXlsx(path);
-        for (const auto& [ref, text] : readXlsx(path).cells)
-            *cells << text;
+        *cells = savedSheetCells(sheetWindow);
         press(Qt::Key_Escape);
     });
     return cells;
+}
+
+QStringList Road::sheetCellsOf(const std::function<void()>& trigger)
+{
+    const std::shared_ptr<QStringList> cells = sheetCellsOfNextModal();
+    trigger();
+    return *cells;
+}
+
+void Road::expectSheet(const std::function<void()>& trigger, const QStringList& texts)
+{
+    bool shown = false;
+    nextModal([&](QDialog& sheetWindow) {
+        shown = true;
+        const QStringList cells = savedSheetCells(sheetWindow);
+        for (const QString& t : texts)
+            EXPECT_TRUE(cells.contains(t)) << t.toStdString() << " in " << cells.join(u'|').toStdString();
+        press(Qt::Key_Escape);
+    });
+    trigger();
+    EXPECT_TRUE(shown);
 }
 
 void Road::recordPrinting()

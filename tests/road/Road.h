@@ -77,6 +77,10 @@ protected:
     // The cells of the grid print window the next modal shows, read back from its .xlsx; the
     // window is closed by Esc.
     std::shared_ptr<QStringList> sheetCellsOfNextModal();
+    // The same for the window `trigger` opens.
+    QStringList sheetCellsOf(const std::function<void()>& trigger);
+    // The grid print window `trigger` opens holds every one of `texts` among its cells.
+    void expectSheet(const std::function<void()>& trigger, const QStringList& texts);
     // In the payment dialog the first row's mode chosen by keys: Space opens its list, Down to
     // `mode`, Enter takes it.
     static void chooseFirstRowMode(QDialog& pay, const QString& mode);
