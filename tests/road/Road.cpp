@@ -15,6 +15,7 @@
 #include <QLineEdit>
 
 #include "app/Program.h"
+#include "platform/core/Money.h"
 #include "charge/ui/FeeGridModel.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
@@ -293,6 +294,13 @@ void Road::keyItemOnVisit(const QString& regNo, const QString& pinyin)
         press(Qt::Key_Return);
     });
     press(Qt::Key_X);
+}
+
+QString Road::money(QWidget* w, const char* name)
+{
+    auto* e = child<QLineEdit>(w, name);
+    const auto m = e ? Money::parse(e->text().trimmed()) : std::nullopt;
+    return m ? m->toString(2) : QStringLiteral("(not a number)");
 }
 
 void Road::chooseFirstRowMode(QDialog& pay, const QString& mode)

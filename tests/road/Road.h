@@ -84,6 +84,8 @@ protected:
     // In the payment dialog the first row's mode chosen by keys: Space opens its list, Down to
     // `mode`, Enter takes it.
     static void chooseFirstRowMode(QDialog& pay, const QString& mode);
+    // An amount field of a window as it shows it, to the fen; "(not a number)" when it holds none.
+    static QString money(QWidget* w, const char* name);
     // The payment dialog's 确定 clicked once its rows stand as the cashier wants them.
     static void confirmPayment(QDialog& pay);
     // Before the login: the charge's payment dialog offers its cancel (MZSF_FYBXJJZYXQC "G"),
