@@ -357,10 +357,7 @@ CashierJournalWindow::CashierJournalWindow(bool bankCards, QWidget* parent) : QW
             for (QPushButton* b : {BtnPrint, BtnSpecial, BtnColumns})
                 b->setEnabled(false);
         };
-        for (QDateEdit* d : {period.fromDate, period.toDate})
-            connect(d, &QDateEdit::dateChanged, this, closeList);
-        for (QTimeEdit* t : {period.fromTime, period.toTime})
-            connect(t, &QTimeEdit::timeChanged, this, closeList);
+        period.onChange(this, closeList);
     }
     for (QPushButton* b : {BtnPrint, BtnSpecial, BtnColumns})
         b->setEnabled(false);

@@ -55,6 +55,15 @@ namespace his::cashier {
 
 namespace reportui {
 
+void connectQuery(QWidget* window, QPushButton* button, std::function<void()> run)
+{
+    QObject::connect(button, &QPushButton::clicked, window, [window, button, run = std::move(run)] {
+        button->setEnabled(false);
+        ui::guard(window, run);
+        button->setEnabled(true);
+    });
+}
+
 QPushButton* reportButton(QWidget* parent, const char* name, const char* caption)
 {
     auto* b = new QPushButton(S(caption), parent);
@@ -99,17 +108,23 @@ void copyLookupSettings(widgets::TInputEditBDE& edit)
     edit.PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
 }
 
-void fillBranches(ui::TExpandComboBox& box, const char* all)
+void fillNames(ui::TExpandComboBox& box, const QString& all, const QString& allValue, const db::ResultSet& rows,
+               const QString& nameField, const QString& codeField)
 {
     box.clear();
     box.Values.clear();
-    box.addItem(S(all));
-    box.Values << S("0");
-    for (const db::Row& r : hisDb().query(S("SELECT YYJC00, YYID00 FROM XT_YYXX00"))) {
-        box.addItem(r.str(u"YYJC00").trimmed());
-        box.Values << r.str(u"YYID00");
+    box.addItem(all);
+    box.Values << allValue;
+    for (const db::Row& r : rows) {
+        box.addItem(r.str(nameField).trimmed());
+        box.Values << r.str(codeField);
     }
     box.setCurrentIndex(0);
+}
+
+void fillBranches(ui::TExpandComboBox& box, const char* all, const char* allValue)
+{
+    fillNames(box, S(all), S(allValue), hisDb().query(S("SELECT YYJC00, YYID00 FROM XT_YYXX00")), S("YYJC00"), S("YYID00"));
 }
 
 QString today() { return hisDb().serverNow().date().toString(S("yyyy-MM-dd")); }
@@ -218,6 +233,23 @@ void PeriodPickers::addTo(QBoxLayout& row, QWidget* labelParent) const
     row.addWidget(new QLabel(S("至"), labelParent));
     row.addWidget(toDate);
     row.addWidget(toTime);
+}
+
+void PeriodPickers::addTo(QGridLayout& grid, int row, int column, QWidget* labelParent) const
+{
+    grid.addWidget(fromDate, row, column);
+    grid.addWidget(fromTime, row, column + 1);
+    grid.addWidget(new QLabel(S("至"), labelParent), row, column + 2);
+    grid.addWidget(toDate, row, column + 3);
+    grid.addWidget(toTime, row, column + 4);
+}
+
+void PeriodPickers::onChange(QObject* context, const std::function<void()>& changed) const
+{
+    for (QDateEdit* d : {fromDate, toDate})
+        QObject::connect(d, &QDateEdit::dateChanged, context, changed);
+    for (QTimeEdit* t : {fromTime, toTime})
+        QObject::connect(t, &QTimeEdit::timeChanged, context, changed);
 }
 
 void PeriodPickers::create(QWidget* parent, const char* fromDateName, const char* fromTimeName, const char* toDateName,
@@ -461,6 +493,25 @@ public:
         return ResultSetModel::data(index, role);
     }
 };
+
+constexpr const char* kHandInSignatures = "制单:______  出纳:______  会计:______  审核:______";
+
+// A hand-in list printed under the office's signature line: as a report, or on the special sheet
+// with the day it was made.
+void printHandInReport(QWidget* parent, const QString& title, const QString& subTitle, const QTableView& grid)
+{
+    printing::TPrintParam param = printing::OperatorListParam(title);
+    param.CheckerCaption = S(kHandInSignatures);
+    param.SubTitle = subTitle;
+    param.Grid = printing::sourceOf(grid, printing::GridKind::Extended);
+    printing::PrintGridReport(param, parent);
+}
+
+void printHandInSheet(QWidget* parent, const QString& title, const QString& subTitle, const QTableView& grid)
+{
+    printing::PrintGridSheet(printing::sourceOf(grid, printing::GridKind::Extended), session::gHospitalShortName + title,
+                             subTitle, S(kHandInSignatures) + S("   制表时间:") + today(), {}, {}, {}, parent);
+}
 
 } // namespace
 
@@ -713,18 +764,12 @@ void TfrmZYSF_BRJKQR_EDIT00::BtnPrintClick()
         report::showPreview(slips::buildReportDocument(t, title, m_stats->rows(), {}), {}, this);
         return;
     }
-    printing::TPrintParam param = printing::OperatorListParam(S("门诊收费员缴款报表"));
-    param.CheckerCaption = S("制单:______  出纳:______  会计:______  审核:______");
-    param.SubTitle = periodText(period, chk_jkqrsj->isChecked(), S(" 至 "));
-    param.Grid = printing::sourceOf(*DBGridEh1, printing::GridKind::Extended);
-    printing::PrintGridReport(param, this);
+    printHandInReport(this, S("门诊收费员缴款报表"), periodText(period, chk_jkqrsj->isChecked(), S(" 至 ")), *DBGridEh1);
 }
 
 void TfrmZYSF_BRJKQR_EDIT00::btnTSPrintClick()
 {
-    printing::PrintGridSheet(printing::sourceOf(*DBGridEh1, printing::GridKind::Extended),
-                             session::gHospitalShortName + S("门诊收费员缴款报表"), periodText(period, chk_jkqrsj->isChecked(), S(" 至 ")),
-                             S("制单:______  出纳:______  会计:______  审核:______   制表时间:") + today(), {}, {}, {}, this);
+    printHandInSheet(this, S("门诊收费员缴款报表"), periodText(period, chk_jkqrsj->isChecked(), S(" 至 ")), *DBGridEh1);
 }
 
 void TfrmZYSF_BRJKQR_EDIT00::BitBtn1Click()
@@ -741,18 +786,12 @@ void TfrmZYSF_BRJKQR_EDIT00::BitBtn1Click()
 
 void TfrmZYSF_BRJKQR_EDIT00::BitBtn2Click()
 {
-    printing::TPrintParam param = printing::OperatorListParam(S("门诊收费员缴款金额报表"));
-    param.CheckerCaption = S("制单:______  出纳:______  会计:______  审核:______");
-    param.SubTitle = periodText(period2, chk_jkqr->isChecked(), S(" 至 "));
-    param.Grid = printing::sourceOf(*DBGridEh2, printing::GridKind::Extended);
-    printing::PrintGridReport(param, this);
+    printHandInReport(this, S("门诊收费员缴款金额报表"), periodText(period2, chk_jkqr->isChecked(), S(" 至 ")), *DBGridEh2);
 }
 
 void TfrmZYSF_BRJKQR_EDIT00::BitBtn3Click()
 {
-    printing::PrintGridSheet(printing::sourceOf(*DBGridEh2, printing::GridKind::Extended),
-                             session::gHospitalShortName + S("门诊收费员缴款金额报表"), periodText(period2, chk_jkqr->isChecked(), S(" 至 ")),
-                             S("制单:______  出纳:______  会计:______  审核:______   制表时间:") + today(), {}, {}, {}, this);
+    printHandInSheet(this, S("门诊收费员缴款金额报表"), periodText(period2, chk_jkqr->isChecked(), S(" 至 ")), *DBGridEh2);
 }
 
 // ---- The cashier daily report.
@@ -797,10 +836,7 @@ TfrmMZSF_SFYJKB_RBB000::TfrmMZSF_SFYJKB_RBB000(QWidget* parent) : QWidget(parent
                 TfrmMZSF_YJXJMX_FPXM00 dialog(period.period(), m_model->rows()[i.row()].str(u"PJMC00").trimmed(), this);
                 ui::runModal(dialog);
             }));
-    for (QDateEdit* d : {period.fromDate, period.toDate})
-        connect(d, &QDateEdit::dateChanged, this, [this] { closeList(); });
-    for (QTimeEdit* t : {period.fromTime, period.toTime})
-        connect(t, &QTimeEdit::timeChanged, this, [this] { closeList(); });
+    period.onChange(this, [this] { closeList(); });
     connect(edCZY000, &QComboBox::editTextChanged, this, [this] { closeList(); });
     closeList();
 }
@@ -1080,10 +1116,7 @@ TfrmMZSF_SFYJKHZB::TfrmMZSF_SFYJKHZB(QWidget* parent) : QWidget(parent)
         m_model->setRows({});
         BtnPrint->setEnabled(false);
     };
-    for (QDateEdit* d : {period.fromDate, period.toDate})
-        connect(d, &QDateEdit::dateChanged, this, closeResult);
-    for (QTimeEdit* t : {period.fromTime, period.toTime})
-        connect(t, &QTimeEdit::timeChanged, this, closeResult);
+    period.onChange(this, closeResult);
     BtnPrint->setEnabled(false);
 }
 
@@ -1156,18 +1189,11 @@ TfrmMZSF_SFYJKTJ::TfrmMZSF_SFYJKTJ(QWidget* parent) : QWidget(parent)
     layout->addLayout(top);
     layout->addWidget(DBGrid1, 1);
     const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
-    connect(BtnQuery, &QPushButton::clicked, this, [this, guarded] {
-        BtnQuery->setEnabled(false);
-        guarded([this] { BtnQueryClick(); })();
-        BtnQuery->setEnabled(true);
-    });
+    connectQuery(this, BtnQuery, [this] { BtnQueryClick(); });
     connect(BtnPrint, &QPushButton::clicked, this, guarded([this] { BtnPrintClick(); }));
     connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
     const auto disablePrint = [this] { BtnPrint->setEnabled(false); };
-    for (QDateEdit* d : {period.fromDate, period.toDate})
-        connect(d, &QDateEdit::dateChanged, this, disablePrint);
-    for (QTimeEdit* t : {period.fromTime, period.toTime})
-        connect(t, &QTimeEdit::timeChanged, this, disablePrint);
+    period.onChange(this, disablePrint);
     connect(edCZY000, &QComboBox::currentIndexChanged, this, disablePrint);
     connect(chkQRSJ, &QCheckBox::toggled, this, [this](bool on) {
         lblPeriod->setText(on ? S("确认时间") : S("缴款时间"));
@@ -1184,15 +1210,8 @@ void TfrmMZSF_SFYJKTJ::showEvent(QShowEvent* event)
     m_shown = true;
     ui::guard(this, [this] {
         period.preset();
-        edCZY000->clear();
-        edCZY000->Values.clear();
-        edCZY000->addItem(QString());
-        edCZY000->Values << QString();
-        for (const db::Row& r : hisDb().query(S("SELECT ZWXM00, YGBH00 FROM BM_YGBM00 WHERE YGXZ00 = '3'"))) {
-            edCZY000->addItem(r.str(u"ZWXM00").trimmed());
-            edCZY000->Values << r.str(u"YGBH00");
-        }
-        edCZY000->setCurrentIndex(0);
+        fillNames(*edCZY000, QString(), QString(), hisDb().query(S("SELECT ZWXM00, YGBH00 FROM BM_YGBM00 WHERE YGXZ00 = '3'")),
+                  S("ZWXM00"), S("YGBH00"));
     });
 }
 

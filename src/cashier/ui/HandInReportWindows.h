@@ -5,10 +5,12 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
 class QBoxLayout;
+class QGridLayout;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -46,6 +48,10 @@ struct PeriodPickers {
     void preset();
     // The pickers in a row of the window: from date and time, "至", to date and time.
     void addTo(QBoxLayout& row, QWidget* labelParent) const;
+    // The same in a grid's row from `column` on.
+    void addTo(QGridLayout& grid, int row, int column, QWidget* labelParent) const;
+    // Any change of a date or a time runs `changed` (a shown result no longer fits the period).
+    void onChange(QObject* context, const std::function<void()>& changed) const;
     ReportPeriod period() const;
 };
 

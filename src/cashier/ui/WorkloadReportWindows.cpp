@@ -65,6 +65,19 @@ void followCutOff(QDateEdit* date, QTimeEdit* time, bool fromTime)
         time->setTime(QTime::fromString(*t, S("HH:mm:ss")));
 }
 
+// Either date changed: its time follows the day's cut-off and the shown result may no longer be printed.
+void followCutOffs(QWidget* window, PeriodPickers& period, QPushButton* print)
+{
+    QObject::connect(period.fromDate, &QDateEdit::dateChanged, window, [&period, print] {
+        followCutOff(period.fromDate, period.fromTime, true);
+        print->setEnabled(false);
+    });
+    QObject::connect(period.toDate, &QDateEdit::dateChanged, window, [&period, print] {
+        followCutOff(period.toDate, period.toTime, false);
+        print->setEnabled(false);
+    });
+}
+
 // The statistics times and, where the counted kind has cut-off times, the cut-off period.
 ReportPeriod workloadStartPeriod(const char* kind)
 {
@@ -118,22 +131,11 @@ TfrmMZSF_SFYGZL_TJ0000::TfrmMZSF_SFYGZL_TJ0000(QWidget* parent) : QWidget(parent
     layout->addWidget(DBGrid1, 1);
 
     const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
-    connect(BtnQuery, &QPushButton::clicked, this, [this, guarded] {
-        BtnQuery->setEnabled(false);
-        guarded([this] { BtnQueryClick(); })();
-        BtnQuery->setEnabled(true);
-    });
+    connectQuery(this, BtnQuery, [this] { BtnQueryClick(); });
     connect(BtnPrint, &QPushButton::clicked, this, guarded([this] { BtnPrintClick(); }));
     connect(BtnTSPrint, &QPushButton::clicked, this, guarded([this] { BtnTSPrintClick(); }));
     connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(period.fromDate, &QDateEdit::dateChanged, this, [this] {
-        followCutOff(period.fromDate, period.fromTime, true);
-        BtnPrint->setEnabled(false);
-    });
-    connect(period.toDate, &QDateEdit::dateChanged, this, [this] {
-        followCutOff(period.toDate, period.toTime, false);
-        BtnPrint->setEnabled(false);
-    });
+    followCutOffs(this, period, BtnPrint);
     connect(edYYJC00, &QComboBox::currentIndexChanged, this, [this] { showResult({}); });
     BtnPrint->setEnabled(false);
     BtnTSPrint->setEnabled(false);
@@ -148,15 +150,7 @@ void TfrmMZSF_SFYGZL_TJ0000::showEvent(QShowEvent* event)
     ui::guard(this, [this] {
         setWorkloadPeriod(period, workloadStartPeriod("1"));
         const QSignalBlocker block(edYYJC00);
-        edYYJC00->clear();
-        edYYJC00->Values.clear();
-        edYYJC00->addItem(S("全部"));
-        edYYJC00->Values << S("0");
-        for (const db::Row& r : hisDb().query(S("SELECT YYJC00, YYID00 FROM XT_YYXX00"))) {
-            edYYJC00->addItem(r.str(u"YYJC00").trimmed());
-            edYYJC00->Values << r.str(u"YYID00");
-        }
-        edYYJC00->setCurrentIndex(0);
+        fillBranches(*edYYJC00, "全部");
         copyLookupSettings(*edSFY000);
         edSFY000->setText(session::gOperatorName);
     });
@@ -329,14 +323,7 @@ TFrmBB_SFYXJGHTJ::TFrmBB_SFYXJGHTJ(QWidget* parent) : QWidget(parent)
     connect(BtnQuery, &QPushButton::clicked, this, guarded([this] { BtnQueryClick(); }));
     connect(BtnPrint, &QPushButton::clicked, this, guarded([this] { BtnPrintClick(); }));
     connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
-    connect(period.fromDate, &QDateEdit::dateChanged, this, [this] {
-        followCutOff(period.fromDate, period.fromTime, true);
-        BtnPrint->setEnabled(false);
-    });
-    connect(period.toDate, &QDateEdit::dateChanged, this, [this] {
-        followCutOff(period.toDate, period.toTime, false);
-        BtnPrint->setEnabled(false);
-    });
+    followCutOffs(this, period, BtnPrint);
     BtnPrint->setEnabled(false);
 }
 
@@ -444,11 +431,7 @@ TfrmMZSF_KSGZL0_TJ0000::TfrmMZSF_KSGZL0_TJ0000(QWidget* parent) : QWidget(parent
     layout->addWidget(StatusBar1);
 
     const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
-    connect(BtnQuery, &QPushButton::clicked, this, [this, guarded] {
-        BtnQuery->setEnabled(false);
-        guarded([this] { BtnQueryClick(); })();
-        BtnQuery->setEnabled(true);
-    });
+    connectQuery(this, BtnQuery, [this] { BtnQueryClick(); });
     connect(BtnPrint, &QPushButton::clicked, this, guarded([this] { BtnPrintClick(); }));
     connect(BtnTSPrint, &QPushButton::clicked, this, guarded([this] { BtnTSPrintClick(); }));
     connect(BtnSetup, &QPushButton::clicked, this, [this] { BtnSetupClick(); });
@@ -474,19 +457,8 @@ void TfrmMZSF_KSGZL0_TJ0000::showEvent(QShowEvent* event)
     ui::guard(this, [this] {
         period.preset();
         const QSignalBlocker block(edYYJC00);
-        edYYJC00->clear();
-        edYYJC00->Values.clear();
-        edYYJC00->addItem(S("全 部"));
-        edYYJC00->Values << S("%");
-        for (const db::Row& r : hisDb().query(S("SELECT * FROM XT_YYXX00 WHERE 1=1"))) {
-            edYYJC00->addItem(r.str(u"YYJC00").trimmed());
-            edYYJC00->Values << r.str(u"YYID00");
-        }
-        edYYJC00->setCurrentIndex(0);
-        edZXKSMC->clear();
-        edZXKSMC->Values.clear();
-        edZXKSMC->addItem(S("全部"));
-        edZXKSMC->Values << S("0");
+        fillBranches(*edYYJC00, "全 部", "%");
+        fillNames(*edZXKSMC, S("全部"), S("0"), {}, {}, {});
         copyLookupSettings(*InpEdtSFXM);
     });
 }
@@ -496,15 +468,7 @@ void TfrmMZSF_KSGZL0_TJ0000::BranchChanged()
     // "全 部" keeps the department list of the branch chosen before.
     if (edYYJC00->currentIndex() <= 0)
         return;
-    edZXKSMC->clear();
-    edZXKSMC->Values.clear();
-    edZXKSMC->addItem(S("全 部"));
-    edZXKSMC->Values << S("0");
-    for (const db::Row& r : labourDepartments(hisDb(), edYYJC00->currentValue())) {
-        edZXKSMC->addItem(r.str(u"BMMC00").trimmed());
-        edZXKSMC->Values << r.str(u"BMBH00");
-    }
-    edZXKSMC->setCurrentIndex(0);
+    fillNames(*edZXKSMC, S("全 部"), S("0"), labourDepartments(hisDb(), edYYJC00->currentValue()), S("BMMC00"), S("BMBH00"));
 }
 
 qint64 TfrmMZSF_KSGZL0_TJ0000::chosenItem() const

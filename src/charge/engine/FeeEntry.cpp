@@ -761,6 +761,22 @@ std::optional<QString> FeeEntry::patientNameRefusal(const QString& name)
 
 bool FeeEntry::sexAccepted(const QString& sex) { return sex == QStringLiteral("男") || sex == QStringLiteral("女"); }
 
+bool FeeEntry::patientNamesLocked(qint64 registrationId, const QString& tempRxNameEntry)
+{
+    return registrationId != 0 || tempRxNameEntry != QLatin1String("Y");
+}
+
+bool FeeEntry::hardshipRepricingOffered(const QString& deptHospitalId, const QString& feeClassName)
+{
+    return deptHospitalId == QLatin1String("A") && feeClassName.contains(QStringLiteral("特困"));
+}
+
+bool FeeEntry::publicMedicalSerialDue(const QString& newFeeClassName, const QString& oldFeeClassName)
+{
+    const QString cityPublic = QStringLiteral("市公医");
+    return newFeeClassName.contains(cityPublic) && !oldFeeClassName.contains(cityPublic);
+}
+
 GridStep FeeEntry::enterStep(int row, int column)
 {
     using C = FeeColumns;

@@ -377,6 +377,13 @@ public:
     // The special entry's patient: a name is chosen, the sex is "男" or "女".
     static std::optional<QString> patientNameRefusal(const QString& name);
     static bool sexAccepted(const QString& sex);
+    // The patient's name and sex are typed only on an unregistered visit with temporary
+    // prescription names on ("Y").
+    static bool patientNamesLocked(qint64 registrationId, const QString& tempRxNameEntry);
+    // The hardship re-pricing is offered at hospital "A" to a hardship ("特困") fee class.
+    static bool hardshipRepricingOffered(const QString& deptHospitalId, const QString& feeClassName);
+    // A class changed into the city's public medical care ("市公医") from another takes a new serial.
+    static bool publicMedicalSerialDue(const QString& newFeeClassName, const QString& oldFeeClassName);
 
 private:
     void applyClass(const InsClass& c);

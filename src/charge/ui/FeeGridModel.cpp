@@ -1,5 +1,7 @@
 #include "FeeGridModel.h"
 
+#include "charge/engine/FeeGridKeys.h"
+
 #include <QBrush>
 
 namespace his::charge {
@@ -7,20 +9,6 @@ namespace his::charge {
 namespace {
 const char* const Headings[] = {"单据号", "项目名称", "规格", "单位", "收费标准", "数量", "合计金额",
                                 "现金支付", "记账支付", "其它支付", "自费额", "执行科室", "医生", "自付比例"};
-}
-
-bool FeeGridModel::isCellEditable(const FeeLine& l, int column)
-{
-    if (!l.hasItem())
-        return false;
-    if (column == SelfPaid)
-        return true;
-    const bool keyed = l.docNo.trimmed().isEmpty() && !l.isRegAccountLine();
-    if (column == Quantity)
-        return keyed;
-    if (column == Price)
-        return keyed && (l.price.isZero() || l.priceEditable);
-    return false;
 }
 
 QVariant FeeGridModel::data(const QModelIndex& index, int role) const
@@ -59,18 +47,8 @@ bool FeeGridModel::setData(const QModelIndex& index, const QVariant& value, int 
 {
     if (role != Qt::EditRole || !index.isValid() || index.row() >= m_bill.lineCount() || index.row() >= m_rows)
         return false;
-    FeeLine& l = m_bill.line(index.row());
-    const QString text = value.toString();
-    switch (index.column()) {
-    case Price: l.price = his::Money::parse(text.trimmed()).value_or(his::Money()); break;
-    case Quantity: l.quantity = text.trimmed().isEmpty() ? Fixed4::whole(1) : Fixed4::parseOrZero(text); break;
-    case SelfPaid: l.selfPaid = his::Money::parse(text.trimmed()).value_or(his::Money()); break;
-    case Ratio:
-        l.shownRatio = text.trimmed().isEmpty() ? Fixed4::whole(1) : Fixed4::parseOrZero(text);
-        l.selfPayRatio = l.shownRatio;
-        break;
-    default: return false;
-    }
+    if (!takeCellText(m_bill.line(index.row()), index.column(), value.toString()))
+        return false;
     if (afterEdit)
         afterEdit(index.row(), index.column());
     refresh();

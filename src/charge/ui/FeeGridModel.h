@@ -14,9 +14,6 @@ public:
     explicit FeeGridModel(FeeBill& bill, QObject* parent = nullptr)
         : QAbstractTableModel(parent), m_bill(bill), m_rows(bill.lineCount()) {}
 
-    // The cells that take typing when the cursor lands on them (SGridSFXM00SelectCell).
-    static bool isCellEditable(const FeeLine& line, int column);
-
     int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : ColumnCount; }
     QVariant data(const QModelIndex& index, int role) const override;

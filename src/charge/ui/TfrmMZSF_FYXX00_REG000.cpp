@@ -4,6 +4,7 @@
 #include "charge/engine/ChargeGlobals.h"
 #include "TfrmRootModel.h"
 #include "charge/engine/FeeDocumentRules.h"
+#include "charge/engine/FeeGridKeys.h"
 #include "FeePickers.h"
 #include "FeeWindowDesk.h"
 #include "ImportDialogs.h"
@@ -123,12 +124,6 @@ FeeWindowPickers defaultPickers()
     return p;
 }
 
-// The lettered-site option: the identifier sorts at or after "A" in byte order.
-bool isSite(const QString& id)
-{
-    return session::gSiteHospitalId.trimmed() == id;
-}
-
 QLineEdit* lineEdit(QWidget* parent, const char* name, bool readOnly = true)
 {
     auto* e = new QLineEdit(parent);
@@ -168,12 +163,8 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-            static const QRegularExpression numeric(QStringLiteral("[0-9. ]*"));
-            static const QRegularExpression amount(QStringLiteral("-?[0-9. ]*"));
-            edit->setValidator(new QRegularExpressionValidator(
-                index.column() == FeeGridModel::Quantity || index.column() == FeeGridModel::Ratio ? numeric : amount, edit));
-        }
+        if (auto* edit = qobject_cast<QLineEdit*>(editor))
+            edit->setValidator(new QRegularExpressionValidator(cellInputPattern(index.column()), edit));
         return editor;
     }
 
@@ -1106,10 +1097,9 @@ void TfrmMZSF_FYXX00_REG000::edYBMC00Exit(const std::optional<InsClassChoice>& c
     showInsClass();
     if (result != ClassChangeResult::Applied)
         return;
-    const QString sgy = QStringLiteral("市公医");
-    if (m_visit.current.feeClassName.contains(sgy) && !m_visit.saved.feeClassName.contains(sgy))
+    if (FeeEntry::publicMedicalSerialDue(m_visit.current.feeClassName, m_visit.saved.feeClassName))
         m_state.PublicMedical = common::PreparePublicMedicalSerial(m_visit.PatientId);
-    btnTKTSCL->setVisible(session::gDeptHospitalId == QLatin1String("A") && m_visit.current.feeClassName.contains(QStringLiteral("特困")));
+    btnTKTSCL->setVisible(FeeEntry::hardshipRepricingOffered(session::gDeptHospitalId, m_visit.current.feeClassName));
 }
 
 void TfrmMZSF_FYXX00_REG000::chkBFSYBClick()
@@ -1188,7 +1178,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
     edJZSX->setText(QStringLiteral("0"));
     if (visitSequenceOn())
         Panel10->show();
-    const bool lockNames = m_visit.RegistrationId != 0 || session::chargeParameters.charge.tempRxNameEntry != QLatin1String("Y");
+    const bool lockNames = FeeEntry::patientNamesLocked(m_visit.RegistrationId, session::chargeParameters.charge.tempRxNameEntry);
     setEditable(edBRXM00, !lockNames);
     edXB0000->setEnabled(!lockNames);
     if (!lockNames)
@@ -1217,8 +1207,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
 
 void TfrmMZSF_FYXX00_REG000::FormActivate()
 {
-    const bool lockNames = m_visit.RegistrationId != 0 || session::chargeParameters.charge.tempRxNameEntry != QLatin1String("Y");
-    if (lockNames) {
+    if (FeeEntry::patientNamesLocked(m_visit.RegistrationId, session::chargeParameters.charge.tempRxNameEntry)) {
         setEditable(edBRXM00, false);
         setEditable(edBRXM001, false);
         edXB0000->setEnabled(false);
@@ -1356,23 +1345,11 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyUp()
 {
     PriceCurrentRow();
     const LineCheck check = m_bill.checkLine(m_currentRow, session::chargeParameters.charge.tjZejmxmid);
-    auto refuse = [this](const QString& text, int column) {
+    if (const std::optional<LineRefusal> refusal = lineRefusal(check)) {
         m_model->refresh();
-        ui::message(this, QStringLiteral("非法操作"), text, ui::Icon::Question, ui::Buttons::Ok);
-        setCurrentCell(m_currentRow, column);
-    };
-    switch (check) {
-    case LineCheck::NegativeValue:
-        refuse(QStringLiteral("金额出现负值，非法操作！请重新输入！"), FeeGridModel::SelfPaid);
+        ui::message(this, QStringLiteral("非法操作"), refusal->text, ui::Icon::Question, ui::Buttons::Ok);
+        setCurrentCell(m_currentRow, refusal->column);
         return;
-    case LineCheck::SelfPaidWrong:
-        refuse(QStringLiteral("自费额出现错误，非法操作！请重新输入！"), FeeGridModel::SelfPaid);
-        return;
-    case LineCheck::RatioWrong:
-        refuse(QStringLiteral("自付比例出现错误，非法操作！请重新输入！"), FeeGridModel::Ratio);
-        return;
-    case LineCheck::Ok:
-        break;
     }
     PriceCurrentRow();
     if (m_currentCol == FeeGridModel::Quantity)
@@ -1418,14 +1395,9 @@ bool TfrmMZSF_FYXX00_REG000::enterPricedItem(const PricedItem& item)
     if (!m_entry.enterItem(m_currentRow, item, lineDefaults()))
         return false;
     const bool hasDept = !m_bill.line(m_currentRow).execDeptName.trimmed().isEmpty();
-    int row = m_bill.lineCount() - 1;
-    int column = hasDept ? FeeGridModel::Doctor : FeeGridModel::Dept;
-    if (hasDept && isSite(QStringLiteral("970745")))
-        row = m_currentRow, column = m_currentCol;
-    if (isSite(QStringLiteral("970539")))
-        row = m_bill.lineCount() - 1, column = FeeGridModel::Quantity;
-    m_currentRow = row;
-    m_currentCol = column;
+    const GridCell next = cellAfterItem(session::gSiteHospitalId, hasDept, {m_currentRow, m_currentCol}, m_bill.lineCount() - 1);
+    m_currentRow = next.row;
+    m_currentCol = next.column;
     showTotals();
     return true;
 }
@@ -1465,17 +1437,24 @@ void TfrmMZSF_FYXX00_REG000::enterWalk()
 
 void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (key == Qt::Key_Delete) {
+    switch (gridKeyAction(key, modifiers, QString(), m_currentCol)) {
+    case GridKeyAction::DeleteLine:
         if (!m_bill.deleteKey(m_currentRow)) {
             widgets::ShowAppMessage(QStringLiteral("挂号费用项目不能删除!"), -1);
             return;
         }
         m_currentRow = std::min(m_currentRow, m_bill.lineCount() - 1);
         RecalcGridTotals();
-    } else if (key == Qt::Key_Control || (modifiers == Qt::ControlModifier && key == 0)) {
+        break;
+    case GridKeyAction::EnterPackage:
         enterPackage();
-    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        break;
+    case GridKeyAction::WalkOn:
         enterWalk();
+        break;
+    case GridKeyAction::TypedInCell:
+    case GridKeyAction::None:
+        break;
     }
 }
 
@@ -1487,10 +1466,8 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyPress(QChar c)
         ui::message(this, QStringLiteral("提示"), *refusal, ui::Icon::Information);
         return;
     }
-    const bool wordChar = c == u' ' || c.isDigit() || c.isLetter();
-    const FeeLine& l = m_bill.line(m_currentRow);
-    const bool keyedLine = l.docNo.trimmed().isEmpty();
-    if (m_currentCol == FeeGridModel::Name && wordChar && keyedLine && !l.isRegAccountLine()) {
+    const CellPicker picker = typedCellPicker(m_currentCol, c, m_bill.line(m_currentRow));
+    if (picker == CellPicker::Item) {
         FeeWindowPickers::Visit visit;
         visit.registrationId = qint64(m_visit.RegistrationId);
         for (int i = 0; i < m_bill.lineCount(); ++i) {
@@ -1509,13 +1486,13 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyPress(QChar c)
         }
         return;
     }
-    if (m_currentCol == FeeGridModel::Dept && wordChar && keyedLine) {
+    if (picker == CellPicker::Department) {
         if (const auto dept = m_pickers.department(this, QString(c))) {
             FeeLine& line = m_bill.line(m_currentRow);
             line.execDeptId = dept->id;
             line.execDeptName = dept->name;
         }
-    } else if (m_currentCol == FeeGridModel::Doctor && (wordChar || c == u'%' || c == u'&')) {
+    } else if (picker == CellPicker::Doctor) {
         if (!edGHKS00->text().isEmpty() && lineDefaults().registrationDeptByDefault)
             gExecDeptFilter = edGHKS00->text();
         if (const auto chosen = m_pickers.doctor(this, QString(c), gExecDeptFilter))
@@ -1532,17 +1509,18 @@ bool TfrmMZSF_FYXX00_REG000::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == SGridSFXM00) {
             const int k = key->key();
-            if (k == Qt::Key_Delete || k == Qt::Key_Control || k == Qt::Key_Return || k == Qt::Key_Enter) {
+            const QString text = key->text();
+            switch (gridKeyAction(k, key->modifiers(), text, m_currentCol)) {
+            case GridKeyAction::DeleteLine:
+            case GridKeyAction::EnterPackage:
+            case GridKeyAction::WalkOn:
                 ui::guard(this, [&] { SGridSFXM00KeyDown(k, key->modifiers()); });
                 return true;
-            }
-            const QString text = key->text();
-            if (text.size() == 1 && text[0].isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                const int col = m_currentCol;
-                if (col != FeeGridModel::Price && col != FeeGridModel::Quantity && col != FeeGridModel::SelfPaid) {
-                    ui::guard(this, [&] { SGridSFXM00KeyPress(text[0]); });
-                    return true;
-                }
+            case GridKeyAction::TypedInCell:
+                ui::guard(this, [&] { SGridSFXM00KeyPress(text[0]); });
+                return true;
+            case GridKeyAction::None:
+                break;
             }
         } else if (watched == edBRBLH0 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             const int k = key->key();

@@ -4,6 +4,8 @@
 #include "platform/core/Text.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
@@ -23,6 +25,15 @@ QLineEdit* namedEdit(QWidget* parent, const char* name, bool readOnly)
     e->setObjectName(S(name));
     e->setReadOnly(readOnly);
     return e;
+}
+
+void placeRow(QGridLayout& grid, int row, int column, QWidget* parent, std::initializer_list<Captioned> controls)
+{
+    for (const Captioned& c : controls) {
+        if (c.caption)
+            grid.addWidget(new QLabel(S(c.caption), parent), row, column++);
+        grid.addWidget(c.control, row, column++);
+    }
 }
 
 QTableView* rowList(QWidget* parent, const char* name, ResultSetModel* model)

@@ -1,6 +1,7 @@
 #include "ReceiptAuditWindow.h"
 
 #include "ReceiptWidgets.h"
+#include "printing/ui/Widgets.h"
 #include "accounts/ui/SettlementDetailWindows.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
@@ -77,18 +78,11 @@ TfrmMZSF_PJ0000_JH0000::TfrmMZSF_PJ0000_JH0000(QWidget* parent) : QWidget(parent
     setWindowTitle(S("门诊票据使用稽核"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1100, 640);
-    edFromDate = new QDateEdit(this);
-    edFromDate->setObjectName(S("edFromDate"));
-    edToDate = new QDateEdit(this);
-    edToDate->setObjectName(S("edToDate"));
-    for (QDateEdit* d : {edFromDate, edToDate})
-        d->setDisplayFormat(S("yyyy-MM-dd"));
-    edFromTime = new QTimeEdit(QTime(0, 0, 1), this);
-    edFromTime->setObjectName(S("edFromTime"));
-    edToTime = new QTimeEdit(QTime(23, 59, 59), this);
-    edToTime->setObjectName(S("edToTime"));
-    for (QTimeEdit* t : {edFromTime, edToTime})
-        t->setDisplayFormat(S("HH:mm:ss"));
+    const widgets::PeriodEdits period = widgets::periodEdits(this, QTime(0, 0, 1), QTime(23, 59, 59));
+    edFromDate = period.fromDate;
+    edToDate = period.toDate;
+    edFromTime = period.fromTime;
+    edToTime = period.toTime;
     edPJLXMC = new QComboBox(this);
     edPJLXMC->setObjectName(S("edPJLXMC"));
     edCZY000 = widgets::staffLookup(this, "edCZY000", S("VW_SF_SFY000"));
@@ -142,27 +136,11 @@ TfrmMZSF_PJ0000_JH0000::TfrmMZSF_PJ0000_JH0000(QWidget* parent) : QWidget(parent
     N_QXSH = entry("N_QXSH", "取消审核");
 
     auto* f = new QGridLayout;
-    f->addWidget(new QLabel(S("使用时间"), this), 0, 0);
-    f->addWidget(edFromDate, 0, 1);
-    f->addWidget(edFromTime, 0, 2);
-    f->addWidget(new QLabel(S("至"), this), 0, 3);
-    f->addWidget(edToDate, 0, 4);
-    f->addWidget(edToTime, 0, 5);
-    f->addWidget(new QLabel(S("票据类型"), this), 0, 6);
-    f->addWidget(edPJLXMC, 0, 7);
-    f->addWidget(new QLabel(S("操 作 员"), this), 1, 0);
-    f->addWidget(edCZY000, 1, 1);
-    f->addWidget(new QLabel(S("挂号号"), this), 1, 2);
-    f->addWidget(edGHH000, 1, 3);
-    f->addWidget(new QLabel(S("病历号"), this), 1, 4);
-    f->addWidget(edBRBLH0, 1, 5);
-    f->addWidget(new QLabel(S("就诊卡号"), this), 1, 6);
-    f->addWidget(edICKH00, 1, 7);
-    f->addWidget(BtnReadK, 1, 8);
-    f->addWidget(new QLabel(S("分院简称"), this), 2, 0);
-    f->addWidget(edYYJC00, 2, 1);
-    f->addWidget(new QLabel(S("票据状态"), this), 2, 2);
-    f->addWidget(CBPJZT, 2, 3);
+    widgets::placePeriod(*f, 0, this, "使用时间", period);
+    printing::placeRow(*f, 0, 6, this, {{"票据类型", edPJLXMC}});
+    printing::placeRow(*f, 1, 0, this,
+                       {{"操 作 员", edCZY000}, {"挂号号", edGHH000}, {"病历号", edBRBLH0}, {"就诊卡号", edICKH00}, {nullptr, BtnReadK}});
+    printing::placeRow(*f, 2, 0, this, {{"分院简称", edYYJC00}, {"票据状态", CBPJZT}});
     f->addWidget(btnQuery, 2, 7);
     f->addWidget(btnExit, 2, 8);
     auto* bar = new QHBoxLayout;

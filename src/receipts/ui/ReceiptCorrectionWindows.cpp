@@ -1,6 +1,7 @@
 #include "ReceiptCorrectionWindows.h"
 
 #include "ReceiptWidgets.h"
+#include "printing/ui/Widgets.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -220,18 +221,11 @@ TfrmMZSF_MZPJCXZR::TfrmMZSF_MZPJCXZR(QWidget* parent) : QWidget(parent)
     setWindowTitle(S("票据重新转入打印或作废"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 520);
-    edFromDate = new QDateEdit(this);
-    edFromDate->setObjectName(S("edFromDate"));
-    edToDate = new QDateEdit(this);
-    edToDate->setObjectName(S("edToDate"));
-    edFromTime = new QTimeEdit(QTime(0, 0, 0), this);
-    edFromTime->setObjectName(S("edFromTime"));
-    edToTime = new QTimeEdit(QTime(23, 59, 59), this);
-    edToTime->setObjectName(S("edToTime"));
-    for (QDateEdit* d : {edFromDate, edToDate})
-        d->setDisplayFormat(S("yyyy-MM-dd"));
-    for (QTimeEdit* t : {edFromTime, edToTime})
-        t->setDisplayFormat(S("HH:mm:ss"));
+    const widgets::PeriodEdits period = widgets::periodEdits(this, QTime(0, 0, 0), QTime(23, 59, 59));
+    edFromDate = period.fromDate;
+    edToDate = period.toDate;
+    edFromTime = period.fromTime;
+    edToTime = period.toTime;
     edCZY000 = widgets::staffLookup(this, "edCZY000", S("VW_ZY_YGBM00"));
     exPjzt00 = new ui::TExpandComboBox(this);
     exPjzt00->setObjectName(S("exPjzt00"));
@@ -248,16 +242,8 @@ TfrmMZSF_MZPJCXZR::TfrmMZSF_MZPJCXZR(QWidget* parent) : QWidget(parent)
     StatusBar1->addWidget(new QLabel(S("只有原来转入(或作废)失败的才可以重新进行转入(或作废)"), StatusBar1));
     StatusBar1->addWidget(new QLabel(S("红色表示作废失败的票据"), StatusBar1));
     auto* f = new QGridLayout;
-    f->addWidget(new QLabel(S("使用时间"), this), 0, 0);
-    f->addWidget(edFromDate, 0, 1);
-    f->addWidget(edFromTime, 0, 2);
-    f->addWidget(new QLabel(S("至"), this), 0, 3);
-    f->addWidget(edToDate, 0, 4);
-    f->addWidget(edToTime, 0, 5);
-    f->addWidget(new QLabel(S("操 作 员"), this), 1, 0);
-    f->addWidget(edCZY000, 1, 1);
-    f->addWidget(new QLabel(S("票据状态"), this), 1, 2);
-    f->addWidget(exPjzt00, 1, 3);
+    widgets::placePeriod(*f, 0, this, "使用时间", period);
+    printing::placeRow(*f, 1, 0, this, {{"操 作 员", edCZY000}, {"票据状态", exPjzt00}});
     f->addWidget(btnQuery, 0, 6);
     f->addWidget(btnResend, 1, 6);
     f->addWidget(btnExit, 1, 7);

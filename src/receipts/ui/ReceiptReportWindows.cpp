@@ -1,6 +1,7 @@
 #include "ReceiptReportWindows.h"
 
 #include "ReceiptWidgets.h"
+#include "printing/ui/Widgets.h"
 #include "cashier/ui/ReportWidgets.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Text.h"
@@ -324,21 +325,10 @@ TfrmZYSF_ZYPJQK_RBB000::TfrmZYSF_ZYPJQK_RBB000(QWidget* parent) : QWidget(parent
     DBGrid1->hide();
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(S("操作日期"), this), 0, 0);
-    top->addWidget(period.fromDate, 0, 1);
-    top->addWidget(period.fromTime, 0, 2);
-    top->addWidget(new QLabel(S("至"), this), 0, 3);
-    top->addWidget(period.toDate, 0, 4);
-    top->addWidget(period.toTime, 0, 5);
-    top->addWidget(new QLabel(S("收费员"), this), 0, 6);
-    top->addWidget(edSFY000, 0, 7);
-    top->addWidget(new QLabel(S("票据类型"), this), 1, 0);
-    top->addWidget(edPJLXMC, 1, 1);
-    top->addWidget(new QLabel(S("分院简称"), this), 1, 2);
-    top->addWidget(edYYJC00, 1, 3);
-    top->addWidget(new QLabel(S("开始票据"), this), 1, 4);
-    top->addWidget(edQSPJH, 1, 5);
-    top->addWidget(new QLabel(S("结束票据"), this), 1, 6);
-    top->addWidget(edZZPJH, 1, 7);
+    period.addTo(*top, 0, 1, this);
+    printing::placeRow(*top, 0, 6, this, {{"收费员", edSFY000}});
+    printing::placeRow(*top, 1, 0, this,
+                       {{"票据类型", edPJLXMC}, {"分院简称", edYYJC00}, {"开始票据", edQSPJH}, {"结束票据", edZZPJH}});
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BtnQuery, BtnPrint, BtnTSPrint, BtnExit})
         buttons->addWidget(b);
@@ -354,10 +344,7 @@ TfrmZYSF_ZYPJQK_RBB000::TfrmZYSF_ZYPJQK_RBB000(QWidget* parent) : QWidget(parent
     connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
     connect(DBGridEh1, &QTableView::doubleClicked, this,
             [this](const QModelIndex& i) { ui::guard(this, [&] { ShowDetail(i.row()); }); });
-    for (QDateEdit* d : {period.fromDate, period.toDate})
-        connect(d, &QDateEdit::dateChanged, this, [this] { closeReport(); });
-    for (QTimeEdit* t : {period.fromTime, period.toTime})
-        connect(t, &QTimeEdit::timeChanged, this, [this] { closeReport(); });
+    period.onChange(this, [this] { closeReport(); });
     closeReport();
 }
 
@@ -467,17 +454,8 @@ TfrmZYSF_ZYPJHS_RBB000::TfrmZYSF_ZYPJHS_RBB000(QWidget* parent) : QWidget(parent
     DBGridEh1 = reportGrid(this, "DBGridEh1", m_model);
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(S("操作日期"), this), 0, 0);
-    top->addWidget(period.fromDate, 0, 1);
-    top->addWidget(period.fromTime, 0, 2);
-    top->addWidget(new QLabel(S("至"), this), 0, 3);
-    top->addWidget(period.toDate, 0, 4);
-    top->addWidget(period.toTime, 0, 5);
-    top->addWidget(new QLabel(S("操作员"), this), 1, 0);
-    top->addWidget(edCZY000, 1, 1);
-    top->addWidget(new QLabel(S("票据类型"), this), 1, 2);
-    top->addWidget(edPJLXMC, 1, 3);
-    top->addWidget(new QLabel(S("分院简称"), this), 1, 4);
-    top->addWidget(edYYJC00, 1, 5);
+    period.addTo(*top, 0, 1, this);
+    printing::placeRow(*top, 1, 0, this, {{"操作员", edCZY000}, {"票据类型", edPJLXMC}, {"分院简称", edYYJC00}});
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BtnQuery, BtnPrint, BtnTSPrint, BtnExit})
         buttons->addWidget(b);
@@ -490,10 +468,7 @@ TfrmZYSF_ZYPJHS_RBB000::TfrmZYSF_ZYPJHS_RBB000(QWidget* parent) : QWidget(parent
     connect(BtnPrint, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BtnPrintClick(); }); });
     connect(BtnTSPrint, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BtnTSPrintClick(); }); });
     connect(BtnExit, &QPushButton::clicked, this, &QWidget::close);
-    for (QDateEdit* d : {period.fromDate, period.toDate})
-        connect(d, &QDateEdit::dateChanged, this, [this] { closeList(); });
-    for (QTimeEdit* t : {period.fromTime, period.toTime})
-        connect(t, &QTimeEdit::timeChanged, this, [this] { closeList(); });
+    period.onChange(this, [this] { closeList(); });
     closeList();
 }
 

@@ -36,6 +36,26 @@ std::optional<bool> RegistrationSettings::recordBookFor(const QString& visitKind
     return std::nullopt;
 }
 
+DoctorKey doctorFieldKey(int key, Qt::KeyboardModifiers modifiers, const QString& typed, const QString& doctor,
+                         bool blankDoctorAllowed)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return doctor.trimmed().isEmpty() && !blankDoctorAllowed ? DoctorKey::DoctorMissing : DoctorKey::GoOn;
+    if (typed == QLatin1String("*"))
+        return DoctorKey::FreeRegistration;
+    if (typed.size() == 1 && (typed[0] == u' ' || typed[0].isLetterOrNumber()))
+        return DoctorKey::NumberTablePicker;
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || (modifiers & Qt::AltModifier) ||
+        (key >= Qt::Key_F1 && key <= Qt::Key_F12) || key == Qt::Key_Escape)
+        return DoctorKey::Passed;
+    return DoctorKey::Swallowed;
+}
+
+QString RegistrationCaption(const QString& mode)
+{
+    return mode == QLatin1String("1") ? QStringLiteral("门诊病人特殊挂号") : QStringLiteral("门诊病人挂号登记");
+}
+
 QString NumberTablePickerMode(bool cardPage, bool timed, const QString& priority)
 {
     if (timed && priority == S("预约"))

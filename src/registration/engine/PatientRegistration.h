@@ -53,6 +53,16 @@ struct RegistrationSettings {
 // "2" the numbers taken ahead of time (the card page only), "0" the day's numbers.
 QString NumberTablePickerMode(bool cardPage, bool timed, const QString& priority);
 
+// A key in a page's doctor field. Enter goes on to the department once a doctor is chosen (or a
+// blank doctor is allowed); "*" starts the free registration; a letter, digit or space opens the
+// number table picker; any other key is swallowed but Tab, Alt, the function keys and Esc.
+enum class DoctorKey { GoOn, DoctorMissing, FreeRegistration, NumberTablePicker, Swallowed, Passed };
+DoctorKey doctorFieldKey(int key, Qt::KeyboardModifiers modifiers, const QString& typed, const QString& doctor,
+                         bool blankDoctorAllowed);
+
+// The window's caption in a mode: "1" is the special registration.
+QString RegistrationCaption(const QString& mode);
+
 // Neither blank nor "0": an insurance card, person id or class that counts.
 bool isSet(const QString& value);
 

@@ -152,16 +152,32 @@ void place(QGridLayout* grid, int row, int col, const char* caption, QWidget* w)
     grid->addWidget(w, row, col * 2 + 1);
 }
 
+struct Captioned {
+    const char* caption;
+    QWidget* field;
+};
+
+// A page's own fields, two to a row from `row` on, in the order of its focus chain.
+void placeInPairs(QGridLayout* grid, int row, std::initializer_list<Captioned> fields)
+{
+    int i = 0;
+    for (const Captioned& f : fields) {
+        place(grid, row + i / 2, i % 2, f.caption, f.field);
+        ++i;
+    }
+}
+
 // The two pages' choice controls by the names the site's focus rules and the roads know them by.
 struct ChoiceNames {
     const char *preferential, *priority, *timed, *time, *doctor, *doctorNo, *dept, *deptNo, *klass, *fee, *note, *freeDoctor,
-        *freeActiveDoctor, *noteCaption;
+        *freeActiveDoctor, *noteCaption, *insuranceCaption, *visitKindCaption;
 };
 const ChoiceNames kCardChoice{"edLNYD00", "edYXJB00", "CheckBox1", "JZSJ01", "edYSXM00", "edYSXKH0", "edGHKSMC",
-                              "edGHKSBH", "edGHLBMC", "edGHF000", "edGHFJF0", "edYSXM00_2_1", "edYSXM00_2_4", "备    注"};
+                              "edGHKSBH", "edGHLBMC", "edGHF000", "edGHFJF0", "edYSXM00_2_1", "edYSXM00_2_4", "备    注",
+                              "投保类别", "初 复 诊"};
 const ChoiceNames kOtherChoice{"edLNYD00_2", "edYXJB00_2", "CheckBox2", "JZSJ02", "edYSXM00_2", "edYSXKH0_2", "edGHKSMC_2",
                                "edGHKSBH_2", "edGHLBMC_2", "edGHF000_2", "edGHFJF0_2", "edYSXM00_2_2", "edYSXM00_2_3",
-                               "备     注"};
+                               "备     注", "投保类别*", "初复诊*(&4)"};
 
 // A plain edit shows the text, a list takes it as its current one.
 void showText(QWidget* w, const QString& text)
@@ -228,6 +244,23 @@ void TfrmMZSF_BRGH00::buildChoice(bool card, QWidget* sheet, const std::function
             e->setStyleSheet(S("color: red"));
     c.freeDoctor = lookup(sheet, n.freeDoctor);
     c.freeActiveDoctor = lookup(sheet, n.freeActiveDoctor);
+}
+
+// From the nation down both pages lay out alike, the choice controls below.
+void TfrmMZSF_BRGH00::placePatientTail(bool card, QGridLayout* grid, int row)
+{
+    const ChoiceNames& n = card ? kCardChoice : kOtherChoice;
+    const PatientControls p = patient(card);
+    place(grid, row, 0, "民    族", p.nation);
+    place(grid, row, 1, n.insuranceCaption, p.insuranceClass);
+    place(grid, row + 1, 0, "家庭地址", p.address);
+    grid->addWidget(choice(card).addressLookup, row + 1, 1);
+    place(grid, row + 1, 1, "家庭电话", p.phone);
+    place(grid, row + 2, 0, "公费证号", p.publicAccount);
+    place(grid, row + 2, 1, "单位名称", p.unit);
+    place(grid, row + 3, 0, "婚姻状况", p.marital);
+    place(grid, row + 3, 1, n.visitKindCaption, p.visitKind);
+    placeChoice(card, grid, row + 4);
 }
 
 void TfrmMZSF_BRGH00::placeChoice(bool card, QGridLayout* grid, int row)
@@ -344,28 +377,13 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
         LBCARD->setStyleSheet(S("color: red"));
         LBCARD->hide();
     });
-    place(g1, 1, 0, "病人类别", edSFYBGH);
-    place(g1, 1, 1, "病 历 号", edBRBLH0);
-    place(g1, 2, 0, "姓    名", edBRXM00);
-    place(g1, 2, 1, "性    别", edBRXB00);
-    place(g1, 3, 0, "出生日期", edBRCSRQ);
-    place(g1, 3, 1, "证件号码", edBRZJBH);
-    place(g1, 4, 0, "证件类型", edBRZJLX);
-    place(g1, 4, 1, "费    别", edBRFBMC_0);
+    placeInPairs(g1, 1,
+                 {{"病人类别", edSFYBGH}, {"病 历 号", edBRBLH0}, {"姓    名", edBRXM00}, {"性    别", edBRXB00},
+                  {"出生日期", edBRCSRQ}, {"证件号码", edBRZJBH}, {"证件类型", edBRZJLX}, {"费    别", edBRFBMC_0},
+                  {"病人状态", edBRZTQK}, {"职    业", edBRZY00}});
     g1->addWidget(edBRFBMC, 4, 3);
-    place(g1, 5, 0, "病人状态", edBRZTQK);
-    place(g1, 5, 1, "职    业", edBRZY00);
-    place(g1, 6, 0, "民    族", edBRMZ00);
-    place(g1, 6, 1, "投保类别", edYBZXMC);
-    place(g1, 7, 0, "家庭地址", edBRJTDZ);
     EditZCMC = lookup(TabSheet1, "EditZCMC");
-    g1->addWidget(EditZCMC, 7, 1);
-    place(g1, 7, 1, "家庭电话", edBRDH00);
-    place(g1, 8, 0, "公费证号", edGFZH00);
-    place(g1, 8, 1, "单位名称", edTYDWMC);
-    place(g1, 9, 0, "婚姻状况", edBRHYZK);
-    place(g1, 9, 1, "初 复 诊", edSFCZ00);
-    placeChoice(true, g1, 10);
+    placePatientTail(true, g1, 6);
     g1->addWidget(LBCARD, 13, 2);
 
     // The other patients' page.
@@ -414,26 +432,12 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
         ckBRBGK0->setObjectName(S("ckBRBGK0"));
         edICKH00_2 = line(TabSheet2, "edICKH00_2", false);
     });
-    place(g2, 1, 0, "病历号*(&1)", edBRBLH0_2);
-    place(g2, 1, 1, "姓 名*(&2)", edBRXM00_2);
-    place(g2, 2, 0, "性 别*(&3)", edBRXB00_2);
-    place(g2, 2, 1, "出生日期", edBRCSRQ_2);
-    place(g2, 3, 0, "年    龄", edBRLL00_2);
-    place(g2, 3, 1, "证件号码", edBRZJBH_2);
+    placeInPairs(g2, 1,
+                 {{"病历号*(&1)", edBRBLH0_2}, {"姓 名*(&2)", edBRXM00_2}, {"性 别*(&3)", edBRXB00_2}, {"出生日期", edBRCSRQ_2},
+                  {"年    龄", edBRLL00_2}, {"证件号码", edBRZJBH_2}, {"费    别*", edBRFBMC_2}, {"职    业", edBRZY00_2}});
     g2->addWidget(edBRZJLX_2, 3, 4);
-    place(g2, 4, 0, "费    别*", edBRFBMC_2);
-    place(g2, 4, 1, "职    业", edBRZY00_2);
-    place(g2, 5, 0, "民    族", edBRMZ00_2);
-    place(g2, 5, 1, "投保类别*", edYBZXMC_2);
-    place(g2, 6, 0, "家庭地址", edBRJTDZ_2);
     Edit_DZMC = lookup(TabSheet2, "Edit_DZMC");
-    g2->addWidget(Edit_DZMC, 6, 1);
-    place(g2, 6, 1, "家庭电话", edBRDH00_2);
-    place(g2, 7, 0, "公费证号", edGFZH00_2);
-    place(g2, 7, 1, "单位名称", edTYDWMC_2);
-    place(g2, 8, 0, "婚姻状况", edBRHYZK_2);
-    place(g2, 8, 1, "初复诊*(&4)", edSFCZ00_2);
-    placeChoice(false, g2, 9);
+    placePatientTail(false, g2, 5);
     g2->addWidget(ckBRBGK0, 12, 2);
     g2->addWidget(edICKH00_2, 12, 3);
     g2->addWidget(edBRFBMC_21, 14, 0);
@@ -646,8 +650,7 @@ void TfrmMZSF_BRGH00::SetMode(const QString& mode)
 {
     m_state.Mode = mode;
     m_modeSet = true;
-    const QString caption = mode == QLatin1String("1") ? S("门诊病人特殊挂号") : S("门诊病人挂号登记");
-    setWindowTitle(caption);
+    setWindowTitle(RegistrationCaption(mode));
     if (m_shown)
         applyMode();
 }
@@ -805,7 +808,7 @@ void TfrmMZSF_BRGH00::emptyOtherPatient()
 
 void TfrmMZSF_BRGH00::ApplyRegistrationKind()
 {
-    const QString mode = m_state.Mode == QLatin1String("1") ? S("门诊病人特殊挂号") : S("门诊病人挂号登记");
+    const QString mode = RegistrationCaption(m_state.Mode);
     setWindowTitle(mode);
     interfaces::gInsAccountBalance = S("0");
     const auto notInsured = [&] {
@@ -1683,23 +1686,27 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
             }
         } else if (watched == edYSXM00 || watched == edYSXM00_2) {
             const bool card = watched == edYSXM00;
-            auto* doctor = static_cast<QLineEdit*>(watched);
             const QString typed = key->text();
-            if (enter) {
-                handled = true;
-                if (doctor->text().trimmed().isEmpty() && !session::chargeParameters.registration.ghsysxmsfyxwk)
-                    ui::message(this, S("提示"), S("请先选择医生！"), ui::Icon::Question);
-                else
-                    choice(card).dept->setFocus();
-            } else if (typed == QLatin1String("*")) {
-                handled = true;
+            handled = true;
+            switch (doctorFieldKey(key->key(), key->modifiers(), typed, static_cast<QLineEdit*>(watched)->text(),
+                                   session::chargeParameters.registration.ghsysxmsfyxwk)) {
+            case DoctorKey::DoctorMissing:
+                ui::message(this, S("提示"), S("请先选择医生！"), ui::Icon::Question);
+                break;
+            case DoctorKey::GoOn:
+                choice(card).dept->setFocus();
+                break;
+            case DoctorKey::FreeRegistration:
                 startFreeDoctorEntry(card);
-            } else if (typed.size() == 1 && (typed[0] == u' ' || typed[0].isLetterOrNumber())) {
-                handled = true;
+                break;
+            case DoctorKey::NumberTablePicker:
                 openNumberTablePicker(card, typed[0]);
-            } else if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab && !(key->modifiers() & Qt::AltModifier) &&
-                       !(key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) && key->key() != Qt::Key_Escape) {
-                handled = true; // every other key is swallowed
+                break;
+            case DoctorKey::Swallowed:
+                break;
+            case DoctorKey::Passed:
+                handled = false;
+                break;
             }
         } else if (watched == edTYDWMC_2 && key->key() == Qt::Key_Space) {
             handled = true;

@@ -147,6 +147,7 @@ private:
     };
     PatientControls patient(bool card) const;
     void buildChoice(bool card, QWidget* sheet, const std::function<void()>& beforeNote);
+    void placePatientTail(bool card, QGridLayout* grid, int row);
     void placeChoice(bool card, QGridLayout* grid, int row);
     void connectChoice(bool card);
     void showPatient(bool card, const PatientFields& p);

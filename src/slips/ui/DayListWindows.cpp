@@ -97,6 +97,19 @@ void fillGrid(QTableWidget* t, const db::ResultSet& rows, const ColumnList& colu
         }
 }
 
+// A special print's found rows: the first is chosen and printed by a double click. False when none was found.
+bool showFound(QTableWidget* grid, const db::ResultSet& rows, const ColumnList& columns, QPushButton* print)
+{
+    fillGrid(grid, rows, columns);
+    print->setEnabled(!rows.empty());
+    grid->setToolTip(rows.empty() ? QString() : S("双击可打印汇总日清单"));
+    if (rows.empty())
+        return false;
+    grid->setCurrentCell(0, 0);
+    grid->setFocus();
+    return true;
+}
+
 QDateEdit* dayListDate(QWidget* parent, const char* name)
 {
     auto* d = new QDateEdit(parent);
@@ -104,6 +117,12 @@ QDateEdit* dayListDate(QWidget* parent, const char* name)
     d->setDisplayFormat(S("yyyy-MM-dd"));
     d->setCalendarPopup(true);
     return d;
+}
+
+// The bottom row of a special print's query: the days, then the query and exit buttons.
+void placeDays(QGridLayout& g, QWidget* parent, QDateEdit* from, QDateEdit* to, QPushButton* query, QPushButton* exit)
+{
+    printing::placeRow(g, 2, 0, parent, {{"操作日期", from}, {"至", to}, {nullptr, query}, {nullptr, exit}});
 }
 
 const ColumnList ListColumns = {{"QDH000", "清单号"}, {"BRBLH0", "病历号"}, {"XM0000", "姓名"},   {"XB0000", "性别"},
@@ -161,6 +180,14 @@ void readCardOnClick(QWidget* window, QPushButton* reader, QLineEdit* cardNo, co
 }
 
 // A double click on a row prints it while printing is open.
+// Both days at the server's today.
+void showToday(QDateEdit* from, QDateEdit* to)
+{
+    const QDate today = hisDb().serverNow().date();
+    from->setDate(today);
+    to->setDate(today);
+}
+
 void printOnDoubleClick(QTableWidget* grid, QPushButton* print)
 {
     QObject::connect(grid, &QTableWidget::cellDoubleClicked, print, [print] {
@@ -274,9 +301,7 @@ void TfrmMZSF_MZRiQingDanCir::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     ui::guard(this, [this] {
-        const QDate today = hisDb().serverNow().date();
-        edFromCZRQ->setDate(today);
-        edEndCZRQ->setDate(today);
+        showToday(edFromCZRQ, edEndCZRQ);
         m_restriction = session::parameterValue(S("SF_RQDCXXZCXDGBRXX"), S("N"));
         edQDH->setFocus();
     });
@@ -383,21 +408,9 @@ TfrmMZSF_MZRiQingDanTSDY::TfrmMZSF_MZRiQingDanTSDY(QWidget* parent) : QWidget(pa
     BitBtn1 = printing::namedButton(this, "BitBtn1", "读卡(&R)");
     BtnQuery = printing::namedButton(this, "BtnQuery", "查询(&U)");
     BtnExit = printing::namedButton(this, "BtnExit", "退出(&X)");
-    g->addWidget(new QLabel(S("姓  名"), this), 0, 0);
-    g->addWidget(edXM, 0, 1);
-    g->addWidget(new QLabel(S("病历号"), this), 0, 2);
-    g->addWidget(edBRBLH0, 0, 3);
-    g->addWidget(new QLabel(S("门诊号"), this), 0, 4);
-    g->addWidget(edMZH000, 0, 5);
-    g->addWidget(new QLabel(S("就诊卡号"), this), 1, 0);
-    g->addWidget(edICKH00, 1, 1);
-    g->addWidget(BitBtn1, 1, 2);
-    g->addWidget(new QLabel(S("操作日期"), this), 2, 0);
-    g->addWidget(edFromCZRQ, 2, 1);
-    g->addWidget(new QLabel(S("至"), this), 2, 2);
-    g->addWidget(edEndCZRQ, 2, 3);
-    g->addWidget(BtnQuery, 2, 4);
-    g->addWidget(BtnExit, 2, 5);
+    printing::placeRow(*g, 0, 0, this, {{"姓  名", edXM}, {"病历号", edBRBLH0}, {"门诊号", edMZH000}});
+    printing::placeRow(*g, 1, 0, this, {{"就诊卡号", edICKH00}, {nullptr, BitBtn1}});
+    placeDays(*g, this, edFromCZRQ, edEndCZRQ, BtnQuery, BtnExit);
     top->addLayout(g);
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(S("门诊日清单查询结果列表:"), this));
@@ -438,9 +451,7 @@ void TfrmMZSF_MZRiQingDanTSDY::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     ui::guard(this, [this] {
-        const QDate today = hisDb().serverNow().date();
-        edFromCZRQ->setDate(today);
-        edEndCZRQ->setDate(today);
+        showToday(edFromCZRQ, edEndCZRQ);
         fillClasses(EcboxYBLB);
     });
     m_shown = true;
@@ -457,13 +468,7 @@ void TfrmMZSF_MZRiQingDanTSDY::QueryDayLists()
     c.from = edFromCZRQ->date();
     c.to = edEndCZRQ->date();
     m_rows = QuerySpecialDayLists(hisDb(), c);
-    fillGrid(DBGridEh1, m_rows, VisitColumns);
-    btnPrint->setEnabled(!m_rows.empty());
-    DBGridEh1->setToolTip(m_rows.empty() ? QString() : S("双击可打印汇总日清单"));
-    if (!m_rows.empty()) {
-        DBGridEh1->setCurrentCell(0, 0);
-        DBGridEh1->setFocus();
-    }
+    showFound(DBGridEh1, m_rows, VisitColumns, btnPrint);
 }
 
 void TfrmMZSF_MZRiQingDanTSDY::PrintList()
@@ -533,23 +538,9 @@ TfrmMZSF_MZFPQingDanTSDY::TfrmMZSF_MZFPQingDanTSDY(QWidget* parent) : QWidget(pa
     BitBtn1 = printing::namedButton(this, "BitBtn1", "读卡(&R)");
     BtnQuery = printing::namedButton(this, "BtnQuery", "查询(&U)");
     BtnExit = printing::namedButton(this, "BtnExit", "退出(&X)");
-    g->addWidget(new QLabel(S("就诊卡号"), this), 0, 0);
-    g->addWidget(edICKH00, 0, 1);
-    g->addWidget(BitBtn1, 0, 2);
-    g->addWidget(new QLabel(S("票据号"), this), 0, 3);
-    g->addWidget(edPJH000, 0, 4);
-    g->addWidget(new QLabel(S("病历号"), this), 1, 0);
-    g->addWidget(edBRBLH0, 1, 1);
-    g->addWidget(new QLabel(S("挂号号"), this), 1, 2);
-    g->addWidget(edGHH000, 1, 3);
-    g->addWidget(new QLabel(S("操作员"), this), 1, 4);
-    g->addWidget(edCZYXM, 1, 5);
-    g->addWidget(new QLabel(S("操作日期"), this), 2, 0);
-    g->addWidget(edFromCZRQ, 2, 1);
-    g->addWidget(new QLabel(S("至"), this), 2, 2);
-    g->addWidget(edEndCZRQ, 2, 3);
-    g->addWidget(BtnQuery, 2, 4);
-    g->addWidget(BtnExit, 2, 5);
+    printing::placeRow(*g, 0, 0, this, {{"就诊卡号", edICKH00}, {nullptr, BitBtn1}, {"票据号", edPJH000}});
+    printing::placeRow(*g, 1, 0, this, {{"病历号", edBRBLH0}, {"挂号号", edGHH000}, {"操作员", edCZYXM}});
+    placeDays(*g, this, edFromCZRQ, edEndCZRQ, BtnQuery, BtnExit);
     top->addLayout(g);
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(S("门诊发票日清单查询结果列表:"), this));
@@ -580,9 +571,7 @@ void TfrmMZSF_MZFPQingDanTSDY::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     ui::guard(this, [this] {
-        const QDate today = hisDb().serverNow().date();
-        edFromCZRQ->setDate(today);
-        edEndCZRQ->setDate(today);
+        showToday(edFromCZRQ, edEndCZRQ);
         edCZYXM->setText(session::gOperatorName);
         fillClasses(EcboxYBLB);
     });
@@ -600,16 +589,10 @@ void TfrmMZSF_MZFPQingDanTSDY::QueryInvoices()
     c.from = edFromCZRQ->date();
     c.to = edEndCZRQ->date();
     m_rows = QueryListInvoices(hisDb(), c);
-    fillGrid(DBGridEh1, m_rows, InvoiceColumns);
-    btnPrint->setEnabled(!m_rows.empty());
-    DBGridEh1->setToolTip(m_rows.empty() ? QString() : S("双击可打印汇总日清单"));
-    if (m_rows.empty()) {
+    if (!showFound(DBGridEh1, m_rows, InvoiceColumns, btnPrint)) {
         ui::message(this, S("提示"), S("系统查找不到满足条件的发票记录！"), ui::Icon::Question);
         edGHH000->setFocus();
-        return;
     }
-    DBGridEh1->setCurrentCell(0, 0);
-    DBGridEh1->setFocus();
 }
 
 void TfrmMZSF_MZFPQingDanTSDY::PrintList()

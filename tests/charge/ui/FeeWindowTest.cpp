@@ -2,6 +2,7 @@
 #include "RecordingHost.h"
 #include "charge/ui/ChargeDialogs.h"
 #include "charge/engine/ChargeGlobals.h"
+#include "charge/engine/FeeGridKeys.h"
 #include "charge/ui/TfrmMZSF_FYXX00_REG000.h"
 #include "charge/engine/ChargeGlobals.h"
 #include "charge/ui/ChargeDialogs.h"
@@ -150,13 +151,13 @@ TEST_F(FeeWindow, OnlyACataloguePriceOfZeroMakesThePriceCellEditable)
     w.SelectCell(0, 1);
     ASSERT_TRUE(w.enterItem(QString::number(SelfPricedItem)));
     EXPECT_TRUE(w.bill().line(0).priceEditable);
-    EXPECT_TRUE(FeeGridModel::isCellEditable(w.bill().line(0), FeeGridModel::Price));
+    EXPECT_TRUE(isCellEditable(w.bill().line(0), FeeGridModel::Price));
     if (w.bill().lineCount() < 2)
         w.bill().appendLine(); // the empty line the Enter walk opens
     w.SelectCell(1, 1);
     ASSERT_TRUE(w.enterItem(QString::number(BloodRoutine)));
-    EXPECT_FALSE(FeeGridModel::isCellEditable(w.bill().line(1), FeeGridModel::Price));
-    EXPECT_TRUE(FeeGridModel::isCellEditable(w.bill().line(1), FeeGridModel::Quantity));
+    EXPECT_FALSE(isCellEditable(w.bill().line(1), FeeGridModel::Price));
+    EXPECT_TRUE(isCellEditable(w.bill().line(1), FeeGridModel::Quantity));
 
     // A typed price on the zero-priced line re-prices it and re-totals.
     auto* model = w.SGridSFXM00->model();

@@ -73,6 +73,47 @@ TEST(RegistrationPageRules, TheDoctorFieldOffersTheNumbersOfThePriorityAndTime)
             << "card " << c.card << " timed " << c.timed << " " << c.priority;
 }
 
+TEST(RegistrationPageRules, EachKeyInTheDoctorFieldDoesItsOwnThing)
+{
+    const struct {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;
+        const char* doctor;
+        bool blankAllowed;
+        DoctorKey action;
+    } cases[] = {
+        {"Enter with a doctor", Qt::Key_Return, Qt::NoModifier, "\r", "张医生", false, DoctorKey::GoOn},
+        {"keypad Enter with a doctor", Qt::Key_Enter, Qt::KeypadModifier, "\r", "张医生", false, DoctorKey::GoOn},
+        {"Enter without a doctor", Qt::Key_Return, Qt::NoModifier, "\r", "  ", false, DoctorKey::DoctorMissing},
+        {"Enter without a doctor where blank is allowed", Qt::Key_Return, Qt::NoModifier, "\r", "", true, DoctorKey::GoOn},
+        {"a star", Qt::Key_Asterisk, Qt::ShiftModifier, "*", "", false, DoctorKey::FreeRegistration},
+        {"a letter", Qt::Key_Z, Qt::NoModifier, "z", "", false, DoctorKey::NumberTablePicker},
+        {"a digit", Qt::Key_3, Qt::NoModifier, "3", "张医生", false, DoctorKey::NumberTablePicker},
+        {"a space", Qt::Key_Space, Qt::NoModifier, " ", "", false, DoctorKey::NumberTablePicker},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, "\t", "", false, DoctorKey::Passed},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, "", "", false, DoctorKey::Passed},
+        {"Alt+K", Qt::Key_K, Qt::AltModifier, "", "", false, DoctorKey::Passed},
+        {"F1", Qt::Key_F1, Qt::NoModifier, "", "", false, DoctorKey::Passed},
+        {"F12", Qt::Key_F12, Qt::NoModifier, "", "", false, DoctorKey::Passed},
+        {"Esc", Qt::Key_Escape, Qt::NoModifier, "\x1b", "", false, DoctorKey::Passed},
+        {"a sign", Qt::Key_Minus, Qt::NoModifier, "-", "", false, DoctorKey::Swallowed},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", "张医生", false, DoctorKey::Swallowed},
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, "", "张医生", false, DoctorKey::Swallowed},
+        {"an arrow", Qt::Key_Left, Qt::NoModifier, "", "", false, DoctorKey::Swallowed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(doctorFieldKey(c.key, c.modifiers, S(c.typed), S(c.doctor), c.blankAllowed), c.action) << c.what;
+}
+
+TEST(RegistrationPageRules, TheSpecialModeHasItsOwnCaption)
+{
+    EXPECT_EQ(RegistrationCaption(S("1")), S("门诊病人特殊挂号"));
+    EXPECT_EQ(RegistrationCaption(S("0")), S("门诊病人挂号登记"));
+    EXPECT_EQ(RegistrationCaption(QString()), S("门诊病人挂号登记"));
+}
+
 } // namespace
 } // namespace his::registration
 
