@@ -1,5 +1,5 @@
 // The reconciliation run at length: a day of 10,000 operations at the desks (charges in every
-// payment mode, refunds, reductions, registrations, deposits and their voids, hand-ins, child
+// payment mode, refunds, reductions, registrations, settlements and their cancellations, deposits and their voids, hand-ins, child
 // stations killed inside their saves), on SQLite from one station and on PostgreSQL from three at
 // once, then reconciled to the fen. Prints the operations per second and every check; the
 // operations go to a log file beside it. HIS_RECON_SEED replays a day, HIS_RECON_OPS sets its

@@ -17,6 +17,7 @@
 #include "reports/engine/DoctorWorkload.h"
 #include "reports/engine/FeeAudits.h"
 #include "reports/engine/PatientFees.h"
+#include "reports/engine/OutpatientIncome.h"
 #include "reports/engine/ParticularFees.h"
 #include "reports/engine/VisitCost.h"
 #include "reports/engine/InsuranceReports.h"
@@ -203,9 +204,11 @@ void BM_ReportPostgres(benchmark::State& state) { runReport(state, g_repPg); }
 // fees' cross table, each over the same November; every doctor of sixty is set as the ordering
 // doctor of a sixtieth of the lines and a set of twenty items is kept. The first two read closed
 // days from their day sums (the first run sums the days the summary's runs left, such as the
-// year-earlier November; its time is printed apart), the cross table the set's items by index.
+// year-earlier November; its time is printed apart), the cross table and the card deposit account
+// (of the set's first item, its balance before November over the whole year before) the set's
+// lines by day and item.
 struct StepTimes {
-    double rewardsMs = 0, visitCostMs = 0, crossTableMs = 0;
+    double rewardsMs = 0, visitCostMs = 0, crossTableMs = 0, cardDepositMs = 0;
     double rewardsFirstMs = -1, visitCostFirstMs = -1;   // the first runs, which sum the days not summed yet
 };
 StepTimes g_stepPg, g_stepSqlite;
@@ -266,6 +269,16 @@ void particularCross(db::Connection& c)
                                                                QStringLiteral("bench")).columns);
 }
 
+void cardDeposit(db::Connection& c)
+{
+    reports::ReportInputs in;
+    in.fromDate = QDate(2026, 11, 1);
+    in.toDate = QDate(2026, 11, 30);
+    in.fromTime = QTime(0, 0, 0);
+    in.toTime = QTime(23, 59, 59);
+    benchmark::DoNotOptimize(reports::readCardDepositAccount(c, in, 1).balance());
+}
+
 void registerStepBenchmarks(ReportTarget& t, StepTimes& times, const char* backend)
 {
     prepareStepReports(t);
@@ -276,14 +289,17 @@ void registerStepBenchmarks(ReportTarget& t, StepTimes& times, const char* backe
         ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("particular_fee_cross/" + b).c_str(), [&t, &times](benchmark::State& s) { timeStep(s, t, times.crossTableMs, particularCross); })
         ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("card_deposit_account/" + b).c_str(), [&t, &times](benchmark::State& s) { timeStep(s, t, times.cardDepositMs, cardDeposit); })
+        ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 void printStepTimes(const char* backend, const StepTimes& t)
 {
-    std::printf("%s: doctor rewards %.0f ms, cost per visit %.0f ms, particular-fee cross table %.0f ms (each under 500 ms on postgres: %s); "
-                "the first runs, summing the days not summed yet: rewards %.0f ms, cost per visit %.0f ms\n",
-                backend, t.rewardsMs, t.visitCostMs, t.crossTableMs,
-                std::max({t.rewardsMs, t.visitCostMs, t.crossTableMs}) < 500 ? "yes" : "NO", t.rewardsFirstMs, t.visitCostFirstMs);
+    std::printf("%s: doctor rewards %.0f ms, cost per visit %.0f ms, particular-fee cross table %.0f ms, card deposit account %.0f ms "
+                "(each under 500 ms on postgres: %s); the first runs, summing the days not summed yet: rewards %.0f ms, cost per visit %.0f ms\n",
+                backend, t.rewardsMs, t.visitCostMs, t.crossTableMs, t.cardDepositMs,
+                std::max({t.rewardsMs, t.visitCostMs, t.crossTableMs, t.cardDepositMs}) < 500 ? "yes" : "NO", t.rewardsFirstMs,
+                t.visitCostFirstMs);
 }
 
 // The insurance declaration summary over the same year: every fifth patient insured (fee class 3)

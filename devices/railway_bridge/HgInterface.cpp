@@ -129,7 +129,10 @@ std::string hgCol(const HgObject& o, const std::string& name)
 }
 
 // The centre's own book "HG_interface.centre" beside the library, one line each:
-//   SETTLED|<serial>|<busi_type>|<total>      a settlement (function 4 with settle_flag 1)
+//   SETTLED|<serial>|<busi_type>|<total>|<fund>|<account>|<cash>
+//                                             a settlement (function 4 with settle_flag 1): what
+//                                             it came to, from the pooled funds, the personal
+//                                             account and in cash
 //   REVERSED|<serial>                         its reversal (function 7)
 std::vector<std::vector<std::string>> hgCentre() { return ickdll::readBook(hgFolder() + "HG_interface.centre"); }
 
@@ -150,21 +153,27 @@ std::string hgState(const std::string& serial)
 void hgSettle(HgObject& o, const ickdll::DeviceIni& ini, const std::string& section)
 {
     std::string serial;
+    long long total = 0, fund = 0, account = 0, cash = 0;
     if (ini.getInt(section, "fundinfo.Rows", -1) >= 0) {
-        for (int i = 1; i <= ini.getInt(section, "fundinfo.Rows", 0) && serial.empty(); ++i)
-            serial = hgPairs(ini.get(section, "fundinfo.Row" + std::to_string(i)))["serial_no"];
+        for (int i = 1; i <= ini.getInt(section, "fundinfo.Rows", 0); ++i) {
+            std::map<std::string, std::string> row = hgPairs(ini.get(section, "fundinfo.Row" + std::to_string(i)));
+            if (serial.empty())
+                serial = row["serial_no"];
+            const long long paid = ickdll::fenOf(row["real_pay"]);
+            total += paid;
+            (row["fund_id"] == "003" ? account : row["fund_id"] == "999" ? cash : fund) += paid;
+        }
     } else {
-        long long total = 0;
         for (const auto& [r, cols] : o.rowsIn)
             for (const auto& [n, v] : cols)
                 if (n == "money")
                     total += ickdll::fenOf(v);
         const long long balance = ickdll::fenOf(hgCol(o, "last_balance"));
-        const long long fund = total * ini.getInt("SPLIT", "FundPercent", 60) / 100;
-        long long account = total * ini.getInt("SPLIT", "AccountPercent", 30) / 100;
+        fund = total * ini.getInt("SPLIT", "FundPercent", 60) / 100;
+        account = total * ini.getInt("SPLIT", "AccountPercent", 30) / 100;
         if (account > balance)
             account = balance < 0 ? 0 : balance;
-        const long long cash = total - fund - account;
+        cash = total - fund - account;
         char made[32];
         int settled = 0;
         for (const auto& l : hgCentre())
@@ -181,7 +190,8 @@ void hgSettle(HgObject& o, const ickdll::DeviceIni& ini, const std::string& sect
         o.rowsOut = o.worked["fundinfo"];
     }
     if (hgCol(o, "settle_flag") == "1")
-        hgAppend("HG_interface.centre", "SETTLED|" + serial + "|" + hgCol(o, "busi_type"));
+        hgAppend("HG_interface.centre", "SETTLED|" + serial + "|" + hgCol(o, "busi_type") + "|" + ickdll::yuanOf(total) + "|" +
+                                            ickdll::yuanOf(fund) + "|" + ickdll::yuanOf(account) + "|" + ickdll::yuanOf(cash));
 }
 
 int hgBusiness(HgObject& o)

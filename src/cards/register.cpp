@@ -35,7 +35,7 @@ void registerSubsystem(Registry& r)
     interfaces::setInsuranceClientProbe([](const QString& exe) { return shell::IsProcessRunning(exe); });
     interfaces::setInsuranceWaitDialog(
         [](interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) {
-            return interfaces::WaitForInsuranceReplyKeepingBalance(timer, reply) == interfaces::mrOk;
+            return interfaces::WaitForInsuranceReply(timer, reply) == interfaces::mrOk;
         });
     r.window(QStringLiteral("TfrmIC_YWKDJ"), [](QWidget* parent) { return new TfrmIC_YWKDJ(parent); });
     r.window(QStringLiteral("TfrmMZSF_YWKRK0_CANCEL"), [](QWidget* parent) { return new TfrmMZSF_YWKRK0_CANCEL(parent); });

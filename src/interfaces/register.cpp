@@ -34,7 +34,6 @@ void registerSubsystem(Registry& r)
         // The card library's stand-in reads the folder it was loaded from.
         releaseCardLibrary();
         releaseMagneticCardLibrary();
-        resetInsuranceValues();
         resetInsuranceExchange();
         resetInsuranceClientCards();
         resetDisplayFolders();

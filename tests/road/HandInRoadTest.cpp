@@ -138,12 +138,7 @@ TEST_F(HandInRoad, ThePreviewShowsTheWindowsFiguresPerModeAndItsItemsAddUp)
 
         answer(ui::Answer::No);   // 是否要预览作废发票清单吗?
         report::Document shown;
-        nextModal([&](QDialog& preview) {
-            auto* view = preview.findChild<report::PreviewWidget*>();
-            ASSERT_TRUE(view);
-            shown = view->document();
-            preview.reject();
-        });
+        nextPreview(shown);
         press(Qt::Key_P, Qt::AltModifier);
         ASSERT_GE(shown.pageCount(), 1);
         EXPECT_TRUE(test::hasPageCount(shown, 1)) << "the card's line leaves the signatures on the page";

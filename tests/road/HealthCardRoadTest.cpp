@@ -3,6 +3,8 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/libs/Library.h"
+#include "support/PageAssert.h"
+#include "support/Stations.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -35,6 +37,14 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
+    // F3 belongs to the health card entry, which comes first in the menu.
+    QWidget* openDesk()
+    {
+        mainWindow()->activateWindow();
+        press(Qt::Key_F3);
+        settle();
+        return activeChild();
+    }
     QString calls()
     {
         QFile log(workstationDir.filePath(S("ICK_DLL.log")));
@@ -45,11 +55,7 @@ protected:
 TEST_F(HealthCardRoad, AFormalCardWithADepositAndATemporaryNumber)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
-        mainWindow()->activateWindow();
-        // F3 belongs to the health card entry, which comes first in the menu.
-        press(Qt::Key_F3);
-        settle();
-        QWidget* w = activeChild();
+        QWidget* w = openDesk();
         ASSERT_TRUE(w && w->objectName() == S("frmMZSF_BuyCardInfo_XMJKK")) << messages().join(u'\n').toStdString();
         EXPECT_TRUE(child<QRadioButton>(w, "rbZSKJK")->isChecked());
         EXPECT_EQ(child<QLineEdit>(w, "edBRDZSF")->text(), S("芸台省")) << "the dictionary's default province";
@@ -99,6 +105,39 @@ TEST_F(HealthCardRoad, AFormalCardWithADepositAndATemporaryNumber)
         EXPECT_EQ(child<QLineEdit>(again, "edJKKH00")->text(), S("B1234000000Z")) << messages().join(u'\n').toStdString();
         QTest::mouseClick(child<QPushButton>(again, "BtnCancel"), Qt::LeftButton);
         settle();
+    });
+}
+
+// The record book after the save where the first page is printed from its file ("2"): this
+// window has not that file, so the record-book label shows in its preview, the box not ticked.
+TEST_F(HealthCardRoad, TheFirstPageFormatPrintsTheRecordBookLabel)
+{
+    setSystemParameter(db(), "SF_MZBLH0", "1");
+    setSystemParameter(db(), "SF_MZBLSYGS", "2");
+    start(loginAs(S("1001"), S("1234")), [&] {
+        QWidget* w = openDesk();
+        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_BuyCardInfo_XMJKK")) << messages().join(u'\n').toStdString();
+        ASSERT_EQ(focused(), child<QLineEdit>(w, "edBRXM00"));
+        typeText(S("林晓梅"));
+        QTest::mouseClick(child<QLineEdit>(w, "edBRBLH0"), Qt::LeftButton);
+        typeText(S("*"));
+        press(Qt::Key_Return);
+        QTest::mouseClick(child<QLineEdit>(w, "edYJJE00"), Qt::LeftButton);
+        typeText(S("50"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(focused(), child<QPushButton>(w, "BtnConfirm"));
+        report::Document label;
+        nextPreview(label);
+        answer(ui::Answer::Ok);   // the citizen-card service's library is not there
+        press(Qt::Key_Space);
+        settle();
+
+        const QString recordNo = db().queryValue(S("SELECT BRBLH0 FROM BM_BRXXB0 WHERE BRXM00 = '林晓梅'")).toString();
+        ASSERT_FALSE(recordNo.isEmpty()) << messages().join(u'\n').toStdString();
+        EXPECT_EQ(printed.size(), 1u) << "the opening deposit's receipt";
+        ASSERT_EQ(label.pageCount(), 1) << "the record-book label's preview";
+        EXPECT_EQ(textNamed(label.pages[0], S("qrlb_XM0000"))->text, S("林晓梅"));
+        EXPECT_EQ(textNamed(label.pages[0], S("qrlb_BRBLH0"))->text, recordNo.trimmed());
     });
 }
 

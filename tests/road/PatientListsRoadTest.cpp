@@ -145,12 +145,7 @@ TEST_F(PatientListsRoad, ACardIssuePrintsTheRecordBookLabel)
         press(Qt::Key_Return);
         nextModal(buyCard(S("66919002")));
         report::Document label;
-        nextModal([&](QDialog& preview) {
-            auto* view = preview.findChild<report::PreviewWidget*>();
-            ASSERT_TRUE(view) << preview.objectName().toStdString();
-            label = view->document();
-            preview.reject();
-        });
+        nextPreview(label);
         press(Qt::Key_Space);
         settle();
         const QString recordNo = db().queryValue(S("SELECT BRBLH0 FROM BM_BRXXB0 WHERE BRXM00 = '孙小红'")).toString();

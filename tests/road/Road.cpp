@@ -2,6 +2,7 @@
 #include "platform/core/Text.h"
 
 #include "platform/core/Text.h"
+#include "platform/report/Preview.h"
 #include "printing/ui/LayoutForm.h"
 #include "printing/ui/TfrmPrintGrid.h"
 #include "support/XlsxReader.h"
@@ -162,6 +163,16 @@ std::function<void(QDialog&)> Road::loginAs(const QString& badge, const QString&
         if (QWidget* f = focused(); f && f->objectName() == QLatin1String("cmbDept"))
             press(Qt::Key_Return);
     };
+}
+
+void Road::nextPreview(report::Document& shown)
+{
+    nextModal([&shown](QDialog& preview) {
+        auto* view = preview.findChild<report::PreviewWidget*>();
+        ASSERT_TRUE(view) << preview.objectName().toStdString();
+        shown = view->document();
+        preview.reject();
+    });
 }
 
 void Road::nextModal(std::function<void(QDialog&)> act)

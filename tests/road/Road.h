@@ -40,6 +40,8 @@ protected:
     // The next modal dialog of the program is run for real (its own event loop) and `act` works
     // it by keys; a dialog still open after `act` fails the road.
     void nextModal(std::function<void(QDialog&)> act);
+    // The next modal dialog is a print preview: its document goes into `shown`, then it closes.
+    void nextPreview(report::Document& shown);
     void answer(ui::Answer a) { dialogs.answer(a); }
 
     // Keys to whatever has the focus, as the operator's keyboard would send them.

@@ -1,5 +1,6 @@
 #include "DayRun.h"
 
+#include "DayRailway.h"
 #include "EngineFixtures.h"
 #include "PayingDesk.h"
 #include "ReportMonth.h"
@@ -24,7 +25,9 @@
 #include "receipts/engine/SplitRegistration.h"
 #include "refunds/engine/FeeReduction.h"
 #include "registration/engine/RegistrationChange.h"
+#include "registration/engine/RegistrationDesk.h"
 #include "refunds/engine/RefundDesk.h"
+#include "refunds/engine/SettlementCancel.h"
 #include "reports/engine/IncomeSummaryDaily.h"
 #include "reports/engine/StatisticRun.h"
 #include "session/ChargeParameters.h"
@@ -212,9 +215,18 @@ struct Settled {
     bool split = false;
 };
 
+// A railway settlement charged: what a refund of it pays back.
+struct RailwaySettled {
+    qint64 visit = 0, settlement = 0;
+    int lines = 0;
+    Money cash;
+};
+
 struct Shared {
     DayClock* clock = nullptr;
     Drawer drawer;
+    RailwayCentre railway;
+    std::vector<RailwaySettled> railwaySettled;   // under `lock`
     std::mutex lock;
     std::vector<Settled> settled;
     QStringList log;
@@ -223,6 +235,11 @@ struct Shared {
     // What each deposit slip printed: its payment's number and the receipt number on the paper.
     std::vector<std::pair<qint64, QString>> slips;
     std::vector<std::pair<qint64, QString>> invoicesPrinted;   // invoice id, number printed
+    struct RegistrationSlip {
+        qint64 clerk = 0;
+        QString regNo, slipNo, offered;   // as printed on the slip, and the slip number offered next
+    };
+    std::vector<RegistrationSlip> registrationSlips;
     void printed(const QStringList& slip)
     {
         std::lock_guard g(lock);
@@ -285,7 +302,7 @@ public:
     }
     void showForm(const QString& caption, const QString& message, const QString&) override { forms << caption + u':' + message; }
     void payOut(const refunds::PayoutSetup&) override {}
-    void printInvoice(const QString&, const QString&, qint64) override {}
+    void printInvoice(const QString&, const QString&, qint64, const std::optional<Money>&) override {}
     QStringList forms;
 };
 
@@ -400,16 +417,17 @@ ChargeDone chargeVisit(db::Connection& c, qint64 cashier, qint64 visit, int line
 
 // The refund window: the approved lines of one settled visit refunded by the cashier; what he
 // paid back, or nothing when the desk refused.
-std::optional<Money> refundVisit(db::Connection& c, qint64 cashier, qint64 visit, bool whole, QString& why, bool fromAccount = false)
+std::optional<Money> refundVisit(db::Connection& c, qint64 cashier, qint64 visit, bool whole, QString& why, bool fromAccount = false,
+                                 const QString& feeClassNo = S("1"), const QString& feeClassName = S("自费"))
 {
     DayAsk ask;
     refunds::RefundDesk desk(c, ask, operatorOf(cashier));
-    const qint64 patient = patientOf(visit, daySize());
+    const qint64 patient = visit >= RailwayVisitFirst ? railwayPatientOf(visit) : patientOf(visit, daySize());
     desk.PatientId = patient;
     desk.registrationNo = registrationNo(visit);
     desk.patientName = patientName(patient);
-    desk.feeClassNo = S("1");
-    desk.feeClassName = S("自费");
+    desk.feeClassNo = feeClassNo;
+    desk.feeClassName = feeClassName;
     desk.accountClass = fromAccount ? S("1") : S("0");
     desk.ReadInvoiceBook();
     if (!desk.LoadSettledFees(patient)) {
@@ -483,34 +501,103 @@ bool reduceVisit(db::Connection& c, qint64 cashier, qint64 visit, QString& why)
     return true;
 }
 
-// The registration desk's save of one registration, its fee in cash or from the deposit account.
-bool registerPatient(db::Connection& c, qint64 clerk, qint64 patient, Money fee, bool fromAccount, QString& regNo, QString& why)
+// The registration window's part of "挂号(F4)": prints to a capture, pays nothing more, shows
+// nothing; what it printed, the fee it showed and the slip number it offers next are kept.
+class CapturingRegistrationDesk : public registration::RegistrationDesk {
+public:
+    bool cardMatchesPatient(const QString&) override { return true; }
+    int publicFeeAccount(const QString&, const QString&) override { return 1; }
+    void showEntry(const registration::RegistrationEntry&) override {}
+    void focus(const registration::CheckStop& stop) override { forms << S("stopped at ") + stop.focus; }
+    void showFee(bool, const registration::PageFee& shown) override { fee = shown.classFee + shown.surcharge; }
+    registration::InsuredDesk insured() override { return {}; }
+    void enableSave(bool) override {}
+    void showForm(const QString& caption, const QString& message, const QString&) override { forms << caption + u':' + message; }
+    void showDbError(const QString& caption, const QString&, const QString& detail) override { forms << caption + u':' + detail; }
+    void showSlipNumber(const QString& slipNo) override { offered = slipNo; }
+    void showCashChange(Money) override {}
+    void pay(const registration::RegistrationPayment&, db::SaveScope& scope) override { scope.commit(); }
+    void setCaption(const QString&) override {}
+    void showSavedHint(const QString&, const QString&, const QString&, const QString&) override { forms << S("hint instead of a slip"); }
+    void printSlips(const std::vector<slips::RegistrationSlipValues>& printed, bool) override { slips = printed; }
+    void printFirstPageOverprint(const QStringList&) override {}
+    void printInvoice(const QString&, qint64) override {}
+    void clearForNextPatient() override {}
+    QStringList forms;
+    Money fee;
+    QString offered;
+    std::vector<slips::RegistrationSlipValues> slips;
+};
+
+struct RegistrationDone {
+    bool saved = false;
+    QString regNo;
+    QString printedRegNo, slipNo, offered;   // the slip's numbers as printed, and the slip number offered next
+    Money fee;                        // what the window showed and the clerk took
+};
+
+// The registration window's "挂号(F4)" on the card page: the patient's card read, the day's
+// ordinary class of the internal department, the fee in cash or from the deposit account, its
+// slip numbered from the clerk's slip book.
+RegistrationDone registerPatient(db::Connection& c, qint64 clerk, qint64 patient, bool fromAccount, QString& why)
 {
-    db::SaveScope save(c);
-    db::StoredProc p(c, S("SP_SF_BRGHXX"));
-    p.set(S("AD_BRID00"), patient);
-    p.set(S("AS_GHLBMC"), S("普通门诊"));
-    p.set(S("AS_FBMC00"), S("自费"));
-    p.set(S("AS_XM0000"), patientName(patient));
-    p.set(S("AD_GHF000"), fee);
-    p.set(S("AD_ZFJE00"), fee);
-    p.set(S("AD_GHKS00"), ReportMonth::DeptInternal);
-    p.set(S("AD_JZYS00"), 3);
-    p.set(S("AS_JZYSXM"), S("李医生"));
-    p.set(S("AD_GHY000"), clerk);
-    p.set(S("AS_GHYXM0"), cashierName(clerk));
-    p.set(S("AD_CZYKS0"), DeptOffice);
-    if (fromAccount)
-        p.set(S("AS_CZBZ00"), S("0"));
-    p.execProc();
-    if (!p.str(S("AS_YHMSG0")).trimmed().isEmpty()) {
-        why = p.str(S("AS_YHMSG0"));
-        save.rollback();
-        return false;
+    DayAsk ask;
+    registration::RegistrationSettings settings;
+    settings.slipNumbersFromBook = true;
+    const QDate today = clock().now().date();
+    const registration::CardLookup found = registration::RegistrationLookups(c, ask, settings, today).LoadPatientByCard(cardOf(patient));
+    RegistrationDone done;
+    if (found.result != registration::CardLookup::Result::Found) {
+        why = S("card not found ") + ask.texts.join(u'|');
+        return done;
     }
-    regNo = p.str(S("AS_GHH000")).trimmed();
-    save.commit();
-    return true;
+    registration::RegistrationState state;
+    state.TakeCardPatient(found.patient);
+    registration::RegistrationContext context;
+    context.operatorId = clerk;
+    context.operatorName = cashierName(clerk);
+    context.departmentId = DeptOffice;
+    context.today = today;
+    context.autoReceiptNo = true;
+    context.operatorBadgeNo = S("k%1").arg(clerk);
+    registration::RegistrationEntry e;
+    e.card = true;
+    e.cardNo = cardOf(patient);
+    e.accountText = fromAccount ? S("门诊预交金") : S("现金结算");
+    e.accountClass = fromAccount ? S("1") : S("0");
+    e.balance = found.account.balance.toString(2);
+    e.slipNo = registration::LoadReceiptNumbers(c, true, true, clerk).slipNo;
+    e.recordNo = found.patient.recordNo;
+    e.name = found.patient.name;
+    e.sex = found.patient.sex;
+    e.birthDate = found.patient.birthDate;
+    e.feeClass = found.patient.feeClass;
+    e.visitKind = S("复诊");
+    e.preferential = S("否");
+    e.priority = S("普通");
+    e.preferentialItems = {S("否"), S("是")};
+    e.priorityItems = {S("普通"), S("优先")};
+    e.visitKindItems = {S("初诊"), S("复诊")};
+    e.className = S("普通门诊");
+    e.deptNo = QString::number(ReportMonth::DeptInternal);
+    e.deptName = ReportMonth::deptName(ReportMonth::DeptInternal);
+    e.doctorName = S("李医生");
+    e.doctorNo = S("3");
+    state.cardFee = registration::RecomputeFee(c, settings, registration::RegistrationFeeInput(settings, state, e), {});
+    e.total = state.cardFee.totalText();
+    CapturingRegistrationDesk desk;
+    const registration::RegistrationConfirmation out = registration::ConfirmRegistration(c, ask, desk, settings, state, context, e);
+    if (!out.saved || desk.slips.size() != 1) {
+        why = desk.forms.join(u'|') + u'|' + ask.texts.join(u'|');
+        return done;
+    }
+    done.saved = true;
+    done.regNo = state.RegNo.trimmed();
+    done.slipNo = desk.slips.front().gRegSlipSerialNo.trimmed();
+    done.offered = desk.offered.trimmed();
+    done.printedRegNo = desk.slips.front().gRegSlipRegNo.trimmed();
+    done.fee = desk.fee;
+    return done;
 }
 
 // The registration window's "挂号退号" of the patient's registration by the clerk.
@@ -713,6 +800,50 @@ std::optional<std::pair<qint64, QString>> reprintInvoice(db::Connection& c, qint
     return std::pair{done->invoiceId, done->serial};
 }
 
+// The cancel window's desk: no insurer is asked (the day's patients pay for themselves).
+class QuietCancelDesk : public refunds::CancelDesk {
+public:
+    void promptInsertCard() override {}
+    int waitInsurance(interfaces::SplashTimer, interfaces::InsuranceReply&) override { return 0; }
+    void showForm(const QString& caption, const QString& message, const QString&) override { forms << caption + u':' + message; }
+    QStringList forms;
+};
+
+// The cancel window ("取消结算"): the settlement `settlement` of the visit, or the settlement of
+// the rest a refund made of it, found by the visit's registration number among the cashier's and
+// cancelled. Its self-paid part as the list showed it (paid back in cash, or to the account), or
+// nothing when refused.
+std::optional<Money> cancelSettlement(db::Connection& c, qint64 cashier, qint64 visit, qint64 settlement, QString& why)
+{
+    // A refund reverses a settlement and settles what is left anew, naming the one it reverses.
+    for (int hops = 0; hops < 100; ++hops) {
+        const db::Value rest = c.queryValue(S("SELECT MAX(JZDH00) FROM SF_JZB000 WHERE CXJZDH = :jz AND HJJE00 > 0"), {{S("jz"), settlement}});
+        if (rest.isNull() || rest.toInt() == 0)
+            break;
+        settlement = rest.toInt();
+    }
+    DayAsk ask;
+    refunds::SettlementCancel window(c, ask, operatorOf(cashier));
+    window.filter.fromDate = clock().now().date().addDays(-3).toString(S("yyyyMMdd"));
+    window.filter.toDate = clock().now().date().toString(S("yyyyMMdd"));
+    window.filter.registrationNo = registrationNo(visit);
+    std::optional<db::Row> chosen;
+    for (const db::Row& r : window.FindSettlements())
+        if (r.integer(u"JZDH00") == settlement && r.integer(u"CZYBH0") == cashier)
+            chosen = r;
+    if (!chosen) {
+        why = S("settlement %1 not listed for the cashier ").arg(settlement) + ask.texts.join(u'|');
+        return std::nullopt;
+    }
+    window.settlementChosen(*chosen);
+    QuietCancelDesk desk;
+    if (window.cancel(*chosen, desk) != refunds::CancelResult::Cancelled) {
+        why = S("settlement %1: ").arg(settlement) + desk.forms.join(u'|') + u'|' + ask.texts.join(u'|');
+        return std::nullopt;
+    }
+    return chosen->money(u"ZFJE00");
+}
+
 // The settlement window's desk: prints nothing, opens nothing, tells its forms.
 class QuietSettleDesk : public settle::SettleDesk {
 public:
@@ -895,6 +1026,7 @@ struct Station {
     std::map<int, std::vector<qint64>> accountSettled;  // desk -> visits with an account bill settled
     std::map<int, std::vector<qint64>> depositors;      // desk -> patients it took a deposit from
     std::set<qint64> cardDepositors;                    // patients who paid a deposit by bank card or transfer
+    std::set<qint64> cleared;                           // patients whose account was cleared
     struct Registered {
         qint64 patient = 0;
         QString regNo;
@@ -933,10 +1065,65 @@ qint64 patientOfDesk(Station& s, int desk)
     }
 }
 
+// A cancellation at the cancel window: a cash charge of the cashier (its cash paid back), or a
+// settlement of the deposit account (given back to the account, the bills open on it again).
+bool playSettlementCancel(db::Connection& c, Station& s, Shared& shared, int desk, qint64 cashier, QString& what, QString& why)
+{
+    if (s.draw(2) == 0) {
+        std::vector<qint64>& settled = s.accountSettled[desk];
+        std::vector<size_t> fit;
+        for (size_t i = 0; i < settled.size(); ++i)
+            if (!s.cleared.count(patientOf(settled[i], daySize())))
+                fit.push_back(i);
+        if (fit.empty()) {
+            why = S("no account settlement");
+            return false;
+        }
+        const size_t i = fit[size_t(s.draw(int(fit.size())))];
+        const qint64 visit = settled[i];
+        settled.erase(settled.begin() + std::ptrdiff_t(i));
+        what += S(" account visit %1").arg(visit);
+        const qint64 settlement = c.queryValue(S("SELECT MAX(JZDH00) FROM SF_BRFY00 WHERE MZH000 = :mzh AND JFLBID = 1 AND JZDH00 <> 0 AND HJJE00 > 0"),
+                                               {{S("mzh"), registrationNo(visit)}}).toInt();
+        const std::optional<Money> back = cancelSettlement(c, cashier, visit, settlement, why);
+        if (!back)
+            return false;
+        what += S(" back to the account ") + back->toString(2);
+        s.accountVisits[desk].push_back(visit);
+        return true;
+    }
+    std::optional<Settled> pick;
+    {
+        std::lock_guard g(shared.lock);
+        std::vector<size_t> fit;
+        for (size_t i = 0; i < shared.settled.size(); ++i)
+            if (shared.settled[i].cashier == cashier && !shared.settled[i].split)
+                fit.push_back(i);
+        if (!fit.empty()) {
+            const size_t i = fit[size_t(s.draw(int(fit.size())))];
+            pick = shared.settled[i];
+            shared.settled.erase(shared.settled.begin() + std::ptrdiff_t(i));
+        }
+    }
+    if (!pick) {
+        why = S("no settled charge");
+        return false;
+    }
+    what += S(" visit %1").arg(pick->visit);
+    what += S(" settlement %1").arg(pick->settlement);
+    const std::optional<Money> paid = cancelSettlement(c, cashier, pick->visit, pick->settlement, why);
+    if (!paid)
+        return false;
+    what += S(" paid back ") + paid->toString(2);
+    shared.drawer.add(cashier, ModeCash, -*paid);
+    return true;
+}
+
 enum class Op {
     CashCharge, CardCharge, PosCardCharge, WalletCharge, AccountCharge, PartRefund, WholeRefund, CrossRefund, AccountRefund, Reduction,
     CashRegistration, AccountRegistration, CashDeposit, CardDeposit, TransferDeposit, DepositRefund, DepositVoid, DepositReprint, HandIn, SettlingHandIn,
-    Split, CardIssue, RegionalCard, CardChange, Settlement, Clearing, CancelRegistration, InvoiceReprint, InvoiceMerge, Kill
+    Split, CardIssue, RegionalCard, CardChange, Settlement, Clearing, CancelRegistration, InvoiceReprint, InvoiceMerge, RailwayCharge,
+    RailwayRefund, SettlementCancel, Kill
 };
 
 struct OpWeight {
@@ -959,7 +1146,9 @@ const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardChar
                         {Op::Split, "invoice-split", 2},           {Op::CardIssue, "card-issue", 2},
                         {Op::CardChange, "card-change", 1},        {Op::RegionalCard, "regional-card", 1},        {Op::Settlement, "settlement", 3},
                         {Op::Clearing, "clearing", 1},             {Op::CancelRegistration, "registration-cancel", 2},
-                        {Op::InvoiceReprint, "invoice-reprint", 2}, {Op::InvoiceMerge, "invoice-merge", 1}};
+                        {Op::InvoiceReprint, "invoice-reprint", 2}, {Op::InvoiceMerge, "invoice-merge", 1},
+                        {Op::RailwayCharge, "railway-charge", 4}, {Op::RailwayRefund, "railway-refund", 2},
+                        {Op::SettlementCancel, "settlement-cancel", 4}};
 const OpWeight KillOp{Op::Kill, "kill", 0};
 
 // HIS_RECON_ONLY (names by commas) narrows a replay to some operations.
@@ -983,6 +1172,72 @@ const OpWeight& drawOp(Station& s)
         n -= w.weight;
     }
     return Ops[0];
+}
+
+// A railway patient's charge at the desk: the centre settles its share, the patient pays the
+// cash part, and that alone goes into the drawer.
+bool railwayCharge(db::Connection& c, Station& s, Shared& shared, const DayOptions& o, int desk, int number, QString& what, QString& why)
+{
+    const qint64 cashier = DayCashiers[desk];
+    qint64 visit = 0;
+    do
+        visit = RailwayVisitFirst + s.draw(RailwayVisits);
+    while (deskOfVisit(visit) != desk);
+    const int lines = 1 + s.draw(3);
+    what += S(" visit %1 lines %2").arg(visit).arg(lines);
+    const auto turn = shared.railway.turn();
+    const RailwayCharged done = shared.railway.charge(c, operatorOf(cashier), visit, lines, number);
+    why = done.why;
+    if (!done.saved) {
+        // A charge the centre settled ends charged or withdrawn, and asks the cashier once.
+        if (why.startsWith(S("saved, but")) || why.startsWith(S("the charge failed and its settlement")))
+            shared.fail(what + S(": ") + why, o);
+        return false;
+    }
+    what += S(" serial %1 total %2: funds %3, account %4, cash %5")
+                .arg(done.serial, done.total.toString(2), done.fund.toString(2), done.account.toString(2), done.cash.toString(2));
+    shared.drawer.add(cashier, ModeCash, done.cash);
+    std::lock_guard g(shared.lock);
+    shared.railwaySettled.push_back({visit, done.settlement, done.lines, done.cash});
+    return true;
+}
+
+// A railway settlement refunded by any cashier: the centre reverses it whole, the patient gets
+// the cash part back. A part of a bill of several lines is refused by the centre's rule.
+bool railwayRefund(db::Connection& c, Station& s, Shared& shared, const DayOptions& o, int desk, QString& what, QString& why)
+{
+    const qint64 cashier = DayCashiers[desk];
+    const bool whole = s.draw(3) != 0;
+    const auto turn = shared.railway.turn();
+    std::optional<RailwaySettled> pick;
+    {
+        std::lock_guard g(shared.lock);
+        if (!shared.railwaySettled.empty()) {
+            // The refund window takes the visit's newest settlement.
+            const qint64 visit = shared.railwaySettled[size_t(s.draw(int(shared.railwaySettled.size())))].visit;
+            for (const RailwaySettled& r : shared.railwaySettled)
+                if (r.visit == visit && (!pick || r.settlement > pick->settlement))
+                    pick = r;
+        }
+    }
+    if (!pick) {
+        why = S("no railway settlement");
+        return false;
+    }
+    what += S(" visit %1 settlement %2 %3").arg(pick->visit).arg(pick->settlement).arg(whole ? S("whole") : S("last line"));
+    const std::optional<Money> refunded = refundVisit(c, cashier, pick->visit, whole, why, false, S("85"), S("广铁医保"));
+    if (!whole && pick->lines > 1) {
+        if (refunded)
+            shared.fail(what + S(": a part of a railway settlement was refunded"), o);
+        return false;
+    }
+    if (!refunded)
+        return false;
+    what += S(" cash paid back ") + pick->cash.toString(2);
+    shared.drawer.add(cashier, ModeCash, -pick->cash);
+    std::lock_guard g(shared.lock);
+    std::erase_if(shared.railwaySettled, [&](const RailwaySettled& r) { return r.settlement == pick->settlement; });
+    return true;
 }
 
 // One operation of the station: drawn, played, told, and its money put in the drawer.
@@ -1092,15 +1347,16 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
     case Op::CashRegistration:
     case Op::AccountRegistration: {
         const qint64 patient = patientOfDesk(s, desk);
-        const Money fee = Money::fromFen(500 + 100 * s.draw(3));
-        what += S(" patient %1 fee %2").arg(patient).arg(fee.toString(2));
-        QString regNo;
-        ok = registerPatient(c, cashier, patient, fee, w.op == Op::AccountRegistration, regNo, why);
+        what += S(" patient %1").arg(patient);
+        const RegistrationDone done = registerPatient(c, cashier, patient, w.op == Op::AccountRegistration, why);
+        ok = done.saved;
         if (ok) {
-            what += S(" no ") + regNo;
-            s.registrations[desk].push_back({patient, regNo, fee, w.op == Op::AccountRegistration});
+            what += S(" fee %1 no %2 slip %3 (next offered %4)").arg(done.fee.toString(2), done.regNo, done.slipNo, done.offered);
+            s.registrations[desk].push_back({patient, done.regNo, done.fee, w.op == Op::AccountRegistration});
             if (w.op == Op::CashRegistration)
-                shared.drawer.add(cashier, ModeCash, fee);
+                shared.drawer.add(cashier, ModeCash, done.fee);
+            std::lock_guard g(shared.lock);
+            shared.registrationSlips.push_back({cashier, done.printedRegNo, done.slipNo, done.offered});
         }
         break;
     }
@@ -1269,6 +1525,7 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
                     s.accountSettled[desk].push_back(v);
             std::erase_if(open, [&](qint64 v) { return patientOf(v, daySize()) == patient; });
             if (w.op == Op::Clearing) {
+                s.cleared.insert(patient);
                 const Money back = *paidOut < Money() ? -*paidOut : *paidOut;
                 what += S(" paid out ") + back.toString(2);
                 shared.drawer.add(cashier, ModeCash, -back);
@@ -1326,6 +1583,15 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         }
         break;
     }
+    case Op::RailwayCharge:
+        ok = railwayCharge(c, s, shared, o, desk, number, what, why);
+        break;
+    case Op::RailwayRefund:
+        ok = railwayRefund(c, s, shared, o, desk, what, why);
+        break;
+    case Op::SettlementCancel:
+        ok = playSettlementCancel(c, s, shared, desk, cashier, what, why);
+        break;
     case Op::Kill: {
         if (o.childProgram.isEmpty()) {
             why = S("no child program");
@@ -1484,7 +1750,8 @@ void checkSpreadByHandIn(Checker& k, const QDate& from, const QDate& to)
 
 // The income reports over the day on the same rows as the sheets: per cashier the income by
 // category (cash and bank card) and the income summary of the cash class are the charge payments
-// his sheets marked; the day sheet's total is every settled charge, in cash or from an account.
+// his sheets marked and the insurer's share of the settlements they paid; the day sheet's total is
+// every settled charge, in cash, by the insurer or from an account.
 void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
 {
     const auto period = [&] {
@@ -1499,6 +1766,16 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
     for (const db::Row& r : k.c.query(S("SELECT JFCZY0, SUM(JFJE00) AS JE FROM SF_BRJFB0 WHERE JFLBID = 0 AND JZDH00 <> 0 AND JKBID0 <> 0 "
                                         "GROUP BY JFCZY0")))
         marked[r.integer(u"JFCZY0")] = r.money(u"JE");
+    // The insurer's share of the railway settlements whose charge payments are on the sheets
+    // `which` names, and of the negations that came with a refund paid out there.
+    const auto insurerShare = [&](const char* which, const db::Params& p) {
+        const QString paid = S("SELECT j.JZDH00 FROM SF_BRJFB0 j WHERE j.JFLBID = 0 AND j.JZDH00 <> 0 AND j.JKBID0 <> 0 AND ") + S(which);
+        return k.money(S("SELECT COALESCE(SUM(z.JZJE00), 0) FROM SF_JZB000 z WHERE (z.JZDH00 IN (%1) OR z.CXJZDH IN (SELECT y.CXJZDH "
+                         "FROM SF_JZB000 y WHERE y.CXJZDH <> 0 AND y.JZDH00 IN (%1))) AND (z.JZDH00 IN (SELECT g.JZDH00 FROM SF_GTYBDJ g "
+                         "WHERE g.JZDH00 <> 0) OR z.CXJZDH IN (SELECT g.JZDH00 FROM SF_GTYBDJ g WHERE g.JZDH00 <> 0))").arg(paid), p);
+    };
+    for (const qint64 cashier : DayCashiers)
+        marked[cashier] += insurerShare("j.JFCZY0 = :sfy", {{S("sfy"), cashier}});
 
     std::map<QString, Money> byCategory;
     for (const char* category : {"现金", "银行卡"}) {
@@ -1539,8 +1816,9 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
         previous[cashier] = cut.toString(S("yyyyMMddHH:mm:ss"));
         if (!cut.isValid() || after > cut)
             continue;
-        const Money rows = k.money(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE JKBID0 = :jk AND JFLBID = 0 AND JZDH00 <> 0"),
-                                   {{S("jk"), sheet.integer(u"JKDH00")}});
+        const db::Params onSheet{{S("jk"), sheet.integer(u"JKDH00")}};
+        const Money rows = k.money(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE JKBID0 = :jk AND JFLBID = 0 AND JZDH00 <> 0"), onSheet) +
+                           insurerShare("j.JKBID0 = :jk", onSheet);
         reports::ReportInputs in;
         in.fromDate = after.date();
         in.fromTime = after.time();
@@ -1579,7 +1857,7 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
     for (const auto& [cashier, sum] : marked)
         settled += sum;
     k.check(S("report-day-sheet"), total == settled,
-            S("the day's charge payments and account settlements %1, the day sheet's total less reductions %2").arg(settled.toString(2), total.toString(2)));
+            S("the day's charge payments, the insurer's share and account settlements %1, the day sheet's total less reductions %2").arg(settled.toString(2), total.toString(2)));
 }
 
 // Every account: its balances the sum of its moves, never past its arrears.
@@ -1690,6 +1968,28 @@ void checkInvoicesPrinted(Checker& k, const std::vector<std::pair<qint64, QStrin
     }
 }
 
+// Each registration slip printed the slip number its registration stored, from the clerk's slip
+// book, once; the window offered the next patient a number after it.
+void checkRegistrationSlips(Checker& k, const std::vector<Shared::RegistrationSlip>& printed)
+{
+    k.check(S("printed-slip"), true, {});
+    k.check(S("printed-slip-once"), true, {});
+    std::set<std::pair<qint64, QString>> seen;
+    for (const Shared::RegistrationSlip& p : printed) {
+        const db::ResultSet stored = k.c.query(S("SELECT p.PJXH00, b.PJSYR0 FROM SF_BRXXB0 g JOIN SF_JZB000 j ON j.MZID00 = g.GHID00 "
+                                                 "JOIN SF_PJSYQK p ON p.PJH000 = j.PJH000 LEFT JOIN BM_PJLYQK b ON b.PJLYID = p.PJLYID "
+                                                 "WHERE g.GHH000 = :no AND p.PLBH00 = '0' ORDER BY j.JZDH00 LIMIT 1"),
+                                               {{S("no"), p.regNo}});
+        const QString number = stored.empty() ? QString() : stored.first().str(u"PJXH00").trimmed();
+        const QString holder = stored.empty() ? QString() : stored.first().str(u"PJSYR0").trimmed();
+        k.check(S("printed-slip"), number == p.slipNo && holder == QString::number(p.clerk) && p.offered > p.slipNo,
+                S("registration %1: the slip printed %2, its registration stored %3 of %4's book, the window offered %5 next")
+                    .arg(p.regNo, p.slipNo, number, holder.isEmpty() ? S("no") : holder, p.offered));
+        k.check(S("printed-slip-once"), seen.insert({p.clerk, p.slipNo}).second,
+                S("clerk %1: slip number %2 printed twice").arg(p.clerk).arg(p.slipNo));
+    }
+}
+
 // The wallet stand-in's debits are the wallet payments the hospital booked.
 void checkWallet(Checker& k, DayWallet& wallet)
 {
@@ -1728,6 +2028,7 @@ void seedDay(db::Connection& c)
         book(9201 + qint64(i), "1", 6, 100001 + 100000 * qint64(i));
         book(9301 + qint64(i), "7", 7, 1000001 + 100000 * qint64(i));
         book(9401 + qint64(i), "2", 7, 2000001 + 100000 * qint64(i));
+        book(9501 + qint64(i), "0", 7, 8000001 + 100000 * qint64(i));
     }
     for (const qint64 who : {CashierC, KilledCashier})
         c.exec(S("INSERT INTO BM_YGBM00 (YGBH00, ZWXM00, XKH000, BMBH00, YGXZ00) VALUES (:id, :xm, :xkh, 30, '1')"),
@@ -1745,6 +2046,7 @@ void seedDay(db::Connection& c)
         for (int n = 1; n <= 600; ++n)
             c.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, KLDH00, ZT0000, ICKLB0, ICKJE0) VALUES (:kh, :kh, 'CK', '0', '0', 10)"),
                    {{S("kh"), S("SK%1%2").arg(station).arg(n, 5, 10, QChar(u'0'))}});
+    seedRailwayVisits(c);
     for (qint64 p = 1; p <= daySize().patients(); ++p) {
         c.exec(S("INSERT INTO IC_YHXX00 (ICKH00, ICKNBH, BRID00, ZT0000, ICKLB0) VALUES (:kh, :kh, :id, '1', '0')"),
                {{S("kh"), cardOf(p)}, {S("id"), p}});
@@ -1795,11 +2097,14 @@ DayResult playDay(const DayOptions& o)
 
     // A refund may be made by another cashier than the one who charged.
     setSystemParameter(*owner, "SF_TKPAR0_CZY000", "N");
+    Shared shared;
+    QString centreWhy;
+    if (!shared.railway.open(*owner, centreWhy))
+        result.failures << S("railway centre: ") + centreWhy;
     std::map<qint64, Money> opening;
     for (const db::Row& r : owner->query(S("SELECT BRID00, ZYE000 FROM SF_BRZHXX WHERE JFLBID = 1")))
         opening[r.integer(u"BRID00")] = r.money(u"ZYE000");
 
-    Shared shared;
     shared.clock = &dayClock;
     shared.note(S("reconciliation run: seed %1, %2 operations, %3 station(s); replay with HIS_RECON_SEED=%1")
                     .arg(o.seed).arg(o.operations).arg(o.stations), o);
@@ -1857,6 +2162,11 @@ DayResult playDay(const DayOptions& o)
                         .arg(r.integer(u"DJH000")).arg(r.integer(u"BRID00")).arg(r.integer(u"JFLBID")).arg(r.money(u"JFJE00").toString(2))
                         .arg(r.str(u"JFRQ00"), r.str(u"JFSJ00")).arg(r.integer(u"ZFFS00")).arg(r.integer(u"JZDH00")).arg(r.integer(u"JFCZY0"))
                         .arg(r.str(u"JFBZ00"), r.str(u"PJXH00"), r.str(u"PLBH00")).arg(r.integer(u"JKBID0")));
+    if (qEnvironmentVariableIsSet("HIS_RECON_DUMP") && o.print)
+        for (const db::Row& r : owner->query(S("SELECT JZDH00, CXJZDH, BRID00, HJJE00, ZFJE00, JZJE00, JZY000 FROM SF_JZB000 ORDER BY JZDH00")))
+            o.print(S("settlement %1 reverses %2 patient %3 total %4 self-paid %5 charged %6 cashier %7").arg(r.integer(u"JZDH00"))
+                        .arg(r.integer(u"CXJZDH")).arg(r.integer(u"BRID00")).arg(r.money(u"HJJE00").toString(2), r.money(u"ZFJE00").toString(2),
+                        r.money(u"JZJE00").toString(2)).arg(r.integer(u"JZY000")));
     Checker k{*owner, result};
     checkDrawer(k, shared.drawer);
     checkSheets(k);
@@ -1868,6 +2178,9 @@ DayResult playDay(const DayOptions& o)
     checkTerminal(k, terminal);
     checkPrinted(k, shared.slips);
     checkInvoicesPrinted(k, shared.invoicesPrinted);
+    checkRegistrationSlips(k, shared.registrationSlips);
+    shared.railway.reconcile(*owner, [&k](const QString& name, bool ok, const QString& detail) { k.check(name, ok, detail); });
+    shared.railway.close();
     result.checks.removeDuplicates();
     for (const QString& name : KnownFaults)
         result.leftOut << name;

@@ -47,7 +47,7 @@ public:
     bool takeDeposit(qint64) override { return false; }
     bool pay(const charge::PaymentRequest& request, db::SaveScope& scope) override;
     void showCashChange(Money) override {}
-    void printInvoices(qint64) override {}
+    void printInvoices(qint64, const std::optional<Money>&) override {}
     void printSettlementStatement(qint64) override {}
     void printPrescriptionList(qint64, const QString&) override {}
     void printFeeList(qint64) override {}

@@ -150,7 +150,7 @@ public:
         ADD_FAILURE() << caption.toStdString() << ": " << message.toStdString();
     }
     void payOut(const refunds::PayoutSetup&) override {}
-    void printInvoice(const QString&, const QString&, qint64) override {}
+    void printInvoice(const QString&, const QString&, qint64, const std::optional<Money>&) override {}
 };
 
 void refundLine(db::Connection& c, const MonthSize& month, const ReportMonth::Refund& r)

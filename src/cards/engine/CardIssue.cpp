@@ -552,7 +552,7 @@ QStringList CardIssueReceiptTexts(db::Connection& db, const CardIssueForm& f, co
             cardDeposit, cardFlag};
 }
 
-RecordBookPrint ChooseRecordBookPrint(bool recordBookTicked)
+RecordBookPrint ChooseRecordBookPrint(bool recordBookTicked, RecordBookFormats formats)
 {
     if (session::parameterValue(S("SF_MZBLH0")).trimmed() != u"1")
         return RecordBookPrint::None;
@@ -561,7 +561,7 @@ RecordBookPrint ChooseRecordBookPrint(bool recordBookTicked)
     const QString format = session::parameterValue(S("SF_MZBLSYGS")).trimmed();
     if (format == u"1")
         return recordBookTicked ? RecordBookPrint::Overprint : RecordBookPrint::None;
-    if (format != u"2")
+    if (format != u"2" || formats == RecordBookFormats::NoFirstPageFile)
         return RecordBookPrint::Cover;
     return recordBookTicked ? RecordBookPrint::FirstPageFile : RecordBookPrint::None;
 }

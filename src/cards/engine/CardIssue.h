@@ -254,7 +254,10 @@ struct CardIssueConfirmation {
 // What a card issue prints of the record book after its save, by SF_MZBLH0, SF_PRINTBLSYZDY and
 // SF_MZBLSYGS; the overprint and the first-page file only when the record-book box is ticked.
 enum class RecordBookPrint { None, Template, Overprint, Cover, FirstPageFile };
-RecordBookPrint ChooseRecordBookPrint(bool recordBookTicked);
+// The record-book formats a desk knows: all, or all but the first page from its file (a desk
+// without it prints the record-book label for that format as for any unknown one).
+enum class RecordBookFormats { All, NoFirstPageFile };
+RecordBookPrint ChooseRecordBookPrint(bool recordBookTicked, RecordBookFormats formats = RecordBookFormats::All);
 
 // "确定(&Q)": the checks (the form's blank defaults filled in as CheckCardIssue does), the visit
 // card (the insurance card read at the save and its stock, or the card sold), the one save and what

@@ -13,6 +13,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Guard.h"
 #include "cards/engine/CardIssue.h"
+#include "session/ChargeParameters.h"
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
@@ -20,6 +21,10 @@
 #include "widgets/ui/TInputEditBDE.h"
 #include "widgets/ui/TfrmdisplayinputBDE.h"
 #include "slips/ui/DepositSlipPrinting.h"
+#include "slips/ui/FirstPagePrinting.h"
+#include "slips/ui/PatientSlipPrinting.h"
+#include "templates/ui/TemplatePrinting.h"
+#include "common/engine/DateConversions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,47 +38,24 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcHealthCardWindow, "his.cards.healthcardwindow")
 
 namespace his::cards {
 
-namespace {
-
-QDate today() { return hisDb().serverNow().date(); }
-
-} // namespace
-
-HealthCardIssueWindow::HealthCardIssueWindow(const HealthCardWindowPolicy& policy, QWidget* parent) : QWidget(parent), m_policy(policy)
+HealthCardIssueWindow::HealthCardIssueWindow(const HealthCardWindowPolicy& policy, QWidget* parent)
+    : CardIssueBody({policy.objectName, "edBRXM00", false, nullptr, false, policy.iniSection, policy.iniOnlyFocusable}, parent),
+      m_policy(policy)
 {
-    setObjectName(S(policy.objectName));
-    setWindowTitle(S("门诊病人建卡登记"));
-    m_layout = new QVBoxLayout(this);
-    m_top = new QHBoxLayout;
-    const char* captions[] = {"正式卡建卡(&Z)", "临时卡建卡(&L)", policy.outsideCaption};
-    for (size_t i = 0; i < m_kinds.size(); ++i) {
-        m_kinds[i] = new QRadioButton(S(captions[i]), this);
-        m_kinds[i]->setObjectName(S(policy.kindNames[i]));
-        m_top->addWidget(m_kinds[i]);
-    }
-    m_kinds[0]->setChecked(true);
-    m_layout->addLayout(m_top);
+    std::vector<QRadioButton*> kinds;
+    m_top = addKindRow({{"正式卡建卡(&Z)", policy.kindNames[0]}, {"临时卡建卡(&L)", policy.kindNames[1]}, {policy.outsideCaption, policy.kindNames[2]}},
+                       kinds);
+    std::copy(kinds.begin(), kinds.end(), m_kinds.begin());
 
     auto* box = new QGroupBox(S("病人基本信息"), this);
-    auto* g = new QGridLayout(box);
-    int row = 0, col = 0;
-    const auto put = [&](const char* caption, QWidget* w) {
-        auto* l = new QLabel(S(caption), box);
-        g->addWidget(l, row, col * 2);
-        g->addWidget(w, row, col * 2 + 1);
-        if (++col == 3) {
-            col = 0;
-            ++row;
-        }
-        return l;
-    };
+    FieldGrid grid(box, 3);
+    const auto put = [&grid](const char* caption, QWidget* w) { return grid.put(caption, w); };
     edBRXM00 = cardLine(box, "edBRXM00");
     lbBRXM00 = put(policy.nameCaption, edBRXM00);
     edBRXB00 = cardList(box, "edBRXB00", {S("男"), S("女")}, false);
@@ -86,22 +68,12 @@ HealthCardIssueWindow::HealthCardIssueWindow(const HealthCardWindowPolicy& polic
     m_birth->setDisplayFormat(S("yyyy-MM-dd"));
     m_birthRow->addWidget(m_birth);
     put("出生日期", birth);
-    auto* age = new QWidget(box);
-    auto* ageRow = new QHBoxLayout(age);
-    ageRow->setContentsMargins(0, 0, 0, 0);
-    edBRLL00_2 = cardLine(age, "edBRLL00_2");
-    edBRLL00_2->setMaxLength(3);
-    edBRYY00_2 = cardLine(age, "edBRYY00_2");
-    edBRYY00_2->setMaxLength(2);
+    const AgeEdits age = makeAgeEdits(box);
     if (policy.monthsStartAtZero)
         edBRYY00_2->setText(S("0"));
-    lbSui = new QLabel(S("岁"), age);
-    lbYue = new QLabel(S("月"), age);
-    ageRow->addWidget(edBRLL00_2);
-    ageRow->addWidget(lbSui);
-    ageRow->addWidget(edBRYY00_2);
-    ageRow->addWidget(lbYue);
-    put(policy.ageCaption, age);
+    lbSui = age.years;
+    lbYue = age.months;
+    put(policy.ageCaption, age.field);
     edBRBLH0 = cardLine(box, "edBRBLH0");
     put("病 历 号", edBRBLH0);
     edBRFBMC = cardLine(box, "edBRFBMC");
@@ -179,7 +151,7 @@ HealthCardIssueWindow::HealthCardIssueWindow(const HealthCardWindowPolicy& polic
     EditZCMC = AddressLookup(box);
     m_address = std::make_unique<AddressLevels>(EditZCMC, std::array<QLineEdit*, 4>{edBRDZSF, edBRDZS0, edBRDZZ0, edBRJTDZ},
                                                 AddressLevels::Seed::Typed);
-    m_layout->addWidget(box);
+    deskLayout()->addWidget(box);
 
 }
 
@@ -190,39 +162,45 @@ bool HealthCardIssueWindow::applySetup(const widgets::SetupCall&)
     return false;
 }
 
-void HealthCardIssueWindow::addAccountBox(QWidget* box)
+QGroupBox* HealthCardIssueWindow::addAccountBox(const char* cashCaption, const char* transferCaption)
 {
-    m_layout->addWidget(box);
+    auto* account = new QGroupBox(S("病人账户信息(&G)"), this);
+    edJFLBMC = cardList(account, "edJFLBMC", {});
+    edBJJE00 = cardLine(account, "edBJJE00");
+    edTYJE00 = cardLine(account, "edTYJE00");
+    edYXQFJE = cardLine(account, "edYXQFJE");
+    for (QLineEdit* e : {edBJJE00, edTYJE00, edYXQFJE}) {
+        e->setReadOnly(true);
+        e->setText(S("0"));
+    }
+    edYJJE00 = cardLine(account, "edYJJE00");
+    rbCash00 = new QRadioButton(S(cashCaption), account);
+    rbCash00->setObjectName(S("rbCash00"));
+    rbCash00->setChecked(true);
+    rbYHZZ00 = new QRadioButton(S(transferCaption), account);
+    rbYHZZ00->setObjectName(S("rbYHZZ00"));
+    for (QRadioButton* r : {rbCash00, rbYHZZ00})
+        connect(r, &QRadioButton::clicked, this, guarded([this] { payKindClick(); }));
+    deskLayout()->addWidget(account);
+    return account;
 }
 
 void HealthCardIssueWindow::finishBody()
 {
-    auto* bottom = new QHBoxLayout;
-    edYJJPJH = cardLine(this, "edYJJPJH");
-    edYJJPJH->setToolTip(S("预交金票据的号码"));
-    edYJJPJH->setText(S("0"));
-    bottom->addWidget(new QLabel(S("票据序号"), this));
-    bottom->addWidget(edYJJPJH);
+    QHBoxLayout* bottom = addBottomBar();
     ckGetBLF000 = new QCheckBox(S("病历本费(&S)"), this);
     ckGetBLF000->setObjectName(S("ckGetBLF000"));
     ckGetBLF000->setChecked(true);
-    BtnConfirm = new QPushButton(S("确定(&Q)"), this);
-    BtnConfirm->setObjectName(S("BtnConfirm"));
-    BtnConfirm->setEnabled(false);
-    BtnCancel = new QPushButton(S("取消(&C)"), this);
-    BtnCancel->setObjectName(S("BtnCancel"));
+    makeConfirmButtons();
     for (QWidget* w : std::initializer_list<QWidget*>{ckGetBLF000, BtnConfirm, BtnCancel})
         bottom->addWidget(w);
-    m_layout->addLayout(bottom);
 
-    const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
     for (QRadioButton* kind : m_kinds)
         connect(kind, &QRadioButton::clicked, this, [this, kind] { ui::guard(this, [&] { kindClick(kind); }); });
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
     connect(m_birth, &QDateEdit::dateChanged, this, guarded([this] { birthDateChanged(); }));
     for (QLineEdit* e : {edBRLL00_2, edBRYY00_2})
         connect(e, &QLineEdit::textEdited, this, guarded([this] {
-                    const QDate birth = BirthDateOfAge(m_birth->date(), edBRLL00_2->text(), edBRYY00_2->text(), today());
+                    const QDate birth = BirthDateOfAge(m_birth->date(), edBRLL00_2->text(), edBRYY00_2->text(), serverToday());
                     if (birth.isValid())
                         showBirthDate(birth);
                     fieldChanged();
@@ -232,19 +210,12 @@ void HealthCardIssueWindow::finishBody()
         connect(e, &QLineEdit::textChanged, this, guarded([this] { fieldChanged(); }));
     for (QComboBox* c : {edBRXB00, edBRZJLX, edBRHYZK, edBRZTQK, edBRMZ00, edBRZY00, edBRDYFW, edJFLBMC})
         connect(c, &QComboBox::currentTextChanged, this, guarded([this] { fieldChanged(); }));
-    for (QWidget* w : findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QDateEdit*>(w))
-            w->installEventFilter(this);
+    watchFields();
 }
 
-void HealthCardIssueWindow::showEvent(QShowEvent* event)
+QString HealthCardIssueWindow::feeClassText() const
 {
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        ui::guard(this, [this] { FormShow(); });
-    }
-    QTimer::singleShot(0, this, [this] { edBRXM00->setFocus(); });
+    return edBRFBMC->text();
 }
 
 void HealthCardIssueWindow::loadBody(db::Connection& db)
@@ -339,7 +310,7 @@ void HealthCardIssueWindow::readOutsideCard()
         edBRXB00->setCurrentText(out.value(1));
         const QString birth = out.value(3);
         const QDate date = QDate::fromString(birth.left(4) + birth.mid(5, 2) + birth.mid(8, 2), S("yyyyMMdd"));
-        showBirthDate(birth.isEmpty() || !date.isValid() ? today() : date);
+        showBirthDate(birth.isEmpty() || !date.isValid() ? serverToday() : date);
         edBRMZ00->setCurrentText(out.value(4));
         edBRZJBH->setText(out.value(6));
         edBRGJ00->setText(out.value(7));
@@ -400,18 +371,13 @@ bool HealthCardIssueWindow::eventFilter(QObject* watched, QEvent* event)
             ui::guard(this, [&] { recordNoExit(); });
         else if (ownFocusOut(watched))
             ;
-        else if (watched == edBRXM00)
-            interfaces::SendVoiceShow(S("2"), S(" "));
-        else if (watched == edYJJE00) {
-            if (edYJJE00->text().trimmed().isEmpty())
-                edYJJE00->setText(S("0"));
-            else
-                interfaces::SendVoiceShow(S("4"), edYJJE00->text().trimmed());
-        }
+        else if (watched == edYJJE00 && edYJJE00->text().trimmed().isEmpty())
+            edYJJE00->setText(S("0"));
+        else
+            speakOnFocus(watched, event->type());
         return false;
     }
-    if (event->type() == QEvent::FocusIn && watched == edYJJE00)
-        interfaces::SendVoiceShow(S("1"), edBRXM00->text().trimmed() + u' ' + edBRXB00->currentText() + u' ' + edBRFBMC->text());
+    speakOnFocus(watched, event->type());
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -450,15 +416,6 @@ bool HealthCardIssueWindow::eventFilter(QObject* watched, QEvent* event)
         enterPressed(w);
     });
     return true;
-}
-
-void HealthCardIssueWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void HealthCardIssueWindow::fillForm(HealthCardForm& r) const
@@ -531,6 +488,27 @@ void HealthCardIssueWindow::printDepositSlip(const CardIssueForm& form, const Ca
     } catch (const std::exception& e) {
         qCWarning(lcHealthCardWindow) << "deposit receipt not printed:" << e.what();
         ui::message(this, S("系统提示"), S("打印病人预交金操作失败,请稍侯再试!"), ui::Icon::Critical);
+    }
+}
+
+void HealthCardIssueWindow::printRecordBook(const CardIssueForm& b)
+{
+    switch (ChooseRecordBookPrint(ckGetBLF000->isChecked(), m_policy.recordBooks)) {
+    case RecordBookPrint::None:
+        break;
+    case RecordBookPrint::Template:
+        templates::PrintMedicalRecordFirstPageTemplate(b.recordNo.trimmed(), this);
+        break;
+    case RecordBookPrint::Overprint:
+        slips::PrintFirstPageOverprint({b.recordNo.trimmed(), b.name.trimmed(), b.sex, edBRLL00_2->text(), b.marital, b.occupation, b.unitName});
+        break;
+    case RecordBookPrint::Cover:
+        slips::PrintMedicalRecordCover(b.name.trimmed(), b.sex, common::YmdToChineseDate(b.birthDate.toString(S("yyyyMMdd"))),
+                                       b.recordNo.trimmed(), b.marital, b.contactPhone, this);
+        break;
+    case RecordBookPrint::FirstPageFile:
+        slips::PrintMedicalRecordFirstPageFr3(b.recordNo.trimmed(), this);
+        break;
     }
 }
 

@@ -1,22 +1,13 @@
 #pragma once
 
 #include "cards/engine/HealthCardIssue.h"
-#include "widgets/engine/CommandWindow.h"
+#include "cards/ui/CardIssueBody.h"
 
-#include <QWidget>
 #include <array>
 #include <memory>
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGridLayout;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QVBoxLayout;
+class QGroupBox;
 
 namespace his::widgets {
 class TInputEditBDE;
@@ -46,29 +37,31 @@ struct HealthCardWindowPolicy {
     bool blankReceiptIsZero = false;        // no current deposit receipt shows "0"
     bool checkBlankRecordNo = false;        // leaving a blank record number still looks it up
     bool prefixOutsideCardNo = false;       // an outside card's number takes the health card prefix
+    RecordBookFormats recordBooks = RecordBookFormats::All;
+    const char* iniSection = "";            // the window's sections in mzjksetfocus.INI
+    bool iniOnlyFocusable = false;
 };
 
 // "门诊病人建卡登记" with a health card: the body the city health card window and the citizen card
 // window share (their patient box, the bottom bar, the card kinds, the address levels, the outside
 // and temporary cards, the form and the keys); each window adds its account box and its own rules.
-class HealthCardIssueWindow : public QWidget, public widgets::CommandWindow {
+class HealthCardIssueWindow : public CardIssueBody {
     Q_OBJECT
 public:
     ~HealthCardIssueWindow() override;
     bool applySetup(const widgets::SetupCall& call) override;
 
-    QLineEdit *edBRXM00, *edBRLL00_2, *edBRYY00_2, *edBRBLH0, *edBRFBMC, *edYBZXMC, *edBRZJBH, *edBRJKQK, *edBRGJ00, *edBRDH00,
+    QLineEdit *edBRFBMC, *edYBZXMC, *edBRZJBH, *edBRJKQK, *edBRGJ00, *edBRDH00,
         *edBRYB00, *edBRDZSF, *edBRDZS0, *edBRDZZ0, *edBRJTDZ, *edBRLXXM, *edBRLXGX, *edBRLXDH, *edBRLXDZ, *edTYDWMC, *edTYDWID,
         *edMRN000, *edJKKH00, *edICKH00;
-    QComboBox *edBRXB00, *edBRDYFW, *edBRZJLX, *edBRZY00, *edBRXX00, *edBRMZ00, *edBRHYZK, *edBRZTQK, *edBRLX00;
+    QComboBox *edBRDYFW, *edBRZJLX, *edBRZY00, *edBRXX00, *edBRMZ00, *edBRHYZK, *edBRZTQK, *edBRLX00;
     QLabel *lbSui, *lbYue, *lbBRXM00, *lbBRXB00;
     QCheckBox *ChkboxYD, *ckGetBLF000;
-    QPushButton *BtnConfirm = nullptr, *BtnCancel = nullptr;
     widgets::TInputEditBDE* EditZCMC;
     // The account box's controls both windows have; each window lays its box out.
     QComboBox* edJFLBMC = nullptr;
-    QLineEdit *edBJJE00 = nullptr, *edTYJE00 = nullptr, *edYXQFJE = nullptr, *edYJJE00 = nullptr, *edZPH000 = nullptr,
-              *edZPYH00 = nullptr, *edYJJPJH = nullptr;
+    QLineEdit *edBJJE00 = nullptr, *edTYJE00 = nullptr, *edYXQFJE = nullptr, *edZPH000 = nullptr,
+              *edZPYH00 = nullptr;
     QRadioButton *rbCash00 = nullptr, *rbYHZZ00 = nullptr;
 
 protected:
@@ -76,7 +69,6 @@ protected:
 
     // The window's own parts of the body.
     virtual const HealthCardSettings& cardSettings() const = 0;
-    virtual void FormShow() = 0;
     virtual void fieldChanged() = 0;
     virtual void birthDateChanged() = 0;
     virtual void payKindClick() = 0;
@@ -94,8 +86,10 @@ protected:
     virtual void enterPressed(QWidget* field) = 0;
     virtual void addressChosen(int level) = 0;
 
-    // The account box goes below the patient box.
-    void addAccountBox(QWidget* box);
+    // The account box below the patient box, with the controls both windows have (the limits shown
+    // as "0" and read-only, the pay kinds captioned as given and handled); the window adds its own and
+    // lays it out.
+    QGroupBox* addAccountBox(const char* cashCaption, const char* transferCaption);
     // The bottom bar, the handlers of the shared controls and the key filter over every edit;
     // called once the window's own controls are built.
     void finishBody();
@@ -112,10 +106,11 @@ protected:
     // A failed check's message and focus; false when the check passed.
     bool showFailedCheck(const CheckOutcome& check);
     void printDepositSlip(const CardIssueForm& form, const CardIssueOutcome& save, const QString& cardNo);
+    // The record book of the saved patient as the print parameters ask.
+    void printRecordBook(const CardIssueForm& form);
 
-    void showEvent(QShowEvent* event) override;
+    QString feeClassText() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
     const HealthCardWindowPolicy m_policy;
     std::array<QRadioButton*, 3> m_kinds;
@@ -125,11 +120,7 @@ protected:
     std::unique_ptr<AddressLevels> m_address;
     HealthCardKind m_kind = HealthCardKind::Formal;
     qint64 DepositDocNo = 0;
-    bool m_shown = false;
     bool m_filling = false;
-
-private:
-    QVBoxLayout* m_layout;
 };
 
 } // namespace his::cards

@@ -62,7 +62,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -71,8 +70,6 @@ Q_LOGGING_CATEGORY(lcCardIssueWindow, "his.cards.issuewindow")
 namespace his::cards {
 
 namespace {
-
-QDate today() { return hisDb().serverNow().date(); }
 
 ui::TExpandComboBox* valueList(QWidget* parent, const char* name)
 {
@@ -203,132 +200,102 @@ private:
 
 } // namespace
 
-TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
+TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent)
+    : CardIssueBody({"frmMZSF_BuyCardInfo", "edBRXM00", true, nullptr, true}, parent)
 {
-    setObjectName(S("frmMZSF_BuyCardInfo"));
-    setWindowTitle(S("门诊病人建卡登记"));
-    auto* layout = new QVBoxLayout(this);
-
-    auto* top = new QHBoxLayout;
-    ckFYBCZ = new QRadioButton(S("非医保初诊病人(&A)"), this);
-    ckFYBCZ->setObjectName(S("ckFYBCZ"));
-    ckFYBCZ->setChecked(true);
-    ckYBCZBR = new QRadioButton(S("医保初诊病人(&F)"), this);
-    ckYBCZBR->setObjectName(S("ckYBCZBR"));
-    ckFZBR = new QRadioButton(S("本院员工(&V)"), this);
-    ckFZBR->setObjectName(S("ckFZBR"));
+    std::vector<QRadioButton*> patientKinds;
+    QHBoxLayout* top = addKindRow({{"非医保初诊病人(&A)", "ckFYBCZ"}, {"医保初诊病人(&F)", "ckYBCZBR"}, {"本院员工(&V)", "ckFZBR"}},
+                                  patientKinds);
+    ckFYBCZ = patientKinds[0];
+    ckYBCZBR = patientKinds[1];
+    ckFZBR = patientKinds[2];
     BtnYDSBK = new QPushButton(S("异地社保卡(&D)"), this);
     BtnYDSBK->setObjectName(S("BtnYDSBK"));
     BtnYDSBK->hide();
-    for (QWidget* w : {static_cast<QWidget*>(ckFYBCZ), static_cast<QWidget*>(ckYBCZBR), static_cast<QWidget*>(ckFZBR),
-                       static_cast<QWidget*>(BtnYDSBK)})
-        top->addWidget(w);
-    layout->addLayout(top);
+    top->addWidget(BtnYDSBK);
 
     auto* patient = new QGroupBox(S("病人基本信息(&A)"), this);
-    auto* g = new QGridLayout(patient);
-    int row = 0, col = 0;
-    auto put = [&](const QString& caption, QWidget* w, QLabel** label = nullptr) {
-        auto* l = new QLabel(caption, patient);
-        if (label)
-            *label = l;
-        g->addWidget(l, row, col * 2);
-        g->addWidget(w, row, col * 2 + 1);
-        if (++col == 3) {
-            col = 0;
-            ++row;
-        }
-    };
+    FieldGrid grid(patient, 3);
+    const auto put = [&grid](const char* caption, QWidget* w) { return grid.put(caption, w); };
     edBRXM00 = cardLine(patient, "edBRXM00");
-    put(S("建卡病人姓名"), edBRXM00, &lbBRXM00);
+    lbBRXM00 = put("建卡病人姓名", edBRXM00);
     edBRXB00 = cardList(patient, "edBRXB00", {S("男"), S("女")}, false);
-    put(S("性别"), edBRXB00, &lbBRXB00);
+    lbBRXB00 = put("性别", edBRXB00);
     edBRCSRQ = new QDateEdit(patient);
     edBRCSRQ->setObjectName(S("edBRCSRQ"));
     edBRCSRQ->setDisplayFormat(S("yyyy-MM-dd"));
-    put(S("出生日期"), edBRCSRQ);
-    auto* age = new QWidget(patient);
-    auto* ageRow = new QHBoxLayout(age);
-    ageRow->setContentsMargins(0, 0, 0, 0);
-    edBRLL00_2 = cardLine(age, "edBRLL00_2");
-    edBRLL00_2->setMaxLength(3);
-    edBRYY00_2 = cardLine(age, "edBRYY00_2");
-    edBRYY00_2->setMaxLength(2);
-    edBRTT00_2 = cardLine(age, "edBRTT00_2");
+    put("出生日期", edBRCSRQ);
+    const AgeEdits age = makeAgeEdits(patient);
+    edBRTT00_2 = cardLine(age.field, "edBRTT00_2");
     edBRTT00_2->setMaxLength(3);
-    lbYY = new QLabel(S("月"), age);
-    lbTT = new QLabel(S("天"), age);
-    ageRow->addWidget(edBRLL00_2);
-    ageRow->addWidget(new QLabel(S("岁"), age));
-    ageRow->addWidget(edBRYY00_2);
-    ageRow->addWidget(lbYY);
-    ageRow->addWidget(edBRTT00_2);
-    ageRow->addWidget(lbTT);
-    put(S("年龄"), age, &lbBRLL00);
+    lbYY = age.months;
+    lbTT = new QLabel(S("天"), age.field);
+    age.row->addWidget(edBRTT00_2);
+    age.row->addWidget(lbTT);
+    lbBRLL00 = put("年龄", age.field);
     edBRBLH0 = cardLine(patient, "edBRBLH0");
     edBRBLH0->setPlaceholderText(S("输入*回车自动生成"));
-    put(S("病 历 号"), edBRBLH0);
+    put("病 历 号", edBRBLH0);
     edBRFBMC = valueList(patient, "edBRFBMC");
-    put(S("费    别"), edBRFBMC);
+    put("费    别", edBRFBMC);
     edYBZXMC = new widgets::TInputEditBDE(patient);
     edYBZXMC->setObjectName(S("edYBZXMC"));
     setLookup(edYBZXMC, "VW_SF_YBBRLB",
               lookupFields({{"YBMC00", "医保名称"}, {"PYSM00", "拼音编码"}, {"WBSM00", "五笔编码"}, {"FBBH00", "费别编号"},
                             {"YBLB00", "医保类别"}}),
               "PYSM00", S(" 1='1'"));
-    put(S("投保类别"), edYBZXMC);
+    put("投保类别", edYBZXMC);
     edBRZJLX = cardList(patient, "edBRZJLX", {S("身份证"), S("军官证"), S("学生证")});
-    put(S("证件类型"), edBRZJLX);
+    put("证件类型", edBRZJLX);
     edBRZJBH = cardLine(patient, "edBRZJBH");
-    put(S("证件号码"), edBRZJBH);
+    put("证件号码", edBRZJBH);
     edBRMZ00 = cardList(patient, "edBRMZ00", Nations);
-    put(S("民    族"), edBRMZ00);
+    put("民    族", edBRMZ00);
     edBRZY00 = valueList(patient, "edBRZY00");
-    put(S("职    业"), edBRZY00, &lbBRZY00);
+    lbBRZY00 = put("职    业", edBRZY00);
     edBRHYZK = cardList(patient, "edBRHYZK", {QString(), S("已婚"), S("未婚")});
-    put(S("婚姻状况"), edBRHYZK);
+    put("婚姻状况", edBRHYZK);
     edBRZTQK = valueList(patient, "edBRZTQK");
-    put(S("职退情况"), edBRZTQK);
+    put("职退情况", edBRZTQK);
     edBRDYFW = cardLine(patient, "edBRDYFW");
     edBRDYFW->setText(S("本市"));
-    put(S("地域范围"), edBRDYFW);
+    put("地域范围", edBRDYFW);
     edBRGJ00 = cardLine(patient, "edBRGJ00");
     edBRGJ00->setText(S("中国"));
-    put(S("国    籍"), edBRGJ00);
+    put("国    籍", edBRGJ00);
     edBRDZSF = cardLine(patient, "edBRDZSF");
-    put(S("地址(省)"), edBRDZSF, &lbBRDZSF);
+    lbBRDZSF = put("地址(省)", edBRDZSF);
     edBRDZS0 = cardLine(patient, "edBRDZS0");
-    put(S("市(县区)"), edBRDZS0);
+    put("市(县区)", edBRDZS0);
     edBRDZZ0 = cardLine(patient, "edBRDZZ0");
-    put(S("镇(乡、办事处)"), edBRDZZ0);
+    put("镇(乡、办事处)", edBRDZZ0);
     edBRJTDZ = cardLine(patient, "edBRJTDZ");
-    put(S("村(居委会)"), edBRJTDZ);
+    put("村(居委会)", edBRJTDZ);
     edBRDH00 = cardLine(patient, "edBRDH00");
-    put(S("家庭电话"), edBRDH00);
+    put("家庭电话", edBRDH00);
     edTYDWMC = cardLine(patient, "edTYDWMC");
-    put(S("单位名称"), edTYDWMC);
+    put("单位名称", edTYDWMC);
     edBRLXXM = cardLine(patient, "edBRLXXM");
-    put(S("家长或联系人"), edBRLXXM);
+    put("家长或联系人", edBRLXXM);
     edBRLXDH = cardLine(patient, "edBRLXDH");
-    put(S("手机号码"), edBRLXDH);
+    put("手机号码", edBRLXDH);
     edBRLXDZ = cardLine(patient, "edBRLXDZ");
-    put(S("联系地址"), edBRLXDZ);
+    put("联系地址", edBRLXDZ);
     edYBICKH = cardLine(patient, "edYBICKH");
-    put(S("医保卡号"), edYBICKH);
+    put("医保卡号", edYBICKH);
     edYBH000 = cardLine(patient, "edYBH000");
-    put(S("社 保 号"), edYBH000);
+    put("社 保 号", edYBH000);
     edYBZHYE = cardLine(patient, "edYBZHYE");
-    put(S("医保账户"), edYBZHYE);
+    put("医保账户", edYBZHYE);
     for (QLineEdit* e : {edYBICKH, edYBH000, edYBZHYE})
         e->setReadOnly(true);
     edTSSXLB = valueList(patient, "edTSSXLB");
-    put(S("其他属性"), edTSSXLB);
+    put("其他属性", edTSSXLB);
     ChkboxYD = new QCheckBox(S("优待"), patient);
     ChkboxYD->setObjectName(S("ChkboxYD"));
-    g->addWidget(ChkboxYD, row, col * 2 + 1);
-    ++col;
+    grid.putBare(ChkboxYD);
     edJG0000 = cardLine(patient, "edJG0000");
-    put(S("籍    贯"), edJG0000);
+    put("籍    贯", edJG0000);
     btnEDZ = new QPushButton(S("二代证"), patient);
     btnEDZ->setObjectName(S("btnEDZ"));
     chk_ybtsbz = new QCheckBox(S("特殊病种"), patient);
@@ -340,11 +307,9 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     edDZQBYE->setReadOnly(true);
     ckDZQBYE->hide();
     edDZQBYE->hide();
-    ++row;
-    g->addWidget(btnEDZ, row, 0);
-    g->addWidget(chk_ybtsbz, row, 1);
-    g->addWidget(ckDZQBYE, row, 2);
-    g->addWidget(edDZQBYE, row, 3);
+    grid.newRow();
+    for (int c = 0; QWidget* w : std::initializer_list<QWidget*>{btnEDZ, chk_ybtsbz, ckDZQBYE, edDZQBYE})
+        grid.layout()->addWidget(w, grid.row(), c++);
     // Hidden fields the save still reads.
     edBRXX00 = cardList(patient, "edBRXX00", {QString(), S("A型"), S("B型"), S("O型"), S("AB型")});
     edBRJKQK = cardLine(patient, "edBRJKQK");
@@ -374,7 +339,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     for (QWidget* w : std::initializer_list<QWidget*>{edBRXX00, edBRJKQK, edBRYB00, edBRLXGX, edBRLX00, edMRN000, edTYDWID, dtptemp,
                                                      EditZCMC, edEditDYFW})
         w->hide();
-    layout->addWidget(patient);
+    deskLayout()->addWidget(patient);
 
     auto* account = new QGroupBox(S("病人账户信息(&G)"), this);
     auto* a = new QGridLayout(account);
@@ -421,14 +386,9 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     edYXQFJE->setText(S("0"));
     for (QWidget* w : {edBJJE00, edTYJE00, edYXQFJE})
         w->hide();
-    layout->addWidget(account);
+    deskLayout()->addWidget(account);
 
-    auto* bottom = new QHBoxLayout;
-    edYJJPJH = cardLine(this, "edYJJPJH");
-    edYJJPJH->setToolTip(S("预交金票据的号码"));
-    edYJJPJH->setText(S("0"));
-    bottom->addWidget(new QLabel(S("票据序号"), this));
-    bottom->addWidget(edYJJPJH);
+    QHBoxLayout* bottom = addBottomBar();
     ckBuyCard = new QCheckBox(S("分配新卡(&B)"), this);
     ckBuyCard->setObjectName(S("ckBuyCard"));
     rbSYYBK = new QCheckBox(S("使用医保卡(&Y)"), this);
@@ -440,21 +400,15 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     CBHMDBR->setObjectName(S("CBHMDBR"));
     ck_sfdyblb = new QCheckBox(S("是否打印病历本"), this);
     ck_sfdyblb->setObjectName(S("ck_sfdyblb"));
-    BtnConfirm = new QPushButton(S("确定(&Q)"), this);
-    BtnConfirm->setObjectName(S("BtnConfirm"));
-    BtnConfirm->setEnabled(false);
-    BtnCancel = new QPushButton(S("取消(&C)"), this);
-    BtnCancel->setObjectName(S("BtnCancel"));
+    makeConfirmButtons();
     edICKH00 = cardLine(this, "edICKH00");
     edKL0000 = cardLine(this, "edKL0000");
     edICKH00->hide();
     edKL0000->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{ckBuyCard, rbSYYBK, ckGetBLF000, CBHMDBR, ck_sfdyblb, BtnConfirm, BtnCancel})
         bottom->addWidget(w);
-    layout->addLayout(bottom);
 
     // Handlers; each runs through the guard.
-    const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
     for (QRadioButton* kind : {ckFYBCZ, ckYBCZBR, ckFZBR})
         connect(kind, &QRadioButton::clicked, this, [this, kind] { ui::guard(this, [&] { ckYBCZBRClick(kind); }); });
     connect(BtnYDSBK, &QPushButton::clicked, this, guarded([this] { ReadOtherPlaceSocialCard(true); }));
@@ -469,8 +423,6 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
     connect(edBRCSRQ, &QDateEdit::dateChanged, this, guarded([this] { birthDateChanged(); }));
     for (QLineEdit* e : {edBRLL00_2, edBRYY00_2, edBRTT00_2})
         connect(e, &QLineEdit::textEdited, this, guarded([this] { ageChanged(); }));
-    connect(BtnConfirm, &QPushButton::clicked, this, guarded([this] { BtnConfirmClick(); }));
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
     connect(ckBuyCard, &QCheckBox::clicked, this, [this] {
         if (FeeClassInsuranceId != session::gParamXtBrbykfb)
             rbSYYBK->setChecked(!ckBuyCard->isChecked());
@@ -483,9 +435,7 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent) : QWidget(parent)
         connect(e, &QLineEdit::textChanged, this, [this] { updateConfirm(); });
     connect(edBRXB00, &QComboBox::currentTextChanged, this, [this] { updateConfirm(); });
     connect(edBRFBMC, &QComboBox::currentTextChanged, this, [this] { updateConfirm(); });
-    for (QWidget* w : findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QDateEdit*>(w))
-            w->installEventFilter(this);
+    watchFields();
 }
 
 TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() = default;
@@ -493,10 +443,7 @@ TfrmMZSF_BuyCardInfo::~TfrmMZSF_BuyCardInfo() = default;
 bool TfrmMZSF_BuyCardInfo::applySetup(const widgets::SetupCall& call)
 {
     if (call.name == QLatin1String("SetMode")) {
-        if (!m_shown) {
-            m_shown = true;
-            FormShow();
-        }
+        loadOnce();
         SetMode(call.argument);
         return true;
     }
@@ -511,16 +458,9 @@ bool TfrmMZSF_BuyCardInfo::applySetup(const widgets::SetupCall& call)
     return false;
 }
 
-void TfrmMZSF_BuyCardInfo::showEvent(QShowEvent* event)
+QString TfrmMZSF_BuyCardInfo::feeClassText() const
 {
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        ui::guard(this, [this] { FormShow(); });
-    }
-    edBRXM00->setFocus();
-    // The child window's activation comes after its showing: the name field keeps the focus.
-    QTimer::singleShot(0, this, [this] { edBRXM00->setFocus(); });
+    return edBRFBMC->currentText();
 }
 
 void TfrmMZSF_BuyCardInfo::FormShow()
@@ -530,7 +470,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     using session::parameterValue;
     if (parameterValue(S("SF_SFMRDYFW")).trimmed() == u"Y")
         edBRDYFW->clear();
-    const QDate now = today();
+    const QDate now = serverToday();
     {
         const QSignalBlocker b(edBRCSRQ);
         edBRCSRQ->setDate(now);
@@ -779,7 +719,6 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
         return;
     }
     m_insReply.accountBalance = S("0");
-    interfaces::gInsAccountBalance = S("0");
     const QString ruralSetting = session::parameterValue(S("SF_SFHANHTSBZBR")).trimmed();
     const QString ruralDir = session::gRuralCoopExchangeDir.trimmed();
     bool rural = false;
@@ -809,7 +748,7 @@ void TfrmMZSF_BuyCardInfo::readInsuredPatient()
         return;
     }
     const auto timer = rural ? interfaces::SplashTimer::Timer_GH00 : interfaces::SplashTimer::Timer_GouKa;
-        if (interfaces::WaitForInsuranceReplyKeepingBalance(timer, m_insReply, this) != interfaces::mrOk) {
+        if (interfaces::WaitForInsuranceReply(timer, m_insReply, this) != interfaces::mrOk) {
         ClearPatientFields();
         ckFYBCZ->setChecked(true);
         BtnYDSBK->setEnabled(true);
@@ -864,7 +803,7 @@ void TfrmMZSF_BuyCardInfo::ClearPatientFields()
     edTYDWMC->setReadOnly(false);
     {
         const QSignalBlocker b(edBRCSRQ);
-        edBRCSRQ->setDate(today());
+        edBRCSRQ->setDate(serverToday());
     }
     edBRMZ00->setCurrentText(S("汉族"));
     edBRZJLX->setCurrentText(S("身份证"));
@@ -940,33 +879,14 @@ void TfrmMZSF_BuyCardInfo::rbCash00Click()
 
 void TfrmMZSF_BuyCardInfo::btnEDZClick()
 {
-    const interfaces::IdCardRead read = interfaces::ReadIdCard(session::gIdCardReaderPort);
-    if (!read.read()) {
-        ui::message(this, S("提示"), read.error, ui::Icon::Information);
+    const std::optional<QByteArray> photo = fillFromIdCard({edBRCSRQ, edBRMZ00, edBRZJBH, edBRJTDZ});
+    if (!photo)
         return;
-    }
-    const interfaces::TIcdInfo& card = read.holder;
-    const QString typed = edBRXM00->text().trimmed();
-    if (!typed.isEmpty() && typed != card.name.trimmed()) {
-        ui::DialogAsk ask(this);
-        if (!ask.yes(S("身份证读卡确认"), S("身份证姓名跟输入姓名不一致，身份证是否是该病人的?")))
-            return;
-    }
-    const IdCardEntries holder = EntriesOfIdCard(card);
-    edBRXM00->setText(holder.name);
-    edBRXB00->setCurrentText(holder.sex);
-    if (holder.birth.isValid())
-        edBRCSRQ->setDate(holder.birth);
-    if (!holder.nation.isEmpty())
-        edBRMZ00->setCurrentText(holder.nation);
-    edBRZJBH->setText(holder.idNo);
-    edBRJTDZ->setText(holder.address);
-    // This read's photo in a file of this window, as JPEG; the save stores it with this patient.
+    // This read's photo in a file of this window; the save stores it with this patient.
     m_photo.reset();
-    QImage image;
-    if (!card.photo.isEmpty() && image.loadFromData(card.photo)) {
+    if (!photo->isEmpty()) {
         auto file = std::make_unique<QTemporaryFile>();
-        if (file->open() && image.save(file.get(), "JPG")) {
+        if (file->open() && file->write(*photo) == photo->size()) {
             file->flush();
             m_photo = std::move(file);
         }
@@ -1047,7 +967,7 @@ bool TfrmMZSF_BuyCardInfo::ReadWalletBalance(int show)
 void TfrmMZSF_BuyCardInfo::edBRBLH0Enter()
 {
     if (WantsNewRecordNo(edBRBLH0->text(), m_settings.autoRecordNo))
-        edBRBLH0->setText(NewRecordNo(hisDb(), m_settings.yearlyRecordNo, today()));
+        edBRBLH0->setText(NewRecordNo(hisDb(), m_settings.yearlyRecordNo, serverToday()));
 }
 
 void TfrmMZSF_BuyCardInfo::edBRBLH0Exit()
@@ -1065,7 +985,7 @@ void TfrmMZSF_BuyCardInfo::birthDateChanged()
 {
     if (m_ageEditing)
         return;
-    const AgeParts age = BirthDateToAge(edBRCSRQ->date(), today());
+    const AgeParts age = BirthDateToAge(edBRCSRQ->date(), serverToday());
     edBRLL00_2->setText(QString::number(age.years));
     edBRYY00_2->setText(QString::number(age.months));
     edBRTT00_2->setText(QString::number(age.days));
@@ -1074,7 +994,7 @@ void TfrmMZSF_BuyCardInfo::birthDateChanged()
 void TfrmMZSF_BuyCardInfo::ageChanged()
 {
     m_ageEditing = true;
-    edBRCSRQ->setDate(AgeToBirthDate(edBRLL00_2->text(), edBRYY00_2->text(), edBRTT00_2->text(), today()));
+    edBRCSRQ->setDate(AgeToBirthDate(edBRLL00_2->text(), edBRYY00_2->text(), edBRTT00_2->text(), serverToday()));
     m_ageEditing = false;
 }
 
@@ -1115,7 +1035,7 @@ void TfrmMZSF_BuyCardInfo::areaChosen()
 void TfrmMZSF_BuyCardInfo::updateConfirm()
 {
     // The grey button names what it still waits for.
-    const QStringList missing = MissingBeforeConfirm(form());
+    const QStringList missing = missingBeforeConfirm();
     BtnConfirm->setEnabled(missing.isEmpty());
     BtnConfirm->setToolTip(missing.isEmpty() ? QString() : S("请先填写: ") + missing.join(S("、")));
 }
@@ -1133,11 +1053,6 @@ void TfrmMZSF_BuyCardInfo::ShowWaiveCardFeeBox(int kind)
     CBMSKF->setVisible(show);
     if (!show)
         CBMSKF->setChecked(false);
-}
-
-bool TfrmMZSF_BuyCardInfo::FocusNextFromIni(const QString& caption)
-{
-    return cards::FocusNextFromIni(this, {}, caption);
 }
 
 QWidget* TfrmMZSF_BuyCardInfo::control(const QString& name) const { return name.isEmpty() ? nullptr : findChild<QWidget*>(name); }
@@ -1178,7 +1093,7 @@ void TfrmMZSF_BuyCardInfo::enterFrom(QWidget* field)
         BtnConfirm->setFocus();
         return;
     }
-    if (!FollowEnterStep(this, {}, steps, field))
+    if (!followEnterStep(steps, field))
         focusNextChild();
 }
 
@@ -1197,14 +1112,11 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event)
             ui::guard(this, [&] { edBRFBMCExit(); });
         else if (watched == edTYDWMC)
             edTYDWMCExit();
-        else if (watched == edYJJE00 && !edYJJE00->text().trimmed().isEmpty())
-            interfaces::SendVoiceShow(S("4"), edYJJE00->text().trimmed());
-        else if (watched == edBRXM00)
-            interfaces::SendVoiceShow(S("2"), S(" "));
+        else
+            speakOnFocus(watched, event->type());
         return false;
     }
-    if (event->type() == QEvent::FocusIn && watched == edYJJE00)
-        interfaces::SendVoiceShow(S("1"), edBRXM00->text().trimmed() + u' ' + edBRXB00->currentText() + u' ' + edBRFBMC->currentText());
+    speakOnFocus(watched, event->type());
     if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -1238,15 +1150,6 @@ bool TfrmMZSF_BuyCardInfo::eventFilter(QObject* watched, QEvent* event)
         enterFrom(w);
     });
     return true;
-}
-
-void TfrmMZSF_BuyCardInfo::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 CardIssueForm TfrmMZSF_BuyCardInfo::form() const
@@ -1293,7 +1196,7 @@ CardIssueForm TfrmMZSF_BuyCardInfo::form() const
 void TfrmMZSF_BuyCardInfo::BtnConfirmClick()
 {
     ui::DialogAsk ask(this);
-    interfaces::SendVoiceShow(S("1"), edBRXM00->text().trimmed() + u' ' + edBRXB00->currentText() + u' ' + edBRFBMC->currentText());
+    speakPatient();
     CardIssueForm f = form();
     common::CheckRequiredControls(this, S("0"), f.requiredEmpty);
     BuyCardWindowDesk desk(*this, [this]() -> std::optional<Money> {

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "cards/engine/CardIssue.h"
+#include "cards/ui/CardIssueBody.h"
 #include "interfaces/engine/InsuranceReply.h"
-#include "widgets/engine/CommandWindow.h"
 
 #include <QTemporaryFile>
-#include <QWidget>
 #include <array>
 #include <memory>
 #include <optional>
@@ -32,7 +31,7 @@ class AddressLevels;
 
 // "门诊病人建卡登记": a new outpatient with his card, account and opening deposit. The checks and
 // the save are CardIssue's; the window reads the cards, asks and shows.
-class TfrmMZSF_BuyCardInfo : public QWidget, public widgets::CommandWindow {
+class TfrmMZSF_BuyCardInfo : public CardIssueBody {
     Q_OBJECT
 public:
     explicit TfrmMZSF_BuyCardInfo(QWidget* parent = nullptr);
@@ -40,7 +39,7 @@ public:
 
     bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
-    void BtnConfirmClick();
+    void BtnConfirmClick() override;
     const QString& mode() const { return Mode; }
     // The form as the checks and the save read it.
     CardIssueForm form() const;
@@ -50,13 +49,10 @@ public:
     QPushButton* BtnYDSBK;
     // 病人基本信息(&A)
     QLabel *lbBRXM00, *lbBRXB00, *lbBRLL00, *lbBRZY00, *lbBRDZSF;
-    QLineEdit* edBRXM00;
-    QComboBox* edBRXB00;
     QDateEdit* edBRCSRQ;
     QDateEdit* dtptemp;
-    QLineEdit *edBRLL00_2, *edBRYY00_2, *edBRTT00_2;
+    QLineEdit* edBRTT00_2;
     QLabel *lbYY, *lbTT;
-    QLineEdit* edBRBLH0;
     ui::TExpandComboBox* edBRFBMC;
     widgets::TInputEditBDE* edYBZXMC;
     QComboBox *edBRZJLX, *edBRMZ00, *edBRHYZK, *edBRXX00, *edBRLX00;
@@ -69,25 +65,21 @@ public:
     widgets::TInputEditBDE *EditZCMC, *edEditDYFW;
     // 病人账户信息(&G)
     ui::TExpandComboBox* edJFLBMC;
-    QLineEdit* edYJJE00;
     QRadioButton *rbCash00, *rbYHZZ00, *rbZZFS, *rbDZQB;
     QLabel* lbZPH000;
     QLineEdit *edZPH000, *edZPYH00, *edBJJE00, *edTYJE00, *edYXQFJE;
     ui::TExpandComboBox* edZZDW00;
     QCheckBox* CBMSKF;
     // bottom bar
-    QLineEdit* edYJJPJH;
     QCheckBox *ckBuyCard, *rbSYYBK, *ckGetBLF000, *CBHMDBR, *ck_sfdyblb;
-    QPushButton *BtnConfirm, *BtnCancel;
     QLineEdit *edICKH00, *edKL0000;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void FormShow() override;
+    QString feeClassText() const override;
 
 private:
-    void FormShow();
     void ckYBCZBRClick(QRadioButton* kind);
     void readInsuredPatient();
     void ClearPatientFields();
@@ -110,7 +102,6 @@ private:
     void PlaceSpecialDiseaseBox();
     void ShowWaiveCardFeeBox(int kind);
     QString InsuranceNameOfFeeClass(const QString& name);
-    bool FocusNextFromIni(const QString& caption);
     void enterFrom(QWidget* field);
     void showCheckedForm(const CardIssueForm& f);
     QWidget* control(const QString& name) const;
@@ -127,7 +118,6 @@ private:
     qint64 DepositDocNo = 0;
     int Tag = 0;
     CardIssueSettings m_settings;
-    bool m_shown = false;
     bool m_ageEditing = false;
     bool m_railway = false;   // the railway insurance exchange was chosen
     // The insurance card read and stocked when the insured kind was chosen; the save gives it out.

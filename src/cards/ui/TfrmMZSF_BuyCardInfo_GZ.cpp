@@ -50,7 +50,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcRegionalCardWindow, "his.cards.regionalwindow")
@@ -58,8 +57,6 @@ Q_LOGGING_CATEGORY(lcRegionalCardWindow, "his.cards.regionalwindow")
 namespace his::cards {
 
 namespace {
-
-QDate regionalToday() { return hisDb().serverNow().date(); }
 
 void gzSelect(QComboBox* c, const QString& text)
 {
@@ -74,21 +71,14 @@ void gzSelect(QComboBox* c, const QString& text)
 
 } // namespace
 
-TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(parent)
+TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent)
+    : CardIssueBody({"frmMZSF_BuyCardInfo_GZ", "edICKH00", false, "注: * 项是必须输入项目", false, "_GZ"}, parent)
 {
-    setObjectName(S("frmMZSF_BuyCardInfo_GZ"));
-    setWindowTitle(S("门诊病人建卡登记"));
-    setToolTip(S("注: * 项是必须输入项目"));
-    auto* layout = new QVBoxLayout(this);
-
-    auto* top = new QHBoxLayout;
-    ckFYBCZ = new QRadioButton(S("新病人建卡(&C)"), this);
-    ckFYBCZ->setObjectName(S("ckFYBCZ"));
-    ckFYBCZ->setChecked(true);
-    ckYBCZBR = new QRadioButton(S("特殊病人建卡(&G)"), this);
-    ckYBCZBR->setObjectName(S("ckYBCZBR"));
-    ckFZBR = new QRadioButton(S("员工"), this);
-    ckFZBR->setObjectName(S("ckFZBR"));
+    std::vector<QRadioButton*> kinds;
+    QHBoxLayout* top = addKindRow({{"新病人建卡(&C)", "ckFYBCZ"}, {"特殊病人建卡(&G)", "ckYBCZBR"}, {"员工", "ckFZBR"}}, kinds);
+    ckFYBCZ = kinds[0];
+    ckYBCZBR = kinds[1];
+    ckFZBR = kinds[2];
     ckFZBR->setEnabled(false);
     ckFZBR->hide();
     ckBuyCard = new QCheckBox(S("分配新卡(&B)"), this);
@@ -96,21 +86,12 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     ckBuyCard->setEnabled(false);
     ckGetBLF000 = new QCheckBox(S("病历本费(&S)"), this);
     ckGetBLF000->setObjectName(S("ckGetBLF000"));
-    for (QWidget* w : std::initializer_list<QWidget*>{ckFYBCZ, ckYBCZBR, ckFZBR, ckBuyCard, ckGetBLF000})
+    for (QWidget* w : std::initializer_list<QWidget*>{ckBuyCard, ckGetBLF000})
         top->addWidget(w);
-    layout->addLayout(top);
 
     auto* box = new QGroupBox(S("病人基本信息"), this);
-    auto* g = new QGridLayout(box);
-    int row = 0, col = 0;
-    const auto put = [&](const char* caption, QWidget* w) {
-        g->addWidget(new QLabel(S(caption), box), row, col * 2);
-        g->addWidget(w, row, col * 2 + 1);
-        if (++col == 3) {
-            col = 0;
-            ++row;
-        }
-    };
+    FieldGrid grid(box, 3);
+    const auto put = [&grid](const char* caption, QWidget* w) { grid.put(caption, w); };
     auto* cardRow = new QWidget(box);
     auto* cr = new QHBoxLayout(cardRow);
     cr->setContentsMargins(0, 0, 0, 0);
@@ -172,10 +153,9 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     CheckBox_YX->setObjectName(S("CheckBox_YX"));
     rbSYYBK = new QCheckBox(S("使用院外卡(&Y)"), box);
     rbSYYBK->setObjectName(S("rbSYYBK"));
-    ++row;
-    g->addWidget(CheckBox_YD, row, 1);
-    g->addWidget(CheckBox_YX, row, 3);
-    g->addWidget(rbSYYBK, row, 5);
+    grid.newRow();
+    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox_YD, CheckBox_YX, rbSYYBK})
+        grid.putBare(w);
     // Hidden fields the save passes all the same.
     edBRZY00 = cardList(box, "edBRZY00", {}, true);
     edBRZTQK = cardList(box, "edBRZTQK", {}, true);
@@ -195,10 +175,10 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     for (QWidget* w : std::initializer_list<QWidget*>{edBRZY00, edBRZTQK, edBRLX00, edBRFBMC1, edBRLXDZ, edBRJKQK, edBRYB00, edBRLXGX,
                                                      edTYDWID, edMRN000, edYBICKH, edYBH000, edYBZHYE, edKL0000})
         w->hide();
-    layout->addWidget(box);
+    deskLayout()->addWidget(box);
 
     gbAccount = new QGroupBox(S("病人账户信息(&G)"), this);
-    auto* a = new QGridLayout(gbAccount);
+    FieldGrid accountGrid(gbAccount, 4);
     edJFLBMC = cardList(gbAccount, "edJFLBMC", {}, true);
     edBJJE00 = cardLine(gbAccount, "edBJJE00");
     edTYJE00 = cardLine(gbAccount, "edTYJE00");
@@ -219,16 +199,11 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     for (QLineEdit* e : {edBJJE00, edTYJE00})
         e->setReadOnly(true);
     edYXQFJE->hide();
-    int ar = 0;
-    for (auto [caption, w] : std::initializer_list<std::pair<const char*, QWidget*>>{
+    accountGrid.put({
              {"账户类别", edJFLBMC}, {"报警金额", edBJJE00}, {"停用金额", edTYJE00}, {"预交金额", edYJJE00}, {"", rbCash00},
-             {"", rbYHZZ00}, {"支票号", edZPH000}, {"开户银行", edZPYH00}, {"转账单位", edZZDW00}, {"票据序号", edYJJPJH}}) {
-        a->addWidget(new QLabel(S(caption), gbAccount), ar / 4, (ar % 4) * 2);
-        a->addWidget(w, ar / 4, (ar % 4) * 2 + 1);
-        ++ar;
-    }
+             {"", rbYHZZ00}, {"支票号", edZPH000}, {"开户银行", edZPYH00}, {"转账单位", edZZDW00}, {"票据序号", edYJJPJH}});
     gbAccount->hide();
-    layout->addWidget(gbAccount);
+    deskLayout()->addWidget(gbAccount);
 
     DBGrid1 = new QTableWidget(0, 9, this);
     DBGrid1->setObjectName(S("DBGrid1"));
@@ -236,26 +211,19 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
                                         S("证件号码"), S("地    址")});
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(DBGrid1);
+    deskLayout()->addWidget(DBGrid1);
 
     auto* bottom = new QHBoxLayout;
-    BtnConfirm = new QPushButton(S("确定(&Q)"), this);
-    BtnConfirm->setObjectName(S("BtnConfirm"));
-    BtnConfirm->setEnabled(false);
-    BtnCancel = new QPushButton(S("取消(&C)"), this);
-    BtnCancel->setObjectName(S("BtnCancel"));
+    makeConfirmButtons();
     btnReadIdCard = new QPushButton(S("读身份证(&S)"), this);
     btnReadIdCard->setObjectName(S("btnReadIdCard"));
     bottom->addStretch();
     for (QPushButton* b : {btnReadIdCard, BtnConfirm, BtnCancel})
         bottom->addWidget(b);
-    layout->addLayout(bottom);
+    deskLayout()->addLayout(bottom);
 
-    const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
     for (QRadioButton* kind : {ckFYBCZ, ckYBCZBR, ckFZBR})
         connect(kind, &QRadioButton::clicked, this, [this, kind] { ui::guard(this, [&] { kindClick(kind); }); });
-    connect(BtnConfirm, &QPushButton::clicked, this, guarded([this] { BtnConfirmClick(); }));
-    connect(BtnCancel, &QPushButton::clicked, this, [this] { close(); });
     connect(btnReadIdCard, &QPushButton::clicked, this, guarded([this] { readIdCardClick(); }));
     connect(btnReadCard, &QPushButton::clicked, this, guarded([this] { readCardClick(); }));
     connect(ckBuyCard, &QCheckBox::toggled, this, [this](bool on) {
@@ -277,9 +245,7 @@ TfrmMZSF_BuyCardInfo_GZ::TfrmMZSF_BuyCardInfo_GZ(QWidget* parent) : QWidget(pare
     for (QComboBox* c : {edBRXB00, edBRZJLX, edBRHYZK, edBRMZ00, edBRZY00, edBRDYFW, edBRZTQK, edBRLXDZ, edJFLBMC, edBRFBMC})
         connect(c, &QComboBox::currentTextChanged, this, guarded([this] { fieldChanged(); }));
     connect(edBRCSRQ, &QDateEdit::dateChanged, this, guarded([this] { fieldChanged(); }));
-    for (QWidget* w : findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QDateEdit*>(w))
-            w->installEventFilter(this);
+    watchFields();
 }
 
 TfrmMZSF_BuyCardInfo_GZ::~TfrmMZSF_BuyCardInfo_GZ() = default;
@@ -291,24 +257,16 @@ bool TfrmMZSF_BuyCardInfo_GZ::applySetup(const widgets::SetupCall& call)
         return true;
     }
     if (call.name == QLatin1String("SetMode")) {
-        if (!m_shown) {
-            m_shown = true;
-            FormShow();
-        }
+        loadOnce();
         SetMode(call.argument);
         return true;
     }
     return false;
 }
 
-void TfrmMZSF_BuyCardInfo_GZ::showEvent(QShowEvent* event)
+QString TfrmMZSF_BuyCardInfo_GZ::feeClassText() const
 {
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        ui::guard(this, [this] { FormShow(); });
-    }
-    QTimer::singleShot(0, this, [this] { edICKH00->setFocus(); });
+    return edBRFBMC->currentText();
 }
 
 void TfrmMZSF_BuyCardInfo_GZ::FormShow()
@@ -376,7 +334,7 @@ void TfrmMZSF_BuyCardInfo_GZ::SetMode(const QString& mode)
         edBRXB00->setEnabled(edBRXB00->currentText().isEmpty());
         bool ok = false;
         const int years = m_insReply.age.trimmed().toInt(&ok);
-        edBRCSRQ->setDate(BirthDateYearsBack(ok ? years : 0, regionalToday()));
+        edBRCSRQ->setDate(BirthDateYearsBack(ok ? years : 0, serverToday()));
         edTYDWMC->setText(m_insReply.employerName.trimmed());
         edTYDWMC->setReadOnly(true);
         edBRZTQK->setEditText(m_insReply.workState.trimmed());
@@ -429,7 +387,6 @@ void TfrmMZSF_BuyCardInfo_GZ::kindClick(QRadioButton* kind)
         ckFYBCZ->setFocus();
         return;
     }
-    interfaces::gInsAccountBalance = S("0");
     m_insReply = {};
     m_insReply.accountBalance = S("0");
     interfaces::InsuranceRequest request;
@@ -443,7 +400,7 @@ void TfrmMZSF_BuyCardInfo_GZ::kindClick(QRadioButton* kind)
         ui::message(this, S("提示"), S("医保接口文件生成失败,医保操作失败!"), ui::Icon::Information);
         return;
     }
-    if (interfaces::WaitForInsuranceReplyKeepingBalance(interfaces::SplashTimer::Timer_GouKa, m_insReply, this) != interfaces::mrOk) {
+    if (interfaces::WaitForInsuranceReply(interfaces::SplashTimer::Timer_GouKa, m_insReply, this) != interfaces::mrOk) {
         ClearPatientFields();
         ckFYBCZ->setFocus();
         ckFYBCZ->setChecked(true);
@@ -487,16 +444,14 @@ void TfrmMZSF_BuyCardInfo_GZ::fieldChanged()
     if (m_filling)
         return;
     FindSimilarPatients();
-    const QDate tomorrow = regionalToday().addDays(1);
+    const QDate tomorrow = serverToday().addDays(1);
     if (edBRCSRQ->date() > tomorrow)
         edBRCSRQ->setDate(tomorrow);
     if (!edBRLL00_2->hasFocus()) {
         const QSignalBlocker b(edBRLL00_2);
-        edBRLL00_2->setText(QString::number(regionalToday().year() - edBRCSRQ->date().year()));
+        edBRLL00_2->setText(QString::number(serverToday().year() - edBRCSRQ->date().year()));
     }
-    BtnConfirm->setEnabled(!edBRXM00->text().trimmed().isEmpty() && !edBRXB00->currentText().trimmed().isEmpty()
-                           && !edBRBLH0->text().trimmed().isEmpty() && !edBRFBMC->currentText().trimmed().isEmpty()
-                           && !edYJJPJH->text().trimmed().isEmpty());
+    BtnConfirm->setEnabled(readyToConfirm());
 }
 
 void TfrmMZSF_BuyCardInfo_GZ::FindSimilarPatients()
@@ -538,7 +493,7 @@ void TfrmMZSF_BuyCardInfo_GZ::ageTyped()
         edBRLL00_2->selectAll();
         return;
     }
-    edBRCSRQ->setDate(BirthDateYearsBack(years, regionalToday()));
+    edBRCSRQ->setDate(BirthDateYearsBack(years, serverToday()));
 }
 
 void TfrmMZSF_BuyCardInfo_GZ::loadCategories()
@@ -637,7 +592,7 @@ void TfrmMZSF_BuyCardInfo_GZ::readIdCardClick()
     edBRZJBH->setText(card.idNo);
     m_filling = false;
     fieldChanged();
-    edBRLL00_2->setText(QString::number(regionalToday().year() - card.birthDate.left(4).toInt()));
+    edBRLL00_2->setText(QString::number(serverToday().year() - card.birthDate.left(4).toInt()));
     edBRFBMC->setFocus();
 }
 
@@ -654,11 +609,6 @@ void TfrmMZSF_BuyCardInfo_GZ::payKindClick()
     (cash ? static_cast<QWidget*>(edBJJE00) : edZPH000)->setFocus();
 }
 
-bool TfrmMZSF_BuyCardInfo_GZ::FocusNextFromIni(const QString& caption)
-{
-    return cards::FocusNextFromIni(this, {S("_GZ"), false}, caption);
-}
-
 void TfrmMZSF_BuyCardInfo_GZ::enterFrom(QWidget* field)
 {
     const std::initializer_list<EnterStep> steps = {{edBRXM00, "姓    名", edBRXB00},   {edBRXB00, "性    别", edBRLL00_2}, {edBRLL00_2, "年    龄", edBRCSRQ},
@@ -672,7 +622,7 @@ void TfrmMZSF_BuyCardInfo_GZ::enterFrom(QWidget* field)
         CheckBox_YX->setFocus();
         return;
     }
-    if (!FollowEnterStep(this, {S("_GZ"), false}, steps, field))
+    if (!followEnterStep(steps, field))
         focusNextChild();
 }
 
@@ -684,15 +634,12 @@ bool TfrmMZSF_BuyCardInfo_GZ::eventFilter(QObject* watched, QEvent* event)
             ui::guard(this, [&] { feeClassExit(); });
         else if (watched == edBRZJBH)
             edBRZJBH->setText(common::UpgradeIdNumberTo18(edBRZJBH->text()));
-        else if (watched == edBRXM00)
-            interfaces::SendVoiceShow(S("2"), S(" "));
-        else if (watched == edYJJE00 && !edYJJE00->text().trimmed().isEmpty())
-            interfaces::SendVoiceShow(S("4"), edYJJE00->text().trimmed());
+        else
+            speakOnFocus(watched, event->type());
         return false;
     }
     if (event->type() == QEvent::FocusIn) {
-        if (watched == edYJJE00)
-            interfaces::SendVoiceShow(S("1"), edBRXM00->text().trimmed() + u' ' + edBRXB00->currentText() + u' ' + edBRFBMC->currentText());
+        speakOnFocus(watched, event->type());
         if (watched == edBRXM00 && !edICKH00->text().trimmed().isEmpty()
             && session::parameterValue(S("SF_KHBLHXT"), S("N")).trimmed() == u"Y")
             edBRBLH0->setText(edICKH00->text().trimmed());
@@ -731,15 +678,6 @@ bool TfrmMZSF_BuyCardInfo_GZ::eventFilter(QObject* watched, QEvent* event)
         enterFrom(w);
     });
     return true;
-}
-
-void TfrmMZSF_BuyCardInfo_GZ::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 RegionalCardForm TfrmMZSF_BuyCardInfo_GZ::form() const
@@ -889,7 +827,7 @@ void TfrmMZSF_BuyCardInfo_GZ::afterSave(const RegionalCardForm& f, const CardIss
         for (QComboBox* c : {edBRFBMC, edYBZXMC, edBRMZ00, edBRDYFW, edBRZJLX, edBRHYZK, edBRXX00})
             c->setCurrentIndex(-1);
         edBRXB00->setCurrentIndex(-1);
-        edBRCSRQ->setDate(regionalToday());
+        edBRCSRQ->setDate(serverToday());
         CheckBox_YD->setChecked(false);
         CheckBox_YX->setChecked(false);
         m_filling = false;

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "cards/engine/RegionalCardIssue.h"
+#include "cards/ui/CardIssueBody.h"
 #include "interfaces/engine/InsuranceReply.h"
-#include "widgets/engine/CommandWindow.h"
-
-#include <QWidget>
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +18,7 @@ namespace his::cards {
 // "门诊病人建卡登记" of the regional invoice format: a new outpatient with his visit card (a blank
 // card, or his insurance card), a typed, identity-card or insured patient; the checks and the save
 // are RegionalCardIssue's. Opened from the registration window it hands the new card back there.
-class TfrmMZSF_BuyCardInfo_GZ : public QWidget, public widgets::CommandWindow {
+class TfrmMZSF_BuyCardInfo_GZ : public CardIssueBody {
     Q_OBJECT
 public:
     explicit TfrmMZSF_BuyCardInfo_GZ(QWidget* parent = nullptr);
@@ -28,7 +26,7 @@ public:
 
     bool applySetup(const widgets::SetupCall& call) override;
     void SetMode(const QString& mode);
-    void BtnConfirmClick();
+    void BtnConfirmClick() override;
     RegionalCardForm form() const;
     double ReturnToRegistration = 0;
 
@@ -36,9 +34,9 @@ public:
     QCheckBox *ckBuyCard, *ckGetBLF000;
     QLineEdit* edICKH00;
     QPushButton* btnReadCard;
-    QLineEdit *edBRXM00, *edBRLL00_2, *edBRBLH0, *edGFZH00, *edBRJTDZ, *edBRDH00, *edBRGJ00, *edBRZJBH, *edBRLXXM, *edTYDWMC,
+    QLineEdit *edGFZH00, *edBRJTDZ, *edBRDH00, *edBRGJ00, *edBRZJBH, *edBRLXXM, *edTYDWMC,
         *edBRLXDH;
-    QComboBox *edBRXB00, *edBRFBMC, *edYBZXMC, *edBRMZ00, *edBRDYFW, *edBRZJLX, *edBRHYZK, *edBRXX00;
+    QComboBox *edBRFBMC, *edYBZXMC, *edBRMZ00, *edBRDYFW, *edBRZJLX, *edBRHYZK, *edBRXX00;
     QDateEdit* edBRCSRQ;
     QCheckBox *CheckBox_YD, *CheckBox_YX, *rbSYYBK;
     // hidden fields the save still passes
@@ -47,18 +45,17 @@ public:
     // the hidden account group
     QGroupBox* gbAccount;
     QComboBox* edJFLBMC;
-    QLineEdit *edBJJE00, *edTYJE00, *edYXQFJE, *edYJJE00, *edZPH000, *edZPYH00, *edZZDW00, *edYJJPJH;
+    QLineEdit *edBJJE00, *edTYJE00, *edYXQFJE, *edZPH000, *edZPYH00, *edZZDW00;
     QRadioButton *rbCash00, *rbYHZZ00;
     QTableWidget* DBGrid1;
-    QPushButton *BtnConfirm, *BtnCancel, *btnReadIdCard;
+    QPushButton* btnReadIdCard;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void FormShow() override;
+    QString feeClassText() const override;
 
 private:
-    void FormShow();
     void kindClick(QRadioButton* kind);
     void ClearPatientFields();
     void fieldChanged();
@@ -71,7 +68,6 @@ private:
     void pickAddress();
     void readIdCardClick();
     void payKindClick();
-    bool FocusNextFromIni(const QString& caption);
     void enterFrom(QWidget* field);
     void loadCategories();
     // The card fee's invoice in the invoice information window, to print or split.
@@ -84,7 +80,6 @@ private:
     qint64 DepositDocNo = 0;
     RegionalCardSettings m_settings;
     interfaces::InsuranceReply m_insReply;
-    bool m_shown = false;
     bool m_filling = false;
     qint64 m_firstKeyMs = 0;
     bool m_swiped = true;

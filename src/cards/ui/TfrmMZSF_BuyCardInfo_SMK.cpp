@@ -29,9 +29,6 @@
 #include "widgets/ui/TInputEditBDE.h"
 #include "widgets/ui/TfrmdisplayinputBDE.h"
 #include "slips/ui/DepositSlipPrinting.h"
-#include "slips/ui/FirstPagePrinting.h"
-#include "slips/ui/PatientSlipPrinting.h"
-#include "templates/ui/TemplatePrinting.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -48,7 +45,6 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -56,8 +52,6 @@
 namespace his::cards {
 
 namespace {
-
-QDate smkToday() { return hisDb().serverNow().date(); }
 
 HealthCardWindowPolicy citizenCardPolicy()
 {
@@ -70,6 +64,8 @@ HealthCardWindowPolicy citizenCardPolicy()
     p.blankReceiptIsZero = true;
     p.checkBlankRecordNo = true;
     p.prefixOutsideCardNo = true;
+    p.iniSection = "_SMK";
+    p.iniOnlyFocusable = true;
     return p;
 }
 
@@ -94,22 +90,7 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : HealthCard
     setTabOrder(edBRXB00, edBRCSRQ);
     setTabOrder(edBRCSRQ, edBRCSRQ_ord);
 
-    auto* account = new QGroupBox(S("病人账户信息(&G)"), this);
-    auto* a = new QGridLayout(account);
-    edJFLBMC = cardList(account, "edJFLBMC", {});
-    edBJJE00 = cardLine(account, "edBJJE00");
-    edTYJE00 = cardLine(account, "edTYJE00");
-    edYXQFJE = cardLine(account, "edYXQFJE");
-    for (QLineEdit* e : {edBJJE00, edTYJE00, edYXQFJE}) {
-        e->setReadOnly(true);
-        e->setText(S("0"));
-    }
-    edYJJE00 = cardLine(account, "edYJJE00");
-    rbCash00 = new QRadioButton(S("现金"), account);
-    rbCash00->setObjectName(S("rbCash00"));
-    rbCash00->setChecked(true);
-    rbYHZZ00 = new QRadioButton(S("转账"), account);
-    rbYHZZ00->setObjectName(S("rbYHZZ00"));
+    QGroupBox* account = addAccountBox("现金", "转账");
     rbYHKZF0 = new QRadioButton(S("银行卡"), account);
     rbYHKZF0->setObjectName(S("rbYHKZF0"));
     auto* payKinds = new QWidget(account);
@@ -121,27 +102,17 @@ TfrmMZSF_BuyCardInfo_SMK::TfrmMZSF_BuyCardInfo_SMK(QWidget* parent) : HealthCard
     edZPYH00 = cardLine(account, "edZPYH00");
     edZZDW00 = cardList(account, "edZZDW00", {});
     lbZPH000 = new QLabel(S("银行帐号"), account);
-    int ar = 0;
-    const auto acc = [&](QLabel* label, QWidget* w) {
-        a->addWidget(label, ar / 4, (ar % 4) * 2);
-        a->addWidget(w, ar / 4, (ar % 4) * 2 + 1);
-        ++ar;
-    };
-    for (auto [caption, w] : std::initializer_list<std::pair<const char*, QWidget*>>{
+    FieldGrid grid(account, 4);
+    grid.put({
              {"账户类别", edJFLBMC}, {"报警限额", edBJJE00}, {"停用限额", edTYJE00}, {"允许欠费", edYXQFJE}, {"预交金额", edYJJE00},
-             {"交款形式", payKinds}})
-        acc(new QLabel(S(caption), account), w);
-    acc(lbZPH000, edZPH000);
-    acc(new QLabel(S("开户银行"), account), edZPYH00);
-    acc(new QLabel(S("转账单位"), account), edZZDW00);
-    addAccountBox(account);
+             {"交款形式", payKinds}});
+    grid.put(lbZPH000, edZPH000);
+    grid.put("开户银行", edZPYH00);
+    grid.put("转账单位", edZZDW00);
     finishBody();
 
-    const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
     connect(btnEDZ, &QPushButton::clicked, this, guarded([this] { btnEDZClick(); }));
-    connect(BtnConfirm, &QPushButton::clicked, this, guarded([this] { BtnConfirmClick(); }));
-    for (QRadioButton* r : {rbCash00, rbYHZZ00, rbYHKZF0})
-        connect(r, &QRadioButton::clicked, this, guarded([this] { payKindClick(); }));
+    connect(rbYHKZF0, &QRadioButton::clicked, this, guarded([this] { payKindClick(); }));
     connect(edBRCSRQ, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty() && !m_filling) {
             edBRLL00_2->clear();
@@ -159,7 +130,7 @@ void TfrmMZSF_BuyCardInfo_SMK::FormShow()
     db::Connection& db = hisDb();
     m_settings = CitizenCardSettings::load();
     m_filling = true;
-    edBRCSRQ_ord->setDate(smkToday());
+    edBRCSRQ_ord->setDate(serverToday());
     common::GiveInputMethod({edBRXM00, edBRMZ00, edBRGJ00, edBRZY00, edBRXX00, edBRDYFW, edBRJKQK, edBRZTQK, edBRJTDZ, edBRDZZ0,
                              edBRDZS0, edBRLX00, edBRLXXM, edBRLXDH, edBRLXGX, edBRLXDZ, edTYDWMC},
                             session::gImeName);
@@ -219,36 +190,11 @@ void TfrmMZSF_BuyCardInfo_SMK::outsideCardFilled()
 
 void TfrmMZSF_BuyCardInfo_SMK::btnEDZClick()
 {
-    const interfaces::IdCardRead read = interfaces::ReadIdCard(session::gIdCardReaderPort);
-    if (!read.read()) {
-        if (!read.error.isEmpty())
-            ui::message(this, S("提示"), read.error, ui::Icon::Information);
+    const std::optional<QByteArray> photo = fillFromIdCard({edBRCSRQ_ord, edBRMZ00, edBRZJBH, edBRJTDZ});
+    if (!photo)
         return;
-    }
-    const interfaces::TIcdInfo& card = read.holder;
-    const QString typed = edBRXM00->text().trimmed();
-    if (!typed.isEmpty() && typed != card.name.trimmed()) {
-        ui::DialogAsk ask(this);
-        if (!ask.yes(S("身份证读卡确认"), S("身份证姓名跟输入姓名不一致，身份证是否是该病人的?")))
-            return;
-    }
-    const IdCardEntries holder = EntriesOfIdCard(card);
-    edBRXM00->setText(holder.name);
-    edBRXB00->setCurrentText(holder.sex);
-    if (holder.birth.isValid())
-        edBRCSRQ_ord->setDate(holder.birth);
-    if (!holder.nation.isEmpty())
-        edBRMZ00->setCurrentText(holder.nation);
-    edBRZJBH->setText(holder.idNo);
-    edBRJTDZ->setText(holder.address);
-    // This read's photo stays with this window as JPEG; the save stores it with this patient.
-    m_photo.clear();
-    QImage image;
-    if (!card.photo.isEmpty() && image.loadFromData(card.photo)) {
-        QBuffer buffer(&m_photo);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPG");
-    }
+    // This read's photo stays with this window; the save stores it with this patient.
+    m_photo = *photo;
     edBRFBMC->setFocus();
 }
 
@@ -258,16 +204,14 @@ void TfrmMZSF_BuyCardInfo_SMK::fieldChanged()
         return;
     if (!edBRLL00_2->hasFocus() && !edBRYY00_2->hasFocus() && !edBRCSRQ->text().isEmpty()) {
         const QSignalBlocker b(edBRLL00_2);
-        edBRLL00_2->setText(QString::number(MonthsOfAge(edBRCSRQ_ord->date(), smkToday()).years));
+        edBRLL00_2->setText(QString::number(MonthsOfAge(edBRCSRQ_ord->date(), serverToday()).years));
     }
-    BtnConfirm->setEnabled(!edBRXM00->text().trimmed().isEmpty() && !edBRXB00->currentText().trimmed().isEmpty()
-                           && !edBRBLH0->text().trimmed().isEmpty() && !edBRFBMC->text().trimmed().isEmpty()
-                           && !edYJJPJH->text().trimmed().isEmpty());
+    BtnConfirm->setEnabled(readyToConfirm());
 }
 
 bool TfrmMZSF_BuyCardInfo_SMK::CheckBirthDateText()
 {
-    const BirthTextCheck check = cards::CheckBirthDateText(edBRCSRQ->text(), smkToday());
+    const BirthTextCheck check = cards::CheckBirthDateText(edBRCSRQ->text(), serverToday());
     if (!check.valid) {
         if (!check.message.isEmpty() && !m_birthMessage) {
             // The box takes the focus from the text: leaving it then does not ask again.
@@ -287,7 +231,7 @@ void TfrmMZSF_BuyCardInfo_SMK::birthDateChanged()
 {
     if (m_filling || edBRLL00_2->hasFocus() || edBRYY00_2->hasFocus())
         return;
-    const YearsMonths age = MonthsOfAge(edBRCSRQ_ord->date(), smkToday());
+    const YearsMonths age = MonthsOfAge(edBRCSRQ_ord->date(), serverToday());
     const QSignalBlocker a(edBRLL00_2), b(edBRYY00_2), c(edBRCSRQ);
     edBRLL00_2->setText(QString::number(age.years));
     edBRYY00_2->setText(QString::number(age.months));
@@ -311,11 +255,6 @@ void TfrmMZSF_BuyCardInfo_SMK::payKindClick()
         (cash ? static_cast<QWidget*>(edBJJE00) : edZPH000)->setFocus();
 }
 
-bool TfrmMZSF_BuyCardInfo_SMK::FocusNextFromIni(const QString& caption)
-{
-    return cards::FocusNextFromIni(this, {S("_SMK"), true}, caption);
-}
-
 void TfrmMZSF_BuyCardInfo_SMK::enterFrom(QWidget* field)
 {
     const std::initializer_list<EnterStep> steps = {{edBRFBMC, "费    别", edYBZXMC},    {edYBZXMC, "投保类别", edBRDYFW},     {edBRDYFW, "地域范围", edBRZJBH},
@@ -328,7 +267,7 @@ void TfrmMZSF_BuyCardInfo_SMK::enterFrom(QWidget* field)
                           {edBRLXGX, "关    系", edBRLXDZ},    {edBRLXDZ, "联系地址", edTYDWMC},     {edTYDWMC, "单位名称", edJKKH00},
                           {edJKKH00, "卡    号", ChkboxYD},    {ChkboxYD, "优    待", edMRN000},     {edMRN000, "病 案 号", edJFLBMC},
                           {edJFLBMC, "账户类别", edYJJE00},    {edZZDW00, "账户类别", edYJJE00}};
-    if (!FollowEnterStep(this, {S("_SMK"), true}, steps, field))
+    if (!followEnterStep(steps, field))
         focusNextChild();
 }
 
@@ -458,24 +397,7 @@ void TfrmMZSF_BuyCardInfo_SMK::BtnConfirmClick()
     BtnConfirm->setEnabled(false);
     if (Money::parse(f.card.base.deposit.trimmed()).value_or(Money()) > Money())
         printDepositSlip(f.card.base, out.save, out.cardNo);
-    const CardIssueForm& b = f.card.base;
-    switch (ChooseRecordBookPrint(ckGetBLF000->isChecked())) {
-    case RecordBookPrint::None:
-        break;
-    case RecordBookPrint::Template:
-        templates::PrintMedicalRecordFirstPageTemplate(b.recordNo.trimmed(), this);
-        break;
-    case RecordBookPrint::Overprint:
-        slips::PrintFirstPageOverprint({b.recordNo.trimmed(), b.name.trimmed(), b.sex, edBRLL00_2->text(), b.marital, b.occupation, b.unitName});
-        break;
-    case RecordBookPrint::Cover:
-        slips::PrintMedicalRecordCover(b.name.trimmed(), b.sex, common::YmdToChineseDate(b.birthDate.toString(S("yyyyMMdd"))),
-                                       b.recordNo.trimmed(), b.marital, b.contactPhone, this);
-        break;
-    case RecordBookPrint::FirstPageFile:
-        slips::PrintMedicalRecordFirstPageFr3(b.recordNo.trimmed(), this);
-        break;
-    }
+    printRecordBook(f.card.base);
     if (m_kind != HealthCardKind::Outside)
         interfaces::SubmitCitizenInfo(ask, db, out.cardNo, 0);
     close();

@@ -16,7 +16,7 @@ public:
     explicit TfrmMZSF_BuyCardInfo_SMK(QWidget* parent = nullptr);
     ~TfrmMZSF_BuyCardInfo_SMK() override;
 
-    void BtnConfirmClick();
+    void BtnConfirmClick() override;
     CitizenCardForm form() const;
     bool CheckBirthDateText();
 
@@ -46,7 +46,6 @@ protected:
 
 private:
     void btnEDZClick();
-    bool FocusNextFromIni(const QString& caption);
     void enterFrom(QWidget* field);
     bool knownPatientHandedOver();
 

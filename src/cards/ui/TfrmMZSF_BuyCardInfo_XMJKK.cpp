@@ -2,7 +2,6 @@
 
 #include "cards/engine/CardIssueEntries.h"
 #include "cards/ui/CardIssueParts.h"
-#include "common/engine/DateConversions.h"
 #include "common/ui/DbErrorDisplay.h"
 #include "common/ui/Session.h"
 #include "interfaces/engine/CitizenCards.h"
@@ -16,9 +15,6 @@
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "widgets/ui/Messages.h"
-#include "slips/ui/FirstPagePrinting.h"
-#include "slips/ui/PatientSlipPrinting.h"
-#include "templates/ui/TemplatePrinting.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,14 +31,13 @@ namespace his::cards {
 
 namespace {
 
-QDate healthToday() { return hisDb().serverNow().date(); }
-
 HealthCardWindowPolicy healthCardPolicy()
 {
     HealthCardWindowPolicy p{"frmMZSF_BuyCardInfo_XMJKK", {"rbZSKJK", "rbLSKJK", "rbWYKJK"}, "外院卡建卡(&W)", "edBRCSRQ",
                              "姓    名", "性    别", "年    龄", "邮      编", "关    系"};
     p.monthsStartAtZero = true;
     p.ageOnlyWidth = 60;
+    p.recordBooks = RecordBookFormats::NoFirstPageFile;
     return p;
 }
 
@@ -55,42 +50,18 @@ TfrmMZSF_BuyCardInfo_XMJKK::TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent) : Health
     rbWYKJK = m_kinds[2];
     edBRCSRQ = m_birth;
 
-    auto* account = new QGroupBox(S("病人账户信息(&G)"), this);
-    auto* a = new QGridLayout(account);
-    edJFLBMC = cardList(account, "edJFLBMC", {});
-    edBJJE00 = cardLine(account, "edBJJE00");
-    edTYJE00 = cardLine(account, "edTYJE00");
-    edYXQFJE = cardLine(account, "edYXQFJE");
-    for (QLineEdit* e : {edBJJE00, edTYJE00, edYXQFJE}) {
-        e->setReadOnly(true);
-        e->setText(S("0"));
-    }
-    edYJJE00 = cardLine(account, "edYJJE00");
-    rbCash00 = new QRadioButton(S("现金(&X)"), account);
-    rbCash00->setObjectName(S("rbCash00"));
-    rbCash00->setChecked(true);
-    rbYHZZ00 = new QRadioButton(S("转账(&Y)"), account);
-    rbYHZZ00->setObjectName(S("rbYHZZ00"));
+    QGroupBox* account = addAccountBox("现金(&X)", "转账(&Y)");
     edZPH000 = cardLine(account, "edZPH000");
     edZPYH00 = cardLine(account, "edZPYH00");
     edZZDW00 = cardLine(account, "edZZDW00");
     for (QLineEdit* e : {edZPH000, edZPYH00, edZZDW00})
         e->setReadOnly(true);
-    int ar = 0;
-    for (auto [caption, w] : std::initializer_list<std::pair<const char*, QWidget*>>{
+    FieldGrid grid(account, 4);
+    grid.put({
              {"账户类别", edJFLBMC}, {"报警金额", edBJJE00}, {"停用金额", edTYJE00}, {"允许欠费", edYXQFJE}, {"预交金额", edYJJE00},
-             {"", rbCash00}, {"", rbYHZZ00}, {"支票号", edZPH000}, {"开户银行", edZPYH00}, {"转账单位", edZZDW00}}) {
-        a->addWidget(new QLabel(S(caption), account), ar / 4, (ar % 4) * 2);
-        a->addWidget(w, ar / 4, (ar % 4) * 2 + 1);
-        ++ar;
-    }
-    addAccountBox(account);
+             {"", rbCash00}, {"", rbYHZZ00}, {"支票号", edZPH000}, {"开户银行", edZPYH00}, {"转账单位", edZZDW00}});
     finishBody();
 
-    const auto guarded = [this](auto f) { return [this, f] { ui::guard(this, [&] { f(); }); }; };
-    connect(BtnConfirm, &QPushButton::clicked, this, guarded([this] { BtnConfirmClick(); }));
-    for (QRadioButton* r : {rbCash00, rbYHZZ00})
-        connect(r, &QRadioButton::clicked, this, guarded([this] { payKindClick(); }));
     connect(edZZDW00, &QLineEdit::textChanged, this, guarded([this] { fieldChanged(); }));
 }
 
@@ -101,7 +72,7 @@ void TfrmMZSF_BuyCardInfo_XMJKK::FormShow()
     db::Connection& db = hisDb();
     m_settings = HealthCardSettings::load();
     m_filling = true;
-    edBRCSRQ->setDate(healthToday());
+    edBRCSRQ->setDate(serverToday());
     loadBody(db);
     ckGetBLF000->setChecked(session::parameterValue(S("SF_SYDJSBBGBF"), S("N")).trimmed() == u"Y");
     m_filling = false;
@@ -138,18 +109,16 @@ void TfrmMZSF_BuyCardInfo_XMJKK::fieldChanged()
         return;
     if (!edBRLL00_2->hasFocus() && !edBRYY00_2->hasFocus()) {
         const QSignalBlocker b(edBRLL00_2);
-        edBRLL00_2->setText(QString::number(healthToday().year() - edBRCSRQ->date().year()));
+        edBRLL00_2->setText(QString::number(serverToday().year() - edBRCSRQ->date().year()));
     }
-    BtnConfirm->setEnabled(!edBRXM00->text().trimmed().isEmpty() && !edBRXB00->currentText().trimmed().isEmpty()
-                           && !edBRBLH0->text().trimmed().isEmpty() && !edBRFBMC->text().trimmed().isEmpty()
-                           && !edYJJPJH->text().trimmed().isEmpty());
+    BtnConfirm->setEnabled(readyToConfirm());
 }
 
 void TfrmMZSF_BuyCardInfo_XMJKK::birthDateChanged()
 {
     if (m_filling || edBRLL00_2->hasFocus() || edBRYY00_2->hasFocus())
         return;
-    const YearsMonths age = MonthsOfAge(edBRCSRQ->date(), healthToday());
+    const YearsMonths age = MonthsOfAge(edBRCSRQ->date(), serverToday());
     const QSignalBlocker a(edBRLL00_2), b(edBRYY00_2);
     edBRLL00_2->setText(QString::number(age.years));
     edBRYY00_2->setText(QString::number(age.months));
@@ -244,17 +213,7 @@ void TfrmMZSF_BuyCardInfo_XMJKK::BtnConfirmClick()
     DepositDocNo = out.save.depositDocNo;
     if (Money::parse(f.base.deposit.trimmed()).value_or(Money()) > Money())
         printDepositSlip(f.base, out.save, out.cardNo);
-    if (session::parameterValue(S("SF_MZBLH0")).trimmed() == u"1") {
-        if (session::parameterValue(S("SF_PRINTBLSYZDY"), S("0")).trimmed().toInt() >= 1)
-            templates::PrintMedicalRecordFirstPageTemplate(f.base.recordNo.trimmed(), this);
-        else if (session::parameterValue(S("SF_MZBLSYGS")).trimmed() != u"1")
-            slips::PrintMedicalRecordCover(f.base.name.trimmed(), f.base.sex,
-                                           common::YmdToChineseDate(f.base.birthDate.toString(S("yyyyMMdd"))), f.base.recordNo.trimmed(),
-                                           f.base.marital, f.base.contactPhone, this);
-        else if (ckGetBLF000->isChecked())
-            slips::PrintFirstPageOverprint({f.base.recordNo.trimmed(), f.base.name.trimmed(), f.base.sex, edBRLL00_2->text(), f.base.marital,
-                                            f.base.occupation, f.base.unitName});
-    }
+    printRecordBook(f.base);
     if (m_kind != HealthCardKind::Outside)
         interfaces::SubmitCitizenInfo(ask, db, out.cardNo, 0);
     close();

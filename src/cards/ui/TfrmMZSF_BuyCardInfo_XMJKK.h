@@ -13,7 +13,7 @@ public:
     explicit TfrmMZSF_BuyCardInfo_XMJKK(QWidget* parent = nullptr);
     ~TfrmMZSF_BuyCardInfo_XMJKK() override;
 
-    void BtnConfirmClick();
+    void BtnConfirmClick() override;
     HealthCardForm form() const;
 
     QRadioButton *rbZSKJK, *rbLSKJK, *rbWYKJK;

@@ -396,7 +396,7 @@ void TfrmMZSF_ShowPsnInfo::FetchInsuranceInfo()
     }
     interfaces::InsuranceReply reply;
     const auto timer = rural ? interfaces::SplashTimer::Timer_GH00 : interfaces::SplashTimer::Timer_GouKa;
-    const bool taken = interfaces::WaitForInsuranceReplyKeepingBalance(timer, reply, this) == interfaces::mrOk;
+    const bool taken = interfaces::WaitForInsuranceReply(timer, reply, this) == interfaces::mrOk;
     if (taken) {
         m_reply = reply;
         edYBICKH->setText(reply.cardNo.trimmed());

@@ -533,6 +533,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
     SettlementNo = 0;
     PaymentDocNo = 0;
     CashDue = Money();
+    m_insAccountBalance.reset();
     const QString rxList = listOf(bill.rxNumbers());
     const QString orderList = listOf(bill.orderNumbers());
 
@@ -922,6 +923,7 @@ bool ChargeSave::settleCash(SaveRun& run)
             out.focus = ChargeFocus::Grid;
             return false;
         }
+        m_insAccountBalance = interfaces::ReportedAccountBalance(m_insured->LastReply);
     }
 
     const db::ResultSet booked =
@@ -1017,8 +1019,10 @@ void PrintSplitInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, qint64 s
 }
 
 // PrintSettlementInvoices: the e-bill, then the invoice on paper or through the invoicing system.
+// `insAccountBalance`: what the insurer reported at the end of the save, which the invoice shows.
 void PrintSettlementInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, int billServiceMode, qint64 patientId,
-                             qint64 settlementNo, const QString& invoiceNo, const session::Operator& cashier)
+                             qint64 settlementNo, const QString& invoiceNo, const session::Operator& cashier,
+                             const std::optional<Money>& insAccountBalance)
 {
     if (billServiceMode >= 0) {
         const invoice::SettlementBill bill =
@@ -1034,10 +1038,10 @@ void PrintSettlementInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, int
         invoice::InvoicingSystem kp(db, ask, cashier);
         const QString kpInvoiceNo = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
         kp.TransferInvoiceToInvoicingSystem(session::gKpInvoiceTypeCode, kpInvoiceNo, int(session::gKpTransferPrintMode),
-                                            settlementNo);
+                                            settlementNo, Money(), insAccountBalance);
         return;
     }
-    desk.printInvoices(settlementNo);
+    desk.printInvoices(settlementNo, insAccountBalance);
 }
 
 } // namespace
@@ -1101,11 +1105,16 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
             if (session::gPrintSettlementMode == u"N" && !insuranceReg.isEmpty() && insuranceReg != u"0"
                 && !m_form.notSendToInsurer && !m_scheme.insurerApart) {
                 // The client shows the card's balance before the insurer's invoice.
-                interfaces::RequestRegistrationCardSwipe(m_ask, v.RuralCoopFlag, v.PatientId, v.PatientInsCardNo, v.PatientInsId);
+                const interfaces::InsuranceReply swipe =
+                    interfaces::RequestRegistrationCardSwipe(m_ask, v.RuralCoopFlag, v.PatientId, v.PatientInsCardNo, v.PatientInsId);
+                if (const std::optional<Money> balance = interfaces::ReportedAccountBalance(swipe))
+                    m_insAccountBalance = balance;
                 if (session::gPrintInsuranceInvoice == u"1" || interfaces::InsuranceClientSkipsInvoice(v.PatientId))
-                    PrintSettlementInvoices(db, m_ask, m_desk, BillServiceMode, v.PatientId, SettlementNo, m_form.invoiceNo, m_form.cashier());
+                    PrintSettlementInvoices(db, m_ask, m_desk, BillServiceMode, v.PatientId, SettlementNo, m_form.invoiceNo,
+                                            m_form.cashier(), m_insAccountBalance);
             } else if (session::gPrintSettlementMode == u"N") {
-                PrintSettlementInvoices(db, m_ask, m_desk, BillServiceMode, v.PatientId, SettlementNo, m_form.invoiceNo, m_form.cashier());
+                PrintSettlementInvoices(db, m_ask, m_desk, BillServiceMode, v.PatientId, SettlementNo, m_form.invoiceNo,
+                                        m_form.cashier(), m_insAccountBalance);
             } else if (session::gPrintSettlementMode == u"Y") {
                 m_desk.printSettlementStatement(SettlementNo);
             }

@@ -126,7 +126,9 @@ public:
     // The cash change dialog for the amount.
     virtual void showCashChange(his::Money cash) = 0;
     // The invoice of a settlement, the settlement statement, the prescription and fee lists; may throw.
-    virtual void printInvoices(qint64 settlementNo) = 0;
+    // `insAccountBalance`: what the insurer reported at the end of the save, for the invoice to show
+    // (none: the balance stored with the settlement).
+    virtual void printInvoices(qint64 settlementNo, const std::optional<his::Money>& insAccountBalance) = 0;
     // The invoice row of a split settlement that the invoice values name as the current one.
     virtual void printInvoiceRow(qint64 settlementNo) { (void)settlementNo; }
     virtual void printSettlementStatement(qint64 settlementNo) = 0;
@@ -279,6 +281,7 @@ private:
     InsuredState m_ownInsured;
     InsuredState* m_insured = &m_ownInsured;
     bool m_releaseReserve = false; // the deposit reserve is released in the save (step 18)
+    std::optional<his::Money> m_insAccountBalance; // what the insurer reported last in this save
     SchemeSaveStep m_scheme;
 };
 

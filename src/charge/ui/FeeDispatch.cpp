@@ -143,7 +143,7 @@ bool ReadInsuranceCardForPatient(qint64 patientId, const QString& storedCardNo, 
         return false;
     }
         interfaces::InsuranceReply reply;
-    if (interfaces::WaitForInsuranceReplyKeepingBalance(interfaces::SplashTimer::Timer_GouKa, reply, parent) != interfaces::mrOk)
+    if (interfaces::WaitForInsuranceReply(interfaces::SplashTimer::Timer_GouKa, reply, parent) != interfaces::mrOk)
         return false;
     values.cardNo = reply.cardNo;
     values.name = reply.name;

@@ -82,10 +82,12 @@ void FeeWindowDesk::showCashChange(his::Money cash)
     ui::runModal(dialog);
 }
 
-void FeeWindowDesk::printInvoices(qint64 settlementNo)
+void FeeWindowDesk::printInvoices(qint64 settlementNo, const std::optional<his::Money>& insAccountBalance)
 {
     // A cash settlement ("0"), under the serial its invoice was given.
-    invoice::PrintSettlementInvoices(invoice::SettlementInvoiceSerial(settlementNo), S("0"), settlementNo);
+    invoice::SettlementEnding ending;
+    ending.insAccountBalance = insAccountBalance;
+    invoice::PrintSettlementInvoices(invoice::SettlementInvoiceSerial(settlementNo), S("0"), settlementNo, ending);
 }
 
 void FeeWindowDesk::printInvoiceRow(qint64 settlementNo)
@@ -172,7 +174,7 @@ void FeeWindowDesk::notBuiltYet(const QString& what)
 
 int FeeWindowDesk::waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply)
 {
-    return interfaces::WaitForInsuranceReplyKeepingBalance(timer, reply, &m_window);
+    return interfaces::WaitForInsuranceReply(timer, reply, &m_window);
 }
 
 bool FeeWindowDesk::selectItems(const interfaces::ItemSelectionSetup& setup, qint64& newRunId)

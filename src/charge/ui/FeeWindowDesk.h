@@ -18,7 +18,7 @@ public:
     bool takeDeposit(qint64 patientId) override;
     bool pay(const PaymentRequest& request, db::SaveScope& scope) override;
     void showCashChange(his::Money cash) override;
-    void printInvoices(qint64 settlementNo) override;
+    void printInvoices(qint64 settlementNo, const std::optional<his::Money>& insAccountBalance) override;
     void printInvoiceRow(qint64 settlementNo) override;
     void printSettlementStatement(qint64 settlementNo) override;
     void printPrescriptionList(qint64 settlementNo, const QString& registrationNo) override;

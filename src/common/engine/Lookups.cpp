@@ -143,9 +143,11 @@ QString GetTimePeriodName(const QString& hhmm)
     return {};
 }
 
-RegistrationQueue GetRegistrationQueue(const QString& registrationNo)
+RegistrationQueue GetRegistrationQueue(const QString& registrationNo) { return GetRegistrationQueue(hisDb(), registrationNo); }
+
+RegistrationQueue GetRegistrationQueue(db::Connection& db, const QString& registrationNo)
 {
-    const db::ResultSet rows = hisDb().query(
+    const db::ResultSet rows = db.query(
         QStringLiteral("SELECT A.HZSJD0, B.HZXHMC, A.HZLB00, A.GHLB00, A.GHSJ00 FROM SF_BRXXB0 A "
                        "JOIN SF_HZBR00 B ON A.GHH000 = B.GHH000 WHERE A.GHH000 = :ghh LIMIT 1"),
         {{QStringLiteral("ghh"), registrationNo}});

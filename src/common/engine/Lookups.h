@@ -38,6 +38,8 @@ struct RegistrationQueue {
     QString queue;   // "(上午优00012)"; empty without a queue number
 };
 RegistrationQueue GetRegistrationQueue(const QString& registrationNo);
+// The same on the caller's connection (a station of its own, not "His_DB").
+RegistrationQueue GetRegistrationQueue(db::Connection& db, const QString& registrationNo);
 // The serial of a patient's public-expense cost list.
 struct PublicMedicalSerial {
     QString serial;                       // empty at a site that keeps no list

@@ -35,7 +35,6 @@ int gCurrentReaderIndex = 0;
 QString gCardNo;
 QString gCardNoCopy;
 QString gCardMode;
-QString gInsClientRunning;
 
 void resetCardValues()
 {
@@ -47,8 +46,7 @@ void resetCardValues()
     gCardTypeNames.clear();
     gCardReaderPort = 0;
     gCurrentReaderIndex = 0;
-    for (QString* v : {&gCardReaderType, &gCardNo, &gCardNoCopy,
-                       &gCardMode, &gInsClientRunning})
+    for (QString* v : {&gCardReaderType, &gCardNo, &gCardNoCopy, &gCardMode})
         v->clear();
 }
 
@@ -371,8 +369,8 @@ bool ReadIcCard(const QString& kindFilter, QString& cardKind)
             const bool clientSwipe2 =
                 ((gCardReaderType == u"YKT-1B1" || gCardReaderType == u"YKT-1") &&
                  (kind == u"YB-FZYB" || kind == u"YB-FJYB" || kind == u"YB-MTYB")) ||
-                (kind == u"YB-LYYB" && gInsClientRunning == u"Y" && session::gCardReaderAutoO == u"0");
-            const bool clientSwipe3 = (kind == u"YB-SFZH" || kind == u"YB-NPYB") && gInsClientRunning == u"Y" &&
+                (kind == u"YB-LYYB" && InsuranceClientFoundRunning() && session::gCardReaderAutoO == u"0");
+            const bool clientSwipe3 = (kind == u"YB-SFZH" || kind == u"YB-NPYB") && InsuranceClientFoundRunning() &&
                                       session::gCardReaderAutoO == u"1" && lastReader;
             try {
                 if (clientSwipe2 || clientSwipe3) {

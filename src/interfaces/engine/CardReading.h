@@ -31,7 +31,6 @@ extern int gCurrentReaderIndex;
 extern QString gCardNo;                             // card number (ICKH00)
 extern QString gCardNoCopy;                         // the chip's inner number (ICKNBH)
 extern QString gCardMode;                           // "ICK" IC card, "CK" magnetic card
-extern QString gInsClientRunning;                   // "Y" when the insurance client was found running
 
 void resetCardValues();
 

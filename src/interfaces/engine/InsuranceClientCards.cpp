@@ -90,6 +90,16 @@ private:
     bool swipe(const QString& mode, QString& out1, QString& out2);
 };
 
+// What the last look for the clients found.
+struct ClientPresence {
+    bool insuranceRunning = false;
+};
+ClientPresence& clientPresence()
+{
+    static ClientPresence presence;
+    return presence;
+}
+
 std::function<bool(const QString&)> g_probe;
 std::function<bool(SplashTimer, InsuranceReply&)> g_wait;
 InsuranceClientCards* g_service = nullptr;
@@ -114,7 +124,7 @@ bool FileClientCards::readCard(const QString& mode, QString& out1, QString& out2
 {
     out1.clear();
     out2.clear();
-    const bool insRunning = gInsClientRunning == u"Y";
+    const bool insRunning = InsuranceClientFoundRunning();
     const bool railRunning = gRailwayClientRunning == u"Y";
     if (insRunning)
         insuranceClientLink().removeExchangeFiles(session::loginIni.insuranceClient.defaultDir);
@@ -144,7 +154,7 @@ bool FileClientCards::readCard(const QString& mode, QString& out1, QString& out2
 
 bool FileClientCards::release()
 {
-    if (gInsClientRunning == u"Y" && session::loginIni.insuranceClient.cardPortInUse == u"1") {
+    if (InsuranceClientFoundRunning() && session::loginIni.insuranceClient.cardPortInUse == u"1") {
         const std::optional<QStringList> reply = loadReplyRetrying(session::loginIni.insuranceClient.defaultDir, {200});
         if (!reply) {
             session::gCardPortInUse = QStringLiteral("0");
@@ -255,8 +265,14 @@ QString InsuranceSubCentreName(const InsuranceReply& reply)
     return proc.str(QStringLiteral("FZXMC0")).trimmed();
 }
 
+bool InsuranceClientFoundRunning()
+{
+    return clientPresence().insuranceRunning;
+}
+
 void resetInsuranceClientCards()
 {
+    clientPresence() = {};
     gRailwayClientRunning = QStringLiteral("N");
 }
 
@@ -306,7 +322,7 @@ void PauseMs(int ms)
 bool InsuranceClientRunning(const QString& windowClass)
 {
     const bool running = insuranceClientCards().clientRunning(windowClass);
-    gInsClientRunning = running ? QStringLiteral("Y") : QStringLiteral("N");
+    clientPresence().insuranceRunning = running;
     return running;
 }
 

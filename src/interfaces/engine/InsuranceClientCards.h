@@ -31,8 +31,10 @@ void setInsuranceClientCards(InsuranceClientCards* service);
 extern QString gRailwayClientRunning;
 void resetInsuranceClientCards();
 
-// Asks whether the client runs; sets gInsClientRunning to "Y" or "N".
+// Asks whether the client runs; the answer is kept until the next look or reset.
 bool InsuranceClientRunning(const QString& windowClass);
+// What the last look found: false before the first and after a reset.
+bool InsuranceClientFoundRunning();
 // Reads through the client; mode "0" succeeding sets gCardPortInUse to "0".
 bool ReadCardThroughInsuranceClient(const QString& mode, QString& cardNo, QString& id);
 

@@ -266,16 +266,12 @@ QString PadTimeDigits(const QString& text)
     return QStringLiteral("01:00:00");
 }
 
-QString gInsAccountBalance;
-
-void NoteInsuranceAccountBalance(const InsuranceReply& reply)
+std::optional<Money> ReportedAccountBalance(const InsuranceReply& reply)
 {
-    gInsAccountBalance = reply.accountBalance;
-}
-
-void resetInsuranceValues()
-{
-    gInsAccountBalance.clear();
+    const ReplyNumber read = ReadReplyNumber(reply.accountBalance);
+    if (read.kind != ReplyNumber::Amount)
+        return std::nullopt;
+    return read.amount;
 }
 
 } // namespace his::interfaces

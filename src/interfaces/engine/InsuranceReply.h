@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <optional>
 
 namespace his::db {
 class StoredProc;
@@ -162,12 +163,8 @@ enum class ReplyBinding {
 // and texts) into the procedure's parameters; the caller binds the document numbers and balances.
 void BindInsuranceReply(db::StoredProc& proc, const InsuranceReply& reply, ReplyBinding binding);
 
-// State kept between replies: the personal account balance (grzhye) the client reported last,
-// which the next invoice prints (and then clears). The windows' waits note it.
-extern QString gInsAccountBalance;
-// Keeps the balance of a reply that was read.
-void NoteInsuranceAccountBalance(const InsuranceReply& reply);
-// The state above back to its start (tests).
-void resetInsuranceValues();
+// The personal account balance (grzhye) a reply reported, which the invoice printed after it
+// shows; none when the reply carries no amount there.
+std::optional<Money> ReportedAccountBalance(const InsuranceReply& reply);
 
 } // namespace his::interfaces

@@ -145,15 +145,4 @@ int WaitForInsuranceReply(SplashTimer timer, InsuranceReply& reply, QWidget* par
     return result;
 }
 
-int WaitForInsuranceReplyKeepingBalance(SplashTimer timer, InsuranceReply& reply, QWidget* parent)
-{
-    TfrmMZSF_Splash dialog(parent);
-    dialog.EnableTimer(timer);
-    const int result = ui::runModal(dialog);
-    reply = dialog.reply();
-    if (dialog.replyRead())
-        NoteInsuranceAccountBalance(reply);
-    return result;
-}
-
 } // namespace his::interfaces

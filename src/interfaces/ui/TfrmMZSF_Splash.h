@@ -61,8 +61,5 @@ extern TfrmMZSF_Splash* frmMZSF_Splash;  // the wait window of an insurance exch
 // The caller's whole wait: creates the dialog, enables the operation's timer and runs it modally;
 // the reply read goes into `reply`.
 int WaitForInsuranceReply(SplashTimer timer, InsuranceReply& reply, QWidget* parent = nullptr);
-// The same, and the balance of a reply that was read is kept for the next invoice
-// (gInsAccountBalance).
-int WaitForInsuranceReplyKeepingBalance(SplashTimer timer, InsuranceReply& reply, QWidget* parent = nullptr);
 
 } // namespace his::interfaces

@@ -9,7 +9,6 @@
 #include "session/LoginIni.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
-#include "interfaces/engine/InsuranceReply.h"
 
 #include <QDateTime>
 #include <stdexcept>
@@ -587,10 +586,8 @@ void InvoiceContent::insuredAmountLabels(FillRun& f, bool insuredId)
         f.set("qrlbSBTCJJ", GetInsuranceInvoiceAmount(m_db, S("2"), r.settlementNo));
     }
     if (insuredId && chargeParameters.invoice.invoicePrintsInsAccountBalance) {
-        if (interfaces::gInsAccountBalance.trimmed().isEmpty())
-            interfaces::gInsAccountBalance = fmt(r.money("YBZHYE"));
-        const QString balance = interfaces::gInsAccountBalance.trimmed();
-        bool show = !balance.isEmpty();
+        const QString balance = fmt(f.ending.insAccountBalance.value_or(r.money("YBZHYE")));
+        bool show = true;
         if (show && f.std_ && chargeParameters.invoice.xnhbrbxsybzhje != u"N") {
             show = false;
             if (chargeParameters.invoice.xnhbrbxsybzhje == u"Y") {

@@ -222,10 +222,11 @@ QString InvoicingSystem::GetInvoicingCurrentNo(const QString& typeCode)
 QString InvoicingSystem::GetInvoicingCardNo() { return invoicingLibrary().cardNo(); }
 
 bool InvoicingSystem::TransferInvoiceToInvoicingSystem(const QString& typeCode, const QString& invoiceNo, int printMode,
-                                                       qint64 settlementNo, Money depositRefund)
+                                                       qint64 settlementNo, Money depositRefund,
+                                                       std::optional<Money> insAccountBalance)
 {
     try {
-        const QString data = BuildInvoicingText(m_db, m_ask, settlementNo, m_operator.name, depositRefund);
+        const QString data = BuildInvoicingText(m_db, m_ask, settlementNo, m_operator.name, depositRefund, insAccountBalance);
         if (data.isEmpty() || invoiceNo.isEmpty()) {
             // Nothing is sent empty; the row lets the re-transfer window send it again.
             LogInvoicingTransfer(typeCode, invoiceNo, S("0"), settlementNo, S("0"), {});

@@ -5,6 +5,7 @@
 #include "session/Operator.h"
 
 #include <QString>
+#include <optional>
 #include <functional>
 #include <memory>
 
@@ -67,9 +68,11 @@ public:
     QString GetInvoicingCardNo();
     // True when the invoicing system issued the invoice. Nothing empty is sent: an empty number or
     // data text is logged as failed, for the re-transfer window.
-    // `depositRefund`: what a clearing settlement paid back before its invoice.
+    // `depositRefund`: what a clearing settlement paid back before its invoice; `insAccountBalance`:
+    // what the insurer reported at the end of the save (none: the stored balance).
     bool TransferInvoiceToInvoicingSystem(const QString& typeCode, const QString& invoiceNo, int printMode,
-                                          qint64 settlementNo, Money depositRefund = Money());
+                                          qint64 settlementNo, Money depositRefund = Money(),
+                                          std::optional<Money> insAccountBalance = std::nullopt);
     bool VoidInvoiceInInvoicingSystem(const QString& typeCode, const QString& invoiceNo, qint64 settlementNo);
     // One row of sf_zrkpqk, in a save of its own after the caller's.
     void LogInvoicingTransfer(const QString& typeCode, const QString& invoiceNo, const QString& state,

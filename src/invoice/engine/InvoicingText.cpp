@@ -2,7 +2,6 @@
 
 #include "common/engine/Lookups.h"
 #include "platform/core/Text.h"
-#include "interfaces/engine/InsuranceReply.h"
 #include "platform/db/Connection.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
@@ -80,7 +79,7 @@ InvoicingTextSources& invoicingTextSources()
 }
 
 QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, const QString& operatorName,
-                           Money depositRefund)
+                           Money depositRefund, std::optional<Money> insAccountBalance)
 {
     using namespace session;
     const InvoicingTextSources& sources = invoicingTextSources();
@@ -127,14 +126,9 @@ QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, co
     add("保险号=", insId);
     add("医保流水号=", col("YBGHH0"));
     text += S("ICK状态=正常") + Tab;
-    QString& balance = interfaces::gInsAccountBalance;
-    if (!balance.trimmed().isEmpty()) {
-        if (feeClass != u"3")
-            balance = S("0.00");
-    } else {
-        balance = col.money("YBZHYE").toString(2);
-    }
-    add("帐户余额=", balance.trimmed());
+    // A balance the insurer reported is shown only for insured patients; without one, the stored.
+    const Money balance = !insAccountBalance ? col.money("YBZHYE") : feeClass != u"3" ? Money() : *insAccountBalance;
+    add("帐户余额=", balance.toString(2));
     if (regional && chargeParameters.invoice.xmfpsfxsyjjze == u"Y")
         add("预交金总额=", common::GetDepositTotalUntil(QString::number(patientId), col("JZRQ00") + col("JZSJ00")));
     add("帐户支付=", col.number("GRZHZF"));

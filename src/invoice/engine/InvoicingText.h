@@ -30,9 +30,10 @@ struct InvoicingTextSources {
 InvoicingTextSources& invoicingTextSources();
 
 // The data text of a settlement issued by `operatorName`, with the deposit refund its clearing paid
-// out before the invoice (0 when none); empty after telling the operator when the invoice or its
-// items are missing. Database errors reach the caller.
+// out before the invoice (0 when none) and the insurance account balance the insurer reported at
+// the end of the save (none: the stored one); empty after telling the operator when the invoice or
+// its items are missing. Database errors reach the caller.
 QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, const QString& operatorName,
-                           Money depositRefund = Money());
+                           Money depositRefund = Money(), std::optional<Money> insAccountBalance = std::nullopt);
 
 } // namespace his::invoice

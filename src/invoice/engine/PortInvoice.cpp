@@ -1,7 +1,6 @@
 #include "PortInvoice.h"
 
 #include "common/engine/MoneyConversions.h"
-#include "interfaces/engine/InsuranceReply.h"
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
@@ -69,7 +68,7 @@ std::optional<std::vector<PortPage>> PortInvoice::InvoicePages(const QString& se
     if (accountClass == 0)
         record = record.trimmed() + S("(现金结算)");
     const QString date = h.str(u"JZRQ00");
-    const QString balance = interfaces::gInsAccountBalance.trimmed();
+    const QString balance = m_insAccountBalance ? m_insAccountBalance->toString(2) : QString();
     const QString fund = insured && !h.money(u"SBTCJJ").isZero()
                              ? S("商保基金支付:") + portUnitText(h.money(u"SBTCJJ"), chargeParameters.insurance.moneyRoundFormat) + S("元")
                              : QString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Ask.h"
+#include "platform/core/Money.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +25,12 @@ public:
     // Writes the pages of one invoice; throws std::runtime_error when the port fails.
     using Writer = std::function<void(const std::vector<PortPage>& pages)>;
 
-    PortInvoice(db::Connection& db, Ask& ask, Writer writer) : m_db(db), m_ask(ask), m_write(std::move(writer)) {}
+    // `insAccountBalance`: what the insurer reported at the end of the save printed; none prints no
+    // balance line.
+    PortInvoice(db::Connection& db, Ask& ask, Writer writer, std::optional<Money> insAccountBalance = std::nullopt)
+        : m_db(db), m_ask(ask), m_write(std::move(writer)), m_insAccountBalance(insAccountBalance)
+    {
+    }
 
     // Every invoice of a settlement, one after the other.
     void PrintSettlementInvoicesToPort(const QString& serial, const QString& settleKind, qint64 settlementNo);
@@ -40,6 +46,7 @@ private:
     db::Connection& m_db;
     Ask& m_ask;
     Writer m_write;
+    std::optional<Money> m_insAccountBalance;
 };
 
 } // namespace his::invoice

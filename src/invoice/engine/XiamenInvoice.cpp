@@ -3,7 +3,6 @@
 #include "InvoiceContent.h"
 #include "common/engine/Lookups.h"
 #include "common/engine/MoneyConversions.h"
-#include "interfaces/engine/InsuranceReply.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
@@ -146,8 +145,8 @@ std::optional<XiamenSheet> XiamenInvoice::fill(bool preview, qint64 settlementNo
     if (!xmBlankOrZero(insuranceNo) || r.str(u"FBBH00").trimmed() == u"3") {
         set("qrlbbckbcs", S("就诊次数:") + QString::number(r.integer(u"BCKBCS")));
         set("qrlbSBTCJJ", GetInsuranceInvoiceAmount(m_db, S("5"), jz));
-        if (!xmBlankOrZero(insuranceNo) && !interfaces::gInsAccountBalance.trimmed().isEmpty())
-            set("qrlbYBZHYE", S("医保账户余额:") + interfaces::gInsAccountBalance.trimmed());
+        if (!xmBlankOrZero(insuranceNo) && m_insAccountBalance)
+            set("qrlbYBZHYE", S("医保账户余额:") + m_insAccountBalance->toString(2));
         total = xmRoundTo(r.money(u"BRZJE0"), chargeParameters.insurance.moneyRoundFormat);
         // One rule on both paths: the commercial line only when commercial insurance paid.
         if (!r.money(u"SYBXZF").isZero()) {

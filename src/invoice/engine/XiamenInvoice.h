@@ -42,12 +42,18 @@ QStringList XiamenMemoLines(const QStringList& cells);
 // form. Refusals go to the Ask and give nothing.
 class XiamenInvoice {
 public:
-    XiamenInvoice(db::Connection& db, Ask& ask) : m_db(db), m_ask(ask) {}
+    // `insAccountBalance`: what the insurer reported at the end of the save printed; none prints no
+    // balance line.
+    XiamenInvoice(db::Connection& db, Ask& ask, std::optional<Money> insAccountBalance = std::nullopt)
+        : m_db(db), m_ask(ask), m_insAccountBalance(insAccountBalance)
+    {
+    }
     std::optional<XiamenSheet> fill(bool preview, qint64 settlementNo, const QString& mode = {});
 
 private:
     db::Connection& m_db;
     Ask& m_ask;
+    std::optional<Money> m_insAccountBalance;
 };
 
 // The Xiamen invoice certificate's data: the header row, at most sixteen item rows in item-code

@@ -5,7 +5,6 @@
 #include "TFormRpPreview.h"
 #include "TfrmSelectButton.h"
 #include "cards/ui/CardNoEntry.h"
-#include "interfaces/engine/InsuranceReply.h"
 #include "invoice/engine/SettlementStatement.h"
 #include "platform/core/Workstation.h"
 #include "platform/db/Connection.h"
@@ -268,8 +267,6 @@ void InvoicePrinter::printInvoice(bool newFormat, const QString& serial, const Q
     printing::printJob(layout.build(), invoiceJob());
     // Only a real print marks the pharmacy queue.
     MarkPharmacyQueue(hisDb(), sheet->queueRows);
-    if (sheet->layout.standard())
-        interfaces::gInsAccountBalance.clear();
 }
 
 void InvoicePrinter::fullCopy(bool newFormat, const QString& serial, const QString& settleKind, qint64 invoiceNo)
@@ -366,7 +363,8 @@ void InvoicePrinter::PrintInvoiceFr3(const QString& serial, bool preview, qint64
 void InvoicePrinter::xiamenInvoice(bool preview, const QString& mode, qint64 settlementNo)
 {
     ui::DialogAsk ask(m_parent);
-    const std::optional<XiamenSheet> sheet = XiamenInvoice(hisDb(), ask).fill(preview, settlementNo, mode);
+    const std::optional<XiamenSheet> sheet =
+        XiamenInvoice(hisDb(), ask, m_ending.insAccountBalance).fill(preview, settlementNo, mode);
     if (!sheet)
         return;
     XiamenLayoutForm form(preview);
@@ -481,7 +479,7 @@ void InvoicePrinter::guangzhouTemplateInvoice(const QString& settlementNo, const
 void InvoicePrinter::portInvoice(const QString& serial, qint64 invoiceId)
 {
     ui::DialogAsk ask(m_parent);
-    PortInvoice(hisDb(), ask, writePortPages).PrintInvoiceToPort(serial, invoiceId);
+    PortInvoice(hisDb(), ask, writePortPages, m_ending.insAccountBalance).PrintInvoiceToPort(serial, invoiceId);
 }
 
 void InvoicePrinter::splitWindow(const QString& serial, qint64 settlementNo)

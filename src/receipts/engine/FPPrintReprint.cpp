@@ -3,7 +3,6 @@
 #include "invoice/engine/EBillService.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "invoice/engine/SelfServiceOperators.h"
-#include "interfaces/engine/InsuranceReply.h"
 #include "platform/core/Text.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/StoredProc.h"
@@ -256,7 +255,6 @@ std::optional<int> InvoiceReprint::checked(const db::Row& row, bool selfService,
         m_ask.tell(S("错误"), S("连接开票软件未成功，请检查系统！"), Icon::Critical);
         return std::nullopt;
     }
-    interfaces::gInsAccountBalance.clear();
     return mode;
 }
 

@@ -68,7 +68,10 @@ public:
     virtual std::optional<RefundApproval> approvalPrompt() = 0;
     virtual void showForm(const QString& caption, const QString& message, const QString& detail) = 0;
     virtual void payOut(const PayoutSetup& setup) = 0;
-    virtual void printInvoice(const QString& serial, const QString& accountClass, qint64 settlementNo) = 0;
+    // `insAccountBalance`: what the insurer reported at the end of the refund, for the invoice to
+    // show (none: the balance stored with the settlement).
+    virtual void printInvoice(const QString& serial, const QString& accountClass, qint64 settlementNo,
+                              const std::optional<Money>& insAccountBalance) = 0;
     // The refund's settlement statement (previewed first unless printed directly), the deposit
     // balance slip of an insured patient whose invoice the insurance client prints, and the
     // prescription list.

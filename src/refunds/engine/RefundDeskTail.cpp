@@ -115,9 +115,11 @@ bool RefundDesk::PrintRefundDocuments(RefundHooks& hooks, const InsuredVisit& vi
     }
     bool printed = false;
     bool invoices = true;
+    std::optional<Money> insAccountBalance;
     if (insuredHere) {
         printQuietly([&] {
-            interfaces::RequestRegistrationCardSwipe(m_ask, visit.ruralFlag, PatientId, visit.cardNo, visit.personId);
+            insAccountBalance = interfaces::ReportedAccountBalance(
+                interfaces::RequestRegistrationCardSwipe(m_ask, visit.ruralFlag, PatientId, visit.cardNo, visit.personId));
         });
         if (session::gPrintInsuranceInvoice != u"1" && !interfaces::InsuranceClientSkipsInvoice(PatientId)) {
             if (!m_ask.yes(S("预交金余额打印"), S("是否要打印该医保病人的预交金余额吗?\n\r若要打印预交金余额,请重新放入发票!")))
@@ -137,10 +139,10 @@ bool RefundDesk::PrintRefundDocuments(RefundHooks& hooks, const InsuredVisit& vi
             if (toInvoicing) {
                 const QString type = parameter("SF_KP_MZFPDYPLBH", "");
                 kp.TransferInvoiceToInvoicingSystem(type, kp.GetInvoicingCurrentNo(type), parameter("SF_KP_FPZRDYMS", "1").toInt(),
-                                                    NewSettlementNo);
+                                                    NewSettlementNo, Money(), insAccountBalance);
                 break;
             }
-            printQuietly([&] { hooks.printInvoice(invoiceSerial, r.str(u"JFLBID").trimmed(), NewSettlementNo); });
+            printQuietly([&] { hooks.printInvoice(invoiceSerial, r.str(u"JFLBID").trimmed(), NewSettlementNo, insAccountBalance); });
             printed = true;
         }
     }

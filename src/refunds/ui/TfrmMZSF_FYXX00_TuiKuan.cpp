@@ -155,9 +155,12 @@ public:
                         Icon::Warning);
         }
     }
-    void printInvoice(const QString& serial, const QString& accountClass, qint64 settlementNo) override
+    void printInvoice(const QString& serial, const QString& accountClass, qint64 settlementNo,
+                      const std::optional<Money>& insAccountBalance) override
     {
-        invoice::PrintOutpatientInvoice(serial, accountClass, settlementNo);
+        invoice::SettlementEnding ending;
+        ending.insAccountBalance = insAccountBalance;
+        invoice::PrintOutpatientInvoice(serial, accountClass, settlementNo, ending);
     }
     void printStatement(qint64 settlementNo, bool direct) override { PrintRefundStatement(settlementNo, direct, &m_w); }
     void printDepositBalance(const QString& serial, qint64 settlementNo, qint64 patientId) override

@@ -132,7 +132,7 @@ std::vector<slips::RegistrationSlipValues> registrationSlips(db::Connection& db,
             FillRegSlipValues(db, settings, state, entry, regNo, context.operatorBadgeNo, context.today);
         if (const QString taken = savedSlipNumber(db, settlementNo); !taken.isEmpty())
             slip.gRegSlipSerialNo = taken;
-        const common::RegistrationQueue queue = common::GetRegistrationQueue(regNo);
+        const common::RegistrationQueue queue = common::GetRegistrationQueue(db, regNo);
         slip.gRegSlipTime = queue.slot;
         slip.gRegSlipQueueText = queue.queue;
         return slip;
@@ -195,7 +195,6 @@ RegistrationConfirmation ConfirmRegistration(db::Connection& db, Ask& ask, Regis
     const QString doctorNo = e.doctorName.trimmed().isEmpty() ? QString() : e.doctorNo;
     InsuredDesk insured = desk.insured();
     if (e.card && isSet(state.InsPersonId) && context.insAllowArrears) {
-        interfaces::gInsAccountBalance = S("0");
         const std::optional<Money> balance = ReadCardPageInsuranceBalance(ask, state.InsClassCode, e.deptName, insured.wait);
         if (!balance)
             return out;

@@ -768,7 +768,7 @@ InsuredDesk TfrmMZSF_BRGH00::insuredDesk()
 {
     InsuredDesk desk;
         desk.wait = [this](interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) {
-        return interfaces::WaitForInsuranceReplyKeepingBalance(timer, reply, this);
+        return interfaces::WaitForInsuranceReply(timer, reply, this);
     };
     desk.insDeptCode = m_insDeptCode;
     desk.insDoctorCertNo = m_insDoctorCertNo;
@@ -810,7 +810,6 @@ void TfrmMZSF_BRGH00::ApplyRegistrationKind()
 {
     const QString mode = RegistrationCaption(m_state.Mode);
     setWindowTitle(mode);
-    interfaces::gInsAccountBalance = S("0");
     const auto notInsured = [&] {
         m_state.ForgetOtherPatient(true);
         m_state.InsuranceName.clear();

@@ -3,6 +3,7 @@
 #include "StatisticRun.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "server/tables/FeeLines.h"
 #include "session/LoginValues.h"
 
 namespace his::reports {
@@ -151,11 +152,14 @@ CardDepositAccount readCardDepositAccount(db::Connection& db, const ReportInputs
                        {S("lvJSRQ00"), to},
                        {S("lvKSRQSJ"), from + in.fromTime.toString(S("HH:mm:ss"))},
                        {S("lvJSRQSJ"), to + in.toTime.toString(S("HH:mm:ss"))}};
+    // The item's lines of every day up to the end, read day by day, each summed into its part.
     const QString within = S(" AND CZRQ00 >= :lvKSRQ00 AND CZRQ00 <= :lvJSRQ00 AND CZRQ00 || CZSJ00 >= :lvKSRQSJ AND CZRQ00 || CZSJ00 <= :lvJSRQSJ");
     const db::ResultSet r = db.query(
-        S("SELECT (SELECT SUM(HJJE00) FROM SF_FYMX00 WHERE XMBH00 = :lvSFDM AND CZRQ00 <= :lvKSRQ00 AND CZRQ00 || CZSJ00 < :lvKSRQSJ) QQJC00, "
-          "(SELECT SUM(HJJE00) FROM SF_FYMX00 WHERE XMBH00 = :lvSFDM AND HJJE00 > 0") + within + S(") BQZJ00, "
-          "(SELECT SUM(HJJE00) FROM SF_FYMX00 WHERE XMBH00 = :lvSFDM AND HJJE00 < 0") + within + S(") BQJS00"),
+        tables::FeeLines::days({}, S("lvJSRQ00"))
+            + S("SELECT SUM(CASE WHEN CZRQ00 <= :lvKSRQ00 AND CZRQ00 || CZSJ00 < :lvKSRQSJ THEN HJJE00 END) QQJC00, "
+                "SUM(CASE WHEN HJJE00 > 0") + within + S(" THEN HJJE00 END) BQZJ00, "
+                "SUM(CASE WHEN HJJE00 < 0") + within + S(" THEN HJJE00 END) BQJS00 "
+                "FROM FYRQ D JOIN SF_FYMX00 A ON A.CZRQ00 = D.RQ WHERE A.XMBH00 = :lvSFDM"),
         p);
     CardDepositAccount a;
     if (!r.empty()) {

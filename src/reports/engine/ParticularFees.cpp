@@ -3,6 +3,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "server/tables/FeeLines.h"
 
 namespace his::reports {
 
@@ -77,11 +78,12 @@ ParticularFeeSets::Statistic ParticularFeeSets::statistic(const QDate& from, con
     Statistic s;
     const QString dept = ordering ? S("A.KDKS00") : S("A.ZXKS00"), doctor = ordering ? S("A.KDYS00") : S("A.ZXYS00");
     try {
-        s.rows = m_db.query(S("SELECT SUM(A.HJJE00) AS HJJE00, A.XMMC00, B.BMMC00, C.ZWXM00 FROM SF_FYMX00 A JOIN BM_BMBM00 B ON A.%1 = B.BMBH00 "
-                              "JOIN BM_YGBM00 C ON A.%2 = C.YGBH00 WHERE A.CZRQ00 BETWEEN :f AND :t AND A.XMBH00 IN "
-                              "(SELECT SFXMID FROM XT_TSTJXM WHERE BBMC00 = :n AND TJDX00 = :o) "
-                              "GROUP BY A.XMMC00, B.BMMC00, C.ZWXM00 ORDER BY B.BMMC00, C.ZWXM00, A.XMMC00")
-                                .arg(dept.mid(2), doctor.mid(2)),
+        s.rows = m_db.query(tables::FeeLines::days(S("f"), S("t"))
+                                + S("SELECT SUM(A.HJJE00) AS HJJE00, A.XMMC00, B.BMMC00, C.ZWXM00 FROM FYRQ D JOIN SF_FYMX00 A ON A.CZRQ00 = D.RQ "
+                                    "JOIN BM_BMBM00 B ON A.%1 = B.BMBH00 JOIN BM_YGBM00 C ON A.%2 = C.YGBH00 WHERE A.CZRQ00 BETWEEN :f AND :t "
+                                    "AND A.XMBH00 IN (SELECT SFXMID FROM XT_TSTJXM WHERE BBMC00 = :n AND TJDX00 = :o) "
+                                    "GROUP BY A.XMMC00, B.BMMC00, C.ZWXM00 ORDER BY B.BMMC00, C.ZWXM00, A.XMMC00")
+                                      .arg(dept.mid(2), doctor.mid(2)),
                             {{S("f"), from.toString(S("yyyyMMdd"))}, {S("t"), to.toString(S("yyyyMMdd"))}, {S("n"), name}, {S("o"), m_object}});
     } catch (const db::DbError& e) {
         s.ok = false;

@@ -2,6 +2,7 @@
 
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/Payments.h"
 
 namespace his::server {
 
@@ -10,8 +11,9 @@ namespace {
 // SP_SF_GTYBSF00_BCREG0: the railway settlement joins the charge that stored it: its row (the
 // serial of this patient, recorded and not yet charged) takes the settlement number and becomes
 // valid ('1'), and the settlement books the fund and personal-account shares to the account part,
-// leaving the cash share as its cash. A settlement no longer standing (withdrawn meanwhile)
-// refuses the save. Never commits.
+// leaving the cash share as its cash, which is all its payment document's cash row holds: the
+// cashier takes no more. A settlement no longer standing (withdrawn meanwhile) refuses the save.
+// Never commits.
 void joinRailwaySettlement(db::ProcCall& call)
 {
     db::Connection& db = call.db();
@@ -28,6 +30,7 @@ void joinRailwaySettlement(db::ProcCall& call)
              {QStringLiteral("fund"), call.money(QStringLiteral("AD_SBZFJE"))},
              {QStringLiteral("account"), call.money(QStringLiteral("AD_GRZHJE"))},
              {QStringLiteral("jzdh"), jzdh}});
+    tables::Payments::setCashAmount(db, call.integer(QStringLiteral("AD_ZFDJH0")), call.money(QStringLiteral("AD_ZFJE00")));
 }
 
 } // namespace

@@ -210,12 +210,12 @@ bool negateShare(db::Connection& db, qint64 bill, qint64 line, qint64 intoBill, 
     const auto part = [&](const char16_t* c) { return -l.money(c).timesRatio(ratio).rounded(2); };
     const Stamp t = stampNow(db);
     db.exec(Utf8("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, "
-                 "GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, CXBZ00, SFYDJ0, CZRQ00, CZSJ00, CXMXID) SELECT :into, "
-                 ":mxid, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, :sl, :hj, :zf, :jz, :gf, :qzf, ZFBL00, KDKS00, KDYS00, ZXKS00, "
+                 "GFJE00, QZFJE0, JMJE00, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, CXBZ00, SFYDJ0, CZRQ00, CZSJ00, CXMXID) SELECT :into, "
+                 ":mxid, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, :sl, :hj, :zf, :jz, :gf, :qzf, :jm, ZFBL00, KDKS00, KDYS00, ZXKS00, "
                  "ZXYS00, 'C', SFYDJ0, :rq, :sj, MXID00 FROM SF_FYMX00 WHERE DJH000 = :djh AND MXID00 = :id"),
             Binds({{"into", intoBill}, {"mxid", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))}, {"sl", -l.money(u"XMSL00").timesRatio(ratio)},
                    {"hj", part(u"HJJE00")}, {"zf", part(u"ZFJE00")}, {"jz", part(u"JZJE00")}, {"gf", part(u"GFJE00")},
-                   {"qzf", part(u"QZFJE0")}, {"rq", t.date}, {"sj", t.time}, {"djh", bill}, {"id", line}}));
+                   {"qzf", part(u"QZFJE0")}, {"jm", part(u"JMJE00")}, {"rq", t.date}, {"sj", t.time}, {"djh", bill}, {"id", line}}));
     tables::IncomeDays::forgetDay(db, t.date);
     if (ratio >= Money::Scale)
         db.exec(Utf8("UPDATE SF_FYMX00 SET CXBZ00 = 'T' WHERE DJH000 = :djh AND MXID00 = :id"), Binds({{"djh", bill}, {"id", line}}));
@@ -380,10 +380,12 @@ void cancelSettlement(ProcCall& call)
                                              Utf8(" ORDER BY MXID00"),
                                          Binds({{"djh", bill}}))) {
             const qint64 id = l.integer(u"MXID00");
+            // The line open again keeps its reduction: the patient is not asked for it twice.
             db.exec(Utf8("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "
-                         "JZJE00, GFJE00, QZFJE0, ZFBL00, KDKS00, KDYS00, ZXKS00, ZXYS00, CXBZ00, SFYDJ0, CZRQ00, CZSJ00) SELECT :djh, "
-                         ":mxid, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, QZFJE0, ZFBL00, "
-                         "KDKS00, KDYS00, ZXKS00, ZXYS00, CXBZ00, SFYDJ0, CZRQ00, CZSJ00 FROM SF_FYMX00 WHERE DJH000 = :bill AND MXID00 = :id"),
+                         "JZJE00, GFJE00, QZFJE0, JMJE00, JMBZ00, JMSHR0, JMSHID, JMYY00, JMRQ00, ZFBL00, KDKS00, KDYS00, ZXKS00, "
+                         "ZXYS00, CXBZ00, SFYDJ0, CZRQ00, CZSJ00) SELECT :djh, :mxid, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, "
+                         "HJJE00, ZFJE00, JZJE00, GFJE00, QZFJE0, JMJE00, JMBZ00, JMSHR0, JMSHID, JMYY00, JMRQ00, ZFBL00, KDKS00, "
+                         "KDYS00, ZXKS00, ZXYS00, CXBZ00, SFYDJ0, CZRQ00, CZSJ00 FROM SF_FYMX00 WHERE DJH000 = :bill AND MXID00 = :id"),
                     Binds({{"djh", reopened}, {"mxid", db.nextValue(Utf8("SQ_SF_FYMX00_MXID00"))}, {"bill", bill}, {"id", id}}));
             negateShare(db, bill, id, back, Money::Scale);
         }

@@ -423,9 +423,10 @@ CREATE TABLE SF_FYMX00 (
   JMSHID BIGINT,
   JMRQ00 TEXT
 );
-CREATE INDEX IX_SF_FYMX00_DJH000 ON SF_FYMX00 (DJH000);
--- The insured settlement report finds the lowest ordering department of a bill's lines in one probe.
-CREATE INDEX IX_SF_FYMX00_DJH000_KDKS00 ON SF_FYMX00 (DJH000, KDKS00);
+-- A bill's lines; the insured settlement report finds the lowest ordering department of a bill's
+-- lines in one probe, and a save the days of a bill's lines (whose sums it drops) without reading
+-- the lines.
+CREATE INDEX IX_SF_FYMX00_DJH000_KDKS00 ON SF_FYMX00 (DJH000, KDKS00, CZRQ00);
 CREATE SEQUENCE SQ_SF_FYMX00_MXID00;
 
 -- Insurance-class changes of a patient, one row per change.
@@ -1426,8 +1427,10 @@ CREATE TABLE SF_YSRHZ1 (
   JMJE00 MONEY
 );
 CREATE INDEX IX_SF_YSRHZ1_CZRQ00 ON SF_YSRHZ1 (CZRQ00);
--- The particular-fee statistics read a few items' lines of a period.
-CREATE INDEX IX_SF_FYMX00_XMBH00 ON SF_FYMX00 (XMBH00, CZRQ00);
+-- The particular-fee statistics and the card deposit account read a few items' lines day by day.
+-- By day first: a save's lines land among today's entries, not on a page per item over the whole
+-- history.
+CREATE INDEX IX_SF_FYMX00_CZRQ00_XMBH00 ON SF_FYMX00 (CZRQ00, XMBH00);
 -- The doctors' rewards, the cost per visit, the doctor workload and the registrations by
 -- department count a month of registrations from this index alone (an appointment, the branch's
 -- seeing department and the first-visit mark too).

@@ -61,4 +61,11 @@ bool FeeLines::insertOfCatalogueItem(db::Connection& db, qint64 billNo, const Ne
         == 1;
 }
 
+QString FeeLines::days(const QString& from, const QString& to)
+{
+    return u"WITH RECURSIVE FYRQ(RQ) AS (SELECT MIN(CZRQ00) FROM SF_FYMX00%1 UNION ALL "
+           "SELECT (SELECT MIN(CZRQ00) FROM SF_FYMX00 WHERE CZRQ00 > FYRQ.RQ) FROM FYRQ WHERE FYRQ.RQ < :%2) "_s
+        .arg(from.isEmpty() ? QString() : u" WHERE CZRQ00 >= :"_s + from, to);
+}
+
 } // namespace his::tables

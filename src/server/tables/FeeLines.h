@@ -26,6 +26,11 @@ struct FeeLines {
     // The same, of an item of the catalogue (BM_YYSFXM): false, and nothing written, when it has no such item.
     static bool insertOfCatalogueItem(db::Connection& db, qint64 billNo, const New& line, const QString& date,
                                       const QString& time);
+    // A WITH clause naming the days that have lines, FYRQ(RQ), from the day bound to `from` (the
+    // first day of all when empty) until the first day not before the one bound to `to` (a NULL
+    // row may end it): one probe of the index by day each, so a few items' lines of many days are
+    // read by (day, item) instead of by scanning the days' lines.
+    static QString days(const QString& from, const QString& to);
 };
 
 } // namespace his::tables

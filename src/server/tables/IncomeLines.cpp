@@ -96,6 +96,9 @@ Fragment IncomeLines::where(const Filter& f, const QString& tag)
     const auto add = [&w](const QString& sql, db::Params p = {}) { w = w && Fragment{sql, std::move(p)}; };
     const auto name = [&tag](const char* suffix) { return tag + QLatin1String(suffix); };
     w = w && keys(f, QStringLiteral("b.JFLBID"), department(f.basis), tag);
+    // A cash bill reopened from another (its settlement cancelled) is unpaid: no income until it
+    // is settled again, as its cash went back with the cancellation.
+    add(QStringLiteral("NOT (COALESCE(b.JZDH00, 0) = 0 AND COALESCE(b.JFLBID, 0) = 0 AND COALESCE(b.CXDJH0, 0) <> 0)"));
     if (f.feeClass)
         add(QStringLiteral("b.BRFB00 = :") + name("_fb"), {{name("_fb"), *f.feeClass}});
     if (!f.feeClassName.isEmpty())

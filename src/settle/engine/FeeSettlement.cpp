@@ -52,13 +52,17 @@ Money numberOf(const QString& text)
 }
 
 // How a settlement of this kind ends, as its invoice shows it.
-invoice::SettlementEnding EndingOf(SettleKind kind)
+invoice::SettlementEnding EndingOf(SettleKind kind, std::optional<Money> insAccountBalance)
 {
+    invoice::SettlementEnding ending;
     if (kind == SettleKind::Clear)
-        return {false, S("(清账)")};
-    if (kind == SettleKind::ReturnCard)
-        return {true, S("(退卡)")};
-    return {};
+        ending.balanceSuffix = S("(清账)");
+    if (kind == SettleKind::ReturnCard) {
+        ending.returnsCard = true;
+        ending.balanceSuffix = S("(退卡)");
+    }
+    ending.insAccountBalance = insAccountBalance;
+    return ending;
 }
 
 // The shortest decimal form of a number: 2 rather than 2.0.
@@ -431,7 +435,7 @@ void FeeSettlement::resetInsuredArrears()
         const QString unit =
             m_db.queryValue(S("SELECT TYDWMC FROM BM_BRXXB0 WHERE BRID00 = :id"), {{S("id"), patient}}).toString().trimmed();
         const QString privileged = session::parameterValue(S("SF_YBQFTSDWMC"), QString()).trimmed();
-        limit = interfaces::ReadReplyNumber(m_insAccountBalance).amount + session::gCardFeeAmount;
+        limit = m_insAccountBalance.value_or(Money()) + session::gCardFeeAmount;
         if (!privileged.isEmpty() && unit == privileged)
             limit += Money::fromFen(100000);
     }
@@ -494,7 +498,7 @@ SettleOutcome FeeSettlement::settleFees()
     InsuredSettlement insured(m_db, m_account, m_ask, m_desk);
     insured.prepareRequestValues();
     m_insSendsDeptCode = insured.Request.sendsDeptCode;
-    m_insAccountBalance = interfaces::gInsAccountBalance;
+    m_insAccountBalance.reset();
     m_insSerialNo = m_account.feeClass() == 3 ? m_account.insSerialNo() : QString();
     if (!insured.centreCheckPasses()) {
         out.closeWindow = true;
@@ -535,7 +539,7 @@ SettleOutcome FeeSettlement::settleFees()
                     return out;
                 insurerSettled = !insured.SelfPay && insured.InsuranceDocNo != u"0";
                 m_insSerialNo = insured.SelfPay ? QString() : insured.InsSerialNo;
-                m_insAccountBalance = insured.LastReply.accountBalance;
+                m_insAccountBalance = interfaces::ReportedAccountBalance(insured.LastReply);
                 if (insurerSettled) {
                     cashText = insured.CashBalance;
                     transferText = insured.TransferBalance;
@@ -975,8 +979,10 @@ void FeeSettlement::issueSettlementInvoice()
             resetInsuredArrears();
             // The insured visit: the card swipe through the client, and the invoice the client
             // prints itself unless it is told to skip it.
-            interfaces::RequestRegistrationCardSwipe(m_ask, m_account.ruralCoopFlag(), m_account.patientId(),
-                                                    m_account.insCardNo(), m_account.insuranceId());
+            const interfaces::InsuranceReply swipe = interfaces::RequestRegistrationCardSwipe(
+                m_ask, m_account.ruralCoopFlag(), m_account.patientId(), m_account.insCardNo(), m_account.insuranceId());
+            if (const std::optional<Money> balance = interfaces::ReportedAccountBalance(swipe))
+                m_insAccountBalance = balance;
             if (session::gPrintInsuranceInvoice != u"1" && !interfaces::InsuranceClientSkipsInvoice(m_account.patientId())) {
                 if (question(S("预交金余额打印"), S("是否要打印该医保病人的预交金余额吗?\n\r若要打印预交金余额,请重新放入发票!")))
                     m_desk.printDepositBalanceSlip(f.invoiceNo, SettlementNo, m_account.patientId());
@@ -987,9 +993,11 @@ void FeeSettlement::issueSettlementInvoice()
             invoice::InvoicingSystem kp(m_db, m_ask, m_operator);
             const QString current = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
             kp.TransferInvoiceToInvoicingSystem(session::gKpInvoiceTypeCode, current,
-                                                int(session::gKpTransferPrintMode), SettlementNo, m_depositRefund);
+                                                int(session::gKpTransferPrintMode), SettlementNo, m_depositRefund,
+                                                m_insAccountBalance);
         } else {
-            m_desk.printInvoice(PrintPaperInvoice != u"Y" ? S("0") : f.invoiceNo, S("1"), SettlementNo, EndingOf(f.kind));
+            m_desk.printInvoice(PrintPaperInvoice != u"Y" ? S("0") : f.invoiceNo, S("1"), SettlementNo,
+                                EndingOf(f.kind, m_insAccountBalance));
         }
     } catch (const std::exception&) {
     }

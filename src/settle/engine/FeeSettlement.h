@@ -147,7 +147,8 @@ private:
     QString m_insSerialNo;   // the insured visit's serial of this run; empty when none
     Money m_depositRefund;   // what the run's clearing or card return paid out; its invoice carries it
     bool m_insSendsDeptCode = false; // the run's requests carry the department code (ksbm00)
-    QString m_insAccountBalance;     // the personal account balance of the run's last insurance reply
+    // The personal account balance the insurer last reported in this run, which its invoice prints.
+    std::optional<Money> m_insAccountBalance;
 };
 
 // GetOperatorCurrentInvoiceNo: the operator's current invoice number with automatic numbers,

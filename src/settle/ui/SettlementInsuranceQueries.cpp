@@ -20,7 +20,7 @@ void TfrmMZSF_FYJS00::BtLXJKCXClick()
     }
     interfaces::InsuranceReply reply;
     if (!request.written
-        || interfaces::WaitForInsuranceReplyKeepingBalance(interfaces::SplashTimer::Timer_lxsfcx, reply, this) != 1)
+        || interfaces::WaitForInsuranceReply(interfaces::SplashTimer::Timer_lxsfcx, reply, this) != 1)
         return;
     TFrmMZSF_LXYPCX result(this);
     result.ShowResult(m_account->patientId(), reply.chargeStatId);

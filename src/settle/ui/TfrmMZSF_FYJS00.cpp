@@ -541,7 +541,7 @@ public:
 
         int waitInsurance(interfaces::SplashTimer timer, interfaces::InsuranceReply& reply) override
     {
-        return interfaces::WaitForInsuranceReplyKeepingBalance(timer, reply, m_window);
+        return interfaces::WaitForInsuranceReply(timer, reply, m_window);
     }
     void promptInsertCard() override { cards::PromptInsertCard(2); }
     bool selectItems(const interfaces::ItemSelectionSetup& setup, qint64& newRunId) override

@@ -886,5 +886,45 @@ TEST_F(CardIssueConfirmTest, WhatFollowsTheSave)
     }
 }
 
+// What follows a save of the record book: nothing unless the outpatient record is numbered; the
+// site's own template first; else by format, the overprint and the first-page file only for a
+// ticked box, the label for any other format, and for the first-page format too on a desk that
+// has not that file.
+TEST_F(CardIssueConfirmTest, TheRecordBookPrintedByItsParametersAndTheDesksFormats)
+{
+    parameters({{"SF_MZBLH0", "1"}, {"SF_PRINTBLSYZDY", "0"}, {"SF_MZBLSYGS", "1"}});
+    const auto set = [this](const char* numbered, const char* custom, const char* format) {
+        db::SaveScope save(db());
+        for (auto [name, value] : {std::pair{"SF_MZBLH0", numbered}, std::pair{"SF_PRINTBLSYZDY", custom}, std::pair{"SF_MZBLSYGS", format}})
+            db().exec(S("UPDATE XT_XTCS00 SET VALUE0 = :v WHERE NAME00 = :n"), {{S("v"), S(value)}, {S("n"), S(name)}});
+        save.commit();
+        session::gParameter = std::make_unique<session::Tparameter>(db(), S("4"));
+    };
+    using enum RecordBookPrint;
+    struct Case {
+        const char* numbered;
+        const char* custom;
+        const char* format;
+        bool ticked;
+        RecordBookPrint all;              // a desk with every format
+        RecordBookPrint noFirstPageFile;  // a desk without the first page from its file
+    };
+    const Case cases[] = {
+        {"0", "1", "2", true, None, None},
+        {"1", "1", "2", true, Template, Template},
+        {"1", "0", "1", true, Overprint, Overprint},
+        {"1", "0", "1", false, None, None},
+        {"1", "0", "0", false, Cover, Cover},
+        {"1", "0", "2", true, FirstPageFile, Cover},
+        {"1", "0", "2", false, None, Cover},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.numbered) + c.custom + c.format + (c.ticked ? " ticked" : ""));
+        set(c.numbered, c.custom, c.format);
+        EXPECT_EQ(ChooseRecordBookPrint(c.ticked, RecordBookFormats::All), c.all);
+        EXPECT_EQ(ChooseRecordBookPrint(c.ticked, RecordBookFormats::NoFirstPageFile), c.noFirstPageFile);
+    }
+}
+
 } // namespace
 } // namespace his::cards

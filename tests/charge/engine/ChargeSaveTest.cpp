@@ -57,7 +57,7 @@ public:
         return true;
     }
     void showCashChange(Money cash) override { calls << S("change ") + cash.toString(2); }
-    void printInvoices(qint64) override { calls << S("invoice"); }
+    void printInvoices(qint64, const std::optional<Money>&) override { calls << S("invoice"); }
     void printSettlementStatement(qint64) override { calls << S("statement"); }
     void printPrescriptionList(qint64, const QString&) override { calls << S("rx list"); }
     void printFeeList(qint64) override { calls << S("fee list"); }

@@ -65,7 +65,13 @@ public:
         return true;
     }
     void showCashChange(Money) override {}
-    void printInvoices(qint64) override { calls << S("invoice"); }
+    void printInvoices(qint64, const std::optional<Money>& insAccountBalance) override
+    {
+        calls << S("invoice");
+        printedBalances.push_back(insAccountBalance);
+    }
+    // The insurer's balance each invoice was handed.
+    std::vector<std::optional<Money>> printedBalances;
     void printSettlementStatement(qint64) override {}
     void printPrescriptionList(qint64, const QString&) override {}
     void printFeeList(qint64) override {}
@@ -188,7 +194,6 @@ protected:
     {
         EngineDbTest::SetUp();
         resetChargeEntryValues();
-        resetInsuranceValues();
         resetInsuranceExchange();
         folder = QDir(workstationDir.path()).filePath(S("ybjk"));
         QDir().mkpath(folder);
@@ -227,7 +232,6 @@ protected:
         setInsuranceClientLink(nullptr);
         entry.reset();
         resetChargeEntryValues();
-        resetInsuranceValues();
         resetInsuranceExchange();
         EngineDbTest::TearDown();
     }
@@ -665,6 +669,35 @@ TEST_F(InsuredChargeTest, TheCardIsSwipedBeforeTheInsuredInvoice)
         ASSERT_TRUE(confirm().saved);
         EXPECT_EQ(waits, QStringList{S("Timer_GouKa")});
         EXPECT_EQ(desk.calls.contains(S("invoice")), prints[0] == '1') << prints;
+    }
+    setInsuranceWaitDialog({});
+}
+
+// The insured invoice shows the balance the card swipe before it reported, else the settlement's.
+TEST_F(InsuredChargeTest, TheInvoiceIsHandedTheBalanceTheInsurerReportedLast)
+{
+    session::gParamSfybzhye = false;
+    session::gPrintInsuranceInvoice = S("1");
+    struct Case {
+        const char* swiped; // the swipe's grzhye; none: the swipe reads no reply
+        Money handed;
+    };
+    int n = 0;
+    for (const Case& c : {Case{"80.00", Money::fromFen(8000)}, Case{nullptr, Money::fromFen(120050)}}) {
+        setInsuranceWaitDialog([&](SplashTimer, InsuranceReply& reply) {
+            if (!c.swiped)
+                return false;
+            reply.accountBalance = S(c.swiped);
+            return true;
+        });
+        desk.printedBalances.clear();
+        form.invoiceNo = S(n == 0 ? "000120" : "000121");
+        desk.answers.push_back(settled(n == 0 ? "DJ000001" : "DJ000002"));
+        ++n;
+        ask.answer(Answer::No); // not of the rural scheme
+        ASSERT_TRUE(confirm().saved);
+        ASSERT_EQ(desk.printedBalances.size(), 1u);
+        EXPECT_EQ(desk.printedBalances[0], std::optional<Money>(c.handed)) << (c.swiped ? c.swiped : "none");
     }
     setInsuranceWaitDialog({});
 }

@@ -54,7 +54,6 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        interfaces::resetInsuranceValues();
         interfaces::resetInsuranceExchange();
         session::gRegistrationValidDays = 1;
         session::loginIni.insuranceClient.defaultDir = InsDir;
@@ -81,7 +80,6 @@ protected:
         charge::registerSubsystem(registry());
         session::gSiteHospitalId = savedSiteId;
         interfaces::setInsuranceClientLink(nullptr);
-        interfaces::resetInsuranceValues();
         DbTest::TearDown();
     }
     TfrmMZSF_FYXX00_Search& open(const QString& mode)

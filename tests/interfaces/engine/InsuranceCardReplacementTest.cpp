@@ -17,7 +17,6 @@ protected:
     void SetUp() override
     {
         CardTest::SetUp();
-        resetInsuranceValues();
         setInsuranceClientLink(&link);
         session::loginIni.insuranceClient.exchangeDir = QStringLiteral("/ybjk");
         session::gRuralCoopExchangeDir.clear();
@@ -42,7 +41,6 @@ protected:
     {
         setInsuranceWaitDialog({});
         setInsuranceClientLink(nullptr);
-        resetInsuranceValues();
         CardTest::TearDown();
     }
     QString stateOf(const QString& card)

@@ -37,7 +37,6 @@ protected:
     }
     static void reset()
     {
-        interfaces::resetInsuranceValues();
         interfaces::resetInsuranceExchange();
     }
     FakeInsuranceClient client;

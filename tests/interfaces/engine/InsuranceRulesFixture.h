@@ -29,7 +29,6 @@ protected:
     void SetUp() override
     {
         Base::SetUp();
-        reset();
         session::chargeParameters.insurance.settleBySpecialDisease = QStringLiteral("Y");
         session::gRegSlipType = QStringLiteral("100001");
         exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES "
@@ -45,15 +44,6 @@ protected:
                             "('M01', '糖尿病(省)', '2', '3')"));
         exec(QStringLiteral("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00) VALUES (1, :a, 7), (2, :b, 7)"),
              {{QStringLiteral("a"), Visit}, {QStringLiteral("b"), OtherVisit}});
-    }
-    void TearDown() override
-    {
-        reset();
-        Base::TearDown();
-    }
-    static void reset()
-    {
-        resetInsuranceValues();
     }
     void exec(const QString& sql, const db::Params& params = {})
     {

@@ -27,11 +27,9 @@ protected:
         folder = QDir(workstationDir.path()).filePath(S("ybjk"));
         session::loginIni.insuranceClient.exchangeDir = folder;
         session::chargeParameters.insurance.sendMarkEnabled = S("Y");
-        resetInsuranceValues();
     }
     void TearDown() override
     {
-        resetInsuranceValues();
         EngineDbTest::TearDown();
     }
     void mark(const QString& total = S("125.50"), const QString& name = S("张三"))

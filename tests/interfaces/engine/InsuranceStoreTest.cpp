@@ -34,7 +34,6 @@ protected:
     void SetUp() override
     {
         EngineDbTest::SetUp();
-        resetInsuranceValues();
         db::SaveScope save(db());
         for (int lb : {1, 2})
             db().exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00) VALUES (21, :lb, 300, 300, 40)"),
@@ -43,7 +42,6 @@ protected:
     }
     void TearDown() override
     {
-        resetInsuranceValues();
         EngineDbTest::TearDown();
     }
     void settlement(qint64 no, int accountClass, Money self, Money cash, Money fromAccount)

@@ -41,7 +41,6 @@ protected:
     }
     static void reset()
     {
-        resetInsuranceValues();
         resetInsuranceExchange();
     }
     // Writes a request of the timer's operation the way a window does.

@@ -91,7 +91,7 @@ TEST_F(InvoiceFill, TheDepositLineOfAClearingOrCardReturn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const SettlementEnding ending{c.returnCard[0] == 'Y', QString::fromUtf8(c.suffix)};
+        const SettlementEnding ending{c.returnCard[0] == 'Y', QString::fromUtf8(c.suffix), std::nullopt};
         session::gShowDepositBalanceOnInvoice = QString::fromLatin1(c.balanceBeforeClearing);
         for (const char* code : {"SNV", "AOP"}) {
             const auto sheet =
@@ -335,6 +335,33 @@ TEST_F(TemplateInvoice, InsuredOnlyByTheInsuranceId)
     EXPECT_EQ(plain->text(S("qrlbSBTCJJ")), QString());
     const auto fixedInsured = standard(8006);
     EXPECT_EQ(fixedInsured->text(S("qrlbTCZF")), S("30.00")) << "the fixed layouts take the record's fee class";
+}
+
+// The insured balance line shows what the insurer reported at the end of the save that printed it,
+// not the balance stored with the settlement; a later print (a reprint) shows the stored one.
+TEST_F(TemplateInvoice, TheBalanceLineShowsWhatTheInsurerReportedAtTheSave)
+{
+    seedInsured();
+    exec("UPDATE SF_JZB000 SET YBZHYE = 300 WHERE JZDH00 = 7006");
+    session::chargeParameters.invoice.invoicePrintsInsAccountBalance = true;
+    session::chargeParameters.invoice.xnhbrbxsybzhje = S("N");
+    SettlementEnding reported;
+    reported.insAccountBalance = Money::fromFen(120050);
+    struct Case {
+        const char* layout;
+        bool fromTheSave;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"ANV", true, "医保账户余额:1200.50"}, Case{"ANV", false, "医保账户余额:300.00"},
+                          Case{"AOP", true, "医保账户余额:1200.50"}, Case{"AOP", false, "医保账户余额:300.00"}}) {
+        const auto sheet = content().fillInvoice(InvoiceLayout::fromCode(S(c.layout)), S("x"), S("1"), 8006,
+                                                 c.fromTheSave ? reported : SettlementEnding{});
+        ASSERT_TRUE(sheet) << c.layout;
+        EXPECT_EQ(sheet->text(S("qrlbYBZHYE")), QString::fromUtf8(c.shown)) << c.layout << c.fromTheSave;
+    }
+    const auto tmpl = content().fillTemplateInvoice(S("0009006"), 8006, reported);
+    ASSERT_TRUE(tmpl);
+    EXPECT_EQ(tmpl->text(S("qrlbYBZHYE")), S("医保账户余额:1200.50"));
 }
 
 TEST_F(TemplateInvoice, AZeroTotalAnsweredYesIsFilled)

@@ -4,7 +4,6 @@
 #include "invoice/engine/InvoiceContent.h"
 #include "invoice/engine/InvoicingSystem.h"
 #include "invoice/engine/SelfServiceOperators.h"
-#include "interfaces/engine/InsuranceReply.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "receipts/engine/FPPrintReprint.h"
@@ -205,9 +204,8 @@ TEST_F(FPPrintReprintTest, RefusalsLeaveTheDatabaseUntouched)
     }
 }
 
-// The Guangzhou format prints through its own windows but passes the same checks first; a stale
-// insurance balance is cleared only when the reprint may go on.
-TEST_F(FPPrintReprintTest, TheChecksOfEveryFormatGiveTheServiceModeAndClearTheInsuranceBalance)
+// The Guangzhou format prints through its own windows but passes the same checks first.
+TEST_F(FPPrintReprintTest, TheChecksOfEveryFormatGiveTheServiceMode)
 {
     QStringList calls;
     struct Case {
@@ -223,7 +221,6 @@ TEST_F(FPPrintReprintTest, TheChecksOfEveryFormatGiveTheServiceModeAndClearTheIn
                                            {"M", false, "1", std::nullopt}}) {
         session::gUseNewBillInterface = S(c.mode);
         invoice::setBillServiceLibrary(std::make_unique<ReprintBillStandIn>(c.reachable, calls, -1));
-        interfaces::gInsAccountBalance = S("12.00");
         ask.answer(Answer::Yes);
         if (!c.result)
             ask.answer(Answer::Ok);
@@ -231,7 +228,6 @@ TEST_F(FPPrintReprintTest, TheChecksOfEveryFormatGiveTheServiceModeAndClearTheIn
         settings.bookSent = S(c.bookSent);
         InvoiceReprint r(db(), ask, cashier());
         EXPECT_EQ(r.checked(listed(), false, S("00099"), settings), c.result) << c.mode << c.reachable << c.bookSent;
-        EXPECT_EQ(interfaces::gInsAccountBalance, c.result ? QString() : S("12.00")) << c.mode << c.reachable << c.bookSent;
         if (!c.result) {
             EXPECT_EQ(ask.last().caption, S("错误")) << c.mode;
         }

@@ -36,7 +36,7 @@ public:
     std::optional<RefundApproval> approvalPrompt() override { return RefundApproval{S("退药"), S("张审核")}; }
     void showForm(const QString& c, const QString& m, const QString&) override { calls << S("form:") + c + u'|' + m; }
     void payOut(const PayoutSetup&) override {}
-    void printInvoice(const QString&, const QString&, qint64) override { calls << S("invoice"); }
+    void printInvoice(const QString&, const QString&, qint64, const std::optional<Money>&) override { calls << S("invoice"); }
     void printDepositBalance(const QString&, qint64, qint64 patientId) override { calls << S("balance:%1").arg(patientId); }
     QString disease;     // the cashier's answer to the special-disease box
     QStringList diseaseAsked;

@@ -67,7 +67,7 @@ public:
         calls << S("form:") + caption + u'|' + message;
     }
     void payOut(const PayoutSetup& s) override { payout = s; }
-    void printInvoice(const QString& serial, const QString& kind, qint64 settlement) override
+    void printInvoice(const QString& serial, const QString& kind, qint64 settlement, const std::optional<Money>&) override
     {
         calls << S("print:%1/%2/%3").arg(serial, kind).arg(settlement);
     }

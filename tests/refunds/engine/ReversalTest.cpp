@@ -73,7 +73,7 @@ public:
     std::optional<RefundApproval> approvalPrompt() override { return RefundApproval{S("退药"), S("张审核")}; }
     void showForm(const QString& c, const QString& m, const QString&) override { calls << S("form:") + c + u'|' + m; }
     void payOut(const PayoutSetup&) override {}
-    void printInvoice(const QString&, const QString&, qint64) override {}
+    void printInvoice(const QString&, const QString&, qint64, const std::optional<Money>&) override {}
 };
 
 // The insurer's side of a cancel: each reversal sent is counted and answered.
@@ -649,6 +649,43 @@ TEST_F(CancelTest, ASettlementOnTheDepositAccountIsCancelledBackIntoTheAccount)
     EXPECT_EQ(account.money(u"ZYE000"), yuanOf("100.00"));
     EXPECT_EQ(account.money(u"XJYE00") + account.money(u"ZZYE00"), yuanOf("100.00"));
     EXPECT_EQ(money("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE JZDH00 = 0 AND BRID00 = :brid", {{S("brid"), RevPatient}}), yuanOf("47.50"));
+}
+
+// A line reduced before its settlement: the cancellation takes the reduction back with the line
+// and the line open again keeps it, so the patient is not asked for it when he settles again.
+TEST_F(CancelTest, AReducedLineKeepsItsReductionThroughTheCancellation)
+{
+    qint64 jz = 0;
+    const qint64 djh = bill({"35.00", "12.50"}, true, &jz);
+    {
+        db::SaveScope save(db());
+        run("UPDATE SF_FYMX00 SET JMJE00 = 2.50, ZFJE00 = 10.00, JMBZ00 = '1', JMYY00 = '困难减免' WHERE DJH000 = :djh AND HJJE00 = 12.50",
+            {{S("djh"), djh}});
+        run("UPDATE SF_JZB000 SET ZFJE00 = 45.00, JMJE00 = 2.50 WHERE JZDH00 = :jz", {{S("jz"), jz}});
+        save.commit();
+    }
+    SettlementCancel c = cancelDesk();
+    ask.answer(Answer::Ok);
+    InsurerFake desk;
+    ASSERT_EQ(c.cancel(settlementRow(jz), desk), CancelResult::Cancelled);
+    const qint64 negation = db().queryValue(S("SELECT JZDH00 FROM SF_JZB000 WHERE CXJZDH = :jz"), {{S("jz"), jz}}).toInt();
+    const auto lines = [&](const char* bills) {
+        return db().query(S("SELECT COALESCE(SUM(m.HJJE00), 0) AS HJ, COALESCE(SUM(m.ZFJE00), 0) AS ZF, COALESCE(SUM(m.JMJE00), 0) AS JM "
+                            "FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE ") + S(bills),
+                          {{S("neg"), negation}, {S("brid"), RevPatient}}).first();
+    };
+    const db::Row negated = lines("b.JZDH00 = :neg");
+    EXPECT_EQ(negated.money(u"HJ"), yuanOf("-47.50"));
+    EXPECT_EQ(negated.money(u"ZF"), yuanOf("-45.00"));
+    EXPECT_EQ(negated.money(u"JM"), yuanOf("-2.50")) << "the reduction goes back with its line";
+    const db::Row reopened = lines("b.JZDH00 = 0 AND b.BRID00 = :brid");
+    EXPECT_EQ(reopened.money(u"HJ"), yuanOf("47.50"));
+    EXPECT_EQ(reopened.money(u"ZF"), yuanOf("45.00"));
+    EXPECT_EQ(reopened.money(u"JM"), yuanOf("2.50")) << "the line open again keeps its reduction";
+    EXPECT_EQ(db().queryValue(S("SELECT MAX(m.JMYY00) FROM SF_FYMX00 m JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 WHERE b.JZDH00 = 0 "
+                                "AND b.BRID00 = :brid"),
+                              {{S("brid"), RevPatient}}).toString(),
+              S("困难减免"));
 }
 
 TEST_F(CancelTest, AnotherCashiersSettlementIsRefusedByIdUnlessAllowed)

@@ -463,6 +463,39 @@ TEST_F(IncomeStatisticsTest, TheIncomeSummaryDailyHasADepartmentLinePerItemAndIt
         }
 }
 
+// A cash settlement cancelled gives its cash back and opens its bills again unpaid: the cash
+// income no longer holds its lines, neither where it was charged nor where it was cancelled.
+TEST_F(IncomeStatisticsTest, ACancelledCashSettlementLeavesTheCashIncomeSummary)
+{
+    const Period wide{"20261101", "00:00:00", "20261231", "23:59:59"};
+    const auto cashIncome = [&] {
+        Money total;
+        for (const db::Row& r : run("SP_SF_KSSRHZ_RBB000", wide,
+                                    {{"AS_TJLB00", S("1")}, {"AS_FYFSLB", S("0")}, {"AS_KSLB00", S("0")}, {"AS_CZYXM0", S("0")},
+                                     {"AS_KSMC00", S("所有科室")}},
+                                    S("SELECT XMJE01 FROM BM_MZSRTJ WHERE ID0000 = :id AND XMMC01 = ' 小计'")))
+            total += r.money(u"XMJE01");
+        return total;
+    };
+    const db::Row settlement =
+        db().query(S("SELECT JZDH00, JZY000, CZYXM0, HJJE00 FROM SF_JZB000 j WHERE JFLBID = 0 AND HJJE00 > 0 AND COALESCE(YBDJH0, '0') "
+                     "IN ('', '0') AND NOT EXISTS (SELECT 1 FROM SF_JZB000 r WHERE r.CXJZDH = j.JZDH00) ORDER BY JZDH00"))
+            .first();
+    ASSERT_GT(settlement.money(u"HJJE00"), Money());
+    const Money before = cashIncome();
+    {
+        db::SaveScope save(db());
+        db::StoredProc p(db(), S("SP_SF_CANCEL_JS0000"));
+        p.set(S("AD_JZDH00"), settlement.integer(u"JZDH00"));
+        p.set(S("AD_CZY000"), settlement.integer(u"JZY000"));
+        p.set(S("AS_CZYXM0"), settlement.str(u"CZYXM0"));
+        p.execProc();
+        ASSERT_EQ(p.str(S("AS_YHMSG0")).trimmed(), QString()) << p.str(S("AS_SYSMSG")).toStdString();
+        save.commit();
+    }
+    EXPECT_EQ(before - cashIncome(), settlement.money(u"HJJE00"));
+}
+
 // The department income summary: a line per executing department, the line "合计" (key 1), by
 // charge time or by the time of the settlement that settled the bill.
 TEST_F(IncomeStatisticsTest, TheDepartmentIncomeSummarysCellsAreTheSumsOfTheirLines)

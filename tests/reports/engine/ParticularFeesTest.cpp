@@ -156,6 +156,18 @@ TEST_F(ParticularFeesTest, TheCrossTableEqualsTheTestsOwnPivot)
         EXPECT_EQ(sheet.columns, column);
         EXPECT_EQ(sheet.rows, 7);
     }
+    // A period whose first days have no lines, and one ending on a day without lines, read the
+    // days between that have them.
+    const auto sumOf = [&](const QDate& f, const QDate& t) {
+        const ParticularFeeSets::Statistic s = sets().statistic(f, t, S("影像"), false);
+        EXPECT_TRUE(s.ok) << s.error.toStdString();
+        Money sum;
+        for (const db::Row& r : s.rows)
+            sum += r.money(u"HJJE00");
+        return std::pair{s.rows.size(), sum};
+    };
+    EXPECT_EQ(sumOf(QDate(2026, 11, 28), QDate(2026, 12, 3)), std::pair(4, Money::fromYuan(650)));
+    EXPECT_EQ(sumOf(QDate(2026, 12, 2), QDate(2026, 12, 31)), std::pair(4, Money::fromYuan(1549)));
     // A set without fee lines in the period gives nothing.
     const ParticularFeeSets::Statistic none = sets().statistic(QDate(2026, 11, 1), QDate(2026, 11, 30), S("影像"), false);
     EXPECT_TRUE(none.ok);

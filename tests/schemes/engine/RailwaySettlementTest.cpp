@@ -308,7 +308,8 @@ TEST_F(RailwaySettlementTest, TheCentreSplitsWhatTheRowsComeToAndReversesOnlyWha
         EXPECT_EQ(f.f001.toString(2), S(c.fund));
         EXPECT_EQ(f.f003.toString(2), S(c.account));
         EXPECT_EQ(f.f999.toString(2), S(c.cash));
-        EXPECT_EQ(book().last(), S("SETTLED|") + s.settled()->serial + S("|11"));
+        // The book keeps what the settlement came to and its split.
+        EXPECT_EQ(book().last(), S("SETTLED|") + s.settled()->serial + S("|11|18.00|%1|%2|%3").arg(S(c.fund), S(c.account), S(c.cash)));
         EXPECT_EQ(db().queryValue(S("SELECT PWYXLH FROM SF_GTYBDJ WHERE PYWLSH = :b"), {{S("b"), QString::number(bill)}}).toString(),
                   s.settled()->serial);
         const QString serial = s.settled()->serial;
@@ -437,7 +438,7 @@ TEST_F(RailwaySettlementTest, AWorkstationEndedInsideTheSettlementHasItsMarkPutT
     for (int i = 0; i < 200 && settled().isEmpty(); ++i)
         QThread::msleep(50);
     child.kill(); // the bridge has ended it already
-    ASSERT_EQ(settled(), QStringList{S("SETTLED|GT000001|11")}) << "the centre never settled";
+    ASSERT_EQ(settled(), QStringList{S("SETTLED|GT000001|11|18.00|10.80|5.40|1.80")}) << "the centre never settled";
     EXPECT_EQ(rowStates(RailKillBill), S("9"));
 
     test::scriptRailwayBridge(QString());

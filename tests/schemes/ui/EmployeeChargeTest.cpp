@@ -39,9 +39,11 @@ constexpr qint64 EndToEndCashier = 7;
 // The paying cashier whose invoices go to the invoice printing.
 class PrintingDesk : public test::PayingDesk {
 public:
-    void printInvoices(qint64 settlementNo) override
+    void printInvoices(qint64 settlementNo, const std::optional<Money>& insAccountBalance) override
     {
-        invoice::PrintSettlementInvoices(invoice::SettlementInvoiceSerial(settlementNo), S("0"), settlementNo);
+        invoice::SettlementEnding ending;
+        ending.insAccountBalance = insAccountBalance;
+        invoice::PrintSettlementInvoices(invoice::SettlementInvoiceSerial(settlementNo), S("0"), settlementNo, ending);
     }
 };
 

@@ -148,6 +148,15 @@ TEST_F(RailwayChargeTest, EveryAccountClassGetsItsRailwaySettlement)
         EXPECT_EQ(record.first().integer(u"JZDH00"), settlement);
         EXPECT_EQ(record.first().money(u"PZJE00"), Money::fromYuan(120));
         EXPECT_EQ(desk.payments.size(), accountClass == 0 ? 1u : 0u);
+        // The settlement keeps the centre's cash share as its self-paid part, and its payment
+        // rows hold that and no more: the cashier takes 24.00, not the bill's 120.00.
+        EXPECT_EQ(db().queryValue(S("SELECT ZFJE00 FROM SF_JZB000 WHERE JZDH00 = :j"), {{S("j"), settlement}}).toMoney(),
+                  Money::fromYuan(24));
+        EXPECT_EQ(db().queryValue(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE JZDH00 = :j"), {{S("j"), settlement}}).toMoney(),
+                  Money::fromYuan(24));
+        if (accountClass == 0) {
+            EXPECT_EQ(desk.payments.at(0).due, Money::fromYuan(24));
+        }
     }
 }
 

@@ -48,7 +48,7 @@ public:
         }
         return PayingDesk::pay(request, scope);
     }
-    void printInvoices(qint64 settlementNo) override { printed << S("all %1").arg(settlementNo); }
+    void printInvoices(qint64 settlementNo, const std::optional<Money>&) override { printed << S("all %1").arg(settlementNo); }
     void printInvoiceRow(qint64) override
     {
         printed << S("row %1 of %2").arg(invoice::gCurrentInvoiceNo).arg(invoice::gSettlementInvoiceCount);

@@ -17,7 +17,6 @@ protected:
     void SetUp() override
     {
         EngineDbTest::SetUp();
-        interfaces::resetInsuranceValues();
         interfaces::setInsuranceClientLink(&client);
         session::loginIni.insuranceClient.exchangeDir = QStringLiteral("/ybjk");
         session::gRuralCoopExchangeDir.clear();   // no rural-coop question with the swipe
@@ -45,7 +44,6 @@ protected:
     {
         interfaces::setInsuranceWaitDialog({});
         interfaces::setInsuranceClientLink(nullptr);
-        interfaces::resetInsuranceValues();
         EngineDbTest::TearDown();
     }
     db::Row patient()

@@ -50,9 +50,10 @@ public:
         calls << S("takeDeposit");
         return false;
     }
-    void printInvoice(const QString&, const QString&, qint64, const invoice::SettlementEnding&) override
+    void printInvoice(const QString&, const QString&, qint64, const invoice::SettlementEnding& ending) override
     {
         calls << S("printInvoice");
+        endings.push_back(ending);
     }
     void printStatement(qint64) override {}
     void healthRecordOptions(const QString&, qint64, qint64) override {}
@@ -93,6 +94,7 @@ public:
 
     int giveUpMs = 15000; // a loaded machine can be slow to start the client
     QStringList calls;
+    std::vector<invoice::SettlementEnding> endings; // of each invoice printed
     QStringList verdicts; // the wait's failures, as the wait dialog shows them
 };
 
@@ -279,6 +281,18 @@ TEST_F(InsuredSettlementTest, SettlesWithTheInsurerEndToEnd)
     EXPECT_EQ(out.cashBalance, S("92.40"));
     EXPECT_FALSE(interfaces::ReadInsuranceSendMark()) << "the mark goes with the commit";
     EXPECT_FALSE(db().inSave());
+}
+
+// The settlement's invoice shows the personal account balance the insurer's settlement reported.
+TEST_F(InsuredSettlementTest, TheInvoiceIsHandedTheBalanceTheSettlementReported)
+{
+    session::gPrintInsuranceInvoice = S("1");
+    session::gParamSfybzhye = true; // no card swipe before the invoice
+    startClient(Settles);
+    ask.answer(Answer::Yes);
+    ASSERT_TRUE(settle(601).settled) << texts().join(u'\n').toStdString();
+    ASSERT_EQ(desk.endings.size(), 1u) << desk.calls.join(u'\n').toStdString();
+    EXPECT_EQ(desk.endings[0].insAccountBalance, std::optional<Money>(im("1200.50")));
 }
 
 // An insurer that takes the department code gets the visit's diagnoses once the settlement is
