@@ -167,15 +167,7 @@ TEST_F(AccountUpkeepRoad, BalancesAndPaymentsAreListedByKeys)
 
         // The special print: the list on the spreadsheet print window, saved as a workbook and read back.
         nextModal([&](QDialog& sheetWindow) {
-            auto* w = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
-            ASSERT_TRUE(w);
-            QTemporaryDir dir;
-            const QString path = dir.filePath(S("zhxxtj.xlsx"));
-            w->sheet().writeXlsx(path);
-            const XlsxSheet book = readXlsx(path);
-            QStringList texts;
-            for (const auto& [ref, text] : book.cells)
-                texts << text;
+            const QStringList texts = savedSheetCells(sheetWindow);
             const QString all = texts.join(u'|');
             EXPECT_TRUE(all.contains(S("病人账户信息统计表"))) << all.toStdString();
             EXPECT_TRUE(texts.contains(S("吴清账"))) << all.toStdString();

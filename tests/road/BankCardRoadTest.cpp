@@ -43,18 +43,9 @@ protected:
     // F5, the visit by its registration number, two items keyed by pinyin: a bill of 20.00.
     QWidget* billOfTwenty()
     {
-        const QString visit = S("202612140005");
-        nextModal([&](QDialog& search) {
-            QLineEdit* reg = clickSearchRegistrationField(search);
-            ASSERT_TRUE(reg);
-            typeText(visit);
-            press(Qt::Key_Return);
-            press(Qt::Key_Return);
-        });
-        mainWindow()->activateWindow();
-        press(Qt::Key_F5);
-        QWidget* fee = activeChild();
-        EXPECT_TRUE(fee && fee->objectName() == QLatin1String("frmMZSF_FYXX00_REG000"));
+        QWidget* fee = feeWindowOnVisit(S("202612140005"));
+        if (!fee)
+            return nullptr;
         for (const char* more : {"dt", "q"}) {
             nextModal([more](QDialog&) {
                 typeText(QString::fromLatin1(more));
@@ -88,25 +79,8 @@ TEST_F(BankCardRoad, APaymentByBankCardSwipedAtThePosPanel)
             settle();
             auto* panel = child<QWidget>(&pay, "Panel_POS");
             ASSERT_TRUE(panel && panel->isVisible());
+            ASSERT_NO_FATAL_FAILURE(chooseFirstRowMode(pay, S("银行卡")));
             auto* rows = child<QTableWidget>(&pay, "SGrid");
-            auto* modes = child<QComboBox>(&pay, "edZFFSMC");
-            ASSERT_TRUE(rows && modes);
-            if (!modes->isVisible()) {
-                rows->setFocus();
-                rows->setCurrentCell(0, 1);
-                press(Qt::Key_Space);
-            }
-            ASSERT_TRUE(modes->isVisible());
-            // The mode list: Down to "银行卡", Enter takes it.
-            auto chosen = [modes] {
-                return modes->view()->isVisible() ? modes->view()->currentIndex().data().toString() : modes->currentText();
-            };
-            for (int i = 0; i < modes->count() && chosen() != S("银行卡"); ++i)
-                press(Qt::Key_Down);
-            ASSERT_EQ(chosen(), S("银行卡"));
-            press(Qt::Key_Return);
-            settle();
-            ASSERT_EQ(rows->item(0, 1)->text(), S("银行卡"));
 
             nextModal([&](QDialog& amount) {
                 EXPECT_EQ(amount.objectName(), S("FrmMZSF_POS"));

@@ -67,25 +67,8 @@ protected:
     // In the payment-modes dialog the cash row becomes the bank-card row by the mode list.
     static void payByCard(QDialog& pay)
     {
-        settle();
+        ASSERT_NO_FATAL_FAILURE(chooseFirstRowMode(pay, S("银行卡")));
         auto* rows = child<QTableWidget>(&pay, "SGrid");
-        auto* modes = child<QComboBox>(&pay, "edZFFSMC");
-        ASSERT_TRUE(rows && modes);
-        if (!modes->isVisible()) {
-            rows->setFocus();
-            rows->setCurrentCell(0, 1);
-            press(Qt::Key_Space);
-        }
-        ASSERT_TRUE(modes->isVisible());
-        auto chosen = [modes] {
-            return modes->view()->isVisible() ? modes->view()->currentIndex().data().toString() : modes->currentText();
-        };
-        for (int i = 0; i < modes->count() && chosen() != S("银行卡"); ++i)
-            press(Qt::Key_Down);
-        ASSERT_EQ(chosen(), S("银行卡"));
-        press(Qt::Key_Return);
-        settle();
-        ASSERT_EQ(rows->item(0, 1)->text(), S("银行卡"));
         EXPECT_EQ(rows->item(0, 5)->text(), S("20.00"));
         // The card's number typed into its cell, Enter stores it.
         const QRect cardCell = rows->visualItemRect(rows->item(0, 6));
@@ -101,17 +84,8 @@ protected:
     // F7 on the demo's cash-paid visit: 血常规 (30.00) approved, refunded and paid out in cash.
     void refundTheBloodCount()
     {
-        nextModal([&](QDialog& search) {
-            QLineEdit* reg = clickSearchRegistrationField(search);
-            ASSERT_TRUE(reg);
-            typeText(S("202612149301"));
-            press(Qt::Key_Return);
-            press(Qt::Key_Return);
-        });
-        mainWindow()->activateWindow();
-        press(Qt::Key_F7);
-        QPointer<QWidget> w = activeChild();
-        ASSERT_TRUE(w && w->objectName() == QLatin1String("frmMZSF_FYXX00_TuiKuan"));
+        QPointer<QWidget> w = refundWindowOnVisit(S("202612149301"));
+        ASSERT_TRUE(w);
         auto* pages = child<QTabWidget>(w, "PageControl1");
         auto* lines = child<QTableWidget>(w, "DBGridEh3");
         ASSERT_TRUE(pages && lines);

@@ -85,21 +85,6 @@ protected:
         pressByTab(button);
     }
     static QString cell(QTableView* grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
-    // The special print's workbook read back.
-    static QStringList sheetTexts(QDialog& sheetWindow)
-    {
-        auto* w = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
-        EXPECT_TRUE(w);
-        if (!w)
-            return {};
-        QTemporaryDir dir;
-        const QString path = dir.filePath(S("deposit.xlsx"));
-        w->sheet().writeXlsx(path);
-        QStringList texts;
-        for (const auto& [ref, text] : readXlsx(path).cells)
-            texts << text;
-        return texts;
-    }
     QDate today;
     QString day;
 };
@@ -165,7 +150,7 @@ TEST_F(DepositBalanceRoad, TheCheckTableAndTheDetailsShowTheDaysBalance)
         EXPECT_EQ(cell(byPatient, mine, 10), S("50.00"));
         expectPreview(child<QPushButton>(details, "btnPrint"), {S("岚舟一院门诊预交金余额明细表"), S("R96701"), S("50.00")});
         nextModal([&](QDialog& sheetWindow) {
-            const QStringList texts = sheetTexts(sheetWindow);
+            const QStringList texts = savedSheetCells(sheetWindow);
             const QString all = texts.join(u'|');
             EXPECT_TRUE(all.contains(S("门诊预交金余额明细统计(按病人显示)"))) << all.toStdString();
             EXPECT_TRUE(texts.contains(S("R96701"))) << all.toStdString();
@@ -233,7 +218,7 @@ TEST_F(DepositBalanceRoad, TakingsByModeAndCashierAndTheReceiptNumbersUsed)
         EXPECT_TRUE(child<QLabel>(modes, "lbFooter")->text().startsWith(S("合计:")));
         expectPreview(child<QPushButton>(modes, "btnPrint"), {S("岚舟一院门诊预交金情况统计"), S("合计金额:"), S("0096801")});
         nextModal([&](QDialog& sheetWindow) {
-            const QStringList texts = sheetTexts(sheetWindow);
+            const QStringList texts = savedSheetCells(sheetWindow);
             const QString all = texts.join(u'|');
             EXPECT_TRUE(all.contains(S("岚舟一院(全部)门诊预交金情况统计表"))) << all.toStdString();
             EXPECT_TRUE(texts.contains(S("0096801"))) << all.toStdString();

@@ -144,15 +144,8 @@ TEST_F(DoctorRewardRoad, FinanceTakesTheMonthOverKeysCountsAuditsAndPrints)
         // The print: the month's title, subtitle and footer over the shown grid.
         bool shown = false;
         nextModal([&](QDialog& sheetWindow) {
-            auto* p = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
-            ASSERT_TRUE(p);
             shown = true;
-            QTemporaryDir dir;
-            const QString path = dir.filePath(S("rewards.xlsx"));
-            p->sheet().writeXlsx(path);
-            QStringList cells;
-            for (const auto& [ref, text] : readXlsx(path).cells)
-                cells << text;
+            const QStringList cells = savedSheetCells(sheetWindow);
             const QString month = db().serverNow().date().toString(S("yyyy-MM"));
             for (const QString& t : {S("门诊医生工作量奖励统计"), S("统计月份:") + month, S("孙奖"), S("奖励总计")})
                 EXPECT_TRUE(std::any_of(cells.begin(), cells.end(), [&](const QString& c) { return c.contains(t); }))

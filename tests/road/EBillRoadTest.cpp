@@ -1,4 +1,5 @@
 #include "Road.h"
+#include "support/Stations.h"
 
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
@@ -18,16 +19,6 @@ namespace {
 // invoicing system, through their stand-in libraries in the workstation folder.
 class EBillRoad : public Road {
 protected:
-    void parameters(const QStringList& nameValues)
-    {
-        db::SaveScope save(db());
-        for (int i = 0; i + 1 < nameValues.size(); i += 2) {
-            const db::Params p{{QStringLiteral("n"), nameValues[i]}, {QStringLiteral("v"), nameValues[i + 1]}};
-            save.exec(QStringLiteral("DELETE FROM XT_XTCS00 WHERE NAME00 = :n"), {p.front()});
-            save.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '999')"), p);
-        }
-        save.commit();
-    }
     void install(const char* built, const char* name, const QString& script)
     {
         ASSERT_TRUE(QFile::copy(QString::fromUtf8(built), libs::libraryPath(QString::fromLatin1(name))));
@@ -49,22 +40,7 @@ protected:
     // F5 and the demo's fifth visit of today: its fee window.
     QWidget* chargeOneItem()
     {
-        const QString visit = QStringLiteral("20261214%1").arg(5, 4, 10, QChar(u'0'));
-        nextModal([&](QDialog& search) {
-            QLineEdit* reg = clickSearchRegistrationField(search);
-            EXPECT_TRUE(reg);
-            typeText(visit);
-            press(Qt::Key_Return);
-            press(Qt::Key_Return);
-        });
-        mainWindow()->activateWindow();
-        press(Qt::Key_F5);
-        QWidget* fee = activeChild();
-        if (!fee || fee->objectName() != QLatin1String("frmMZSF_FYXX00_REG000")) {
-            ADD_FAILURE() << "the fee window did not open";
-            return nullptr;
-        }
-        return fee;
+        return feeWindowOnVisit(QStringLiteral("20261214%1").arg(5, 4, 10, QChar(u'0')));
     }
     void nextModalPickFirst(const QString& more)
     {
@@ -108,7 +84,7 @@ protected:
 // and the receipt is flagged as sent.
 TEST_F(EBillRoad, F12IssuesTheElectronicBill)
 {
-    parameters({QStringLiteral("SF_SFQYXPJJK"), QStringLiteral("y")});
+    commitSystemParameters(db(), {QStringLiteral("SF_SFQYXPJJK"), QStringLiteral("y")});
     install(HIS_EBILL_LIB, "HisCallBillPrint.dll", QStringLiteral("[SERVICE]\r\nBillNo=EB20261214\r\n"));
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
         const QString serial = db().queryValue(QStringLiteral("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1'")).toString();
@@ -146,7 +122,7 @@ TEST_F(EBillRoad, F12TransfersTheInvoiceToTheInvoicingSystem)
         save.commit();
     }
     // The link is switched on for the hospital and in the cashier's own settings.
-    parameters({QStringLiteral("SF_SFQYCZPJKPJK"), QStringLiteral("Y"), QStringLiteral("SF_KP_MZFPDYPLBH"), QStringLiteral("01")});
+    commitSystemParameters(db(), {QStringLiteral("SF_SFQYCZPJKPJK"), QStringLiteral("Y"), QStringLiteral("SF_KP_MZFPDYPLBH"), QStringLiteral("01")});
     {
         db::SaveScope save(db());
         save.exec(QStringLiteral("INSERT INTO XT_YHCS00 (YGBH00, NAME00, VALUE0) VALUES (1001, 'SF_QYKPXT', 'Y')"));

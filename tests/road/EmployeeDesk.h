@@ -117,12 +117,6 @@ protected:
         press(Qt::Key_W, Qt::AltModifier);
         settle();
     }
-    static QString money(QWidget* w, const char* name)
-    {
-        auto* e = child<QLineEdit>(w, name);
-        const auto m = e ? his::Money::parse(e->text().trimmed()) : std::nullopt;
-        return m ? m->toString(2) : S("(not a number)");
-    }
 };
 
 } // namespace his::test

@@ -189,15 +189,7 @@ TEST_F(HandInReportsRoad, TheFinanceOfficeCorrectsAndConfirmsAHandInAndRunsTheDa
 
         // The special print: the list on the spreadsheet print window, saved as a workbook.
         nextModal([&](QDialog& sheetWindow) {
-            auto* w = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
-            ASSERT_TRUE(w);
-            QTemporaryDir dir;
-            const QString path = dir.filePath(S("jkbb.xlsx"));
-            w->sheet().writeXlsx(path);
-            const XlsxSheet book = readXlsx(path);
-            QStringList texts;
-            for (const auto& [ref, text] : book.cells)
-                texts << text;
+            const QStringList texts = savedSheetCells(sheetWindow);
             EXPECT_TRUE(texts.contains(S("岚舟一院门诊收费员缴款报表"))) << texts.join(u'|').toStdString();
             EXPECT_TRUE(texts.contains(S("张敏"))) << texts.join(u'|').toStdString();
             EXPECT_TRUE(texts.contains(S("66.5")) || texts.contains(S("66.50"))) << texts.join(u'|').toStdString();

@@ -107,22 +107,6 @@ protected:
         trigger();
         return shown;
     }
-    QStringList sheetTexts(const std::function<void()>& trigger)
-    {
-        QStringList cells;
-        nextModal([&](QDialog& d) {
-            auto* w = qobject_cast<printing::TfrmPrintGrid*>(&d);
-            ASSERT_TRUE(w);
-            QTemporaryDir dir;
-            const QString path = dir.filePath(S("sheet.xlsx"));
-            w->sheet().writeXlsx(path);
-            for (const auto& [ref, text] : readXlsx(path).cells)
-                cells << text;
-            press(Qt::Key_Escape);
-        });
-        trigger();
-        return cells;
-    }
 };
 
 TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentIncomeSummaryAndOrdersTheAccountingItems)
@@ -168,13 +152,13 @@ TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentIncomeSummaryAndOrdersTheAccoun
         EXPECT_FALSE(findTextContaining(listed, S("统计时间:")).empty());
         EXPECT_FALSE(findText(listed, S("七院检查费")).empty());
 
-        const QStringList special = sheetTexts([&] {
+        const QStringList special = sheetCellsOf([&] {
             press(Qt::Key_V, Qt::AltModifier);
             settle();
         });
         EXPECT_TRUE(special.contains(title)) << special.join(u'|').toStdString();
         EXPECT_TRUE(special.contains(S("七院外科")));
-        const QStringList exported = sheetTexts([&] {
+        const QStringList exported = sheetCellsOf([&] {
             child<QPushButton>(w, "btnExcel")->setFocus();
             press(Qt::Key_Space);
             settle();
@@ -289,7 +273,7 @@ TEST_F(IncomeReportRoad, FinanceRunsTheOutpatientIncomeReportWithItsCardDepositB
         EXPECT_FALSE(findText(listed, S("100.00")).empty()) << "what the period added";
         session::chargeParameters.reports.mzrsrbbsfxsjzkyj = S("N");
 
-        const QStringList special = sheetTexts([&] {
+        const QStringList special = sheetCellsOf([&] {
             press(Qt::Key_T, Qt::AltModifier);
             settle();
         });
@@ -329,7 +313,7 @@ TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentDailyReportInBothLayouts)
         EXPECT_GE(columnOf(grid, S("挂号人次")), 0);
         EXPECT_LT(columnOf(grid, S("科室编号")), 0);
 
-        const QStringList special = sheetTexts([&] { pressButton(w, "btnTSPrint"); });
+        const QStringList special = sheetCellsOf([&] { pressButton(w, "btnTSPrint"); });
         EXPECT_TRUE(special.contains(S("岚舟七院门诊科室收入日报表(所有病人,按开单科室统计)"))) << special.join(u'|').toStdString();
 
         // One line per item and department, with the department numbers.
@@ -395,7 +379,7 @@ TEST_F(IncomeReportRoad, FinanceRunsTheDepartmentItemStatisticsAsIncomeAndAsCoun
         });
         EXPECT_FALSE(findText(listed, S("单位: 次")).empty());
         EXPECT_FALSE(findText(listed, S("岚舟七院门诊科室项目报表")).empty());
-        const QStringList special = sheetTexts([&] {
+        const QStringList special = sheetCellsOf([&] {
             press(Qt::Key_V, Qt::AltModifier);
             settle();
         });

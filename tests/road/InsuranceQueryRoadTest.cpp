@@ -68,17 +68,8 @@ TEST_F(InsuranceQueryRoad, TheItemQueryAndTheDiagnosesAfterTheSettlement)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
         const QString visit = db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = 800601")).toString();
-        nextModal([&](QDialog& search) {
-            QLineEdit* reg = clickSearchRegistrationField(search);
-            ASSERT_TRUE(reg);
-            typeText(visit);
-            press(Qt::Key_Return);
-            press(Qt::Key_Return);
-        });
-        mainWindow()->activateWindow();
-        press(Qt::Key_F5);
-        QWidget* fee = activeChild();
-        ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000")) << messages().join(u'\n').toStdString();
+        QWidget* fee = feeWindowOnVisit(visit);
+        ASSERT_TRUE(fee);
         // 阿莫西林胶囊 by its letters: the first opens the item picker.
         nextModal([](QDialog&) {
             typeText(S("mxljn"));

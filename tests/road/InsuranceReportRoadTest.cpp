@@ -124,22 +124,6 @@ protected:
                 return r;
         return -1;
     }
-    QStringList sheetTexts(const std::function<void()>& trigger)
-    {
-        QStringList cells;
-        nextModal([&](QDialog& d) {
-            auto* w = qobject_cast<printing::TfrmPrintGrid*>(&d);
-            ASSERT_TRUE(w);
-            QTemporaryDir dir;
-            const QString path = dir.filePath(S("sheet.xlsx"));
-            w->sheet().writeXlsx(path);
-            for (const auto& [ref, text] : readXlsx(path).cells)
-                cells << text;
-            press(Qt::Key_Escape);
-        });
-        trigger();
-        return cells;
-    }
     // The pages the preview that `trigger` opens shows.
     report::Document previewed(const std::function<void()>& trigger)
     {
@@ -183,7 +167,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
         EXPECT_EQ(grid->model()->headerData(columnOf(grid, "SFXM80"), Qt::Horizontal).toString(), S("统筹支付"));
         const QString title = session::gHospitalShortName + S("岚舟医保医保收费分收费员统计表");
         EXPECT_FALSE(findText(listPrint(), title).empty());
-        const QStringList special = sheetTexts([&] {
+        const QStringList special = sheetCellsOf([&] {
             press(Qt::Key_T, Qt::AltModifier);
             settle();
         });
@@ -210,7 +194,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
         const report::Document income = listPrint();
         EXPECT_FALSE(findText(income, session::gHospitalShortName + S("岚舟医保慢病门诊医保收入报表")).empty());
         EXPECT_FALSE(findTextContaining(income, S("日期:")).empty());
-        const QStringList incomeSheet = sheetTexts([&] {
+        const QStringList incomeSheet = sheetCellsOf([&] {
             press(Qt::Key_T, Qt::AltModifier);
             settle();
         });
@@ -290,7 +274,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeRunsItsFourStatistics)
         manualTimers->advanceMs(reports::TfrmMZSF_TSBZ00_TJ0000::TypingPauseMs);
         settle();
         ASSERT_EQ(grid->model()->rowCount(), 1);
-        const QStringList diseases = sheetTexts([&] {
+        const QStringList diseases = sheetCellsOf([&] {
             press(Qt::Key_T, Qt::AltModifier);
             settle();
         });
@@ -351,7 +335,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficePreparesItsDeclarations)
         settle();
         auto* lookup = child<QLineEdit>(w, "InputEditBDE1");
         EXPECT_TRUE(lookup->hasFocus());
-        const QStringList sheet = sheetTexts([&] {
+        const QStringList sheet = sheetCellsOf([&] {
             child<QPushButton>(w, "Button2")->setFocus();
             press(Qt::Key_Space);
             settle();
@@ -467,7 +451,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeQueriesPaymentsFeesAndAverages)
         EXPECT_EQ(cell(grid, 0, "YBMC00"), S("岚舟医保"));
         EXPECT_EQ(cell(grid, 0, monthField.constData()), S("1.00"));
         EXPECT_EQ(cell(grid, 1, monthField.constData()), S("120.00"));
-        const QStringList sheet = sheetTexts([&] {
+        const QStringList sheet = sheetCellsOf([&] {
             press(Qt::Key_T, Qt::AltModifier);
             settle();
         });
@@ -572,7 +556,7 @@ TEST_F(InsuranceReportRoad, TheInsuranceOfficeReportsTheCentresSettlements)
         EXPECT_EQ(cell(grid, 0, "FZXMC0"), S("岚舟内科"));
         EXPECT_EQ(cell(grid, 0, "GHKS54"), S("1"));
         EXPECT_EQ(cell(grid, 0, "XMHJ00"), S("120.00"));
-        const QStringList sheet = sheetTexts([&] {
+        const QStringList sheet = sheetCellsOf([&] {
             press(Qt::Key_T, Qt::AltModifier);
             settle();
         });

@@ -83,12 +83,6 @@ protected:
         QStringDecoder gbk("GBK");
         return gbk.decode(f.readAll());
     }
-    static QString money(QWidget* w, const char* name)
-    {
-        auto* e = child<QLineEdit>(w, name);
-        const auto m = e ? his::Money::parse(e->text().trimmed()) : std::nullopt;
-        return m ? m->toString(2) : S("(not a number)");
-    }
 
     QString exchange;
     QProcess client;
@@ -98,17 +92,8 @@ TEST_F(InsuredChargeRoad, F1PreSettlesAndF12SettlesWithTheInsurer)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
         const QString visit = db().queryValue(S("SELECT GHH000 FROM SF_BRXXB0 WHERE GHID00 = 800601")).toString();
-        nextModal([&](QDialog& search) {
-            QLineEdit* reg = clickSearchRegistrationField(search);
-            ASSERT_TRUE(reg);
-            typeText(visit);
-            press(Qt::Key_Return);
-            press(Qt::Key_Return);
-        });
-        mainWindow()->activateWindow();
-        press(Qt::Key_F5);
-        QWidget* fee = activeChild();
-        ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000")) << messages().join(u'\n').toStdString();
+        QWidget* fee = feeWindowOnVisit(visit);
+        ASSERT_TRUE(fee);
         for (const char* more : {"dt", "q"}) {
             nextModal([more](QDialog&) {
                 typeText(QString::fromLatin1(more));

@@ -51,12 +51,6 @@ protected:
         QStringDecoder gbk("GBK");
         return gbk.decode(f.readAll());
     }
-    static QString money(QWidget* w, const char* name)
-    {
-        auto* e = child<QLineEdit>(w, name);
-        const auto m = e ? his::Money::parse(e->text().trimmed()) : std::nullopt;
-        return m ? m->toString(2) : S("(not a number)");
-    }
 
     InsuranceClientStation client{workstationDir.path()};
 };

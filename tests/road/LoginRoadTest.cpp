@@ -124,17 +124,7 @@ TEST_F(Login, AFreshWorkstationFolderHasTheFoldersItsIniNames)
         EXPECT_TRUE(QDir(workstationDir.filePath(QStringLiteral("ybjk"))).exists());
         EXPECT_TRUE(messages().filter(QStringLiteral("医保未设置")).isEmpty()) << messages().join(u'\n').toStdString();
         // On to the fee window as a cashier goes: F5, the visit's number, Enter.
-        nextModal([&](QDialog& search) {
-            QLineEdit* reg = clickSearchRegistrationField(search);
-            ASSERT_TRUE(reg);
-            typeText(QStringLiteral("202612140005"));
-            press(Qt::Key_Return);
-            press(Qt::Key_Return);
-        });
-        mainWindow()->activateWindow();
-        press(Qt::Key_F5);
-        QWidget* fee = activeChild();
-        EXPECT_TRUE(fee && fee->objectName() == QLatin1String("frmMZSF_FYXX00_REG000"));
+        EXPECT_TRUE(feeWindowOnVisit(QStringLiteral("202612140005")));
     });
 }
 

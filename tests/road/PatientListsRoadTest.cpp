@@ -55,17 +55,8 @@ TEST_F(PatientListsRoad, AChargePrintsThePrescriptionList)
 {
     setSystemParameter(db(), "SF_SFDYQD", "Y");
     start(loginAs(S("1001"), S("1234")), [&] {
-        nextModal([&](QDialog& search) {
-            QLineEdit* reg = clickSearchRegistrationField(search);
-            ASSERT_TRUE(reg);
-            typeText(S("202612140005"));
-            press(Qt::Key_Return);
-            press(Qt::Key_Return);
-        });
-        mainWindow()->activateWindow();
-        press(Qt::Key_F5);
-        QWidget* fee = activeChild();
-        ASSERT_TRUE(fee && fee->objectName() == S("frmMZSF_FYXX00_REG000"));
+        QWidget* fee = feeWindowOnVisit(S("202612140005"));
+        ASSERT_TRUE(fee);
         for (const char* typed : {"dt", "q"}) {
             nextModal([typed](QDialog& picker) {
                 typeText(S(typed));
@@ -172,17 +163,8 @@ TEST_F(PatientListsRoad, ARefundShowsOnTheDayList)
 {
     setSystemParameter(db(), "SF_TKAZFFS", "Y");
     start(loginAs(S("1001"), S("1234")), [&] {
-        nextModal([&](QDialog& search) {
-            QLineEdit* reg = clickSearchRegistrationField(search);
-            ASSERT_TRUE(reg);
-            typeText(S("202612149301"));
-            press(Qt::Key_Return);
-            press(Qt::Key_Return);
-        });
-        mainWindow()->activateWindow();
-        press(Qt::Key_F7);
-        QPointer<QWidget> w = activeChild();
-        ASSERT_TRUE(w && w->objectName() == S("frmMZSF_FYXX00_TuiKuan"));
+        QPointer<QWidget> w = refundWindowOnVisit(S("202612149301"));
+        ASSERT_TRUE(w);
         auto* pages = child<QTabWidget>(w, "PageControl1");
         auto* lines = child<QTableWidget>(w, "DBGridEh3");
         press(Qt::Key_N, Qt::AltModifier);

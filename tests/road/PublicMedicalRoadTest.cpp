@@ -1,4 +1,5 @@
 #include "Road.h"
+#include "support/Stations.h"
 
 #include "accounts/ui/PublicExpenseWindows.h"
 #include "accounts/ui/PublicMedicalStatistics.h"
@@ -31,30 +32,8 @@ namespace {
 // statistics, the unit summary settlement and the split of a cost row.
 class PublicMedicalRoad : public Road {
 protected:
-    void setParameter(const char* name, const char* value)
-    {
-        db::SaveScope save(db());
-        db().exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = :n"), {{S("n"), S(name)}});
-        db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '999')"), {{S("n"), S(name)}, {S("v"), S(value)}});
-        save.commit();
-    }
     qint64 number(const char* sql) { return db().queryValue(S(sql)).toInt(); }
     static void clickButton(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
-    // The grid print window's sheet as a workbook, read back.
-    static QStringList sheetTexts(QDialog& d)
-    {
-        auto* w = qobject_cast<printing::TfrmPrintGrid*>(&d);
-        EXPECT_TRUE(w);
-        if (!w)
-            return {};
-        QTemporaryDir dir;
-        const QString path = dir.filePath(S("sheet.xlsx"));
-        w->sheet().writeXlsx(path);
-        QStringList texts;
-        for (const auto& [ref, text] : readXlsx(path).cells)
-            texts << text;
-        return texts;
-    }
     bool lastMessageIs(const QString& text) const { return !messages().isEmpty() && messages().last().endsWith(text); }
     // Each of the fields (those the grid holds) shows its value of every row as "#,##0.00"; the
     // number of fields checked.
@@ -152,7 +131,7 @@ TEST_F(PublicMedicalRoad, SlipClassesAndCertificateHeadsAreKept)
 // under group 1.
 TEST_F(PublicMedicalRoad, InvoicesAreGroupedIntoNumberedSlipsAndPrinted)
 {
-    setParameter("SF_JZDFPS", "2");
+    commitSystemParameters(db(), {S("SF_JZDFPS"), S("2")});
     start(loginAs(S("1001"), S("1234")), [&] {
         click(S("Action_ZH_JZDGL0"));
         QWidget* w = activeChild();
@@ -176,7 +155,7 @@ TEST_F(PublicMedicalRoad, InvoicesAreGroupedIntoNumberedSlipsAndPrinted)
             if (auto* sheetWindow = qobject_cast<printing::TfrmPrintGrid*>(&d)) {
                 EXPECT_FALSE(findText(sheetWindow->sheet().toDocument(S("公医记帐单")), S("省公医记帐单(第1组)")).empty());
             }
-            const QStringList texts = sheetTexts(d);
+            const QStringList texts = savedSheetCells(d);
             const QString all = texts.join(u'|');
             EXPECT_TRUE(all.contains(S("公医记帐单"))) << all.toStdString();
             EXPECT_TRUE(texts.contains(S("省公医记帐单(第1组)"))) << all.toStdString();
@@ -334,7 +313,7 @@ TEST_F(PublicMedicalRoad, SlipsAreQueriedAndTotalled)
         clickButton(table, "BtnQuery");
         ASSERT_EQ(list->model()->rowCount(), 3);
         nextModal([&](QDialog& d) {
-            const QString all = sheetTexts(d).join(u'|');
+            const QString all = savedSheetCells(d).join(u'|');
             EXPECT_TRUE(all.contains(S("市公医公医委托门诊医疗费报销表"))) << all.toStdString();
             EXPECT_TRUE(all.contains(S("庞志坚"))) << all.toStdString();
             press(Qt::Key_Escape);
@@ -432,7 +411,7 @@ TEST_F(PublicMedicalRoad, ACostRowIsSplitIntoANewRow)
         EXPECT_EQ(db().queryValue(S("SELECT HJJE00 FROM SF_GYBB00 WHERE SXH000 = :s"), {{S("s"), next}}).toMoney(), *Money::parse(u"60.5"));
         EXPECT_EQ(db().queryValue(S("SELECT HJJE00 FROM SF_GYBB00 WHERE SXH000 = :s"), {{S("s"), old}}).toMoney(), Money::fromYuan(10));
         nextModal([&](QDialog& d) {
-            EXPECT_TRUE(sheetTexts(d).join(u'|').contains(S("门诊公医费用拆分日报表")));
+            EXPECT_TRUE(savedSheetCells(d).join(u'|').contains(S("门诊公医费用拆分日报表")));
             press(Qt::Key_Escape);
         });
         clickButton(w, "Button4");

@@ -54,12 +54,6 @@ protected:
         auto* e = child<QLineEdit>(w, name);
         return e ? e->text() : S("(no such edit)");
     }
-    static QString money(QWidget* w, const char* name)
-    {
-        auto* e = child<QLineEdit>(w, name);
-        const auto m = e ? his::Money::parse(e->text().trimmed()) : std::nullopt;
-        return m ? m->toString(2) : S("(not a number)");
-    }
     // F5 on the ordinary railway visit up to its fee window, an item keyed by pinyin.
     QWidget* openOrdinaryWithItem()
     {

@@ -1,4 +1,5 @@
 #include "Road.h"
+#include "support/Stations.h"
 
 #include "platform/core/Money.h"
 #include "platform/core/Text.h"
@@ -31,16 +32,6 @@ namespace {
 // and looks at what her books took.
 class ReceiptControlRoad : public Road {
 protected:
-    void setParameters(const QStringList& nameValues)
-    {
-        db::SaveScope save(db());
-        for (int i = 0; i + 1 < nameValues.size(); i += 2) {
-            const db::Params p{{S("n"), nameValues[i]}, {S("v"), nameValues[i + 1]}};
-            save.exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = :n"), {p.front()});
-            save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '999')"), p);
-        }
-        save.commit();
-    }
     QString one(const QString& sql, const db::Params& p = {}) { return db().queryValue(sql, p).toString().trimmed(); }
     void write(const QString& sql, const db::Params& p = {})
     {
@@ -91,7 +82,7 @@ protected:
 
 TEST_F(ReceiptControlRoad, TheKeeperIssuesABookAndSwitchesTheCashiersBooks)
 {
-    setParameters({S("SF_PJGDZS"), S("50")});
+    commitSystemParameters(db(), {S("SF_PJGDZS"), S("50")});
     start(loginAs(S("6001"), S("6001")), [&] {
         QWidget* w = openWindow("Action_XT_PJGL00", "frmMZSF_PJGL00");
         ASSERT_TRUE(w);
@@ -276,7 +267,7 @@ TEST_F(ReceiptControlRoad, TheCashierSwapsAndVoidsHerNumbers)
 
 TEST_F(ReceiptControlRoad, AFailedVoidIsSentAgainAndTheBooksShowWhatTheyTook)
 {
-    setParameters({S("SF_KP_LJDLKPXTFS"), S("1"), S("SF_KP_MZFPDYPLBH"), S("04")});
+    commitSystemParameters(db(), {S("SF_KP_LJDLKPXTFS"), S("1"), S("SF_KP_MZFPDYPLBH"), S("04")});
     seedDesk();
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_KPJK_LIB), libs::libraryPath(S("KpJk.dll"))));
     {
@@ -337,7 +328,7 @@ TEST_F(ReceiptControlRoad, AFailedVoidIsSentAgainAndTheBooksShowWhatTheyTook)
 
 TEST_F(ReceiptControlRoad, TheAuditColoursReopensAndMarksTheDaysReceipts)
 {
-    setParameters({S("SF_PJJHPJSFYZSFPQF"), S("Y")});
+    commitSystemParameters(db(), {S("SF_PJJHPJSFYZSFPQF"), S("Y")});
     seedDesk();
     recordPrinting();
     start(loginAs(S("6001"), S("6001")), [&] {

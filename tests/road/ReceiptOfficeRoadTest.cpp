@@ -1,4 +1,5 @@
 #include "Road.h"
+#include "support/Stations.h"
 
 #include "platform/core/Text.h"
 #include "platform/libs/Library.h"
@@ -29,16 +30,6 @@ namespace {
 // journal and e-bill log; the finance windows driven from the main window's commands.
 class ReceiptOfficeRoad : public Road {
 protected:
-    void setParameters(const QStringList& nameValues)
-    {
-        db::SaveScope save(db());
-        for (int i = 0; i + 1 < nameValues.size(); i += 2) {
-            const db::Params p{{S("n"), nameValues[i]}, {S("v"), nameValues[i + 1]}};
-            save.exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = :n"), {p.front()});
-            save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '999')"), p);
-        }
-        save.commit();
-    }
     QString one(const QString& sql, const db::Params& p = {}) { return db().queryValue(sql, p).toString().trimmed(); }
     bool shown(const QString& text) const
     {
@@ -60,7 +51,7 @@ protected:
     // The start with the current-receipt check switched on: 3901 logs in and `act` works the check.
     int startWithTheCheck(std::function<void(QDialog&)> act, std::function<void()> walk)
     {
-        setParameters({S("SF_SFYXCKDQPJH"), S("Y"), S("SF_PJWLYBNSY"), S("Y")});
+        commitSystemParameters(db(), {S("SF_SFYXCKDQPJH"), S("Y"), S("SF_PJWLYBNSY"), S("Y")});
         const auto login = loginAs(S("3901"), S("3901"));
         return start(
             [this, login, act = std::move(act)](QDialog& d) {
@@ -579,7 +570,7 @@ TEST_F(ReceiptOfficeRoad, TheFinanceQueriesListAndPrint)
 
 TEST_F(ReceiptOfficeRoad, TheSendingLogUploadsTheBillsIssuedOffline)
 {
-    setParameters({S("SF_SFQYXPJJK"), S("Y")});
+    commitSystemParameters(db(), {S("SF_SFQYXPJJK"), S("Y")});
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_EBILL_LIB), libs::libraryPath(S("HisCallBillPrint.dll"))));
     start(loginAs(S("3901"), S("3901")), [&] {
         nextModal([&](QDialog& log) {

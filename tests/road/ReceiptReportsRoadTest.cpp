@@ -91,28 +91,6 @@ protected:
                 return r;
         return -1;
     }
-    // The special print's workbook holds every text.
-    void expectSheet(const std::function<void()>& trigger, const QStringList& texts)
-    {
-        bool shown = false;
-        nextModal([&](QDialog& sheetWindow) {
-            auto* w = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
-            ASSERT_TRUE(w);
-            shown = true;
-            QTemporaryDir dir;
-            const QString path = dir.filePath(S("sheet.xlsx"));
-            w->sheet().writeXlsx(path);
-            const XlsxSheet book = readXlsx(path);
-            QStringList cells;
-            for (const auto& [ref, text] : book.cells)
-                cells << text;
-            for (const QString& t : texts)
-                EXPECT_TRUE(cells.contains(t)) << t.toStdString() << " in " << cells.join(u'|').toStdString();
-            press(Qt::Key_Escape);
-        });
-        trigger();
-        EXPECT_TRUE(shown);
-    }
     // The preview's pages.
     report::Document previewOf(const std::function<void()>& trigger)
     {

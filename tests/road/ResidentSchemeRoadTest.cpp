@@ -127,12 +127,6 @@ protected:
         const QModelIndex i = grid(fee)->currentIndex();
         return {i.row(), i.column()};
     }
-    static QString money(QWidget* w, const char* name)
-    {
-        auto* e = child<QLineEdit>(w, name);
-        const auto m = e ? his::Money::parse(e->text().trimmed()) : std::nullopt;
-        return m ? m->toString(2) : S("(not a number)");
-    }
     void clickCell(QWidget* fee, int row, int column)
     {
         QTableView* g = grid(fee);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 
 #include "app/Program.h"
+#include "platform/core/Money.h"
 #include "charge/ui/FeeGridModel.h"
 #include "platform/core/Text.h"
 #include "platform/core/Workstation.h"
@@ -80,16 +81,31 @@ std::shared_ptr<QStringList> Road::sheetCellsOfNextModal()
 {
     auto cells = std::make_shared<QStringList>();
     nextModal([cells](QDialog& sheetWindow) {
-        auto* p = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
-        ASSERT_TRUE(p);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("sheet.xlsx"));
-        p->sheet().writeXlsx(path);
-        for (const auto& [ref, text] : readXlsx(path).cells)
-            *cells << text;
+        *cells = savedSheetCells(sheetWindow);
         press(Qt::Key_Escape);
     });
     return cells;
+}
+
+QStringList Road::sheetCellsOf(const std::function<void()>& trigger)
+{
+    const std::shared_ptr<QStringList> cells = sheetCellsOfNextModal();
+    trigger();
+    return *cells;
+}
+
+void Road::expectSheet(const std::function<void()>& trigger, const QStringList& texts)
+{
+    bool shown = false;
+    nextModal([&](QDialog& sheetWindow) {
+        shown = true;
+        const QStringList cells = savedSheetCells(sheetWindow);
+        for (const QString& t : texts)
+            EXPECT_TRUE(cells.contains(t)) << t.toStdString() << " in " << cells.join(u'|').toStdString();
+        press(Qt::Key_Escape);
+    });
+    trigger();
+    EXPECT_TRUE(shown);
 }
 
 void Road::recordPrinting()
@@ -261,7 +277,7 @@ void Road::refundVisitPages(const QString& visitNo, const char* pageKeys)
     settle();
 }
 
-void Road::keyItemOnVisit(const QString& regNo, const QString& pinyin)
+QWidget* Road::openOnVisit(const QString& regNo, int key, const char* objectName)
 {
     nextModal([regNo](QDialog& search) {
         QLineEdit* reg = clickSearchRegistrationField(search);
@@ -271,14 +287,54 @@ void Road::keyItemOnVisit(const QString& regNo, const QString& pinyin)
         press(Qt::Key_Return);
     });
     mainWindow()->activateWindow();
-    press(Qt::Key_F5);
-    QWidget* fee = activeChild();
-    ASSERT_TRUE(fee && fee->objectName() == QLatin1String("frmMZSF_FYXX00_REG000"));
+    press(key);
+    QWidget* window = activeChild();
+    if (!window || window->objectName() != QLatin1String(objectName)) {
+        ADD_FAILURE() << objectName << " did not open on the visit " << regNo.toStdString() << "\n"
+                      << messages().join(u'\n').toStdString();
+        return nullptr;
+    }
+    return window;
+}
+
+void Road::keyItemOnVisit(const QString& regNo, const QString& pinyin)
+{
+    ASSERT_TRUE(feeWindowOnVisit(regNo));
     nextModal([pinyin](QDialog&) {
         typeText(pinyin);
         press(Qt::Key_Return);
     });
     press(Qt::Key_X);
+}
+
+QString Road::money(QWidget* w, const char* name)
+{
+    auto* e = child<QLineEdit>(w, name);
+    const auto m = e ? Money::parse(e->text().trimmed()) : std::nullopt;
+    return m ? m->toString(2) : QStringLiteral("(not a number)");
+}
+
+void Road::chooseFirstRowMode(QDialog& pay, const QString& mode)
+{
+    settle();
+    auto* rows = child<QTableWidget>(&pay, "SGrid");
+    auto* modes = child<QComboBox>(&pay, "edZFFSMC");
+    ASSERT_TRUE(rows && modes);
+    if (!modes->isVisible()) {
+        rows->setFocus();
+        rows->setCurrentCell(0, 1);
+        press(Qt::Key_Space);
+    }
+    ASSERT_TRUE(modes->isVisible());
+    auto chosen = [modes] {
+        return modes->view()->isVisible() ? modes->view()->currentIndex().data().toString() : modes->currentText();
+    };
+    for (int i = 0; i < modes->count() && chosen() != mode; ++i)
+        press(Qt::Key_Down);
+    ASSERT_EQ(chosen(), mode);
+    press(Qt::Key_Return);
+    settle();
+    ASSERT_EQ(rows->item(0, 1)->text(), mode);
 }
 
 QLineEdit* Road::clickSearchRegistrationField(QDialog& search)

@@ -52,6 +52,11 @@ protected:
     static QWidget* focused();
     // In the fee search dialog: its registration-number page shown and that field clicked into.
     static QLineEdit* clickSearchRegistrationField(QDialog& search);
+    // The window a visit key (F5 the fee window, F7 the refund window) opens on the visit of that
+    // registration number, chosen in its search; nullptr, the road failed, when it is not `objectName`.
+    QWidget* openOnVisit(const QString& regNo, int key, const char* objectName);
+    QWidget* feeWindowOnVisit(const QString& regNo) { return openOnVisit(regNo, Qt::Key_F5, "frmMZSF_FYXX00_REG000"); }
+    QWidget* refundWindowOnVisit(const QString& regNo) { return openOnVisit(regNo, Qt::Key_F7, "frmMZSF_FYXX00_TuiKuan"); }
     // F5 on the visit of that registration number, the item of that pinyin keyed on its first
     // line and X pressed to move on (the payment comes next).
     void keyItemOnVisit(const QString& regNo, const QString& pinyin);
@@ -74,6 +79,15 @@ protected:
     // The cells of the grid print window the next modal shows, read back from its .xlsx; the
     // window is closed by Esc.
     std::shared_ptr<QStringList> sheetCellsOfNextModal();
+    // The same for the window `trigger` opens.
+    QStringList sheetCellsOf(const std::function<void()>& trigger);
+    // The grid print window `trigger` opens holds every one of `texts` among its cells.
+    void expectSheet(const std::function<void()>& trigger, const QStringList& texts);
+    // In the payment dialog the first row's mode chosen by keys: Space opens its list, Down to
+    // `mode`, Enter takes it.
+    static void chooseFirstRowMode(QDialog& pay, const QString& mode);
+    // An amount field of a window as it shows it, to the fen; "(not a number)" when it holds none.
+    static QString money(QWidget* w, const char* name);
     // The payment dialog's 确定 clicked once its rows stand as the cashier wants them.
     static void confirmPayment(QDialog& pay);
     // Before the login: the charge's payment dialog offers its cancel (MZSF_FYBXJJZYXQC "G"),

@@ -59,14 +59,8 @@ protected:
     {
         auto cells = std::make_shared<QStringList>();
         nextModal([cells, shown](QDialog& sheetWindow) {
-            auto* p = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
-            ASSERT_TRUE(p);
             *shown = true;
-            QTemporaryDir dir;
-            const QString path = dir.filePath(S("sheet.xlsx"));
-            p->sheet().writeXlsx(path);
-            for (const auto& [ref, text] : readXlsx(path).cells)
-                *cells << text;
+            *cells = savedSheetCells(sheetWindow);
             press(Qt::Key_Escape);
         });
         m_cells = cells;

@@ -68,25 +68,6 @@ protected:
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
         settle();
     }
-    // The special print's workbook texts.
-    void expectSheet(const std::function<void()>& trigger, const QStringList& texts)
-    {
-        nextModal([&](QDialog& sheetWindow) {
-            auto* w = qobject_cast<printing::TfrmPrintGrid*>(&sheetWindow);
-            ASSERT_TRUE(w);
-            QTemporaryDir dir;
-            const QString path = dir.filePath(S("sheet.xlsx"));
-            w->sheet().writeXlsx(path);
-            const XlsxSheet book = readXlsx(path);
-            QStringList cells;
-            for (const auto& [ref, text] : book.cells)
-                cells << text;
-            for (const QString& t : texts)
-                EXPECT_TRUE(cells.contains(t)) << t.toStdString() << " in " << cells.join(u'|').toStdString();
-            press(Qt::Key_Escape);
-        });
-        trigger();
-    }
     QDate today;
 };
 

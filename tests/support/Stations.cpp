@@ -65,13 +65,20 @@ void commitRows(db::Connection& c, const QString& sql)
     save.commit();
 }
 
-void setSystemParameter(db::Connection& db, const char* name, const char* value)
+void commitSystemParameters(db::Connection& db, const QStringList& nameValues)
 {
     db::SaveScope save(db);
-    db.exec(QStringLiteral("DELETE FROM XT_XTCS00 WHERE NAME00 = :n"), {{QStringLiteral("n"), QString::fromLatin1(name)}});
-    db.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '999')"),
-            {{QStringLiteral("n"), QString::fromLatin1(name)}, {QStringLiteral("v"), QString::fromLatin1(value)}});
+    for (qsizetype i = 0; i + 1 < nameValues.size(); i += 2) {
+        const db::Params p{{QStringLiteral("n"), nameValues[i]}, {QStringLiteral("v"), nameValues[i + 1]}};
+        save.exec(QStringLiteral("DELETE FROM XT_XTCS00 WHERE NAME00 = :n"), {p.front()});
+        save.exec(QStringLiteral("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES (:n, :v, '999')"), p);
+    }
     save.commit();
+}
+
+void setSystemParameter(db::Connection& db, const char* name, const char* value)
+{
+    commitSystemParameters(db, {QString::fromLatin1(name), QString::fromLatin1(value)});
     session::gParameter = std::make_unique<session::Tparameter>(db, QStringLiteral("MZSF"));
 }
 

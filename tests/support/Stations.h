@@ -4,6 +4,7 @@
 #include "platform/db/StoredProc.h"
 
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -27,6 +28,9 @@ void commitRows(db::Connection& c, const QString& sql);
 
 // A system parameter (XT_XTCS00) committed, and the parameter cache read again.
 void setSystemParameter(db::Connection& db, const char* name, const char* value);
+// System parameters as name, value, name, value...: each row in place of the one of its name, all
+// committed in one save; the cache is left as it is (the program reads them when it starts).
+void commitSystemParameters(db::Connection& db, const QStringList& nameValues);
 
 // In a child station: procedure `name` runs as it is, then, with its save still open, writes
 // `readyFile` (what `report` gives of the open save) and waits there to be killed.

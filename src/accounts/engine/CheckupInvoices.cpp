@@ -3,6 +3,9 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/InvoiceUsage.h"
+#include "server/tables/PaymentModes.h"
+#include "server/tables/Payments.h"
 
 namespace his::accounts {
 
@@ -84,12 +87,11 @@ CheckupOutcome PrintCheckupInvoice(db::Connection& db, Ask& ask, const db::Row& 
             const int modeNo = int(db.queryValue(S("SELECT ZFFSBH FROM BM_BRZFFS WHERE ZFFSMC = :mc"), {{S("mc"), *mode}}).toInt());
             const db::Params key{{S("pj"), out.invoiceId}};
             if (modeNo == 2) {
-                db.exec(S("UPDATE SF_PJSYQK SET ZZJE00 = XJJE00, XJJE00 = 0 WHERE PJH000 = :pj"), key);
+                tables::InvoiceUsage::moveCash(db, out.invoiceId, tables::InvoiceUsage::CashTo::Transfer);
                 db.exec(S("UPDATE SF_JZB000 SET ZZFKJE = ZFJE00 WHERE PJH000 = :pj"), key);
-                db.exec(S("UPDATE SF_BRJFB0 SET JFJE00 = :je WHERE ZFFS00 = 2 AND PJH000 = :pj"), {{S("je"), amount}, {S("pj"), out.invoiceId}});
-                db.exec(S("UPDATE SF_BRJFB0 SET JFJE00 = 0 WHERE ZFFS00 IN (1, 5) AND PJH000 = :pj"), key);
+                tables::Payments::receiptPaidBy(db, out.invoiceId, tables::PayMode::Transfer, amount);
             } else if (modeNo == 8) {
-                db.exec(S("UPDATE SF_PJSYQK SET YHKJE0 = XJJE00, XJJE00 = 0 WHERE PJH000 = :pj"), key);
+                tables::InvoiceUsage::moveCash(db, out.invoiceId, tables::InvoiceUsage::CashTo::BankCard);
                 db.exec(S("UPDATE SF_JZB000 SET ZZFKJE = ZFJE00 WHERE PJH000 = :pj"), key);
             }
         }

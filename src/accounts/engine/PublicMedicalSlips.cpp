@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/InvoiceUsage.h"
 
 #include <stdexcept>
 
@@ -209,7 +210,7 @@ qint64 SaveSlipGroup(db::Connection& db, qint64 openSlip, qint64 classId, const 
         const db::Params id{{S("id"), openSlip}};
         db.exec(S("DELETE FROM SF_GYJZDH WHERE GYJZD0 = :id"), id);
         db.exec(S("DELETE FROM SF_GYZDMX WHERE GYJZD0 = :id"), id);
-        db.exec(S("UPDATE SF_PJSYQK SET GYJZD0 = 0 WHERE GYJZD0 = :id"), id);
+        tables::InvoiceUsage::clearSlip(db, openSlip);
     } else {
         slip = db.nextValue(S("SQ_SF_PJSYQK_GYJZD0"));
     }

@@ -1,5 +1,6 @@
 #include "EBillService.h"
 #include "server/tables/ReceiptBooks.h"
+#include "server/tables/InvoiceUsage.h"
 
 #include "SaveAfterCaller.h"
 #include "platform/core/Text.h"
@@ -232,7 +233,7 @@ bool EBillService::UpdateBillServiceFlags(const QString& key, int code, qint64 p
         if (code == 0 || code == 1 || code == 10) {
             const QString flag = code == 1 ? S("3") : S("1");
             if (givenKey(key)) {
-                c.exec(S("UPDATE SF_PJSYQK SET FSJKBZ = :flag WHERE PJH000 = :pj"), {{S("flag"), flag}, {S("pj"), invoiceId}});
+                tables::InvoiceUsage::setElectronicState(c, invoiceId, flag);
                 return;
             }
             const db::ResultSet rows = c.query(
@@ -246,10 +247,9 @@ bool EBillService::UpdateBillServiceFlags(const QString& key, int code, qint64 p
                     numbered = false;
                 return;
             }
-            c.exec(S("UPDATE SF_PJSYQK SET PJXH00 = :xh, FSJKBZ = :flag WHERE PJH000 = :pj"),
-                   {{S("xh"), number}, {S("flag"), flag}, {S("pj"), invoiceId}});
+            tables::InvoiceUsage::setElectronicState(c, invoiceId, flag, number);
         } else if (code == 2) {
-            c.exec(S("UPDATE SF_PJSYQK SET FSJKBZ = '2' WHERE PJH000 = :pj"), {{S("pj"), invoiceId}});
+            tables::InvoiceUsage::setElectronicState(c, invoiceId, S("2"));
         } else if (code == 8 || code == 9) {
             tables::ReceiptBooks::setElectronicBillState(c, receiptBookId, code == 8 ? S("1") : S("2"));
         }

@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/InvoiceUsage.h"
 #include "server/tables/ReceiptBooks.h"
 
 #include <QLoggingCategory>
@@ -87,8 +88,8 @@ SerialSwap::Outcome SerialSwap::Swap(const QString& typeName, const QString& a, 
         return out;
     // Both serials move in one save: two receipts never end with the same serial.
     db::SaveScope save(m_db);
-    save.exec(S("UPDATE SF_PJSYQK SET PJXH00 = :xh WHERE PJH000 = :id"), {{S("xh"), b}, {S("id"), x.id}});
-    save.exec(S("UPDATE SF_PJSYQK SET PJXH00 = :xh WHERE PJH000 = :id"), {{S("xh"), a}, {S("id"), y.id}});
+    tables::InvoiceUsage::setNumber(save.db(), x.id, b);
+    tables::InvoiceUsage::setNumber(save.db(), y.id, a);
     save.commit();
     m_ask.message(S("恭喜"), S("恭喜，您已成功互换了票据序号！"), Icon::Information);
     out.swapped = true;

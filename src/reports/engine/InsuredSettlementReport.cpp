@@ -10,6 +10,7 @@
 #include <QHash>
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <set>
 
 namespace his::reports {
@@ -85,11 +86,11 @@ namespace {
 struct Sum {
     Money amount;
     bool any = false;
-    void add(const db::Value& v)
+    void add(const std::optional<Money>& v)
     {
-        if (v.isNull())
+        if (!v)
             return;
-        amount += v.toMoney();
+        amount += *v;
         any = true;
     }
     db::Value value() const { return any ? db::Value(amount) : db::Value(); }
@@ -170,7 +171,13 @@ db::ResultSet settlementPages(db::Connection& db, qint64 batch, const Settlement
         return *g;
     };
     const db::Value none;
+    // A row's amounts read once: PostgreSQL's come as text, and each row adds to four groups.
+    std::vector<std::optional<Money>> rowAmounts(static_cast<size_t>(amounts));
     for (const db::Row& r : rows) {
+        for (int i = 0; i < amounts; ++i) {
+            const db::Value v = r.at(FieldCount + i);
+            rowAmounts[size_t(i)] = v.isNull() ? std::nullopt : std::optional<Money>(v.toMoney());
+        }
         std::vector<db::Value> f;
         f.reserve(FieldCount);
         QStringList text;
@@ -181,9 +188,9 @@ db::ResultSet settlementPages(db::Connection& db, qint64 batch, const Settlement
         const bool total = text[Centre].trimmed() == u"合计";
         const auto blank = [&](int field) { return total ? none : f[size_t(field)]; };
         const db::Value department = o.withDepartment ? f[Department] : none;
-        const db::Value stored = r.at(FieldCount + Total);
+        const std::optional<Money>& stored = rowAmounts[Total];
         Group* hit[4] = {nullptr, nullptr, nullptr, nullptr};
-        if (!stored.isNull() && !stored.toMoney().isZero())
+        if (stored && !stored->isZero())
             hit[0] = &groupOf(0, {text[Centre], text[Operator], text[SubCentre]}, total, [&] {
                 return std::vector<db::Value>{qint64(0), f[Centre], f[SubCentre], f[Operator], none, none, none, none, none, none, none, none};
             });
@@ -204,12 +211,12 @@ db::ResultSet settlementPages(db::Connection& db, qint64 batch, const Settlement
         hit[3] = &groupOf(3, byPatient, total, [&] {
             return std::vector<db::Value>{qint64(3), f[Centre], f[SubCentre], none, blank(Record), f[Card], blank(Name), blank(Sex), none, none, department, none};
         });
-        const Money net = stored.toMoney() - r.at(FieldCount + CommercialAccount).toMoney() - r.at(FieldCount + CommercialFund).toMoney();
+        const Money net = stored.value_or(Money()) - rowAmounts[CommercialAccount].value_or(Money()) - rowAmounts[CommercialFund].value_or(Money());
         for (Group* g : hit) {
             if (!g)
                 continue;
             for (int i = 0; i < amounts; ++i)
-                g->sums[size_t(i)].add(r.at(FieldCount + i));
+                g->sums[size_t(i)].add(rowAmounts[size_t(i)]);
             g->net += net;
         }
     }

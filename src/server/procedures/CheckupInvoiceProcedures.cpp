@@ -4,6 +4,8 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/InvoiceUsage.h"
+#include "server/tables/Payments.h"
 
 // The invoices of health-check units: a settled check-up bill's invoice printed with its payment
 // document, and an invoice printed again under the next number of the operator's book.
@@ -45,9 +47,7 @@ void printCheckupInvoice(ProcCall& call)
     }
     const Stamp t = stampNow(db);
     const Money amount = call.money(Utf8("AD_ZFJE00"));
-    db.exec(Utf8("UPDATE SF_PJSYQK SET SFDY00 = 'Y', DYRQ00 = :rq, DYSJ00 = :sj, CZY000 = :czy, CZYXM0 = :czyxm, XJJE00 = :je "
-                 "WHERE PJH000 = :pj"),
-            Binds({{"rq", t.date}, {"sj", t.time}, {"czy", op}, {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"je", amount}, {"pj", invoice}}));
+    tables::InvoiceUsage::stampFirstPrint(db, invoice, {op, call.str(Utf8("AS_CZYXM0")), t.date, t.time, amount});
     db.exec(Utf8("UPDATE SF_JZB000 SET XJFKJE = :je WHERE JZDH00 = :jz"), Binds({{"je", amount}, {"jz", settlement}}));
     tables::PaymentRow paid = cashPayment(0, patient, amount, settlement, op, call.str(Utf8("AS_CZYXM0")), t, std::nullopt);
     paid.refund = false;
@@ -97,9 +97,7 @@ void reprintCheckupInvoice(ProcCall& call)
     paper.transfer = r.money(u"ZZJE00");
     paper.card = r.money(u"YHKJE0");
     const qint64 id = tables::InvoiceUsage::insert(db, paper);
-    db.exec(Utf8("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) SELECT :id, XMBH00, XMMC00, XMJE00, ZFBL00 "
-                 "FROM SF_PJSYMX WHERE PJH000 = :old"),
-            Binds({{"id", id}, {"old", old}}));
+    tables::InvoiceUsage::copyItems(db, id, old);
     tables::InvoiceUsage::supersede(db, old, id);
     db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :id WHERE JZDH00 = :jz"), Binds({{"id", id}, {"jz", r.integer(u"TJJZDH")}}));
     tables::Payments::repointReceipt(db, old, id);

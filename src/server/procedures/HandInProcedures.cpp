@@ -6,6 +6,8 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/HandIns.h"
+#include "server/tables/InvoiceUsage.h"
+#include "server/tables/Payments.h"
 #include "server/tables/PaymentModes.h"
 #include "server/tables/ReceiptBooks.h"
 
@@ -99,10 +101,7 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
 
     const qint64 sheet = db.nextValue(Utf8("SQ_BM_JKB000_JKDH00"));
     // Marked in one statement: each open payment once, whichever station gets there first.
-    const tables::Fragment open = HandIns::openPayments(u"", cashier, date, *time);
-    db::Params markBinds = open.params;
-    markBinds.push_back({Utf8("sheet"), sheet});
-    const int marked = db.exec(Utf8("UPDATE SF_BRJFB0 SET JKBID0 = :sheet WHERE ") + open.sql, markBinds);
+    const int marked = tables::Payments::markSheet(db, sheet, HandIns::openPayments(u"", cashier, date, *time));
     if (marked == 0) {
         if (!provisional)
             call.refuse(Utf8("系统查找不到收费员未缴款的记录！"), where);
@@ -113,14 +112,7 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
     // the invoices that replaced or joined it: split, merged, printed again), each covered once;
     // and the void of the invoice a refund or a cancellation took back, with the payments it
     // made (they belong to the settlement that reverses or replaces the invoice's).
-    db.exec(Utf8("UPDATE SF_PJSYQK SET JKDID0 = :sheet WHERE JKDID0 = 0 AND (PJH000 IN (SELECT PJH000 FROM SF_BRJFB0 "
-                 "WHERE JKBID0 = :sheet AND PJH000 IS NOT NULL) OR PJH000 IN (SELECT z.PJH000 FROM SF_JZB000 z JOIN SF_BRJFB0 j "
-                 "ON j.JZDH00 = z.JZDH00 WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.PJH000 IS NOT NULL) "
-                 "OR (COALESCE(PLBH00, '1') <> '11' AND FZPJH0 IN (SELECT z.PJH000 FROM SF_JZB000 z JOIN SF_BRJFB0 j "
-                 "ON j.JZDH00 = z.JZDH00 WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.PJH000 IS NOT NULL)) "
-                 "OR (OLDPJH <> 0 AND OLDPJH IN (SELECT z.CXJZDH FROM SF_JZB000 z JOIN SF_BRJFB0 j ON j.JZDH00 = z.JZDH00 "
-                 "WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.CXJZDH IS NOT NULL)))"),
-            Binds({{"sheet", sheet}}));
+    tables::InvoiceUsage::markSheet(db, sheet);
 
     std::map<QString, KindFigures> kinds;
     for (const db::Row& r : db.query(Utf8("SELECT j.ZFFS00, j.JFJE00, j.JFLBID, j.JFBZ00, ") + Utf8(PaymentKind) +

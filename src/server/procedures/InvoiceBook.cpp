@@ -3,6 +3,7 @@
 #include "server/tables/PaymentModes.h"
 
 #include "platform/db/Connection.h"
+#include "server/tables/InvoiceUsage.h"
 #include "server/tables/ReceiptBooks.h"
 
 #include <QDateTime>
@@ -206,9 +207,7 @@ std::optional<qint64> issueInvoice(db::ProcCall& call, qint64 settlementNo, qint
     paper.date = at.date;
     paper.time = at.time;
     tables::InvoiceUsage::insert(db, paper);
-    db.exec(u"INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) "
-                 "SELECT :pj, XMBH00, XMMC00, XMJE00, ZFBL00 FROM SF_JZMX00 WHERE JZDH00 = :jz"_s,
-            db::Params({{u"pj"_s, invoiceId}, {u"jz"_s, settlementNo}}));
+    tables::InvoiceUsage::itemsOfSettlement(db, invoiceId, settlementNo);
     return invoiceId;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/InvoiceUsage.h"
 #include "server/tables/ReceiptBooks.h"
 
 #include <array>
@@ -169,8 +170,7 @@ std::optional<qint64> writeSplitInvoice(ProcCall& call, const SplitCall& s, cons
     }
     for (const SplitLine& l : lines)
         if (!l.amount.isZero())
-            db.exec(u"INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0) VALUES (:id, :xm, :mc, :je, :bl, 0)"_s,
-                    Binds({{"id", id}, {"xm", l.item}, {"mc", l.name}, {"je", l.amount}, {"bl", double(l.ratio) / 10000.0}}));
+            tables::InvoiceUsage::addItem(db, id, {l.item, l.name, l.amount, double(l.ratio) / 10000.0});
     if (s.position == 1)
         tables::InvoiceUsage::markSplit(db, src.id, s.count, id);
     if (s.position == s.count) {

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/InvoiceUsage.h"
 
 #include <map>
 
@@ -65,9 +66,7 @@ void slipInvoiceAdd(ProcCall& call)
     db::Connection& db = call.db();
     const qint64 slip = call.integer(Utf8("AD_GYJZD0"));
     const qint64 invoice = call.integer(Utf8("AD_PJH000"));
-    if (db.exec(Utf8("UPDATE SF_PJSYQK SET GYJZD0 = :slip WHERE PJH000 = :pj AND PJZT00 = '0' AND GYJZD0 = 0"),
-                Binds({{"slip", slip}, {"pj", invoice}}))
-        != 1)
+    if (!tables::InvoiceUsage::putOnSlip(db, invoice, slip))
         return call.refuse(Utf8("发票已作废或已在其他记帐单上!"), Utf8("PJH000=%1").arg(invoice));
     const db::ResultSet lines = db.query(Utf8("SELECT XMMC00, XMJE00, ZFBL00 FROM SF_PJSYMX WHERE PJH000 = :pj ORDER BY XMBH00"),
                                          Binds({{"pj", invoice}}));

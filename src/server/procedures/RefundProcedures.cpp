@@ -7,6 +7,7 @@
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
 #include "server/tables/Accounts.h"
+#include "server/tables/InvoiceUsage.h"
 #include "server/tables/PaymentModes.h"
 
 // The refund of settled fees: each approved item is reversed into one new bill (the refund's
@@ -365,10 +366,7 @@ void reverseSettlement(ProcCall& call)
         const auto invoice = issueInvoice(call, fresh, op, call.str(Utf8("AS_XM0000")), patient);
         if (!invoice)
             return;
-        db.exec(Utf8("UPDATE SF_PJSYQK SET XJJE00 = :xj, ZZJE00 = 0, CZY000 = :czy, CZYXM0 = :czyxm, DYRQ00 = :rq, DYSJ00 = :sj "
-                     "WHERE PJH000 = :pj"),
-                Binds({{"xj", selfPaid}, {"czy", op}, {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"rq", t.date}, {"sj", t.time},
-                       {"pj", *invoice}}));
+        tables::InvoiceUsage::stampCashInvoice(db, *invoice, {op, call.str(Utf8("AS_CZYXM0")), t.date, t.time, selfPaid});
         db.exec(Utf8("UPDATE SF_JZB000 SET PJH000 = :pj WHERE JZDH00 = :jz"), Binds({{"pj", *invoice}, {"jz", fresh}}));
     }
     call.out(Utf8("AD_NEWJZH"), fresh);

@@ -87,13 +87,43 @@ void IncomeDays::forgetDay(db::Connection& db, const QString& day)
 
 namespace {
 
+// The stretch of bill numbers the lines of the days `from` to `to` carry, and of settlement numbers
+// those bills carry, as conditions over `b` and `j`: a grouping joins the bills and settlements
+// through their keys within it instead of reading the whole tables. The "+ 0" keeps a planner from
+// walking the number's index from an end, which crosses every later day's rows first.
+struct RunKeys {
+    Fragment bills, settlements;
+};
+
+RunKeys runKeys(db::Connection& db, const db::Params& days)
+{
+    qint64 firstBill = 1, lastBill = 0, firstSettlement = 1, lastSettlement = 0;
+    for (const db::Row& r : db.query(QStringLiteral("SELECT MIN(DJH000 + 0) AS A, MAX(DJH000 + 0) AS Z FROM SF_FYMX00 "
+                                                    "WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb"),
+                                     days))
+        if (!r.isNull(u"A"))
+            firstBill = r.integer(u"A"), lastBill = r.integer(u"Z");
+    for (const db::Row& r : db.query(QStringLiteral("SELECT MIN(JZDH00 + 0) AS A, MAX(JZDH00 + 0) AS Z FROM SF_BRFY00 "
+                                                    "WHERE DJH000 >= :ba AND DJH000 <= :bz AND JZDH00 <> 0"),
+                                     {{QStringLiteral("ba"), firstBill}, {QStringLiteral("bz"), lastBill}}))
+        if (!r.isNull(u"A"))
+            firstSettlement = r.integer(u"A"), lastSettlement = r.integer(u"Z");
+    return {{QStringLiteral("b.DJH000 >= :ba AND b.DJH000 <= :bz"), {{QStringLiteral("ba"), firstBill}, {QStringLiteral("bz"), lastBill}}},
+            {QStringLiteral("j.JZDH00 >= :ja AND j.JZDH00 <= :jz"),
+             {{QStringLiteral("ja"), firstSettlement}, {QStringLiteral("jz"), lastSettlement}}}};
+}
+
 void sumRun(db::Connection& db, const QString& from, const QString& to)
 {
     // Each table in one statement over the run, grouped by day.
-    const db::Params b{{QStringLiteral("ra"), from}, {QStringLiteral("rb"), to}};
-    const QString run = QStringLiteral("m.CZRQ00 >= :ra AND m.CZRQ00 <= :rb");
+    const db::Params days{{QStringLiteral("ra"), from}, {QStringLiteral("rb"), to}};
+    const RunKeys keysOfRun = runKeys(db, days);
+    const Fragment lines = Fragment{QStringLiteral("m.CZRQ00 >= :ra AND m.CZRQ00 <= :rb"), days} && keysOfRun.bills;
+    const QString& run = lines.sql;
+    const db::Params& b = lines.params;
+    const Fragment settledLines = lines && keysOfRun.settlements;
     for (const char* table : {"SF_SRRHZ0", "SF_SRRHZ1", "SF_SRRHZ2", "SF_SRRHZ3"})
-        db.exec(QStringLiteral("DELETE FROM %1 WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb").arg(QLatin1String(table)), b);
+        db.exec(QStringLiteral("DELETE FROM %1 WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb").arg(QLatin1String(table)), days);
     const QString keys = QStringLiteral("m.CZRQ00, COALESCE(b.JFLBID, 0), ") + IncomeLines::department(IncomeLines::DeptBasis::Executing) +
                          QStringLiteral(", it.MZFPID, ") + IncomeLines::accountingCode();
     QString sums;
@@ -109,8 +139,8 @@ void sumRun(db::Connection& db, const QString& from, const QString& to)
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZ1 (CZRQ00, MZFPID, HSBH00, BRFB00, JSLB00, YJJBZ0, HJJE00, JMJE00) SELECT ") + settledKeys +
                 QStringLiteral(", SUM(") + IncomeLines::amount(IncomeLines::FeeKind::All) + QStringLiteral("), SUM(") +
                 IncomeLines::amount(IncomeLines::FeeKind::Reduced) + QStringLiteral(") FROM ") + IncomeLines::settledFrom() +
-                QStringLiteral(" WHERE ") + IncomeLines::settled() + QStringLiteral(" AND ") + run + QStringLiteral(" GROUP BY ") + settledKeys,
-            b);
+                QStringLiteral(" WHERE ") + IncomeLines::settled() + QStringLiteral(" AND ") + settledLines.sql + QStringLiteral(" GROUP BY ") + settledKeys,
+            settledLines.params);
     // The department income by item's: by ordering department and item, and its visits.
     const QString ordering = IncomeLines::department(IncomeLines::DeptBasis::Ordering);
     const QString deptKeys = QStringLiteral("m.CZRQ00, ") + ordering + QStringLiteral(", it.MZFPID, ") + IncomeLines::accountingCode();
@@ -121,10 +151,10 @@ void sumRun(db::Connection& db, const QString& from, const QString& to)
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZ3 (CZRQ00, KDKS00, MZID00) SELECT DISTINCT m.CZRQ00, ") + ordering +
                 QStringLiteral(", b.MZID00 FROM ") + IncomeLines::from() + QStringLiteral(" WHERE ") + run + QStringLiteral(" AND b.MZID00 IS NOT NULL"),
             b);
-    DoctorDays::summarise(db, from, to);
+    DoctorDays::summarise(db, from, to, keysOfRun.bills);
     RecheckDays::summarise(db, from, to);
     SettlementDays::summarise(db, from, to);
-    WorkloadDays::summarise(db, from, to);
+    WorkloadDays::summarise(db, from, to, keysOfRun.bills);
 }
 
 } // namespace
@@ -146,6 +176,9 @@ QStringList IncomeDays::summariseRun(db::Connection& db, const HandIns::Period& 
         // A run groups a week's lines into a few hundred rows that the planner takes for as many
         // groups as lines: with the default work memory it sorts them on disk instead of hashing.
         db.execDdl(QStringLiteral("SET LOCAL work_mem = '64MB'"));
+        // Costed as big statements, the run's groupings would be compiled just in time first: on a
+        // busy server the compiling took longer than the groupings themselves.
+        db.execDdl(QStringLiteral("SET LOCAL jit = off"));
     }
     // Read under the lock: a day another station summed meanwhile is passed over.
     const auto [first, last] = wholeClosedDays(db, p);

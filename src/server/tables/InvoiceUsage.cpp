@@ -155,6 +155,87 @@ void InvoiceUsage::renumberSettlement(db::Connection& db, qint64 settlement, con
             {{u"xh"_s, number}, {u"jz"_s, settlement}});
 }
 
+void InvoiceUsage::setNumber(db::Connection& db, qint64 id, const QString& number)
+{
+    db.exec(u"UPDATE SF_PJSYQK SET PJXH00 = :xh WHERE PJH000 = :id"_s, {{u"xh"_s, number}, {u"id"_s, id}});
+}
+
+void InvoiceUsage::markSheet(db::Connection& db, qint64 sheet)
+{
+    db.exec(u"UPDATE SF_PJSYQK SET JKDID0 = :sheet WHERE JKDID0 = 0 AND (PJH000 IN (SELECT PJH000 FROM SF_BRJFB0 "
+            "WHERE JKBID0 = :sheet AND PJH000 IS NOT NULL) OR PJH000 IN (SELECT z.PJH000 FROM SF_JZB000 z JOIN SF_BRJFB0 j "
+            "ON j.JZDH00 = z.JZDH00 WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.PJH000 IS NOT NULL) "
+            "OR (COALESCE(PLBH00, '1') <> '11' AND FZPJH0 IN (SELECT z.PJH000 FROM SF_JZB000 z JOIN SF_BRJFB0 j "
+            "ON j.JZDH00 = z.JZDH00 WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.PJH000 IS NOT NULL)) "
+            "OR (OLDPJH <> 0 AND OLDPJH IN (SELECT z.CXJZDH FROM SF_JZB000 z JOIN SF_BRJFB0 j ON j.JZDH00 = z.JZDH00 "
+            "WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND z.CXJZDH IS NOT NULL)))"_s,
+            {{u"sheet"_s, sheet}});
+}
+
+void InvoiceUsage::stampFirstPrint(db::Connection& db, qint64 id, const PrintStamp& s)
+{
+    db.exec(u"UPDATE SF_PJSYQK SET SFDY00 = 'Y', DYRQ00 = :rq, DYSJ00 = :sj, CZY000 = :czy, CZYXM0 = :czyxm, XJJE00 = :je "
+            "WHERE PJH000 = :pj"_s,
+            {{u"rq"_s, s.date}, {u"sj"_s, s.time}, {u"czy"_s, s.operatorId}, {u"czyxm"_s, s.operatorName}, {u"je"_s, s.cash},
+             {u"pj"_s, id}});
+}
+
+void InvoiceUsage::stampCashInvoice(db::Connection& db, qint64 id, const PrintStamp& s)
+{
+    db.exec(u"UPDATE SF_PJSYQK SET XJJE00 = :xj, ZZJE00 = 0, CZY000 = :czy, CZYXM0 = :czyxm, DYRQ00 = :rq, DYSJ00 = :sj "
+            "WHERE PJH000 = :pj"_s,
+            {{u"xj"_s, s.cash}, {u"czy"_s, s.operatorId}, {u"czyxm"_s, s.operatorName}, {u"rq"_s, s.date}, {u"sj"_s, s.time},
+             {u"pj"_s, id}});
+}
+
+void InvoiceUsage::moveCash(db::Connection& db, qint64 id, CashTo to)
+{
+    db.exec(to == CashTo::Transfer ? u"UPDATE SF_PJSYQK SET ZZJE00 = XJJE00, XJJE00 = 0 WHERE PJH000 = :pj"_s
+                                   : u"UPDATE SF_PJSYQK SET YHKJE0 = XJJE00, XJJE00 = 0 WHERE PJH000 = :pj"_s,
+            {{u"pj"_s, id}});
+}
+
+void InvoiceUsage::addItem(db::Connection& db, qint64 id, const Item& item)
+{
+    db.exec(u"INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00, QZFJE0) VALUES (:id, :xm, :mc, :je, :bl, 0)"_s,
+            {{u"id"_s, id}, {u"xm"_s, item.item}, {u"mc"_s, item.name}, {u"je"_s, item.amount}, {u"bl"_s, item.ratio}});
+}
+
+void InvoiceUsage::itemsOfSettlement(db::Connection& db, qint64 id, qint64 settlement)
+{
+    db.exec(u"INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) "
+            "SELECT :pj, XMBH00, XMMC00, XMJE00, ZFBL00 FROM SF_JZMX00 WHERE JZDH00 = :jz"_s,
+            {{u"pj"_s, id}, {u"jz"_s, settlement}});
+}
+
+void InvoiceUsage::copyItems(db::Connection& db, qint64 toId, qint64 fromId)
+{
+    db.exec(u"INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) SELECT :id, XMBH00, XMMC00, XMJE00, ZFBL00 "
+            "FROM SF_PJSYMX WHERE PJH000 = :old"_s,
+            {{u"id"_s, toId}, {u"old"_s, fromId}});
+}
+
+bool InvoiceUsage::putOnSlip(db::Connection& db, qint64 id, qint64 slip)
+{
+    return db.exec(u"UPDATE SF_PJSYQK SET GYJZD0 = :slip WHERE PJH000 = :pj AND PJZT00 = '0' AND GYJZD0 = 0"_s,
+                   {{u"slip"_s, slip}, {u"pj"_s, id}})
+           == 1;
+}
+
+void InvoiceUsage::clearSlip(db::Connection& db, qint64 slip)
+{
+    db.exec(u"UPDATE SF_PJSYQK SET GYJZD0 = 0 WHERE GYJZD0 = :id"_s, {{u"id"_s, slip}});
+}
+
+void InvoiceUsage::setElectronicState(db::Connection& db, qint64 id, const QString& state, const std::optional<QString>& number)
+{
+    if (number)
+        db.exec(u"UPDATE SF_PJSYQK SET PJXH00 = :xh, FSJKBZ = :flag WHERE PJH000 = :pj"_s,
+                {{u"xh"_s, *number}, {u"flag"_s, state}, {u"pj"_s, id}});
+    else
+        db.exec(u"UPDATE SF_PJSYQK SET FSJKBZ = :flag WHERE PJH000 = :pj"_s, {{u"flag"_s, state}, {u"pj"_s, id}});
+}
+
 void InvoiceUsage::supersede(db::Connection& db, qint64 oldId, qint64 newId)
 {
     db.exec(u"UPDATE SF_PJSYQK SET PJZT00 = '1', NEWPJH = :id WHERE PJH000 = :old"_s, {{u"id"_s, newId}, {u"old"_s, oldId}});

@@ -80,6 +80,50 @@ struct InvoiceUsage {
     static void setMoney(db::Connection& db, qint64 id, Money cash, Money transfer, Money card, Money wallet);
     // The valid papers of a settlement's invoice given the number the outside invoicing system printed.
     static void renumberSettlement(db::Connection& db, qint64 settlement, const QString& number);
+    // A paper's number (PJXH00) set; a correction of serials swaps two in one save.
+    static void setNumber(db::Connection& db, qint64 id, const QString& number);
+
+    // The papers of the payments just marked with a hand-in sheet, directly or through their
+    // settlement (its invoice and those that replaced or joined it) and the void records naming a
+    // settlement they reverse, each taken onto the sheet once: papers on a sheet already stay.
+    static void markSheet(db::Connection& db, qint64 sheet);
+
+    // Who printed a paper and when, with its cash: a check-up unit's invoice on its first print
+    // (marked printed) or a refund's new invoice (its transfer part nothing, as it is paid in cash).
+    struct PrintStamp {
+        qint64 operatorId = 0;
+        QString operatorName;
+        QString date, time;
+        Money cash;
+    };
+    static void stampFirstPrint(db::Connection& db, qint64 id, const PrintStamp& s);
+    static void stampCashInvoice(db::Connection& db, qint64 id, const PrintStamp& s);
+    // A paper's cash moved whole to the transfer or the bank card part (the mode it was paid by).
+    enum class CashTo { Transfer, BankCard };
+    static void moveCash(db::Connection& db, qint64 id, CashTo to);
+
+    // Item lines: one line of a split paper; the lines of a settlement (SF_JZMX00) on its invoice;
+    // the lines of `fromId` copied onto a reprint `toId`.
+    struct Item {
+        qint64 item = 0;     // XMBH00
+        QString name;        // XMMC00
+        Money amount;        // XMJE00
+        double ratio = 0;    // ZFBL00, the self-paid share
+    };
+    static void addItem(db::Connection& db, qint64 id, const Item& item);
+    static void itemsOfSettlement(db::Connection& db, qint64 id, qint64 settlement);
+    static void copyItems(db::Connection& db, qint64 toId, qint64 fromId);
+
+    // A valid invoice put on a public-medical slip; false (nothing written) when it is voided or on a
+    // slip already, so an invoice is on one slip at most.
+    static bool putOnSlip(db::Connection& db, qint64 id, qint64 slip);
+    // Every invoice of a slip taken off it (the slip is made again).
+    static void clearSlip(db::Connection& db, qint64 slip);
+
+    // The state of an invoice's electronic bill (FSJKBZ), with the bill number the service gave
+    // when it has one.
+    static void setElectronicState(db::Connection& db, qint64 id, const QString& state,
+                                   const std::optional<QString>& number = std::nullopt);
 };
 
 } // namespace his::tables

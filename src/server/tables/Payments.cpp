@@ -146,6 +146,20 @@ void Payments::setCashAmount(db::Connection& db, qint64 document, Money amount)
     db.exec(u"UPDATE SF_BRJFB0 SET JFJE00 = :je WHERE DJH000 = :djh AND ZFFS00 = 1"_s, {{u"je"_s, amount}, {u"djh"_s, document}});
 }
 
+int Payments::markSheet(db::Connection& db, qint64 sheet, const Fragment& open)
+{
+    db::Params binds = open.params;
+    binds.push_back({u"sheet"_s, sheet});
+    return db.exec(u"UPDATE SF_BRJFB0 SET JKBID0 = :sheet WHERE "_s + open.sql, binds);
+}
+
+void Payments::receiptPaidBy(db::Connection& db, qint64 receipt, int mode, Money amount)
+{
+    db.exec(u"UPDATE SF_BRJFB0 SET JFJE00 = :je WHERE ZFFS00 = :mode AND PJH000 = :pj"_s,
+            {{u"je"_s, amount}, {u"mode"_s, mode}, {u"pj"_s, receipt}});
+    db.exec(u"UPDATE SF_BRJFB0 SET JFJE00 = 0 WHERE ZFFS00 IN (1, 5) AND PJH000 = :pj"_s, {{u"pj"_s, receipt}});
+}
+
 void Payments::joinSettlement(db::Connection& db, qint64 document, qint64 settlement)
 {
     db.exec(u"UPDATE SF_BRJFB0 SET JZDH00 = :jz WHERE JZDH00 = 0 AND DJH000 = :djh"_s, {{u"jz"_s, settlement}, {u"djh"_s, document}});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fragment.h"
 #include "platform/core/Money.h"
 #include "platform/db/Connection.h"
 
@@ -61,6 +62,12 @@ struct Payments {
     static void joinSettlement(db::Connection& db, qint64 document, qint64 settlement);
     // The cash row of a document set to the amount the patient pays.
     static void setCashAmount(db::Connection& db, qint64 document, Money amount);
+    // The rows `open` selects marked with the hand-in sheet in one statement, so each open row
+    // goes on one sheet only, whichever station gets there first; how many.
+    static int markSheet(db::Connection& db, qint64 sheet, const Fragment& open);
+    // A receipt paid in full by `mode` (transfer): its row of that mode carries the amount and
+    // its cash rows nothing.
+    static void receiptPaidBy(db::Connection& db, qint64 receipt, int mode, Money amount);
 };
 
 } // namespace his::tables

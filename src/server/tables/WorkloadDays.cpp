@@ -37,13 +37,12 @@ Fragment rowsOf(const HandIns::Period& p, const QStringList& summed)
 
 } // namespace
 
-void WorkloadDays::summarise(db::Connection& db, const QString& from, const QString& to)
+void WorkloadDays::summarise(db::Connection& db, const QString& from, const QString& to, const Fragment& bills)
 {
     const db::Params b{{QStringLiteral("ra"), from}, {QStringLiteral("rb"), to}};
     db.exec(QStringLiteral("DELETE FROM SF_YSRHZ1 WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb"), b);
-    db.exec(QStringLiteral("INSERT INTO SF_YSRHZ1 (CZRQ00, ") + Columns + QStringLiteral(") ") +
-                grouped(QStringLiteral("m.CZRQ00 >= :ra AND m.CZRQ00 <= :rb"), true),
-            b);
+    const Fragment lines = Fragment{QStringLiteral("m.CZRQ00 >= :ra AND m.CZRQ00 <= :rb"), b} && bills;
+    db.exec(QStringLiteral("INSERT INTO SF_YSRHZ1 (CZRQ00, ") + Columns + QStringLiteral(") ") + grouped(lines.sql, true), lines.params);
 }
 
 Fragment WorkloadDays::fromLines(const Fragment& where)

@@ -1237,7 +1237,8 @@ TEST_F(DayFiguresTest, ACancellationPaysBackEachModeAsARefund)
 }
 
 // A cancellation by another cashier is his, as his refund is: the cash and card he pays back are
-// on his sheet and off his income; the first cashier keeps what she took, and her reopened bill.
+// on his sheet and off his income; the first cashier keeps what she took. Her reopened bill is no
+// income until it is paid again, so her income equals her sheet.
 TEST_F(DayFiguresTest, ACancellationByAnotherCashierIsOnHisSheetAndInHisIncome)
 {
     write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_TKPAR0_CZY000', 'N', '999')"));
@@ -1257,7 +1258,7 @@ TEST_F(DayFiguresTest, ACancellationByAnotherCashierIsOnHisSheetAndInHisIncome)
     // Her charges stand again as an open bill, charged by her and paid on no sheet yet.
     const Money open = db().queryValue(S("SELECT SUM(HJJE00) FROM SF_BRFY00 WHERE JZDH00 = 0 AND CZY000 = 7")).toMoney();
     EXPECT_EQ(open, m("85"));
-    EXPECT_EQ(incomeSummaryOf(S("收费员甲")), a.total + open);
+    EXPECT_EQ(incomeSummaryOf(S("收费员甲")), a.total);
 }
 
 // The invoice a refund or a cancellation takes back is on the sheet of the cashier who took it

@@ -883,6 +883,44 @@ TEST_F(IncomeStatisticsTest, ARunOfDaysSumsEveryTableAsItsDaysSummedOneByOne)
     }
 }
 
+TEST_F(IncomeStatisticsTest, ARunOfDaysHoldsTheLinesOfBillsFarFromItsOwn)
+{
+    // A line of the month's first bill stamped late in the month and one of its last bill stamped
+    // early: each day of a run still holds every line stamped on it, whatever its bill's number.
+    const struct {
+        const char* bill;
+        const char* day;
+    } moved[] = {{"MIN", "20261120"}, {"MAX", "20261103"}};
+    {
+        db::SaveScope save(db());
+        for (const auto& m : moved) {
+            const qint64 bill = db().queryValue(S("SELECT %1(DJH000) FROM SF_BRFY00 WHERE JZDH00 <> 0").arg(S(m.bill))).toInt();
+            ASSERT_NE(db().exec(S("UPDATE SF_FYMX00 SET CZRQ00 = :rq WHERE MXID00 = (SELECT MAX(MXID00) FROM SF_FYMX00 WHERE DJH000 = :djh)"),
+                                {{S("rq"), S(m.day)}, {S("djh"), bill}}),
+                      0);
+        }
+        save.commit();
+    }
+    lines = ReportMonth::lines(db());
+    fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    while (!sumRun(Month, 7).first.isEmpty()) {
+    }
+    ASSERT_EQ(summedDays(), 30);
+    // Each table's day total: all lines, or the settled bills' lines only.
+    const struct {
+        const char* table;
+        bool settledOnly;
+    } tables[] = {{"SF_SRRHZ0", false}, {"SF_SRRHZ1", true}, {"SF_SRRHZ2", false}, {"SF_YSRHZ0", false}, {"SF_YSRHZ1", false}};
+    for (const auto& m : moved)
+        for (const auto& t : tables) {
+            const QString day = S(m.day);
+            EXPECT_EQ(db().queryValue(S("SELECT SUM(HJJE00) FROM %1 WHERE CZRQ00 = :rq").arg(S(t.table)), {{S("rq"), day}}).toMoney(),
+                      ReportMonth::sum(lines, [&](const Line& l) { return l.date == day && (!t.settledOnly || l.settlement != 0); },
+                                       [](const Line& l) { return l.total; }))
+                << t.table << " " << m.day;
+        }
+}
+
 TEST_F(IncomeStatisticsTest, ARunOfDaysEndsBeforeASummedDayAndAtItsMost)
 {
     // On December 1st with the 10th summed alone: runs of at most four days from the 1st.

@@ -1,11 +1,10 @@
-#include "support/ChargeEngineDbTest.h"
+#include "support/FeePolicyCases.h"
 #include "charge/engine/FeeDocumentRules.h"
 #include "charge/engine/FeeEntry.h"
 #include "platform/core/Text.h"
 #include "schemes/engine/EmployeeVisit.h"
 
 #include <gtest/gtest.h>
-#include <functional>
 
 using namespace his;
 using namespace his::charge;
@@ -14,46 +13,18 @@ namespace {
 
 // The quota-item window's entry against the base window's on the charge tests' visits: what the
 // employee scheme's policy changes, and the base rules it leaves as they are.
-class EmployeeFeePolicyTest : public test::FeeEntryDbTest {
+class EmployeeFeePolicyTest : public test::FeePolicyDbTest {
 public:
-    // What the table's cases use.
-    using FeeEntryDbTest::db;
-    using FeeEntryDbTest::exec;
-    // The visit loaded as the fee window loads it, under the scheme's policy for a "番禺医保" visit or not.
-    FeeEntry& load(qint64 patientId, qint64 openerAccountClass, bool scheme)
-    {
-        return loadVisit(patientId, openerAccountClass, [scheme](FeeEntry& e) {
-            if (scheme)
-                e.setSchemePolicy(schemes::employeeFeePolicy(), S("番禺医保"));
-        });
-    }
+    // Under the scheme's policy, a "番禺医保" visit.
+    EmployeeFeePolicyTest() : FeePolicyDbTest([](FeeEntry& e) { e.setSchemePolicy(schemes::employeeFeePolicy(), S("番禺医保")); }) {}
 };
 
-// Each case runs on the base window's entry and then on the scheme's (a case's own rows serve
-// both runs); what it came to is compared with the table. Equal columns are the base rules the
-// scheme keeps.
 TEST_F(EmployeeFeePolicyTest, WhatTheSchemeChangesOfTheBaseEntryAndWhatItKeeps)
 {
-    using Run = std::function<QString(EmployeeFeePolicyTest&, bool scheme)>;
-    struct Case {
-        const char* what;
-        Run run;
-        const char *base, *scheme;
-    } const cases[] = {
-        {"a keyed line of ratio 0.2 is wholly cash and self-paid",
-         [](EmployeeFeePolicyTest& t, bool scheme) {
-             FeeEntry& e = t.load(900001, 0, scheme);
-             PricedItem item;
-             item.itemId = S("100300");
-             item.name = S("血常规");
-             item.price = item.cashAmount = Money::fromYuan(18);
-             item.selfPayRatio = Fixed4::fromUnits(2000);
-             EXPECT_TRUE(e.enterItem(0, item, {}));
-             return split(e.bill().line(0)) + u'/' + e.bill().line(0).selfPaid.toString(2);
-         },
-         "3.60/14.40/0.00", "18.00/0.00/18.00"},
+    runCases({
+        keyedLineWhollyCash(),
         {"an herbal prescription's three decoctions are the one decoction item, no first item or surcharge",
-         [](EmployeeFeePolicyTest& t, bool scheme) {
+         [](FeePolicyDbTest& t, bool scheme) {
              FeeEntry& e = t.load(900001, 0, scheme);
              e.options.firstDecoctionItem = S("190002");
              e.options.decoctionSurcharge = S("190003");
@@ -67,7 +38,7 @@ TEST_F(EmployeeFeePolicyTest, WhatTheSchemeChangesOfTheBaseEntryAndWhatItKeeps)
          },
          "190002@郑强,190001@郑强,190001@郑强,190003@郑强", "190001@郑强,190001@郑强,190001@郑强"},
         {"the account class change re-prices the listed prescription wholly cash",
-         [](EmployeeFeePolicyTest& t, bool scheme) {
+         [](FeePolicyDbTest& t, bool scheme) {
              t.exec(S("UPDATE YF_MZCFMX SET ZFBL00 = 0.2 WHERE CFLSH0 = :rx"), {{S("rx"), rx(RxDrugs)}});
              FeeEntry& e = t.load(900001, 0, scheme);
              int row = 0;
@@ -77,7 +48,7 @@ TEST_F(EmployeeFeePolicyTest, WhatTheSchemeChangesOfTheBaseEntryAndWhatItKeeps)
          },
          "5.04/20.16", "25.20/0.00"},
         {"an insured visit's order keeps its document's item when the scheme's mapping has no row",
-         [](EmployeeFeePolicyTest& t, bool scheme) {
+         [](FeePolicyDbTest& t, bool scheme) {
              FeeEntry& e = t.load(900002, 0, scheme);
              int row = 0;
              EXPECT_EQ(e.importDocument(row, QString::number(OrderInsured), ImportKindOrder).status, ImportStatus::Added);
@@ -85,24 +56,10 @@ TEST_F(EmployeeFeePolicyTest, WhatTheSchemeChangesOfTheBaseEntryAndWhatItKeeps)
              return l.itemId.trimmed() + u'|' + l.insItemCode.trimmed();
          },
          "YB101100|YB101100", "101100|"},
-        {"the skin test is checked whatever the parameter says",
-         [](EmployeeFeePolicyTest& t, bool scheme) {
-             FeeEntry& e = t.load(900002, 0, scheme);
-             e.options.skinTestNotChecked = S("Y");
-             int row = 0;
-             return QString::number(int(e.importDocument(row, rx(RxNoTest), ImportKindRx).status));
-         },
-         "0", "3"},
-        {"the visit's prescriptions come at the opening even when they would wait for the button",
-         [](EmployeeFeePolicyTest& t, bool scheme) {
-             FeeEntry& e = t.load(900001, 0, scheme);
-             e.options.rxWaitForButton = true;
-             const VisitImportPlan plan = e.planVisitImport(0, false, {});
-             return QString::fromLatin1(plan.rxAtOnce ? "at once" : "waiting");
-         },
-         "waiting", "at once"},
+        skinTestChecked(),
+        prescriptionsAtOpening(),
         {"Enter walks from the quantity to the self-paid cell",
-         [](EmployeeFeePolicyTest& t, bool scheme) {
+         [](FeePolicyDbTest& t, bool scheme) {
              FeeEntry& e = t.load(900001, 0, scheme);
              e.options.quantityWalksToDept = true;
              return QString::number(e.enterStep(0, FeeColumns::Quantity).column);
@@ -110,7 +67,7 @@ TEST_F(EmployeeFeePolicyTest, WhatTheSchemeChangesOfTheBaseEntryAndWhatItKeeps)
          "11", "10"},
         // The base rules the scheme keeps.
         {"the registration lines come with the cash class once",
-         [](EmployeeFeePolicyTest& t, bool scheme) {
+         [](FeePolicyDbTest& t, bool scheme) {
              t.exec(S("UPDATE BM_BRXXB0 SET YBKH00 = YBID00 WHERE BRID00 = 900002"));
              FeeEntry& e = t.load(900002, 1, scheme);
              e.options.regFeesAsCash = true;
@@ -126,29 +83,9 @@ TEST_F(EmployeeFeePolicyTest, WhatTheSchemeChangesOfTheBaseEntryAndWhatItKeeps)
              return counts.join(u',');
          },
          "2,0,2,2", "2,0,2,2"},
-        {"deleting a line of an order group removes the group; an order's line takes its prescription",
-         [](EmployeeFeePolicyTest& t, bool scheme) {
-             FeeEntry& e = t.load(900001, 0, scheme);
-             int row = 0;
-             for (const auto& [no, kind] : {std::pair{QString::number(OrderGroupA), ImportKindOrder},
-                                            std::pair{QString::number(OrderInfusion), ImportKindOrder},
-                                            std::pair{rx(RxInjection), ImportKindRx}})
-                 EXPECT_EQ(e.importDocument(row, no, kind).status, ImportStatus::Added);
-             QStringList after{docs(e.bill())};
-             for (const int order : {OrderGroupB, OrderInfusion}) {
-                 for (int i = 0; i < e.bill().lineCount(); ++i)
-                     if (e.bill().line(i).docNo.trimmed() == QString::number(order)) {
-                         EXPECT_TRUE(e.bill().deleteKey(i));
-                         break;
-                     }
-                 after << docs(e.bill());
-             }
-             return after.join(u';');
-         },
-         "700001,700002,700003,700003,20261214003;700003,700003,20261214003;",
-         "700001,700002,700003,700003,20261214003;700003,700003,20261214003;"},
+        orderGroupDeletedWhole(),
         {"the 301st line is refused at Enter",
-         [](EmployeeFeePolicyTest& t, bool scheme) {
+         [](FeePolicyDbTest& t, bool scheme) {
              FeeEntry& e = t.load(900001, 0, scheme);
              while (!e.bill().isFull())
                  e.bill().appendLine();
@@ -159,7 +96,7 @@ TEST_F(EmployeeFeePolicyTest, WhatTheSchemeChangesOfTheBaseEntryAndWhatItKeeps)
          },
          "您所输入的网格的行数已超出!", "您所输入的网格的行数已超出!"},
         {"the card path finds the patient by his card",
-         [](EmployeeFeePolicyTest& t, bool scheme) {
+         [](FeePolicyDbTest& t, bool scheme) {
              t.load(900001, 0, scheme);
              t.exec(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00) SELECT 'PY-CARD-1', 900001 WHERE NOT EXISTS "
                       "(SELECT 1 FROM IC_YHXX00 WHERE ICKH00 = 'PY-CARD-1')"));
@@ -167,13 +104,7 @@ TEST_F(EmployeeFeePolicyTest, WhatTheSchemeChangesOfTheBaseEntryAndWhatItKeeps)
              return p.name + u'|' + p.sex + u'|' + p.recordNo;
          },
          "王小明|男|BL900001", "王小明|男|BL900001"},
-    };
-    for (const Case& c : cases) {
-        for (const bool scheme : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (scheme ? " (scheme)" : " (base)"));
-            EXPECT_EQ(c.run(*this, scheme).toStdString(), std::string(scheme ? c.scheme : c.base));
-        }
-    }
+    }, "scheme");
 }
 
 } // namespace

@@ -1,11 +1,10 @@
-#include "support/ChargeEngineDbTest.h"
+#include "support/FeePolicyCases.h"
 #include "charge/engine/FeeDocumentRules.h"
 #include "charge/engine/FeeEntry.h"
 #include "platform/core/Text.h"
 #include "schemes/engine/SchemeWindowPolicies.h"
 
 #include <gtest/gtest.h>
-#include <functional>
 
 using namespace his;
 using namespace his::charge;
@@ -15,53 +14,21 @@ namespace {
 // The railway window's entry against the base window's on the charge tests' visits: what the
 // railway policy changes (waiting prescriptions, decoctions, the class change, the ceiling and its
 // summary) and the base rules it keeps (order groups).
-class RailwayFeePolicyTest : public test::FeeEntryDbTest {
+class RailwayFeePolicyTest : public test::FeePolicyDbTest {
 public:
-    using FeeEntryDbTest::db;
-    using FeeEntryDbTest::exec;
-    FeeEntry& load(qint64 patientId, qint64 openerAccountClass, bool railway)
+    RailwayFeePolicyTest()
+        : FeePolicyDbTest([](FeeEntry& e) { e.setSchemePolicy(schemes::schemeWindowPolicy(schemes::SchemeWindow::gtyb), S("广铁医保")); })
     {
-        return loadVisit(patientId, openerAccountClass, [railway](FeeEntry& e) {
-            if (railway)
-                e.setSchemePolicy(schemes::schemeWindowPolicy(schemes::SchemeWindow::gtyb), S("广铁医保"));
-        });
     }
-    static PricedItem bloodCount()
-    {
-        PricedItem item;
-        item.itemId = S("100300");
-        item.name = S("血常规");
-        item.price = item.cashAmount = Money::fromYuan(18);
-        item.selfPayRatio = Fixed4::fromUnits(2000);
-        return item;
-    }
-
 };
 
 TEST_F(RailwayFeePolicyTest, WhatTheRailwayPolicyChangesOfTheBaseEntryAndWhatItKeeps)
 {
-    using Run = std::function<QString(RailwayFeePolicyTest&, bool railway)>;
-    struct Case {
-        const char* what;
-        Run run;
-        const char *base, *railway;
-    } const cases[] = {
-        {"a keyed line of ratio 0.2 is wholly cash and self-paid",
-         [](RailwayFeePolicyTest& t, bool railway) {
-             FeeEntry& e = t.load(900001, 0, railway);
-             EXPECT_TRUE(e.enterItem(0, bloodCount(), {}));
-             return split(e.bill().line(0)) + u'/' + e.bill().line(0).selfPaid.toString(2);
-         },
-         "3.60/14.40/0.00", "18.00/0.00/18.00"},
-        {"the waiting prescriptions come at the opening even when they would wait for the button",
-         [](RailwayFeePolicyTest& t, bool railway) {
-             FeeEntry& e = t.load(900001, 0, railway);
-             e.options.rxWaitForButton = true;
-             return QString::fromLatin1(e.planVisitImport(0, false, {}).rxAtOnce ? "at once" : "waiting");
-         },
-         "waiting", "at once"},
+    runCases({
+        keyedLineWhollyCash(),
+        prescriptionsAtOpening(),
         {"an herbal prescription's decoctions are one decoction item each, no first item or surcharge",
-         [](RailwayFeePolicyTest& t, bool railway) {
+         [](FeePolicyDbTest& t, bool railway) {
              FeeEntry& e = t.load(900001, 0, railway);
              e.options.firstDecoctionItem = S("190002");
              e.options.decoctionSurcharge = S("190003");
@@ -75,16 +42,9 @@ TEST_F(RailwayFeePolicyTest, WhatTheRailwayPolicyChangesOfTheBaseEntryAndWhatItK
          },
          "190002@郑强@20.00/0.00,190001@郑强@15.00/0.00,190001@郑强@15.00/0.00,190003@郑强@2.00/0.00",
          "190001@郑强@15.00/0.00,190001@郑强@15.00/0.00,190001@郑强@15.00/0.00"},
-        {"the skin test is asked whatever the parameter says",
-         [](RailwayFeePolicyTest& t, bool railway) {
-             FeeEntry& e = t.load(900002, 0, railway);
-             e.options.skinTestNotChecked = S("Y");
-             int row = 0;
-             return QString::number(int(e.importDocument(row, rx(RxNoTest), ImportKindRx).status));
-         },
-         "0", "3"},
+        skinTestChecked(),
         {"the account class change re-prices the listed prescription wholly cash",
-         [](RailwayFeePolicyTest& t, bool railway) {
+         [](FeePolicyDbTest& t, bool railway) {
              t.exec(S("UPDATE YF_MZCFMX SET ZFBL00 = 0.2 WHERE CFLSH0 = :rx"), {{S("rx"), rx(RxDrugs)}});
              FeeEntry& e = t.load(900001, 0, railway);
              int row = 0;
@@ -96,7 +56,7 @@ TEST_F(RailwayFeePolicyTest, WhatTheRailwayPolicyChangesOfTheBaseEntryAndWhatItK
          },
          "5.04/20.16;5.04/20.16", "25.20/0.00;25.20/0.00"},
         {"the ceiling of 10 lowers an account part of 14.40; a wholly cash line has none to lower",
-         [](RailwayFeePolicyTest& t, bool railway) {
+         [](FeePolicyDbTest& t, bool railway) {
              FeeEntry& e = t.load(900003, 0, railway);
              e.options.visitSequence = true;
              EXPECT_TRUE(e.enterItem(0, bloodCount(), {}));
@@ -105,7 +65,7 @@ TEST_F(RailwayFeePolicyTest, WhatTheRailwayPolicyChangesOfTheBaseEntryAndWhatItK
          },
          "applied 8.00/10.00", "left 18.00/0.00"},
         {"the ceiling summary writes the fully self-paid drugs in fen",
-         [](RailwayFeePolicyTest& t, bool railway) {
+         [](FeePolicyDbTest& t, bool railway) {
              FeeEntry& e = t.load(900001, 0, railway);
              FeeLine& l = e.bill().line(0);
              l.name = S("阿莫西林");
@@ -120,34 +80,8 @@ TEST_F(RailwayFeePolicyTest, WhatTheRailwayPolicyChangesOfTheBaseEntryAndWhatItK
          },
          "西药费:0.00全自费药:12.5", "西药费:0.00全自费药:12.50"},
         // The base rules the railway keeps.
-        {"deleting a line of an order group removes the group; an order's line takes its prescription",
-         [](RailwayFeePolicyTest& t, bool railway) {
-             FeeEntry& e = t.load(900001, 0, railway);
-             int row = 0;
-             for (const auto& [no, kind] : {std::pair{QString::number(OrderGroupA), ImportKindOrder},
-                                            std::pair{QString::number(OrderInfusion), ImportKindOrder},
-                                            std::pair{rx(RxInjection), ImportKindRx}})
-                 EXPECT_EQ(e.importDocument(row, no, kind).status, ImportStatus::Added);
-             QStringList after{docs(e.bill())};
-             for (const int order : {OrderGroupB, OrderInfusion}) {
-                 for (int i = 0; i < e.bill().lineCount(); ++i)
-                     if (e.bill().line(i).docNo.trimmed() == QString::number(order)) {
-                         EXPECT_TRUE(e.bill().deleteKey(i));
-                         break;
-                     }
-                 after << docs(e.bill());
-             }
-             return after.join(u';');
-         },
-         "700001,700002,700003,700003,20261214003;700003,700003,20261214003;",
-         "700001,700002,700003,700003,20261214003;700003,700003,20261214003;"},
-    };
-    for (const Case& c : cases) {
-        for (const bool railway : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (railway ? " (railway)" : " (base)"));
-            EXPECT_EQ(c.run(*this, railway).toStdString(), std::string(railway ? c.railway : c.base));
-        }
-    }
+        orderGroupDeletedWhole(),
+    }, "railway");
 }
 
 } // namespace
