@@ -140,14 +140,14 @@ protected:
     }
 
     // A line keyed at the desk: the ultrasound at 60.00.
-    void keyItem(int quantity = 1)
+    void keyItem(int quantity = 1, const char* item = "500")
     {
         FeeBill& b = entry->bill();
         int row = b.lineCount() - 1;
         FeeLine l;
         l.name = S("B超");
         l.unit = S("次");
-        l.itemId = S("500");
+        l.itemId = S(item);
         l.price = m("60");
         l.quantity = Fixed4::whole(quantity);
         l.execDeptName = S("收费处");
@@ -443,7 +443,8 @@ TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
 // Each procedure of the save refusing in turn: the save shows its words and leaves nothing.
 TEST_F(ChargeSaveTest, ARefusalAtAnyProcedureRollsTheWholeSaveBack)
 {
-    const char* procs[] = {"SP_SF_FYMX00_REG000", "SP_SF_YJCF00_QZFJE0", "SP_SF_YFCF00", "SP_SF_BRFY00_REG000",
+    // The keyed lines are written by the save itself (their refusal: WhatAnotherDeskChangedMeanwhileIsRefused).
+    const char* procs[] = {"SP_SF_YJCF00_QZFJE0", "SP_SF_YFCF00", "SP_SF_BRFY00_REG000",
                            "SP_SF_JFJZB0_REG000", "SP_SF_JZMX00_REG000"};
     keyItem();
     importPrescription();
@@ -748,6 +749,11 @@ TEST_F(ChargeSaveTest, WhatAnotherDeskChangedMeanwhileIsRefused)
          "UPDATE YF_MZCF00 SET DJH000 = 999, CFZT00 = '1' WHERE CFLSH0 = 'CF1'", "处方[CF1]已收费或已作废,不能再收费!"},
         {"item withdrawn", [this] { keyItem(); }, "DELETE FROM BM_YYSFXM WHERE SFXMID = 500",
          "收费项目[500]不存在!"},
+        // The bill's items are looked up together: the first line in the bill's order is named.
+        {"last line's item withdrawn", [this] { keyItem(); keyItem(1, "9001"); keyItem(1, "9002"); },
+         "DELETE FROM BM_YYSFXM WHERE SFXMID = 9002", "收费项目[9002]不存在!"},
+        {"two items withdrawn", [this] { keyItem(); keyItem(1, "9002"); keyItem(1, "9001"); },
+         "DELETE FROM BM_YYSFXM WHERE SFXMID IN (9001, 9002)", "收费项目[9002]不存在!"},
     };
     const FeeVisit visit = entry->visit();
     for (const Case& c : cases) {
