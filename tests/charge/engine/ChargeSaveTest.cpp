@@ -747,13 +747,13 @@ TEST_F(ChargeSaveTest, WhatAnotherDeskChangedMeanwhileIsRefused)
     const Case cases[] = {
         {"prescription charged", [this] { importPrescription(); },
          "UPDATE YF_MZCF00 SET DJH000 = 999, CFZT00 = '1' WHERE CFLSH0 = 'CF1'", "处方[CF1]已收费或已作废,不能再收费!"},
-        {"item withdrawn", [this] { keyItem(); }, "DELETE FROM BM_YYSFXM WHERE SFXMID = 500",
-         "收费项目[500]不存在!"},
         // The bill's items are looked up together: the first line in the bill's order is named.
         {"last line's item withdrawn", [this] { keyItem(); keyItem(1, "9001"); keyItem(1, "9002"); },
          "DELETE FROM BM_YYSFXM WHERE SFXMID = 9002", "收费项目[9002]不存在!"},
         {"two items withdrawn", [this] { keyItem(); keyItem(1, "9002"); keyItem(1, "9001"); },
          "DELETE FROM BM_YYSFXM WHERE SFXMID IN (9001, 9002)", "收费项目[9002]不存在!"},
+        {"item withdrawn", [this] { keyItem(); }, "DELETE FROM BM_YYSFXM WHERE SFXMID = 500",
+         "收费项目[500]不存在!"},
     };
     const FeeVisit visit = entry->visit();
     for (const Case& c : cases) {
