@@ -100,20 +100,35 @@ const QString& manyLinesSql(int rows)
     return texts[size_t(rows)];
 }
 
-// The look-up of `count` items of the catalogue, made once per count.
-const QString& itemsSql(int count)
+// The placeholders' names of the items of a look-up, made once.
+const QString& itemName(int i)
 {
-    static const std::vector<QString> texts = [] {
-        std::vector<QString> all(LinesPerInsert + 1);
+    static const std::vector<QString> names = [] {
+        std::vector<QString> all;
+        for (int k = 0; k < LinesPerInsert; ++k)
+            all.push_back(u"item"_s + QString::number(k));
+        return all;
+    }();
+    return names[size_t(i)];
+}
+
+// The look-up of `count` items of the catalogue, made once per count: how many it has of them
+// (`listed` false) or which (`listed` true).
+const QString& itemsSql(int count, bool listed)
+{
+    static const std::array<std::vector<QString>, 2> texts = [] {
+        std::array<std::vector<QString>, 2> all{std::vector<QString>(LinesPerInsert + 1), std::vector<QString>(LinesPerInsert + 1)};
         for (int n = 1; n <= LinesPerInsert; ++n) {
             QStringList marks;
             for (int i = 0; i < n; ++i)
-                marks << u":item"_s + QString::number(i);
-            all[size_t(n)] = u"SELECT SFXMID FROM BM_YYSFXM WHERE SFXMID IN ("_s + marks.join(u", "_s) + u')';
+                marks << u":"_s + itemName(i);
+            const QString where = u" FROM BM_YYSFXM WHERE SFXMID IN ("_s + marks.join(u", "_s) + u')';
+            all[0][size_t(n)] = u"SELECT COUNT(*)"_s + where;
+            all[1][size_t(n)] = u"SELECT SFXMID"_s + where;
         }
         return all;
     }();
-    return texts[size_t(count)];
+    return texts[listed ? 1 : 0][size_t(count)];
 }
 
 } // namespace
@@ -126,18 +141,25 @@ std::optional<qint64> FeeLines::insertOfCatalogueItems(db::Connection& db, qint6
     for (const New& l : lines)
         if (std::find(items.begin(), items.end(), l.item.toInt()) == items.end())
             items.push_back(l.item.toInt());
-    std::vector<qint64> known;
+    // Counted first: which ones it lacks is asked only when it lacks some.
+    std::vector<qint64> missing;
     for (size_t from = 0; from < items.size(); from += LinesPerInsert) {
         const int n = int(std::min<size_t>(LinesPerInsert, items.size() - from));
         db::Params params;
         params.reserve(size_t(n));
         for (int i = 0; i < n; ++i)
-            params.emplace_back(u"item"_s + QString::number(i), items[from + size_t(i)]);
-        for (const db::Row& r : db.query(itemsSql(n), params))
+            params.emplace_back(itemName(i), items[from + size_t(i)]);
+        if (db.queryValue(itemsSql(n, false), params).toInt() == n)
+            continue;
+        std::vector<qint64> known;
+        for (const db::Row& r : db.query(itemsSql(n, true), params))
             known.push_back(r.integer(u"SFXMID"));
+        for (int i = 0; i < n; ++i)
+            if (std::find(known.begin(), known.end(), items[from + size_t(i)]) == known.end())
+                missing.push_back(items[from + size_t(i)]);
     }
     for (const New& l : lines)
-        if (std::find(known.begin(), known.end(), l.item.toInt()) == known.end())
+        if (std::find(missing.begin(), missing.end(), l.item.toInt()) != missing.end())
             return l.item.toInt();
     const size_t perInsert = size_t(linesPerInsert(db));
     for (size_t from = 0; from < lines.size(); from += perInsert) {
