@@ -247,6 +247,34 @@ TEST_F(ChargeSaveTest, ACashChargeIsSavedSettledPaidAndTakesTheNextInvoiceNumber
     EXPECT_FALSE(db().inSave());
 }
 
+// More keyed lines than one statement writes on PostgreSQL: every line stored in the bill's
+// order with its own item, quantity and amounts, and the bill's total their sum.
+TEST_F(ChargeSaveTest, ALongBillKeepsEveryLineInItsOrder)
+{
+    const char* items[] = {"500", "9001", "9002"};
+    const int lines = 45;
+    for (int i = 0; i < lines; ++i)
+        keyItem(i % 4 + 1, items[i % 3]);
+    ask.answer(Answer::No);
+    ASSERT_TRUE(confirm().saved);
+    const db::ResultSet rows =
+        db().query(S("SELECT XMBH00, XMSL00, HJJE00, ZFJE00, XMDJ00 FROM SF_FYMX00 ORDER BY MXID00"));
+    ASSERT_EQ(rows.size(), lines);
+    Money total;
+    for (int i = 0; i < lines; ++i) {
+        SCOPED_TRACE(i);
+        const Money amount = m("60") * (i % 4 + 1);
+        EXPECT_EQ(rows[i].integer(u"XMBH00"), QString::fromLatin1(items[i % 3]).toLongLong());
+        EXPECT_EQ(rows[i].number(u"XMSL00"), double(i % 4 + 1));
+        EXPECT_EQ(rows[i].money(u"HJJE00"), amount);
+        EXPECT_EQ(rows[i].money(u"ZFJE00"), amount);
+        EXPECT_EQ(rows[i].money(u"XMDJ00"), m("60"));
+        total += amount;
+    }
+    EXPECT_EQ(db().queryValue(S("SELECT HJJE00 FROM SF_BRFY00")).toMoney(), total);
+    EXPECT_EQ(db().queryValue(S("SELECT HJJE00 FROM SF_JZB000")).toMoney(), total);
+}
+
 // F12 in each e-bill mode: off, the paper invoice as before; connected, the e-bill alone; out of
 // reach with "Y", the e-bill flagged for upload and the paper invoice; out of reach with "M", no save.
 struct EBillModeCase {
