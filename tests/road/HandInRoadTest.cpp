@@ -159,6 +159,46 @@ TEST_F(HandInRoad, ThePreviewShowsTheWindowsFiguresPerModeAndItsItemsAddUp)
     });
 }
 
+// The printed sheet (format "2") of a charge whose settlement put part on account and part on
+// public medical care: its 记账 and 其他 columns hold those parts, and its subtotal (1) adds up
+// to (2)+(3)+(4)+(5)+(6)+(0) as its note says.
+TEST_F(HandInRoad, ThePrintedSheetHoldsTheSettlementsAccountAndOtherPartsInItsSubtotal)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, HJJE00, BRZJE0, ZFJE00, JZJE00, GFJE00, JZY000) "
+                    "VALUES (9301, 0, 0, 910002, 140, 140, 80, 50, 10, 1001)"));
+        save.exec(S("UPDATE SF_BRJFB0 SET JZDH00 = 9301 WHERE DJH000 = 9101"));
+        save.exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_MZJKDGS0'"));
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('SF_MZJKDGS0', '2')"));
+        save.commit();
+    }
+    start(loginAs(S("1001"), S("1234")), [&] {
+        click(S("Action_FY_JK"));
+        QWidget* window = activeChild();
+        ASSERT_TRUE(window && window->objectName() == S("frmMZSF_SFY000_Settle"));
+        press(Qt::Key_R, Qt::AltModifier);
+        answer(ui::Answer::Yes);  // 确定要对门诊收费员进行缴款登记吗?
+        answer(ui::Answer::No);   // 是否要打印作废发票清单吗?
+        press(Qt::Key_Q, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(printed.size(), 1u) << "the daily report printed directly";
+        const report::Page& page = printed.front().pages.front();
+        const auto figure = [&](const char* name) {
+            const report::TextItem* t = test::textNamed(page, S(name));
+            const QString text = t ? t->text.trimmed() : QString();
+            return text.isEmpty() ? Money() : Money::parse(text).value_or(Money::fromYuan(-999999));
+        };
+        EXPECT_EQ(figure("qrlbJZJE").toString(2).toStdString(), "50.00");
+        EXPECT_EQ(figure("qrlbGFJE").toString(2).toStdString(), "10.00");
+        EXPECT_EQ(figure("qrlbHJJE").toString(2).toStdString(),
+                  (figure("qrlbXJJE") + figure("qrlbZZJE") + figure("qrlbYHK0") + figure("qrlbJZJE") + figure("qrlbGFJE") +
+                   figure("qrlbDZQB"))
+                      .toString(2)
+                      .toStdString());
+    });
+}
+
 TEST_F(HandInRoad, TheFinanceOfficeConfirmsAndCancels)
 {
     {
