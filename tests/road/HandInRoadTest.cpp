@@ -39,6 +39,16 @@ protected:
         save.commit();
     }
     QString value(const QString& sql) { return db().queryValue(sql).toString().trimmed(); }
+    // The hand-in window opened from the menu with her open payments listed; nothing when it did not open.
+    QWidget* openAndList()
+    {
+        click(S("Action_FY_JK"));
+        QWidget* window = activeChild();
+        if (!window || window->objectName() != S("frmMZSF_SFY000_Settle"))
+            return nullptr;
+        press(Qt::Key_R, Qt::AltModifier);
+        return window;
+    }
     QDate today;
     int openOf1001() { return value(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JFCZY0 = 1001 AND JKBID0 = 0")).toInt(); }
 };
@@ -128,10 +138,8 @@ TEST_F(HandInRoad, ThePreviewShowsTheWindowsFiguresPerModeAndItsItemsAddUp)
         save.commit();
     }
     start(loginAs(S("1001"), S("1234")), [&] {
-        click(S("Action_FY_JK"));
-        QWidget* window = activeChild();
-        ASSERT_TRUE(window && window->objectName() == S("frmMZSF_SFY000_Settle"));
-        press(Qt::Key_R, Qt::AltModifier);
+        QWidget* window = openAndList();
+        ASSERT_TRUE(window);
         const QString said = child<QLabel>(window, "Label5")->text();
         EXPECT_TRUE(said.contains(S(": 80.00元; ")) && said.contains(S(": 50.00元; ")) && said.contains(S(": 36.50元; ")))
             << said.toStdString();
@@ -174,10 +182,7 @@ TEST_F(HandInRoad, ThePrintedSheetHoldsTheSettlementsAccountAndOtherPartsInItsSu
         save.commit();
     }
     start(loginAs(S("1001"), S("1234")), [&] {
-        click(S("Action_FY_JK"));
-        QWidget* window = activeChild();
-        ASSERT_TRUE(window && window->objectName() == S("frmMZSF_SFY000_Settle"));
-        press(Qt::Key_R, Qt::AltModifier);
+        ASSERT_TRUE(openAndList());
         answer(ui::Answer::Yes);  // 确定要对门诊收费员进行缴款登记吗?
         answer(ui::Answer::No);   // 是否要打印作废发票清单吗?
         press(Qt::Key_Q, Qt::AltModifier);
