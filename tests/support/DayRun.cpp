@@ -1877,15 +1877,21 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
         k.check(S("report-income-classes"), byCategory[cashierName(cashier)] == sheets,
                 S("cashier %1: his sheets' charge payments %2, the income by category %3").arg(cashier).arg(sheets.toString(2),
                                                                                                       byCategory[cashierName(cashier)].toString(2)));
-        reports::ReportInputs in = period();
-        in.values = {{S("edZFLBMC"), S("1")}, {S("ckKDKS"), S("0")}, {S("Ra_all"), S("0")}};
-        in.texts = {{S("edZFLBMC"), S("现金")}, {S("edCZY000"), cashierName(cashier)}};
-        const reports::StatisticResult r = reports::StatisticRun(k.c, reports::incomeSummaryDaily()).run(in);
-        k.check(S("report-income-summary-runs"), r.ok, r.message + u' ' + r.detail);
-        Money subtotals;
-        for (const db::Row& row : r.rows)
-            if (row.str(u"XMMC01") == u" 小计")
-                subtotals += row.money(u"XMJE01");
+        // The income summary of the cash class over the day, the cashier's, of a fee kind: the
+        // sum of its items' subtotals.
+        const auto summary = [&](const char* feeKind) {
+            reports::ReportInputs in = period();
+            in.values = {{S("edZFLBMC"), S("1")}, {S("ckKDKS"), S("0")}, {S("Ra_all"), S(feeKind)}};
+            in.texts = {{S("edZFLBMC"), S("现金")}, {S("edCZY000"), cashierName(cashier)}};
+            const reports::StatisticResult r = reports::StatisticRun(k.c, reports::incomeSummaryDaily()).run(in);
+            k.check(S("report-income-summary-runs"), r.ok, r.message + u' ' + r.detail);
+            Money subtotals;
+            for (const db::Row& row : r.rows)
+                if (row.str(u"XMMC01") == u" 小计")
+                    subtotals += row.money(u"XMJE01");
+            return subtotals;
+        };
+        const Money subtotals = summary("0");
         k.check(S("report-income-summary"), subtotals == sheets,
                 S("cashier %1: his sheets' charge payments %2, the income summary %3").arg(cashier).arg(sheets.toString(2), subtotals.toString(2)));
         // By fee kind: its self-paid column is what those settlements left the patients to pay,
@@ -1897,15 +1903,7 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
         } kinds[] = {{"1", "self-paid", settlementsPart("ZFJE00", false, "j.JFCZY0 = :sfy", p)},
                      {"2", "charged", settlementsPart("JZJE00", false, "j.JFCZY0 = :sfy", p)}};
         for (const auto& fee : kinds) {
-            reports::ReportInputs byKind = period();
-            byKind.values = {{S("edZFLBMC"), S("1")}, {S("ckKDKS"), S("0")}, {S("Ra_all"), S(fee.kind)}};
-            byKind.texts = {{S("edZFLBMC"), S("现金")}, {S("edCZY000"), cashierName(cashier)}};
-            const reports::StatisticResult kr = reports::StatisticRun(k.c, reports::incomeSummaryDaily()).run(byKind);
-            k.check(S("report-income-summary-runs"), kr.ok, kr.message + u' ' + kr.detail);
-            Money column;
-            for (const db::Row& row : kr.rows)
-                if (row.str(u"XMMC01") == u" 小计")
-                    column += row.money(u"XMJE01");
+            const Money column = summary(fee.kind);
             k.check(S("report-income-%1").arg(S(fee.name)), column == fee.settled,
                     S("cashier %1: the %2 part of the settlements his sheets took %3, the income summary's %4")
                         .arg(cashier).arg(S(fee.name), fee.settled.toString(2), column.toString(2)));
