@@ -1729,6 +1729,19 @@ void checkDrawer(Checker& k, Drawer& drawer)
     }
 }
 
+// What no payment row holds, the account/insurer part (记账) and the other part, and the
+// self-paid part (ZF) of the settlements the payment rows `paid` selects (their JZDH00) paid,
+// with the negation and the settlement of what is left beside a refund's or a cancellation's
+// payout; `only` narrows the settlements counted.
+db::Row settledParts(Checker& k, const QString& paid, const QString& only, const db::Params& p)
+{
+    return k.c.query(S("SELECT COALESCE(SUM(z.JZJE00), 0) AS JZ, COALESCE(SUM(z.GFJE00), 0) AS GF, COALESCE(SUM(z.ZFJE00), 0) AS ZF "
+                       "FROM SF_JZB000 z WHERE (z.JZDH00 IN (%1) "
+                       "OR z.CXJZDH IN (SELECT y.CXJZDH FROM SF_JZB000 y WHERE y.CXJZDH <> 0 AND y.JZDH00 IN (%1))) AND %2").arg(paid, only),
+                     p)
+        .first();
+}
+
 // The sheets: each payment row on one sheet at most (a receipt too), each sheet's figures the sums of its rows.
 void checkSheets(Checker& k)
 {
@@ -1740,7 +1753,7 @@ void checkSheets(Checker& k)
     k.check(S("sheets-orphans"), orphans == 0, S("%1 payments marked with a sheet that does not exist").arg(orphans));
     for (const db::Row& sheet : k.c.query(S("SELECT JKDH00, SFY000, SUM(ZJJE00) AS ZJ, SUM(XJJE00) AS XJ, SUM(YHKJE0) AS YHK, "
                                             "SUM(DZQBJE) AS QB, SUM(ZZJE00) AS ZZ, SUM(HSZFJE) AS TKXJ, SUM(HSYHK0) AS TKYHK, SUM(HSZFH0) AS TKS, "
-                                            "SUM(SKJZJE) AS SKJZ, SUM(TKJZJE) AS TKJZ "
+                                            "SUM(JZJE00) AS JZ, SUM(GFJE00) AS GF, SUM(PJHJJE) AS HJ, SUM(SKJZJE) AS SKJZ, SUM(TKJZJE) AS TKJZ "
                                             "FROM BM_JKB000 GROUP BY JKDH00, SFY000 ORDER BY JKDH00"))) {
         const qint64 id = sheet.integer(u"JKDH00");
         const db::Params p{{S("jk"), id}};
@@ -1751,11 +1764,19 @@ void checkSheets(Checker& k)
         const auto rows = [&](const char* where) {
             return k.money(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE JKBID0 = :jk AND JFLBID <> 5 AND ") + S(where), p);
         };
+        // The receipts' subtotal: the money taken (cash and card refunds apart) and the parts the
+        // settlements of the sheet's rows hold beside it.
+        const db::Row parts = settledParts(k, S("SELECT j.JZDH00 FROM SF_BRJFB0 j WHERE j.JKBID0 = :jk AND j.JFLBID <> 5 AND j.JZDH00 <> 0"),
+                                           S("1 = 1"), p);
+        const Money subtotal = rows("NOT (COALESCE(JFBZ00, '0') = '1' AND ZFFS00 IN (1, 8))") + parts.money(u"JZ") + parts.money(u"GF");
         const struct {
             const char* name;
             Money sheet, rows;
         } figures[] = {
             {"sheet-total", sheet.money(u"ZJ"), rows("1 = 1")},
+            {"sheet-account", sheet.money(u"JZ"), parts.money(u"JZ")},
+            {"sheet-other", sheet.money(u"GF"), parts.money(u"GF")},
+            {"sheet-subtotal", sheet.money(u"HJ"), subtotal},
             {"sheet-cash", sheet.money(u"XJ") + sheet.money(u"TKXJ"), rows("ZFFS00 = 1")},
             {"sheet-card", sheet.money(u"YHK") + sheet.money(u"TKYHK"), rows("ZFFS00 = 8")},
             {"sheet-wallet", sheet.money(u"QB"), rows("ZFFS00 = 18")},
@@ -1846,19 +1867,19 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
     for (const db::Row& r : k.c.query(S("SELECT JFCZY0, SUM(JFJE00) AS JE FROM SF_BRJFB0 WHERE JFLBID = 0 AND JZDH00 <> 0 AND JKBID0 <> 0 "
                                         "GROUP BY JFCZY0")))
         marked[r.integer(u"JFCZY0")] = r.money(u"JE");
-    // A part (`column`) of the settlements whose charge payments are on the sheets `which` names,
-    // and of the negations that came with a refund paid out there; of the railway ones only when
-    // `railway`, else of the cash class's (the deposit account's settle no cash bills).
-    const auto settlementsPart = [&](const char* column, bool railway, const char* which, const db::Params& p) {
-        const QString paid = S("SELECT j.JZDH00 FROM SF_BRJFB0 j WHERE j.JFLBID = 0 AND j.JZDH00 <> 0 AND j.JKBID0 <> 0 AND ") + S(which);
-        const QString onlyRailway = railway ? S(" AND (z.JZDH00 IN (SELECT g.JZDH00 FROM SF_GTYBDJ g WHERE g.JZDH00 <> 0) OR z.CXJZDH IN "
-                                                "(SELECT g.JZDH00 FROM SF_GTYBDJ g WHERE g.JZDH00 <> 0))")
-                                            : S(" AND COALESCE(z.JFLBID, 0) = 0");
-        return k.money(S("SELECT COALESCE(SUM(z.%2), 0) FROM SF_JZB000 z WHERE (z.JZDH00 IN (%1) OR z.CXJZDH IN (SELECT y.CXJZDH "
-                         "FROM SF_JZB000 y WHERE y.CXJZDH <> 0 AND y.JZDH00 IN (%1)))").arg(paid, S(column)) + onlyRailway, p);
+    // The settlements whose charge payments are on the sheets `which` names, and the negations
+    // that came with a refund paid out there.
+    const auto paidOn = [](const char* which) {
+        return S("SELECT j.JZDH00 FROM SF_BRJFB0 j WHERE j.JFLBID = 0 AND j.JZDH00 <> 0 AND j.JKBID0 <> 0 AND ") + S(which);
     };
-    // The insurer's share of the railway settlements.
-    const auto insurerShare = [&](const char* which, const db::Params& p) { return settlementsPart("JZJE00", true, which, p); };
+    // The insurer's share of the railway ones.
+    const auto insurerShare = [&](const char* which, const db::Params& p) {
+        return settledParts(k, paidOn(which),
+                            S("(z.JZDH00 IN (SELECT g.JZDH00 FROM SF_GTYBDJ g WHERE g.JZDH00 <> 0) OR z.CXJZDH IN (SELECT g.JZDH00 "
+                              "FROM SF_GTYBDJ g WHERE g.JZDH00 <> 0))"),
+                            p)
+            .money(u"JZ");
+    };
     for (const qint64 cashier : DayCashiers)
         marked[cashier] += insurerShare("j.JFCZY0 = :sfy", {{S("sfy"), cashier}});
 
@@ -1896,12 +1917,12 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
                 S("cashier %1: his sheets' charge payments %2, the income summary %3").arg(cashier).arg(sheets.toString(2), subtotals.toString(2)));
         // By fee kind: its self-paid column is what those settlements left the patients to pay,
         // its charged column what the insurer took of them.
-        const db::Params p{{S("sfy"), cashier}};
+        // Those of the cash class: the deposit account's settle no cash bills.
+        const db::Row parts = settledParts(k, paidOn("j.JFCZY0 = :sfy"), S("COALESCE(z.JFLBID, 0) = 0"), {{S("sfy"), cashier}});
         const struct {
             const char *kind, *name;
             Money settled;
-        } kinds[] = {{"1", "self-paid", settlementsPart("ZFJE00", false, "j.JFCZY0 = :sfy", p)},
-                     {"2", "charged", settlementsPart("JZJE00", false, "j.JFCZY0 = :sfy", p)}};
+        } kinds[] = {{"1", "self-paid", parts.money(u"ZF")}, {"2", "charged", parts.money(u"JZ") + parts.money(u"GF")}};
         for (const auto& fee : kinds) {
             const Money column = summary(fee.kind);
             k.check(S("report-income-%1").arg(S(fee.name)), column == fee.settled,
