@@ -47,7 +47,7 @@ TEST(Owners, OnlyTheHandInMapperWritesTheSheets)
     for (const char* table : {"BM_JKB000", "BM_JKKJMX", "BM_JKMXB0", "BM_JKQR00"}) {
         const QRegularExpression write(QStringLiteral(R"(\b(INSERT\s+INTO|UPDATE|DELETE\s+FROM)\s+%1\b)").arg(QLatin1String(table)),
                                        QRegularExpression::CaseInsensitiveOption);
-        EXPECT_EQ(filesMatching(write), QStringList{QStringLiteral("server/tables/HandIns.cpp")}) << table;
+        EXPECT_EQ(filesMatching(write).join(u' ').toStdString(), "server/tables/HandIns.cpp") << table;
     }
 }
 
