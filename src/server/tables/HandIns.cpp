@@ -104,11 +104,12 @@ void HandIns::insertRow(db::Connection& db, const SheetRow& r)
               "QRBZ00, JKJE00, XJJE00, ZZJE00, YHKJE0, DZQBJE, YBZF00, ZJJE00, PJHJJE, JZJE00, GFJE00, GRZHZF, TJJJZF, HSYHK0, "
               "TKXJ00, YJYKH0, TKJZJE, SKJZJE, PJMC00, PJQSH0, PJZZH0, PJXH00, PJZFH0, PJZFJE, HSZFH0, HSZFJE) VALUES (:jkdh, "
               ":czy, :rq, :sj, :sfy, :sfyxm, :czyxm, '0', :pjh, :pjbh, :yyid, '0', :jkje, :xj, :zz, :yhk, :dzqb, :yb, :zj, :pjhj, "
-              "0, 0, 0, 0, :hsyhk, :tkxj, 0, :tkjz, :skjz, :pjmc, :qsh, :zzh, :xh, :zfh, :zfje, :hsh, :hsje)"),
+              ":jzje, :gfje, 0, 0, :hsyhk, :tkxj, 0, :tkjz, :skjz, :pjmc, :qsh, :zzh, :xh, :zfh, :zfje, :hsh, :hsje)"),
             {{S("jkdh"), r.sheet}, {S("czy"), r.registeredBy}, {S("rq"), r.date}, {S("sj"), r.time}, {S("sfy"), r.cashier},
              {S("sfyxm"), r.cashierName}, {S("czyxm"), r.operatorName}, {S("pjh"), r.receipt}, {S("pjbh"), r.kind},
              {S("yyid"), r.hospital}, {S("jkje"), r.handedIn}, {S("xj"), r.cash}, {S("zz"), r.transfer}, {S("yhk"), r.card},
              {S("dzqb"), r.wallet}, {S("yb"), r.insurance}, {S("zj"), r.total}, {S("pjhj"), r.received},
+             {S("jzje"), r.settledAccount}, {S("gfje"), r.settledOther},
              {S("hsyhk"), r.cardRefunds}, {S("tkjz"), r.accountRefunded}, {S("skjz"), r.accountTaken}, {S("tkxj"), r.refundsPaidOut},
              {S("hsh"), r.refunds}, {S("hsje"), r.cashRefunds}, {S("pjmc"), r.kindName}, {S("qsh"), r.firstNo},
              {S("zzh"), r.lastNo}, {S("xh"), r.serial}, {S("zfh"), r.voided}, {S("zfje"), r.voidedAmount}});

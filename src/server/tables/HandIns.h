@@ -56,6 +56,7 @@ struct HandIns {
         QString kind, kindName;         // PJBH00, PJMC00
         QString hospital;               // YYID00
         Money handedIn, cash, transfer, card, wallet, insurance, total, received;   // JKJE00 .. PJHJJE
+        Money settledAccount, settledOther;                                        // JZJE00, GFJE00
         Money cardRefunds, refundsPaidOut, accountRefunded, accountTaken;         // HSYHK0, TKXJ00, TKJZJE, SKJZJE
         QString firstNo, lastNo, serial;   // PJQSH0, PJZZH0, PJXH00
         int voided = 0;                    // PJZFH0
