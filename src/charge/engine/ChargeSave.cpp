@@ -695,10 +695,9 @@ bool ChargeSave::registerLines(SaveRun& run)
                          .execDoctor = idOf(l.doctorId),
                          .priced = l.registerFlag});
     }
-    const server::Stamp at = server::stampNow(db);
-    if (const std::optional<qint64> missing = tables::FeeLines::insertOfCatalogueItems(db, run.billNo, lines, at.date, at.time)) {
-        LastUserMessage = u"收费项目[%1]不存在!"_s.arg(*missing);
-        LastSystemMessage = u"SFXMID=%1"_s.arg(*missing);
+    if (const auto refusal = server::addBillLines(db, run.billNo, lines)) {
+        LastUserMessage = refusal->first;
+        LastSystemMessage = refusal->second;
         return refused(run.scope, run.out);
     }
     if (m_form.looseRxFlag == u"1" && m_settings.mzlscfsfcsmfh == u"Y") {
