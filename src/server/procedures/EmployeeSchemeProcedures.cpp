@@ -2,6 +2,7 @@
 
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/FeeLines.h"
 
 namespace his::server {
 
@@ -12,13 +13,18 @@ namespace {
 // settlement number and becomes valid ('1'), and the settlement books the fund's share to the
 // account part, leaving the self-paid part as its cash. A submission that is no longer standing
 // (withdrawn meanwhile) refuses the save. Never commits.
-// The settlement books the fund's share to the account part and leaves the self-paid part as its cash.
+// The settlement books the fund's share to the account part and leaves the self-paid part as its
+// cash; its bills' lines carry the same split, so the income by fee kind counts the fund's money as
+// charged to a payer and not as self-paid.
 void bookSchemeShare(db::ProcCall& call)
 {
+    const qint64 jzdh = call.integer(QStringLiteral("AD_JZDH00"));
+    const Money self = call.money(QStringLiteral("AD_ZFJE00"));
     call.db().exec(QStringLiteral("UPDATE SF_JZB000 SET ZFJE00 = :self, JZJE00 = COALESCE(JZJE00, 0) + :fund WHERE JZDH00 = :jzdh"),
-                   {{QStringLiteral("self"), call.money(QStringLiteral("AD_ZFJE00"))},
+                   {{QStringLiteral("self"), self},
                     {QStringLiteral("fund"), call.money(QStringLiteral("AD_SBZFJE"))},
-                    {QStringLiteral("jzdh"), call.integer(QStringLiteral("AD_JZDH00"))}});
+                    {QStringLiteral("jzdh"), jzdh}});
+    tables::FeeLines::leaveSelfPaid(call.db(), jzdh, self);
 }
 
 void joinEmployeeSubmission(db::ProcCall& call)

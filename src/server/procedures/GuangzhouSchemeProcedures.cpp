@@ -2,6 +2,7 @@
 #include "Procedures.h"
 
 #include "platform/registry/Registry.h"
+#include "server/tables/FeeLines.h"
 #include "server/tables/IncomeDays.h"
 
 namespace his::server {
@@ -44,7 +45,9 @@ std::vector<db::ProcParam> exchangeItemParams()
 // fund's and the hospital's. An account bill has no settlement (0): the parts are recorded under
 // its bill (AD_DJH000) alone. A refund batch (AS_SFXZZF "Y", its total in AD_TKHJJE) joins the
 // settlement of what remains: the refunded settlement's parts less the refunded ones, so the
-// refund's payout is the patient's part the insurer gave back. Never commits.
+// refund's payout is the patient's part the insurer gave back. A charge's bills' lines keep as
+// self-paid only the patient's part, the rest charged to a payer, so the income by fee kind counts
+// the insurer's money as it is settled. Never commits.
 void recordGuangzhouSettlement(db::ProcCall& call)
 {
     db::Connection& db = call.db();
@@ -90,6 +93,8 @@ void recordGuangzhouSettlement(db::ProcCall& call)
             Binds({{"self", self}, {"account", account}, {"jzdh", jzdh}}));
     if (refund)
         tables::IncomeDays::forgetSettlement(db, jzdh);
+    else
+        tables::FeeLines::leaveSelfPaid(db, jzdh, self);
 }
 
 // SP_SF_JMYBFY00_REG000: a resident's charge of the Guangzhou window, counted by the upload limits

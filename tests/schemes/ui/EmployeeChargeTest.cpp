@@ -166,13 +166,35 @@ TEST_F(EmployeeChargeTest, AChargeGoesFromTheBridgeToThePaymentAndTheInvoice)
     ASSERT_TRUE(out.saved);
     EXPECT_FALSE(db().inSave());
 
-    // The bill under the number the centre settled, its lines wholly cash.
+    // The bill under the number the centre settled. Keyed wholly cash, its lines keep as self-paid
+    // only the centre's self-paid part (8.00 of 20.00), each its share, the rest charged to the fund.
     const db::Params byBill{{S("b"), billNo}};
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_BRFY00 WHERE DJH000 = :b AND BRID00 = 8101"), byBill).toInt(), 1);
     EXPECT_EQ(money(S("SELECT HJJE00 FROM SF_BRFY00 WHERE DJH000 = :b"), byBill), Money::fromYuan(20));
-    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_FYMX00 WHERE DJH000 = :b"), byBill).toInt(), 2);
-    EXPECT_EQ(money(S("SELECT SUM(ZFJE00) FROM SF_FYMX00 WHERE DJH000 = :b"), byBill), Money::fromYuan(20));
-    EXPECT_EQ(money(S("SELECT SUM(JZJE00) FROM SF_FYMX00 WHERE DJH000 = :b"), byBill), Money());
+    EXPECT_EQ(money(S("SELECT ZFJE00 FROM SF_BRFY00 WHERE DJH000 = :b"), byBill), Money::fromYuan(8));
+    EXPECT_EQ(money(S("SELECT JZJE00 FROM SF_BRFY00 WHERE DJH000 = :b"), byBill), Money::fromYuan(12));
+    const db::ResultSet lines = db().query(S("SELECT XMBH00, HJJE00, ZFJE00, JZJE00 FROM SF_FYMX00 WHERE DJH000 = :b ORDER BY XMBH00"), byBill);
+    ASSERT_EQ(lines.size(), 2u);
+    const struct {
+        qint64 item, total, self, charged;
+    } want[] = {{500, 1250, 500, 750}, {501, 750, 300, 450}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(want[i].item);
+        EXPECT_EQ(lines[i].integer(u"XMBH00"), want[i].item);
+        EXPECT_EQ(lines[i].money(u"HJJE00"), Money::fromFen(want[i].total));
+        EXPECT_EQ(lines[i].money(u"ZFJE00"), Money::fromFen(want[i].self));
+        EXPECT_EQ(lines[i].money(u"JZJE00"), Money::fromFen(want[i].charged));
+    }
+    // The income summary counts the same split.
+    const QString day = test::billDay(db(), billNo);
+    const struct {
+        const char* kind;
+        Money want;
+    } kinds[] = {{"0", Money::fromYuan(20)}, {"1", Money::fromYuan(8)}, {"2", Money::fromYuan(12)}, {"3", Money()}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        EXPECT_EQ(test::incomeSummaryTotal(db(), day, "1", k.kind), k.want);
+    }
     // The settlement: the fund's share SBZFJE booked, the cash ZYZJE - SBZFJE.
     const qint64 settlement = out.settlementNo;
     ASSERT_NE(settlement, 0);

@@ -117,6 +117,76 @@ TEST_F(GuangzhouChargeTest, ThePatientPaysTheInsurersSelfPaidPartAndItsFiguresAr
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_JMYBB0")).toInt(), 0);
 }
 
+// The insurer leaves the patient 30.06 of 100.04 (the fund 60.01, the hospital 9.97) on a bill of
+// 60.02 and 40.02 that the hospital's ratios priced at 35.01 and 27.51 cash (10.00 and 15.00 of it
+// wholly self-paid): the lines keep 30.06 as their self-paid part, each its share to the fen (the
+// fen the rounding leaves to the line that lost most), a wholly self-paid part never above it,
+// and the rest as charged, as the settlement holds it; the income summary then counts 30.06
+// self-paid and 69.98 charged.
+TEST_F(GuangzhouChargeTest, TheLinesKeepOnlyTheInsurersSelfPaidPart)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, DW0000) VALUES (501, '血常规', 60.02, 5, '次')"));
+        save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, DW0000) VALUES (502, '尿常规', 40.02, 5, '次')"));
+        save.commit();
+    }
+    const auto e = entry(nullptr, "3");
+    const struct {
+        const char *id, *name, *price;
+        qint64 wholeSelfFen;
+    } keyed[] = {{"501", "血常规", "60.02", 1000}, {"502", "尿常规", "40.02", 1500}};
+    int row = 0;
+    for (const auto& k : keyed) {
+        charge::FeeLine l = test::examinationLine(k.id, k.name, k.price);
+        l.selfPayRatio = charge::Fixed4::fromUnits(5000);
+        l.selfPaid = Money::fromFen(k.wholeSelfFen);
+        ASSERT_TRUE(e->bill().placeLine(row, l));
+        e->bill().priceLine(row);
+    }
+    e->bill().recalcTotals();
+    ASSERT_EQ(e->bill().totals().cash, Money::fromFen(6252)) << "priced by the hospital's ratios";
+    test::PayingDesk desk;
+    const charge::ChargeOutcome out = save(*e, settlement(10004), 9107, desk);
+    for (const charge::FailureForm& f : desk.forms)
+        ADD_FAILURE() << f.message.toStdString() << " / " << f.detail.toStdString();
+    ASSERT_TRUE(out.saved);
+    ASSERT_EQ(desk.payments.size(), 1u);
+    EXPECT_EQ(desk.payments[0].due, Money::fromFen(3006));
+
+    const db::ResultSet lines =
+        db().query(S("SELECT XMBH00, HJJE00, ZFJE00, JZJE00, QZFJE0 FROM SF_FYMX00 WHERE DJH000 = 9107 ORDER BY XMBH00"));
+    ASSERT_EQ(lines.size(), 2u);
+    const struct {
+        qint64 item, total, self, charged, wholeSelf;
+    } want[] = {{501, 6002, 1683, 4319, 1000}, {502, 4002, 1323, 2679, 1323}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(want[i].item);
+        EXPECT_EQ(lines[i].integer(u"XMBH00"), want[i].item);
+        EXPECT_EQ(lines[i].money(u"HJJE00"), Money::fromFen(want[i].total));
+        EXPECT_EQ(lines[i].money(u"ZFJE00"), Money::fromFen(want[i].self));
+        EXPECT_EQ(lines[i].money(u"JZJE00"), Money::fromFen(want[i].charged));
+        EXPECT_EQ(lines[i].money(u"QZFJE0"), Money::fromFen(want[i].wholeSelf));
+    }
+    const db::Row head = db().query(S("SELECT b.ZFJE00 AS BZF, b.JZJE00 AS BJZ, z.ZFJE00 AS ZZF, z.JZJE00 AS ZJZ FROM SF_BRFY00 b "
+                                      "JOIN SF_JZB000 z ON z.JZDH00 = b.JZDH00 WHERE b.DJH000 = 9107"))
+                            .first();
+    EXPECT_EQ(head.money(u"BZF"), Money::fromFen(3006));
+    EXPECT_EQ(head.money(u"BJZ"), Money::fromFen(6998));
+    EXPECT_EQ(head.money(u"ZZF"), Money::fromFen(3006));
+    EXPECT_EQ(head.money(u"ZJZ"), Money::fromFen(6998));
+
+    const QString day = test::billDay(db(), 9107);
+    const struct {
+        const char* kind;
+        qint64 fen;
+    } kinds[] = {{"0", 10004}, {"1", 3006}, {"2", 6998}, {"3", 0}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        EXPECT_EQ(test::incomeSummaryTotal(db(), day, "1", k.kind), Money::fromFen(k.fen));
+    }
+}
+
 TEST_F(GuangzhouChargeTest, ASettledBillThatIsNotTheInsurersRollsBack)
 {
     test::PayingDesk desk;

@@ -6,7 +6,6 @@
 #include "interfaces/engine/RailwayBridge.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
-#include "platform/db/StoredProc.h"
 #include "schemes/engine/RailwaySettlement.h"
 #include "schemes/engine/RailwayVisit.h"
 #include "schemes/engine/SchemeWindowPolicies.h"
@@ -213,32 +212,15 @@ TEST_F(RailwayChargeTest, TheLinesKeepOnlyTheCentresCashShareAsSelfPaid)
         EXPECT_EQ(head.money(u"ZJZ"), Money::fromYuan(96));
 
         // The income summary daily report over this bill's lines alone, by fee kind.
-        const QString day = db().queryValue(S("SELECT MIN(CZRQ00) FROM SF_FYMX00 WHERE DJH000 = :b"), {{S("b"), bill}}).toString();
+        const QString day = test::billDay(db(), bill);
         const struct {
             const char* kind;
             Money want;
         } kinds[] = {{"0", Money::fromYuan(120)}, {"1", Money::fromYuan(24)}, {"2", Money::fromYuan(96)}, {"3", Money()}};
         for (const auto& k : kinds) {
             SCOPED_TRACE(k.kind);
-            db::SaveScope save(db());
-            db::StoredProc sp(db(), S("SP_SF_KSSRHZ_RBB000"));
-            sp.set(S("AS_KSRQ00"), day);
-            sp.set(S("AS_KSSJ00"), S("00:00:00"));
-            sp.set(S("AS_JSRQ00"), day);
-            sp.set(S("AS_JSSJ00"), S("23:59:59"));
-            sp.set(S("AS_TJLB00"), accountClass == 0 ? S("1") : S("2"));
-            sp.set(S("AS_FYFSLB"), S(k.kind));
-            sp.set(S("AS_KSLB00"), S("1"));
-            sp.set(S("AS_CZYXM0"), S("0"));
-            sp.set(S("AS_KSMC00"), S("所有科室"));
-            sp.execProc();
-            ASSERT_EQ(sp.str(S("AS_YHMSG0")).trimmed(), QString()) << sp.str(S("AS_SYSMSG")).toStdString();
-            const Money subtotal = db().queryValue(S("SELECT COALESCE(SUM(XMJE01), 0) FROM BM_MZSRTJ WHERE ID0000 = :id AND XMMC01 = ' 小计'"),
-                                                   {{S("id"), sp.integer(S("AD_ID0000"))}})
-                                       .toMoney();
-            save.rollback();
             // Each class holds this test's one bill of it.
-            EXPECT_EQ(subtotal, k.want);
+            EXPECT_EQ(test::incomeSummaryTotal(db(), day, accountClass == 0 ? "1" : "2", k.kind), k.want);
         }
     }
 }

@@ -5,6 +5,10 @@
 #include "charge/engine/ChargeSave.h"
 #include "charge/engine/FeeBill.h"
 #include "platform/core/Text.h"
+#include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
+
+#include <gtest/gtest.h>
 
 namespace his::test {
 
@@ -44,6 +48,37 @@ inline charge::ChargeForm schemeChargeForm(const char* name, const char* sex, co
     form.operatorDeptId = 30;
     form.feeClassName = QString::fromUtf8(feeClassName);
     return form;
+}
+
+// The income summary daily report's total over the lines of `day` in payment class `payClass`
+// ("1" cash, "2" deposit) and fee kind `kind` ("0" all, "1" self-paid, "2" charged, "3" reduced):
+// the sum of its subtotal lines. The report's batch is rolled back.
+inline Money incomeSummaryTotal(db::Connection& db, const QString& day, const char* payClass, const char* kind)
+{
+    db::SaveScope save(db);
+    db::StoredProc sp(db, QStringLiteral("SP_SF_KSSRHZ_RBB000"));
+    sp.set(QStringLiteral("AS_KSRQ00"), day);
+    sp.set(QStringLiteral("AS_KSSJ00"), QStringLiteral("00:00:00"));
+    sp.set(QStringLiteral("AS_JSRQ00"), day);
+    sp.set(QStringLiteral("AS_JSSJ00"), QStringLiteral("23:59:59"));
+    sp.set(QStringLiteral("AS_TJLB00"), QString::fromLatin1(payClass));
+    sp.set(QStringLiteral("AS_FYFSLB"), QString::fromLatin1(kind));
+    sp.set(QStringLiteral("AS_KSLB00"), QStringLiteral("1"));
+    sp.set(QStringLiteral("AS_CZYXM0"), QStringLiteral("0"));
+    sp.set(QStringLiteral("AS_KSMC00"), QStringLiteral("所有科室"));
+    sp.execProc();
+    EXPECT_EQ(sp.str(QStringLiteral("AS_YHMSG0")).trimmed(), QString()) << sp.str(QStringLiteral("AS_SYSMSG")).toStdString();
+    const Money total = db.queryValue(QStringLiteral("SELECT COALESCE(SUM(XMJE01), 0) FROM BM_MZSRTJ WHERE ID0000 = :id AND XMMC01 = ' 小计'"),
+                                      {{QStringLiteral("id"), sp.integer(QStringLiteral("AD_ID0000"))}})
+                            .toMoney();
+    save.rollback();
+    return total;
+}
+
+// The day of the first line of bill `billNo`.
+inline QString billDay(db::Connection& db, qint64 billNo)
+{
+    return db.queryValue(QStringLiteral("SELECT MIN(CZRQ00) FROM SF_FYMX00 WHERE DJH000 = :b"), {{QStringLiteral("b"), billNo}}).toString();
 }
 
 } // namespace his::test
