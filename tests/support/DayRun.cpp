@@ -2064,14 +2064,14 @@ namespace {
 void setUpStations()
 {
     setUpCashDesk(CashierA);
-    session::gUseEWallet = S("1");
+    session::chargeParameters.payments.useEWallet = S("1");
     session::gHospitalId = S("100001");
     // The fee window's card rows may name a sale of the bank's terminal.
-    session::gUsePos = S("Y");
-    session::gAutoReceiptNo = S("1");
-    session::gPrintSettlementMode = S("N");
-    session::gPrintItemList = S("N");
-    session::gPrintDepositRefundSlip = S("N");
+    session::chargeParameters.payments.usePos = S("Y");
+    session::chargeParameters.numberBooks.autoReceiptNo = S("1");
+    session::chargeParameters.operatorPrinting.printSettlementMode = S("N");
+    session::chargeParameters.feeDesk.printItemList = S("N");
+    session::chargeParameters.operatorPrinting.printDepositRefundSlip = S("N");
 }
 
 } // namespace

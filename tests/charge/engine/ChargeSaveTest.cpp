@@ -264,7 +264,7 @@ TEST_P(ChargeEBillModes, F12IssuesTheBillTheModeAllows)
     const EBillModeCase& c = GetParam();
     QStringList bills;
     invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(c.reachable, bills));
-    session::gUseNewBillInterface = QString::fromLatin1(c.param);
+    session::chargeParameters.numberBooks.useNewBillInterface = QString::fromLatin1(c.param);
     form.invoiceBookIssued = S("1");
     keyItem();
     ask.answer(c.flag ? Answer::No : Answer::Ok); // no further patient, or the refusal's box
@@ -363,7 +363,7 @@ TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
 {
     test::WalletCard card;
     interfaces::setCardLibrary(&card);
-    session::gUseEWallet = S("1");
+    session::chargeParameters.payments.useEWallet = S("1");
     session::gHospitalId = S("100001");
     session::gEWalletLogDir = workstation::folder() + u'/';
     write(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('IC0011', 11, '1')"));
@@ -436,7 +436,7 @@ TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
         write(S("UPDATE BM_PJLYQK SET PJDQH0 = '000120' WHERE PJLYID = 1"));
     }
     interfaces::setCardLibrary(nullptr);
-    session::gUseEWallet = S("0");
+    session::chargeParameters.payments.useEWallet = S("0");
     session::gEWalletLogDir.clear();
 }
 
@@ -789,8 +789,8 @@ TEST_F(ChargeSaveTest, PaymentRowsSplitCashAndDepositAndRoundCashRows)
         SCOPED_TRACE(std::string(c.depositPays) + c.balance + c.roundCash + c.due);
         session::gParameter.reset();
         write(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_XJJZSFSYYJJ'"));
-        session::gParamSswutscl = S(c.roundCash);
-        session::gRoundUpToJiao = c.upToJiao;
+        session::chargeParameters.rounding.paramSswutscl = S(c.roundCash);
+        session::chargeParameters.rounding.roundUpToJiao = c.upToJiao;
         write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_XJJZSFSYYJJ', :v, '999')"), {{S("v"), S(c.depositPays)}});
         session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
         form.accountBalance = m(c.balance);
@@ -908,7 +908,7 @@ protected:
     {
         ChargeSaveTest::SetUp();
         interfaces::setCardLibrary(&card);
-        session::gUseEWallet = S("1");
+        session::chargeParameters.payments.useEWallet = S("1");
         session::chargeParameters.charge.allowEWallet = S("Y");
         session::gHospitalId = S("100001");
         session::gEWalletLogDir = workstation::folder() + u'/';
@@ -930,7 +930,7 @@ protected:
     {
         db::registerProcedure(*original);
         interfaces::setCardLibrary(nullptr);
-        session::gUseEWallet = S("0");
+        session::chargeParameters.payments.useEWallet = S("0");
         session::chargeParameters.charge.allowEWallet = S("N");
         session::gEWalletLogDir.clear();
         ChargeSaveTest::TearDown();

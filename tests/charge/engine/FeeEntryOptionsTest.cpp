@@ -96,7 +96,7 @@ TEST_F(FeeEntryOptionsTest, TheItemLevelInsuranceChecksCashAndClassList)
         bool cashOnly, keepsList;
     } cases[] = {{true, "N", true, true}, {true, "Y", false, false}, {true, "X", false, true}, {false, "N", false, false}};
     for (const Case& c : cases) {
-        session::gParamSfxmybjk = c.itemChecks;
+        session::chargeParameters.insurance.paramSfxmybjk = c.itemChecks;
         session::chargeParameters.charge.xmybfydjsfkxzhlx = S(c.accountKinds);
         FeeEntryOptions o;
         LoadFeeEntryOptions(o, false, session::chargeParameters.charge);

@@ -546,7 +546,7 @@ TEST_F(InsuredChargeTest, TheDiagnosesFollowTheSettlementForInsurersThatTakeThem
         p.exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_YBSFFSYYTS'"));
         p.commit();
         parameters({{S("SF_YBSFFSYYTS"), S(c.sends)}});
-        session::gParamSfxmybjk = c.itemChecks;
+        session::chargeParameters.insurance.paramSfxmybjk = c.itemChecks;
         resetInsuranceExchange();
         form.invoiceNo = S("00012") + QString::number(n);
         desk.answers.push_back(settled(QStringLiteral("DJ00000%1").arg(n).toUtf8().constData()));
@@ -615,7 +615,7 @@ TEST_F(InsuredChargeTest, APrescriptionLineIsSentAtThePharmacyPrice)
 // SF_FYDJTSBZZD "M": F1 asks the cashier for the special disease, which the request sends.
 TEST_F(InsuredChargeTest, PreSettlementTakesTheEnteredSpecialDisease)
 {
-    session::gParamFydjtsbzzd = S("M");
+    session::chargeParameters.feeDesk.paramFydjtsbzzd = S("M");
     state.SpecialDisease.pending = S("TS00");
     desk.disease = S("TS01");
     desk.answers.push_back({S("[mzsfyjs]"), {S("success=TRUE"), S("error="), S("bcbxf0=72.50")}});
@@ -626,7 +626,7 @@ TEST_F(InsuredChargeTest, PreSettlementTakesTheEnteredSpecialDisease)
     ASSERT_EQ(desk.requests.size(), 1u);
     EXPECT_TRUE(desk.requests[0].contains(S("bqbm00=TS01"))) << desk.requests[0].join(u'|').toStdString();
 
-    session::gParamFydjtsbzzd = S("N");
+    session::chargeParameters.feeDesk.paramFydjtsbzzd = S("N");
     desk.diseaseAsked.clear();
     desk.answers.push_back({S("[mzsfyjs]"), {S("success=TRUE"), S("error="), S("bcbxf0=72.50")}});
     ask.answer(Answer::Yes);
@@ -658,9 +658,9 @@ TEST_F(InsuredChargeTest, TheCardIsSwipedBeforeTheInsuredInvoice)
         waits << SplashTimerName(timer);
         return false;
     });
-    session::gParamSfybzhye = false;
+    session::chargeParameters.insurance.paramSfybzhye = false;
     for (const char* prints : {"1", "0"}) {
-        session::gPrintInsuranceInvoice = S(prints);
+        session::chargeParameters.insurance.printInsuranceInvoice = S(prints);
         desk.calls.clear();
         waits.clear();
         form.invoiceNo = S(prints[0] == '1' ? "000120" : "000121");
@@ -676,8 +676,8 @@ TEST_F(InsuredChargeTest, TheCardIsSwipedBeforeTheInsuredInvoice)
 // The insured invoice shows the balance the card swipe before it reported, else the settlement's.
 TEST_F(InsuredChargeTest, TheInvoiceIsHandedTheBalanceTheInsurerReportedLast)
 {
-    session::gParamSfybzhye = false;
-    session::gPrintInsuranceInvoice = S("1");
+    session::chargeParameters.insurance.paramSfybzhye = false;
+    session::chargeParameters.insurance.printInsuranceInvoice = S("1");
     struct Case {
         const char* swiped; // the swipe's grzhye; none: the swipe reads no reply
         Money handed;
