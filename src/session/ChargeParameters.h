@@ -94,7 +94,7 @@ struct ChargeParameters {
     QString gHealthCardPrefix = QStringLiteral("N");  // JK_JMJKKHQZ before its ";"
     int gHealthCardPrefixLen = 0;                      // leading characters to compare; 0 switches the check off
     bool gHasInsCategoryZ = false;
-    his::Money gCardFeeAmount;                         // price of the card-fee item chargeParameters.patients.cardFeeItemId
+    his::Money gCardFeeAmount;                         // price of the card-fee item IC_SFDM names
     QString gSiteHospitalId;                           // copy of the login's site identifier
     QString gParamXzxgtblbcsRemark;                    // BZ0000 of SF_XZXGTBLBCS
     QString gParamFyqdbzxxnrB;                         // BZ0000 of SF_FYQDBZXXNR
