@@ -403,7 +403,7 @@ ChargeDone chargeVisit(db::Connection& c, qint64 cashier, qint64 visit, int line
         };
     else if (pay == Pay::Wallet)
         desk.beforeConfirm = [](settle::PaymentSheet& sheet) { sheet.setCell(1, settle::ColMode, S("电子钱包")); };
-    charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters.charge);
+    charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters);
     const charge::ChargeOutcome out = save.confirm();
     done.settlement = out.settlementNo;
     done.saved = out.saved && desk.payments.size() == (pay == Pay::Account ? 0u : 1u);

@@ -567,7 +567,7 @@ ChargeOutcome TfrmMZSF_FYXX00_REG000::runChargeSave(const std::function<void(Cha
     ProgramInputAsk ask(this);
     FeeWindowDesk desk(*this);
     desk.announcedPatient = edBRXM00->text().trimmed() + u' ' + edXB0000->currentText().trimmed();
-    ChargeSave save(m_entry, form, ask, desk, session::chargeParameters.charge);
+    ChargeSave save(m_entry, form, ask, desk, session::chargeParameters);
     save.setInsuredState(m_insured);
     if (prepare)
         prepare(save);
@@ -582,7 +582,7 @@ void TfrmMZSF_FYXX00_REG000::btnYJS000Click()
     ChargeForm form = chargeForm();
     ProgramInputAsk ask(this);
     FeeWindowDesk desk(*this);
-    InsuredCharge(m_entry, form, m_insured, ask, desk, session::chargeParameters.charge).btnYJS000Click();
+    InsuredCharge(m_entry, form, m_insured, ask, desk, session::chargeParameters).btnYJS000Click();
 }
 
 void TfrmMZSF_FYXX00_REG000::BtLXJKCXClick()
@@ -591,7 +591,7 @@ void TfrmMZSF_FYXX00_REG000::BtLXJKCXClick()
     ChargeForm form = chargeForm();
     ProgramInputAsk ask(this);
     FeeWindowDesk desk(*this);
-    if (!InsuredCharge(m_entry, form, m_insured, ask, desk, session::chargeParameters.charge).itemQuery())
+    if (!InsuredCharge(m_entry, form, m_insured, ask, desk, session::chargeParameters).itemQuery())
         return;
     settle::TFrmMZSF_LXYPCX result(this);
     result.ShowResult(m_visit.PatientId, m_insured.LastReply.chargeStatId);
@@ -1016,7 +1016,7 @@ void TfrmMZSF_FYXX00_REG000::showInsClass()
 
 void TfrmMZSF_FYXX00_REG000::fillEntryOptions()
 {
-    LoadFeeEntryOptions(m_entry.options, visitSequenceOn(), session::chargeParameters.charge);
+    LoadFeeEntryOptions(m_entry.options, visitSequenceOn(), session::chargeParameters);
 }
 
 bool TfrmMZSF_FYXX00_REG000::ChooseReason(const QString& prompt, const QStringList& reasons, QString& reason)

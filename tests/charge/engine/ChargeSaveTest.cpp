@@ -183,7 +183,7 @@ protected:
     }
     ChargeOutcome confirm()
     {
-        ChargeSave save(*entry, form, ask, desk, session::chargeParameters.charge);
+        ChargeSave save(*entry, form, ask, desk, session::chargeParameters);
         ChargeOutcome out = save.confirm();
         lastCashDue = save.CashDue;
         billServiceMode = save.BillServiceMode;
@@ -404,7 +404,7 @@ TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
             c.spoil(paying);
             ChargeOutcome out;
             {
-                ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters.charge);
+                ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters);
                 out = save.confirm();
             }
             db::registerProcedure(*rowProc);
@@ -424,7 +424,7 @@ TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
         paying.cashier = test::Cashier::at(7);
         ChargeOutcome out;
         {
-            ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters.charge);
+            ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters);
             out = save.confirm();
         }
         EXPECT_TRUE(out.saved);
@@ -794,7 +794,7 @@ TEST_F(ChargeSaveTest, PaymentRowsSplitCashAndDepositAndRoundCashRows)
         write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_XJJZSFSYYJJ', :v, '999')"), {{S("v"), S(c.depositPays)}});
         session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
         form.accountBalance = m(c.balance);
-        ChargeSave save(*entry, form, ask, desk, session::chargeParameters.charge);
+        ChargeSave save(*entry, form, ask, desk, session::chargeParameters);
         const PaymentRequest r = save.paymentRequest(m(c.due), 5);
         ASSERT_EQ(r.rows.size(), c.rows.size());
         for (size_t i = 0; i < c.rows.size(); ++i) {
@@ -803,6 +803,26 @@ TEST_F(ChargeSaveTest, PaymentRowsSplitCashAndDepositAndRoundCashRows)
         }
         EXPECT_EQ(r.depositMayPay, S(c.depositPays));
     }
+    session::gParameter.reset();
+}
+
+// The save rounds by the parameters it is handed, not by whatever the session holds meanwhile.
+TEST_F(ChargeSaveTest, TheSaveRoundsCashByTheParametersItIsGiven)
+{
+    session::gParameter.reset();
+    write(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_XJJZSFSYYJJ'"));
+    write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_XJJZSFSYYJJ', 'N', '999')"));
+    session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
+    session::chargeParameters.rounding.paramSswutscl = S("N");
+    session::chargeParameters.rounding.roundUpToJiao = false;
+    session::ChargeParameters given = session::chargeParameters;
+    given.rounding.paramSswutscl = S("Y");
+    given.rounding.roundUpToJiao = true;
+    form.accountBalance = m("0");
+    const PaymentRequest r = ChargeSave(*entry, form, ask, desk, given).paymentRequest(m("12.31"), 5);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0].mode, S("现金"));
+    EXPECT_EQ(r.rows[0].amount, m("12.4"));
     session::gParameter.reset();
 }
 
@@ -838,7 +858,7 @@ TEST_F(ChargeSaveTest, EightDesksSharingABookGetGaplessUniqueInvoiceNumbers)
                 test::ScriptedAnswers answers;
                 answers.answer(Answer::No);
                 RecordingDesk desk;
-                ChargeSave save(e, f, answers, desk, session::chargeParameters.charge);
+                ChargeSave save(e, f, answers, desk, session::chargeParameters);
                 try {
                     const ChargeOutcome out = save.confirm();
                     (out.saved ? saved : failed)++;
@@ -874,7 +894,7 @@ TEST_F(ChargeSaveTest, TheDepositReserveMovesTheAccountsRefundableAmount)
     write(S("DELETE FROM SF_BRZHXX WHERE BRID00 = 11 AND JFLBID = 1"));
     write(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, TYJE00) VALUES (11, 1, 100, 10)"));
     session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
-    ChargeSave save(*entry, form, ask, desk, session::chargeParameters.charge);
+    ChargeSave save(*entry, form, ask, desk, session::chargeParameters);
     {
         db::SaveScope scope(db());
         EXPECT_EQ(save.adjustRefundableDeposit(true, 11), m("15"));
@@ -1031,7 +1051,7 @@ protected:
         };
         ChargeOutcome out;
         {
-            ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters.charge);
+            ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters);
             out = save.confirm();
         }
         EXPECT_TRUE(out.saved);

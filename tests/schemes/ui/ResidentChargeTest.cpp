@@ -146,7 +146,7 @@ protected:
             test::schemeChargeForm("黎居民", "女", "B8301", "G8401", cash ? S("现金结算") : S("门诊预交金"), "番禺居民医保", ResidentCashier);
         form.accountBalance = cash ? Money() : Money::fromYuan(500);
         desk.cashier = test::Cashier::at(ResidentCashier);
-        charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters.charge);
+        charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters);
         save.setSchemeStep(panyuSaveStep(submission));
         Charged out;
         out.outcome = save.confirm();
