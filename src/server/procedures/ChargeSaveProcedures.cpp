@@ -56,8 +56,8 @@ void addBillLine(ProcCall& call)
     if (bill == 0)
         return call.refuse(u"费用单据号不能为零!"_s);
     const Stamp t = now(db);
-    const bool written = tables::FeeLines::insertOfCatalogueItem(db, bill,
-                             {.item = item,
+    const std::optional<qint64> missing = tables::FeeLines::insertOfCatalogueItems(db, bill,
+                             {{.item = item,
                               .name = call.str(u"AS_XMMC00"_s),
                               .spec = call.str(u"AS_XMGG00"_s),
                               .unit = call.str(u"AS_XMDW00"_s),
@@ -73,9 +73,9 @@ void addBillLine(ProcCall& call)
                               .orderingDoctor = call.integer(u"AD_KDYS00"_s),
                               .execDept = call.integer(u"AD_ZXKS00"_s),
                               .execDoctor = call.integer(u"AD_ZXYS00"_s),
-                              .priced = call.str(u"AS_SFYDJ0"_s)},
+                              .priced = call.str(u"AS_SFYDJ0"_s)}},
                              t.date, t.time);
-    if (!written)
+    if (missing)
         call.refuse(u"收费项目[%1]不存在!"_s.arg(item), u"SFXMID=%1"_s.arg(item));
 }
 
