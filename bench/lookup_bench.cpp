@@ -120,8 +120,8 @@ void pickerWindow(const char* label, test::TestDatabase& tdb)
 {
     db::addConnection(tdb.connect());
     session::gDeptHospitalId = QStringLiteral("H1");
-    session::gLookupMethodName = QStringLiteral("拼音码");
-    session::gLookupMatchMode = QStringLiteral("Y");
+    session::chargeParameters.operatorLookup.lookupMethodName = QStringLiteral("拼音码");
+    session::chargeParameters.operatorLookup.lookupMatchMode = QStringLiteral("Y");
     charge::TfrmMZSF_ShowAllSFXMMC picker;
     picker.FeeClassNo = QStringLiteral("1");
     picker.LoadItems(QString());

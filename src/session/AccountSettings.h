@@ -3,7 +3,7 @@
 #include "ParameterKinds.h"
 
 // The system parameters of XT_XTCS00 only the deposit and account desks read; loaded with the others after each login.
-// X(parameter name, value, kind, default, quirks), as in ChargeParameterTable.h.
+// X(parameter name, value, kind, default, quirks), as in ParameterKinds.h.
 #define HIS_ACCOUNTS_PARAMETERS(X) \
     X("SF_CGXESFYXQR", depositOverLimitConfirm, CharTrimmed, "N", 0) /* deposit above the limit: N refuses it, Y asks whether to accept it */ \
     X("SF_PRINTBLSYZDY", medicalRecordPageTemplate, Integer, 0, 0) /* 1 or more: record first page prints through that print template id */ \

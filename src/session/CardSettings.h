@@ -3,7 +3,7 @@
 #include "ParameterKinds.h"
 
 // The system parameters of XT_XTCS00 only the card desk reads; loaded with the others after each login.
-// X(parameter name, value, kind, default, quirks), as in ChargeParameterTable.h.
+// X(parameter name, value, kind, default, quirks), as in ParameterKinds.h.
 #define HIS_CARDS_PARAMETERS(X) \
     X("SF_COMMIT_READICK", commitReadick, Text, "N", 0) /* Y: IC card is read again before saving and must match the patient */ \
     X("SF_BRJKSFYXXDZ", brjksfyxxdz, Trimmed, "N", Reset) /* card issue required fields: Y full address, YN also phone, YNN occupation, long address */ \

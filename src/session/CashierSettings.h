@@ -3,7 +3,7 @@
 #include "ParameterKinds.h"
 
 // The system parameters of XT_XTCS00 only the cashier's hand-in reads; loaded with the others after each login.
-// X(parameter name, value, kind, default, quirks), as in ChargeParameterTable.h.
+// X(parameter name, value, kind, default, quirks), as in ParameterKinds.h.
 #define HIS_CASHIER_PARAMETERS(X) \
     X("XT_JKTQSJ", xtJktqsj, Text, "5", 0) /* minutes a hand-in cut-off must lie before the server time */ \
     X("SF_JKDJSFZDJS", jkdjsfzdjs, Trimmed, "N", 0) /* Y: hand-in first runs the daily automatic settlement of non-insured patients */ \

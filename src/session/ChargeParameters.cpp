@@ -23,17 +23,38 @@ namespace {
 // The Login.INI printers: matched like the operator's settings, never reset by the loader.
 constexpr unsigned Shared = 1u << 8;
 
-#define HIS_PARAMETER_DEF(name, value, kind, def, quirks) \
-    ParamDef{QStringLiteral(name), &value, ParamKind::kind, \
-             ParamDef::Default(initialOf<ParamType<ParamKind::kind>>(def)), unsigned(quirks)},
-
 #define HIS_GROUP_DEF(group, name, value, kind, def, quirks) \
     ParamDef{QStringLiteral(name), &chargeParameters.group.value, ParamKind::kind, \
              ParamDef::Default(initialOf<ParamType<ParamKind::kind>>(def)), unsigned(quirks)},
 
 std::vector<ParamDef> makeSystemDefs()
 {
-    std::vector<ParamDef> defs{HIS_SYSTEM_PARAMETERS(HIS_PARAMETER_DEF)};
+    std::vector<ParamDef> defs;
+    // the parameters several desks read: first, as IC_SFDM is read before the card fee is priced
+#define HIS_GROUP_DEF_patients(...) HIS_GROUP_DEF(patients, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_PATIENT_PARAMETERS(HIS_GROUP_DEF_patients)});
+#undef HIS_GROUP_DEF_patients
+#define HIS_GROUP_DEF_invoicePaper(...) HIS_GROUP_DEF(invoicePaper, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_INVOICE_PAPER_PARAMETERS(HIS_GROUP_DEF_invoicePaper)});
+#undef HIS_GROUP_DEF_invoicePaper
+#define HIS_GROUP_DEF_regSlip(...) HIS_GROUP_DEF(regSlip, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_REGISTRATION_SLIP_PARAMETERS(HIS_GROUP_DEF_regSlip)});
+#undef HIS_GROUP_DEF_regSlip
+#define HIS_GROUP_DEF_feeDesk(...) HIS_GROUP_DEF(feeDesk, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_FEE_DESK_PARAMETERS(HIS_GROUP_DEF_feeDesk)});
+#undef HIS_GROUP_DEF_feeDesk
+#define HIS_GROUP_DEF_lists(...) HIS_GROUP_DEF(lists, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_LIST_PARAMETERS(HIS_GROUP_DEF_lists)});
+#undef HIS_GROUP_DEF_lists
+#define HIS_GROUP_DEF_numberBooks(...) HIS_GROUP_DEF(numberBooks, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_NUMBER_BOOK_PARAMETERS(HIS_GROUP_DEF_numberBooks)});
+#undef HIS_GROUP_DEF_numberBooks
+#define HIS_GROUP_DEF_rounding(...) HIS_GROUP_DEF(rounding, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_ROUNDING_PARAMETERS(HIS_GROUP_DEF_rounding)});
+#undef HIS_GROUP_DEF_rounding
+#define HIS_GROUP_DEF_payments(...) HIS_GROUP_DEF(payments, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_PAYMENT_PARAMETERS(HIS_GROUP_DEF_payments)});
+#undef HIS_GROUP_DEF_payments
     // the subsystems' own parameters
 #define HIS_GROUP_DEF_insurance(...) HIS_GROUP_DEF(insurance, __VA_ARGS__)
     defs.insert(defs.end(), {HIS_INSURANCE_PARAMETERS(HIS_GROUP_DEF_insurance)});
@@ -82,18 +103,23 @@ std::vector<ParamDef> makeSystemDefs()
 #undef HIS_GROUP_DEF_charge
     return defs;
 }
-#undef HIS_GROUP_DEF
 
 std::vector<ParamDef> makeOperatorDefs()
 {
-    std::vector<ParamDef> defs{HIS_OPERATOR_SETTINGS(HIS_PARAMETER_DEF)};
+    std::vector<ParamDef> defs;
+#define HIS_GROUP_DEF_operatorPrinting(...) HIS_GROUP_DEF(operatorPrinting, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_OPERATOR_PRINT_SETTINGS(HIS_GROUP_DEF_operatorPrinting)});
+#undef HIS_GROUP_DEF_operatorPrinting
+#define HIS_GROUP_DEF_operatorLookup(...) HIS_GROUP_DEF(operatorLookup, __VA_ARGS__)
+    defs.insert(defs.end(), {HIS_OPERATOR_LOOKUP_SETTINGS(HIS_GROUP_DEF_operatorLookup)});
+#undef HIS_GROUP_DEF_operatorLookup
     defs.push_back({QStringLiteral("SF_YBPrinterM"), &chargeParameters.insurance.documentPrinter, ParamKind::Text, QString(), OnlyWhenBlank});
     defs.push_back({QStringLiteral("SF_GHDPrinterM"), &gRegSlipPrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
     defs.push_back({QStringLiteral("SF_FPPrinterM"), &gInvoicePrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
     defs.push_back({QStringLiteral("SF_QTPrinterM"), &gOtherPrinter, ParamKind::Text, QString(), OnlyWhenBlank | Shared});
     return defs;
 }
-#undef HIS_PARAMETER_DEF
+#undef HIS_GROUP_DEF
 
 template <class T>
 void store(const ParamDef& def, T v)
@@ -287,7 +313,7 @@ void loadCardFee(his::db::Connection& db)
 {
     gCardFeeAmount = his::Money();
     const his::db::ResultSet rows = db.query(QStringLiteral("SELECT SFJE00 FROM BM_YYSFXM WHERE SFXMID = :id LIMIT 1"),
-                                             {{QStringLiteral("id"), gCardFeeItemId}});
+                                             {{QStringLiteral("id"), chargeParameters.patients.cardFeeItemId}});
     if (!rows.empty())
         gCardFeeAmount = rows.first().money(u"SFJE00");
 }
@@ -421,8 +447,8 @@ QStringList LoadChargeParameters(his::db::Connection& db)
     loadReplyKeys(db, QStringLiteral("YBSM"), chargeParameters.insurance.extraTextKeys);
 
     loadFromCache(Cache, warnings);
-    if (gParamMztsbzgxbm.isEmpty())
-        gParamMztsbzgxbm = QStringLiteral("0");
+    if (chargeParameters.feeDesk.paramMztsbzgxbm.isEmpty())
+        chargeParameters.feeDesk.paramMztsbzgxbm = QStringLiteral("0");
     loadSpecialRegistration();
     return warnings;
 }

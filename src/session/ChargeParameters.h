@@ -1,6 +1,5 @@
 #pragma once
 
-#include "ChargeParameterTable.h"
 #include "ParameterKinds.h"
 #include "InsuranceSettings.h"
 #include "CardSettings.h"
@@ -17,6 +16,16 @@
 #include "SlipSettings.h"
 #include "InvoiceSettings.h"
 #include "ChargeSettings.h"
+#include "PatientSettings.h"
+#include "InvoicePaperSettings.h"
+#include "RegistrationSlipSettings.h"
+#include "FeeDeskSettings.h"
+#include "ListSettings.h"
+#include "NumberBookSettings.h"
+#include "RoundingSettings.h"
+#include "PaymentSettings.h"
+#include "OperatorPrintSettings.h"
+#include "OperatorLookupSettings.h"
 #include "platform/core/Money.h"
 
 #include <QString>
@@ -51,9 +60,6 @@ struct SpecialRegistrationPresets {
 };
 
 struct ChargeParameters {
-    HIS_SYSTEM_PARAMETERS(HIS_DECLARE_PARAMETER)
-    HIS_OPERATOR_SETTINGS(HIS_DECLARE_PARAMETER)
-
     // The subsystems' own parameters, handed to their engines as one value each.
     ChargeSettings charge;  // XT_XTCS00 parameters read by fee entry and the charge save alone
     InvoiceSettings invoice;  // XT_XTCS00 parameters read by invoice content and printing alone
@@ -71,11 +77,24 @@ struct ChargeParameters {
     CardSettings cards;  // XT_XTCS00 parameters read by the card desk alone
 
     InsuranceSettings insurance;  // insurance rules several desks share, and the reply keys
+
+    // Parameters several desks read, one value per group of readers.
+    PatientSettings patients;  // XT_XTCS00 parameters of finding and identifying patients, shared by the desks
+    InvoicePaperSettings invoicePaper;  // XT_XTCS00 invoice paper sizes, offsets and formats, shared by the forms printed on it
+    RegistrationSlipSettings regSlip;  // XT_XTCS00 registration slip and record page, shared by registration, the card desk and slip printing
+    FeeDeskSettings feeDesk;  // XT_XTCS00 parameters fee entry and settlement share
+    ListSettings lists;  // XT_XTCS00 periods, page sizes and split printing of the lists and reports
+    NumberBookSettings numberBooks;  // XT_XTCS00 receipt books, outside invoicing and electronic bill, shared by the paying desks
+    RoundingSettings rounding;  // XT_XTCS00 money and prescription rounding, shared by the charging rules
+    PaymentSettings payments;  // XT_XTCS00 deposit limits, accounts, wallet and POS, shared by the paying desks
+    // The operator's own settings (XT_YHCS00).
+    OperatorPrintSettings operatorPrinting;  // XT_YHCS00 the operator's print settings
+    OperatorLookupSettings operatorLookup;  // XT_YHCS00 the operator's look-up and input settings
     // Values derived during the load.
     QString gHealthCardPrefix = QStringLiteral("N");  // JK_JMJKKHQZ before its ";"
     int gHealthCardPrefixLen = 0;                      // leading characters to compare; 0 switches the check off
     bool gHasInsCategoryZ = false;
-    his::Money gCardFeeAmount;                         // price of the card-fee item gCardFeeItemId
+    his::Money gCardFeeAmount;                         // price of the card-fee item IC_SFDM names
     QString gSiteHospitalId;                           // copy of the login's site identifier
     QString gParamXzxgtblbcsRemark;                    // BZ0000 of SF_XZXGTBLBCS
     QString gParamFyqdbzxxnrB;                         // BZ0000 of SF_FYQDBZXXNR
@@ -86,11 +105,6 @@ struct ChargeParameters {
 
 extern ChargeParameters chargeParameters;
 
-#define HIS_PARAMETER_NAME(name, value, kind, def, quirks) \
-    inline ParamType<ParamKind::kind>& value = chargeParameters.value;
-HIS_SYSTEM_PARAMETERS(HIS_PARAMETER_NAME)
-HIS_OPERATOR_SETTINGS(HIS_PARAMETER_NAME)
-#undef HIS_PARAMETER_NAME
 inline auto& gHealthCardPrefix = chargeParameters.gHealthCardPrefix;
 inline auto& gHealthCardPrefixLen = chargeParameters.gHealthCardPrefixLen;
 inline auto& gHasInsCategoryZ = chargeParameters.gHasInsCategoryZ;

@@ -3,7 +3,7 @@
 #include "ParameterKinds.h"
 
 // The system parameters of XT_XTCS00 only fee entry and the charge save read; loaded with the others after each login.
-// X(parameter name, value, kind, default, quirks), as in ChargeParameterTable.h.
+// X(parameter name, value, kind, default, quirks), as in ParameterKinds.h.
 #define HIS_CHARGE_PARAMETERS(X) \
     X("MZSF_FYBXJJZYXQC", mzsfFybxjjzyxqc, Char, "N", 0) /* first char Y or G: cash bill commit left to payment dialog, whose cancel rolls charge back */ \
     X("SF_GFBRXJJSSFKXFB", publicCashChooseCategory, Text, "N", 0) /* Y: public-expense patients paying cash may choose the insured category */ \

@@ -3,7 +3,7 @@
 #include "ParameterKinds.h"
 
 // The system parameters of XT_XTCS00 only the shared look-ups and routines read; loaded with the others after each login.
-// X(parameter name, value, kind, default, quirks), as in ChargeParameterTable.h.
+// X(parameter name, value, kind, default, quirks), as in ParameterKinds.h.
 #define HIS_COMMON_PARAMETERS(X) \
     X("SF_QSJDYJJZELB", qsjdyjjzelb, Integer, 0, 0) /* non-zero: deposit totals count only positive payments */ \
     X("MZSF_SFJSTXJKYCX", mzsfSfjstxjkycx, Text, "N", 0) /* Y: at start-up notify the cashier of last night's automatic hand-in */ \

@@ -3,7 +3,7 @@
 #include "ParameterKinds.h"
 
 // The system parameters of XT_XTCS00 only the outside clients' links read; loaded with the others after each login.
-// X(parameter name, value, kind, default, quirks), as in ChargeParameterTable.h.
+// X(parameter name, value, kind, default, quirks), as in ParameterKinds.h.
 #define HIS_INTERFACES_PARAMETERS(X) \
     X("SF_LEDDISPJK", useLedDisplay, Trimmed, "N", 0) /* Y: LED fee display in use (folder from leddispjk.ini); received total is shown there */ \
     X("SF_SFCLYBJKDFS_BC", insSendMarkDailyLog, Trimmed, "N", 0) /* Y: also write each insurance request and reply to a daily text log */ \

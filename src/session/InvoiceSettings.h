@@ -3,7 +3,7 @@
 #include "ParameterKinds.h"
 
 // The system parameters of XT_XTCS00 only invoice content and printing read; loaded with the others after each login.
-// X(parameter name, value, kind, default, quirks), as in ChargeParameterTable.h.
+// X(parameter name, value, kind, default, quirks), as in ParameterKinds.h.
 #define HIS_INVOICE_PARAMETERS(X) \
     X("MZ_FPGS00", mzFpgs00A, PagePairFirst, 12, 0) /* invoice top margin (first number of MZ_FPGS00 "top,left"; 12 if unreadable) */ \
     X("MZ_FPGS00", mzFpgs00B, PagePairSecond, 10, 0) /* invoice left margin (second number of MZ_FPGS00 "top,left"; 10 if unreadable) */ \

@@ -32,6 +32,14 @@ enum class ParamKind {
     PagePairSecond, //        trimmed b (the whole value without ","), the default when not a number
 };
 
+// A settings header lists its parameters as X(parameter name, value, kind, default, quirks), one
+// row per value (a pair fills two values from one parameter); XT_YHCS00 keys are compared with case.
+// Quirks: Reset (back to the default at the start of every load), TrimName (the row's name is
+// compared trimmed), Quiet (a wrong kind falls back without a warning), HospitalDefault and
+// TimeDefault (the reset value is the trimmed hospital id or the time of the load), Cache and
+// CacheEarly (taken from the login-time parameter cache instead of the table), OnlyWhenBlank
+// (stored only while the value is blank), RoundingMode (a rounding method: 0 half up or 1 up; any
+// other value falls back to the default with a warning).
 enum ParamQuirk : unsigned {
     Reset = 1u << 0,
     TrimName = 1u << 1,

@@ -3,7 +3,7 @@
 #include "ParameterKinds.h"
 
 // The system parameters of XT_XTCS00 only the receipt books read; loaded with the others after each login.
-// X(parameter name, value, kind, default, quirks), as in ChargeParameterTable.h.
+// X(parameter name, value, kind, default, quirks), as in ParameterKinds.h.
 #define HIS_RECEIPTS_PARAMETERS(X) \
     X("SF_FPJHJZYHKPTSFXS", fpjhjzyhkptsfxs, Text, "N", 0) /* N: receipt audit hides transfer and bank-card columns on invoice rows */ \
     X("ZY_PJLYXYLYQR", zyPjlyxylyqr, Trimmed, "N", 0) /* Y: issuing a receipt book needs the cashier's password confirmation */ \

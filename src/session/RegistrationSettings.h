@@ -3,7 +3,7 @@
 #include "ParameterKinds.h"
 
 // The system parameters of XT_XTCS00 only registration reads; loaded with the others after each login.
-// X(parameter name, value, kind, default, quirks), as in ChargeParameterTable.h.
+// X(parameter name, value, kind, default, quirks), as in ParameterKinds.h.
 #define HIS_REGISTRATION_PARAMETERS(X) \
     X("MZSF_YJJGHFB", depositRegFeeClasses, List, "", 0) /* comma list of fee classes that may pay registration from the deposit account */ \
     X("SF_GHLBBH", ghlbbh, Text, "-100000", 0) /* not -100000: registration uses the single fee item SF_GHXMBH; class and dept not required */ \

@@ -3,7 +3,7 @@
 #include "ParameterKinds.h"
 
 // The system parameters of XT_XTCS00 only the reports read; loaded with the others after each login.
-// X(parameter name, value, kind, default, quirks), as in ChargeParameterTable.h.
+// X(parameter name, value, kind, default, quirks), as in ParameterKinds.h.
 #define HIS_REPORTS_PARAMETERS(X) \
     X("SF_BBTJSFJQZDS", bbtjsfjqzds, Trimmed, "N", 0) /* N: income report also reads item columns 141-240; other values skip them */ \
     X("SF_MZRSRBBSFXSJZKYJ", mzrsrbbsfxsjzkyj, Trimmed, "N", 0) /* Y: outpatient income report shows the visit-card deposit (就诊卡押金) block */ \

@@ -3,7 +3,7 @@
 #include "ParameterKinds.h"
 
 // The system parameters of XT_XTCS00 only the scheme fee windows read; loaded with the others after each login.
-// X(parameter name, value, kind, default, quirks), as in ChargeParameterTable.h.
+// X(parameter name, value, kind, default, quirks), as in ParameterKinds.h.
 #define HIS_SCHEMES_PARAMETERS(X) \
     X("SF_PYYBSFSFJYYBDY", pyybsfsfjyybdy, Text, "N", 0) /* Y: Panyu employee windows check every line has an insurance item code */ \
     X("SF_PYJMYBSFSFJYYBDY", pyjmybsfsfjyybdy, Trimmed, "N", 0) /* Y: Panyu resident windows check every line has an insurance item code */ \

@@ -3,7 +3,7 @@
 #include "ParameterKinds.h"
 
 // The system parameters of XT_XTCS00 only settlement reads; loaded with the others after each login.
-// X(parameter name, value, kind, default, quirks), as in ChargeParameterTable.h.
+// X(parameter name, value, kind, default, quirks), as in ParameterKinds.h.
 #define HIS_SETTLE_PARAMETERS(X) \
     X("SF_FYJSQZGNSFQY", enableSettleClear, Trimmed, "Y", 0) /* Y: settlement offers settle-and-clear (清账) */ \
     X("SF_SFCKJDDW", sfckjddw, Integer, 1, Reset|Quiet) /* payment dialog grid column 1-6 that gets the cursor; other values focus Confirm */ \

@@ -3,7 +3,7 @@
 #include "ParameterKinds.h"
 
 // The system parameters of XT_XTCS00 only the slip, day-list and hand-in printing reads; loaded with the others after each login.
-// X(parameter name, value, kind, default, quirks), as in ChargeParameterTable.h.
+// X(parameter name, value, kind, default, quirks), as in ParameterKinds.h.
 #define HIS_SLIPS_PARAMETERS(X) \
     X("SF_FYQDBZXXNR", fyqdbzxxnrA, Text, "", 0) /* first remark text printed on the prescription/fee list (its BZ0000 gives the second) */ \
     X("SF_VQGHDTL", nnghdtlA, SlotPairFirst, 10, Reset) /* registration slip top margin in mm (before the comma) */ \

@@ -86,7 +86,7 @@ TEST_F(Lookups, RegistrationQueueText)
     RegistrationQueue q = GetRegistrationQueue(QStringLiteral("G1"));
     EXPECT_EQ(q.slot, "08:30至09:00");
     EXPECT_EQ(q.queue, "(上午优00012)");
-    session::gRegSlipType = QStringLiteral("9");
+    session::chargeParameters.regSlip.regSlipType = QStringLiteral("9");
     q = GetRegistrationQueue(QStringLiteral("G2"));
     EXPECT_EQ(q.slot, QString());
     EXPECT_EQ(q.queue, "(下午00007)");

@@ -42,15 +42,15 @@ TEST_F(MoneyRules, FormatMoneyTextInBothUnitsAndBothModes)
         {"0.00", "Y", "-1.005", "-1.01"}, {"0.0", "Y", "1.249", "1.20"}, {"0.0", "Y", "1.25", "1.30"},
     };
     for (const Case& c : cases) {
-        session::gMoneyRoundFormat = QString::fromLatin1(c.unit);
-        session::gUseRoundHalfUp = QString::fromLatin1(c.halfUp);
+        session::chargeParameters.rounding.moneyRoundFormat = QString::fromLatin1(c.unit);
+        session::chargeParameters.rounding.useRoundHalfUp = QString::fromLatin1(c.halfUp);
         EXPECT_EQ(FormatMoneyText(yuan(c.amount)), QString::fromLatin1(c.text)) << c.unit << ' ' << c.halfUp << ' ' << c.amount;
     }
 }
 
 TEST_F(MoneyRules, InsuranceAmountsUseTheirOwnUnit)
 {
-    session::gMoneyRoundFormat = QStringLiteral("0.00");
+    session::chargeParameters.rounding.moneyRoundFormat = QStringLiteral("0.00");
     session::chargeParameters.insurance.moneyRoundFormat = QStringLiteral("0.0");
     EXPECT_EQ(RoundInsuranceMoney(yuan("3.21")), yuan("3.3"));
     EXPECT_EQ(RoundChargeMoney(yuan("3.21")), yuan("3.21"));
@@ -59,7 +59,7 @@ TEST_F(MoneyRules, InsuranceAmountsUseTheirOwnUnit)
 TEST_F(MoneyRules, RoundMoneyIfSetOnlyWhenSwitchedOn)
 {
     EXPECT_EQ(RoundMoneyIfSet(yuan("2.345")), yuan("2.345"));
-    session::gParamSswutscl = QStringLiteral("Y");
+    session::chargeParameters.rounding.paramSswutscl = QStringLiteral("Y");
     EXPECT_EQ(RoundMoneyIfSet(yuan("2.345")), yuan("2.35"));
 }
 

@@ -39,7 +39,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        session::gRegistrationValidDays = 1;
+        session::chargeParameters.patients.registrationValidDays = 1;
         interfaces::setMagneticCardLibrary(&cards);
         db::SaveScope save(db());
         shell::seedDemoData(db());

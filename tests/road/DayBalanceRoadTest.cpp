@@ -167,12 +167,12 @@ protected:
 TEST_F(DayBalanceRoad, TheSheetOfACardChargeASplitAndAnotherCashiersRefundEqualsTheIncomeSummary)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
-        session::gPrintInvoiceDirect = S("N");
-        session::gPrintReceiptToPort = S("N");
+        session::chargeParameters.operatorPrinting.printInvoiceDirect = S("N");
+        session::chargeParameters.invoicePaper.printReceiptToPort = S("N");
         const Money incomeBefore = incomeSummaryOfHer();
 
         // 1. The examination paid by bank card; its invoice split in two and printed.
-        session::gInvoiceTypeFlag = S("2");
+        session::chargeParameters.invoicePaper.invoiceTypeFlag = S("2");
         const QSet<qint64> before = settlements();
         keyExamination();
         nextModal([&](QDialog& pay) {
@@ -203,8 +203,8 @@ TEST_F(DayBalanceRoad, TheSheetOfACardChargeASplitAndAnotherCashiersRefundEquals
             << messages().join(u'\n').toStdString();
 
         // 2. The same examination again, paid in cash, on one invoice printed directly.
-        session::gInvoiceTypeFlag = S("0");
-        session::gPrintInvoiceDirect = S("Y");
+        session::chargeParameters.invoicePaper.invoiceTypeFlag = S("0");
+        session::chargeParameters.operatorPrinting.printInvoiceDirect = S("Y");
         keyExamination();
         nextModal([&](QDialog& pay) {
             settle();

@@ -66,7 +66,7 @@ TEST_F(DayListRoad, TheDayListsAreFoundAndPrinted)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
         session::chargeParameters.slips.rqdzz0Setup0 = S("N");
-        session::gPrintDailyListDirect = QString();
+        session::chargeParameters.operatorPrinting.printDailyListDirect = QString();
         click(S("Action_TJ_RQD"));
         QWidget* window = activeChild();
         ASSERT_TRUE(window && window->objectName() == S("frmMZSF_MZRiQingDanCir"));

@@ -131,12 +131,12 @@ TEST_F(DoctorWorkloadRoad, TheDoctorsWorkIsCountedByStationByHerbalShareBySpecia
         grid = child<QTableView>(w, "DBGridEh1");
         EXPECT_EQ(rowWhere(grid, S("科室"), S("挂号内科"))[S("治疗费")], S("30.00"));
         EXPECT_EQ(rowWhere(grid, S("项目"), S("合计"))[S("合计")], S("30.00"));
-        const QString splitBefore = session::gSubReportSplit;
-        const int rowsBefore = session::gSubReportSplitRows, columnsBefore = session::gSubReportSplitColumns;
+        const QString splitBefore = session::chargeParameters.lists.subReportSplit;
+        const int rowsBefore = session::chargeParameters.lists.subReportSplitRows, columnsBefore = session::chargeParameters.lists.subReportSplitColumns;
         for (const bool wide : {false, true}) {
-            session::gSubReportSplit = S("Y");
-            session::gSubReportSplitRows = 20;
-            session::gSubReportSplitColumns = wide ? 2 : 40;
+            session::chargeParameters.lists.subReportSplit = S("Y");
+            session::chargeParameters.lists.subReportSplitRows = 20;
+            session::chargeParameters.lists.subReportSplitColumns = wide ? 2 : 40;
             sheet = sheetCellsOfNextModal();
             press(Qt::Key_V, Qt::AltModifier);
             settle();
@@ -145,9 +145,9 @@ TEST_F(DoctorWorkloadRoad, TheDoctorsWorkIsCountedByStationByHerbalShareBySpecia
             EXPECT_TRUE(std::any_of(sheet->begin(), sheet->end(), [](const QString& c) { return c.endsWith(S("专科工作量报表")); }))
                 << sheet->join(u'|').toStdString();
         }
-        session::gSubReportSplit = splitBefore;
-        session::gSubReportSplitRows = rowsBefore;
-        session::gSubReportSplitColumns = columnsBefore;
+        session::chargeParameters.lists.subReportSplit = splitBefore;
+        session::chargeParameters.lists.subReportSplitRows = rowsBefore;
+        session::chargeParameters.lists.subReportSplitColumns = columnsBefore;
         press(Qt::Key_X, Qt::AltModifier);
         settle();
 

@@ -82,9 +82,9 @@ TEST_F(FPPrintRoad, AnInvoiceIsPrintedAgainUnderTheBooksNumber)
 TEST_F(FPPrintRoad, AGuangzhouReprintSplitAskedFirstTakesNoNumberOfItsOwn)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
-        session::gInvoiceTypeFlag = S("2");
-        session::gUseNewRegionalInvoice = S("Y");
-        session::gPrintInvoiceDirect = S("Y");
+        session::chargeParameters.invoicePaper.invoiceTypeFlag = S("2");
+        session::chargeParameters.invoicePaper.useNewRegionalInvoice = S("Y");
+        session::chargeParameters.operatorPrinting.printInvoiceDirect = S("Y");
         const QString serial = value(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1' AND SYBZ00 = 'Y'"));
         click(S("Action_FY_FP"));
         QWidget* window = activeChild();

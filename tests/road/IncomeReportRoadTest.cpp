@@ -260,7 +260,7 @@ TEST_F(IncomeReportRoad, FinanceRunsTheOutpatientIncomeReportWithItsCardDepositB
 
         // The list print with the visit-card deposit of the card-fee item (七院针灸 here).
         session::chargeParameters.reports.mzrsrbbsfxsjzkyj = S("Y");
-        session::gCardFeeItemId = 7600002;
+        session::chargeParameters.patients.cardFeeItemId = 7600002;
         const report::Document listed = previewOf([&] {
             press(Qt::Key_P, Qt::AltModifier);
             settle();

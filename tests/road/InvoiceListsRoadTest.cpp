@@ -244,7 +244,7 @@ TEST_F(InvoiceListsRoad, TheBandDayListsPrintFromTheReprintWindow)
         save.commit();
     }
     start(loginAs(S("1001"), S("1234")), [&] {
-        session::gPrintDailyListDirect = QString();
+        session::chargeParameters.operatorPrinting.printDailyListDirect = QString();
         QWidget* w = openAndSearch("Action_FY_FP", "frmMZSF_FPPrint", S("BL958101"));
         ASSERT_TRUE(w);
         ASSERT_EQ(rows(w), 1);

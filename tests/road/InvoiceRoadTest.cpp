@@ -47,7 +47,7 @@ TEST_F(InvoiceRoad, ACashChargePrintsItsInvoiceFromThePreview)
 {
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
         // This cashier previews invoices first.
-        session::gPrintInvoiceDirect = QStringLiteral("N");
+        session::chargeParameters.operatorPrinting.printInvoiceDirect = QStringLiteral("N");
         QWidget* fee = openFifthVisit();
         ASSERT_TRUE(fee && fee->objectName() == QLatin1String("frmMZSF_FYXX00_REG000"));
         nextModal([](QDialog&) {

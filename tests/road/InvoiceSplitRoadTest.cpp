@@ -54,9 +54,9 @@ protected:
 TEST_F(InvoiceSplitRoad, ACashierSplitsAnInvoiceInThreePreviewsOneAndPrintsThemOnTheNextNumbers)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
-        session::gPrintInvoiceDirect = S("N");
-        session::gInvoiceTypeFlag = S("2");
-        session::gPrintReceiptToPort = S("N");
+        session::chargeParameters.operatorPrinting.printInvoiceDirect = S("N");
+        session::chargeParameters.invoicePaper.invoiceTypeFlag = S("2");
+        session::chargeParameters.invoicePaper.printReceiptToPort = S("N");
         const QString bookBefore =
             db().queryValue(S("SELECT PJDQH0 FROM BM_PJLYQK WHERE PJSYR0 = '1001' AND PJLXBM = '1' AND SYBZ00 = 'Y'")).toString();
         report::Document previewed;
@@ -128,10 +128,10 @@ TEST_F(InvoiceSplitRoad, ACashierSplitsAnInvoiceInThreePreviewsOneAndPrintsThemO
 TEST_F(InvoiceSplitRoad, TheNewGuangzhouInvoiceSplitsInTwoAndPrintsEachFromTheTemplate)
 {
     start(loginAs(S("1001"), S("1234")), [&] {
-        session::gPrintInvoiceDirect = S("N");
-        session::gInvoiceTypeFlag = S("2");
-        session::gUseNewRegionalInvoice = S("Y");
-        session::gSplitInvoices = S("Y");
+        session::chargeParameters.operatorPrinting.printInvoiceDirect = S("N");
+        session::chargeParameters.invoicePaper.invoiceTypeFlag = S("2");
+        session::chargeParameters.invoicePaper.useNewRegionalInvoice = S("Y");
+        session::chargeParameters.invoicePaper.splitInvoices = S("Y");
         chargeVisitForSplit();
         answer(ui::Answer::Yes);
         qint64 source = 0;

@@ -183,7 +183,7 @@ TEST_F(PatientListsRoad, ARefundShowsOnTheDayList)
         ASSERT_TRUE(w.isNull()) << messages().join(u'\n').toStdString();
 
         session::chargeParameters.slips.rqdzz0Setup0 = S("N");
-        session::gPrintDailyListDirect = QString();
+        session::chargeParameters.operatorPrinting.printDailyListDirect = QString();
         printed.clear();
         click(S("Action_TJ_RQD"));
         QWidget* query = activeChild();

@@ -65,8 +65,8 @@ protected:
 TEST_F(RegionalInvoiceRoad, AXiamenReceiptIsPreviewedAndPrintedOnItsPaper)
 {
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
-        session::gPrintInvoiceDirect = QStringLiteral("N");
-        session::gInvoiceTypeFlag = QStringLiteral("1");
+        session::chargeParameters.operatorPrinting.printInvoiceDirect = QStringLiteral("N");
+        session::chargeParameters.invoicePaper.invoiceTypeFlag = QStringLiteral("1");
         chargeFifthVisit();
         answer(ui::Answer::Yes);
         report::Document previewed;
@@ -82,7 +82,7 @@ TEST_F(RegionalInvoiceRoad, AXiamenReceiptIsPreviewedAndPrintedOnItsPaper)
         EXPECT_EQ(findText(printed[0], QStringLiteral("周子涵")).size(), 1u);
         EXPECT_EQ(findText(printed[0], QStringLiteral("贰拾元整")).size(), 1u);
         EXPECT_TRUE(findText(printed[0], QStringLiteral("福建省医疗机构门诊收费票据")).empty()) << "the overprint form";
-        EXPECT_EQ(printed[0].pages[0].paper.widthMm, session::gInvoicePageWidth);
+        EXPECT_EQ(printed[0].pages[0].paper.widthMm, session::chargeParameters.invoicePaper.invoicePageWidth);
     });
 }
 
@@ -91,9 +91,9 @@ TEST_F(RegionalInvoiceRoad, AGuangzhouReceiptGoesToTheReceiptLibraryWhenNotSplit
     QFile::remove(libs::libraryPath(QStringLiteral("PJDY.dll")));
     ASSERT_TRUE(QFile::copy(QString::fromUtf8(HIS_PJDY_LIB), libs::libraryPath(QStringLiteral("PJDY.dll"))));
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
-        session::gPrintInvoiceDirect = QStringLiteral("Y");
-        session::gInvoiceTypeFlag = QStringLiteral("2");
-        session::gPrintReceiptToPort = QStringLiteral("N");
+        session::chargeParameters.operatorPrinting.printInvoiceDirect = QStringLiteral("Y");
+        session::chargeParameters.invoicePaper.invoiceTypeFlag = QStringLiteral("2");
+        session::chargeParameters.invoicePaper.printReceiptToPort = QStringLiteral("N");
         chargeFifthVisit();
         answer(ui::Answer::Yes);
         answer(ui::Answer::No);   // "   您是否要拆分发票！"
@@ -112,9 +112,9 @@ TEST_F(RegionalInvoiceRoad, AGuangzhouReceiptGoesToTheReceiptLibraryWhenNotSplit
 TEST_F(RegionalInvoiceRoad, APreviewedInvoicePrintsAsTextOnThePort)
 {
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
-        session::gPrintInvoiceDirect = QStringLiteral("N");
-        session::gInvoiceTypeFlag = QStringLiteral("0");
-        session::gPrintReceiptToPort = QStringLiteral("Y");
+        session::chargeParameters.operatorPrinting.printInvoiceDirect = QStringLiteral("N");
+        session::chargeParameters.invoicePaper.invoiceTypeFlag = QStringLiteral("0");
+        session::chargeParameters.invoicePaper.printReceiptToPort = QStringLiteral("Y");
         chargeFifthVisit();
         answer(ui::Answer::Yes);
         report::Document previewed;
@@ -137,8 +137,8 @@ TEST_F(RegionalInvoiceRoad, TheXiamenCertificateAndTheGuangzhouTemplateInvoicePr
 {
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
         // A certificate in place of the Xiamen invoice.
-        session::gPrintInvoiceDirect = QStringLiteral("Y");
-        session::gInvoiceTypeFlag = QStringLiteral("1");
+        session::chargeParameters.operatorPrinting.printInvoiceDirect = QStringLiteral("Y");
+        session::chargeParameters.invoicePaper.invoiceTypeFlag = QStringLiteral("1");
         session::chargeParameters.invoice.fyjsfpdylx = QStringLiteral("M");
         chargeFifthVisit();
         answer(ui::Answer::Yes);
@@ -150,8 +150,8 @@ TEST_F(RegionalInvoiceRoad, TheXiamenCertificateAndTheGuangzhouTemplateInvoicePr
 
         // The new Guangzhou invoice, not split, from its template.
         session::chargeParameters.invoice.fyjsfpdylx = QStringLiteral("Y");
-        session::gInvoiceTypeFlag = QStringLiteral("2");
-        session::gUseNewRegionalInvoice = QStringLiteral("Y");
+        session::chargeParameters.invoicePaper.invoiceTypeFlag = QStringLiteral("2");
+        session::chargeParameters.invoicePaper.useNewRegionalInvoice = QStringLiteral("Y");
         chargeFifthVisit();
         answer(ui::Answer::Yes);
         answer(ui::Answer::No);   // "   您是否要拆分发票！"

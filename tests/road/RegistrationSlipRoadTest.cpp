@@ -30,7 +30,7 @@ protected:
 TEST_F(OverprintPreviewRoad, AnInvoicePreviewPrintsItsPagesAsShownWithTheBoxCleared)
 {
     start(loginAs(QStringLiteral("1001"), QStringLiteral("1234")), [&] {
-        session::gPrintInvoiceDirect = QStringLiteral("N");
+        session::chargeParameters.operatorPrinting.printInvoiceDirect = QStringLiteral("N");
         // F5: today's visit of the demo's fifth patient.
         keyItemOnVisit(QStringLiteral("202612140005"), QStringLiteral("dt"));
         nextModal([&](QDialog& pay) {

@@ -445,8 +445,8 @@ TEST_F(ResidentSchemeRoad, TheSelfPaidPartIsOfferedInJiao)
 {
     addPrescription();
     start(loginAs(S("1001"), S("1234")), [&] {
-        session::gUseRoundHalfUp = S("Y");
-        session::gRoundUpToJiao = true;
+        session::chargeParameters.rounding.useRoundHalfUp = S("Y");
+        session::chargeParameters.rounding.roundUpToJiao = true;
         QWidget* fee = openResidentVisit();
         ASSERT_TRUE(fee);
         ASSERT_EQ(money(fee, "edHJJE00"), S("26.20"));
@@ -466,8 +466,8 @@ TEST_F(ResidentSchemeRoad, TheSelfPaidPartIsOfferedInJiao)
         submit();
         EXPECT_TRUE(mdi()->subWindowList().isEmpty()) << messages().join(u'\n').toStdString();
         EXPECT_EQ(recordState(), S("1"));
-        session::gUseRoundHalfUp = S("N");
-        session::gRoundUpToJiao = false;
+        session::chargeParameters.rounding.useRoundHalfUp = S("N");
+        session::chargeParameters.rounding.roundUpToJiao = false;
     });
 }
 

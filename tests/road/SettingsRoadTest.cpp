@@ -120,7 +120,7 @@ TEST_F(SettingsRoad, TheOperatorsSettingsActAtOnceInTheOpenWindows)
         ASSERT_FALSE(lookups.isEmpty());
 
         session::chargeParameters.slips.handInSlipFormat = S("1");
-        session::gLookupMatchMode = S("X");
+        session::chargeParameters.operatorLookup.lookupMatchMode = S("X");
         nextModal([&](QDialog& w) {
             EXPECT_EQ(w.windowTitle(), S("系统参数设置"));
             // A stored format "1" shows as the new format; clicking it gives "2" at once.
@@ -158,7 +158,7 @@ TEST_F(SettingsRoad, TheOperatorsSettingsActAtOnceInTheOpenWindows)
         EXPECT_EQ(stored("IPTDRT"), S("X"));
         EXPECT_EQ(stored("RTNRUM"), S("15"));
         EXPECT_EQ(stored("MZFP00"), S("N"));
-        EXPECT_EQ(session::gLookupRecordCount, 15);
+        EXPECT_EQ(session::chargeParameters.operatorLookup.lookupRecordCount, 15);
         ASSERT_TRUE(open);
         for (widgets::TInputEditBDE* e : lookups) {
             EXPECT_EQ(e->InputFieldIndex, widgets::TSRMValue::svMC);
@@ -186,8 +186,8 @@ TEST_F(SettingsRoad, PapersAndPrintersAreSetAndInEffect)
             QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
         });
         trigger("Action_XT_BBPageSetup");
-        EXPECT_EQ(session::gUserPageHeight, S("290.7"));
-        EXPECT_EQ(session::gUserPageOrientation, S("1"));
+        EXPECT_EQ(session::chargeParameters.operatorPrinting.userPageHeight, S("290.7"));
+        EXPECT_EQ(session::chargeParameters.operatorPrinting.userPageOrientation, S("1"));
         EXPECT_EQ(stored("SF_USER_PageWidth"), S("210"));
 
         nextModal([&](QDialog& w) {
@@ -209,7 +209,7 @@ TEST_F(SettingsRoad, PapersAndPrintersAreSetAndInEffect)
             QTest::mouseClick(child<QPushButton>(&w, "BtnConfirm"), Qt::LeftButton);
         });
         click(S("Action_XT_FPPage"));
-        EXPECT_EQ(session::gInvoicePageWidth, 181);
+        EXPECT_EQ(session::chargeParameters.invoicePaper.invoicePageWidth, 181);
         EXPECT_EQ(session::chargeParameters.slips.regSlipPageWidth, 200);
 
         nextModal([&](QDialog& w) {

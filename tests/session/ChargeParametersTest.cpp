@@ -37,42 +37,42 @@ TEST(ParameterDefinitions, OneDefinitionPerValueAndTheDocumentedDefaults)
         EXPECT_TRUE(targets.insert(std::visit([](auto* p) { return static_cast<const void*>(p); }, d.target)).second) << d.name.toStdString();
     EXPECT_GT(systemParameterDefs().size(), 280u);
     EXPECT_EQ(operatorSettingDefs().size(), 23u);
-    EXPECT_EQ(gParamNewfpgs, false);
-    EXPECT_EQ(gSubReportSplitRows, 25);
-    EXPECT_EQ(gInvoicePageHeight, 97.1);
-    EXPECT_EQ(gDepositNonCashLimit, Money::fromYuan(100));
+    EXPECT_EQ(chargeParameters.invoicePaper.paramNewfpgs, false);
+    EXPECT_EQ(chargeParameters.lists.subReportSplitRows, 25);
+    EXPECT_EQ(chargeParameters.invoicePaper.invoicePageHeight, 97.1);
+    EXPECT_EQ(chargeParameters.payments.depositNonCashLimit, Money::fromYuan(100));
     EXPECT_EQ(chargeParameters.accounts.yjjtkqkyspzsz, "$00FFB9DC");
-    EXPECT_EQ(gLookupRecordCount, 10);
-    EXPECT_EQ(gMoneyRoundFormat, "0.00");
+    EXPECT_EQ(chargeParameters.operatorLookup.lookupRecordCount, 10);
+    EXPECT_EQ(chargeParameters.rounding.moneyRoundFormat, "0.00");
 }
 
 TEST(ParameterKinds, EachKindConverts)
 {
-    EXPECT_EQ(converted(gParamGyzhpdbz, " Y "), " Y ");            // text as stored
+    EXPECT_EQ(converted(chargeParameters.insurance.paramGyzhpdbz, " Y "), " Y ");            // text as stored
     EXPECT_EQ(converted(chargeParameters.reports.bbtjsfjqzds, " Y "), "Y");           // trimmed
     EXPECT_EQ(converted(chargeParameters.slips.zyQddysfgjnrcdzdhh, " y "), "Y");    // upper case
-    EXPECT_TRUE(converted(gParamNewfpgs, " Y "));                  // flag, trimmed
+    EXPECT_TRUE(converted(chargeParameters.invoicePaper.paramNewfpgs, " Y "));                  // flag, trimmed
     EXPECT_FALSE(converted(chargeParameters.reports.ghftc, "y"));                     // flag: upper-case Y only
-    EXPECT_FALSE(converted(gAllowTotalAdjust, "Y "));              // flag compared as stored
+    EXPECT_FALSE(converted(chargeParameters.payments.allowTotalAdjust, "Y "));              // flag compared as stored
     EXPECT_TRUE(converted(chargeParameters.settle.sftswf, "y "));                    // flag, any case
-    EXPECT_EQ(converted(gSubReportSplitRows, " 40 "), 40);         // integer
-    EXPECT_EQ(converted(gRxAmountDigits, "300"), 44);              // small integer keeps one byte
-    EXPECT_EQ(converted(gInvoicePageHeight, "101.5"), 101.5);      // number
+    EXPECT_EQ(converted(chargeParameters.lists.subReportSplitRows, " 40 "), 40);         // integer
+    EXPECT_EQ(converted(chargeParameters.rounding.rxAmountDigits, "300"), 44);              // small integer keeps one byte
+    EXPECT_EQ(converted(chargeParameters.invoicePaper.invoicePageHeight, "101.5"), 101.5);      // number
     EXPECT_EQ(converted(chargeParameters.registration.xmybzlfid, "abc"), 0);               // id, 0 for no number
-    EXPECT_EQ(converted(gParamXtBrbykfb, " 14 "), 14);             // id
-    EXPECT_EQ(converted(gParamXtBrbykfb, "14.0"), 14);
-    EXPECT_EQ(converted(gParamXtBrbykfb, "14.5"), 0);
-    EXPECT_EQ(converted(gParamXtBrbykfb, "abc"), 0);
-    EXPECT_EQ(converted(gCardFeeItemId, " 501 "), 501);             // ids are whole numbers:
-    EXPECT_EQ(converted(gCardFeeItemId, "501.5"), 0);              // a fraction names no item
+    EXPECT_EQ(converted(chargeParameters.patients.paramXtBrbykfb, " 14 "), 14);             // id
+    EXPECT_EQ(converted(chargeParameters.patients.paramXtBrbykfb, "14.0"), 14);
+    EXPECT_EQ(converted(chargeParameters.patients.paramXtBrbykfb, "14.5"), 0);
+    EXPECT_EQ(converted(chargeParameters.patients.paramXtBrbykfb, "abc"), 0);
+    EXPECT_EQ(converted(chargeParameters.patients.cardFeeItemId, " 501 "), 501);             // ids are whole numbers:
+    EXPECT_EQ(converted(chargeParameters.patients.cardFeeItemId, "501.5"), 0);              // a fraction names no item
     EXPECT_EQ(converted(chargeParameters.charge.lscfhjbryf, "3.5"), 0);
-    EXPECT_EQ(converted(gDepositLimitAmount, " 500.50 "), Money::fromFen(50050));  // amount
+    EXPECT_EQ(converted(chargeParameters.payments.depositLimitAmount, " 500.50 "), Money::fromFen(50050));  // amount
     EXPECT_EQ(converted(chargeParameters.charge.mzsfFybxjjzyxqc, " G"), " ");        // character
     EXPECT_EQ(converted(chargeParameters.accounts.depositOverLimitConfirm, " Yes"), "Y");   // character of the trimmed value
     EXPECT_EQ(converted(chargeParameters.registration.depositRegFeeClasses, " 1,2 "), ",1,2,"); // list
     EXPECT_EQ(converted(chargeParameters.registration.depositRegFeeClasses, ""), ",,");
-    EXPECT_EQ(converted(gMoneyRoundFormat, " 角 "), "0.0");        // money format
-    EXPECT_EQ(converted(gMoneyRoundFormat, "分"), "0.00");
+    EXPECT_EQ(converted(chargeParameters.rounding.moneyRoundFormat, " 角 "), "0.0");        // money format
+    EXPECT_EQ(converted(chargeParameters.rounding.moneyRoundFormat, "分"), "0.00");
 }
 
 TEST(ParameterKinds, Pairs)
@@ -105,19 +105,19 @@ TEST_F(ChargeParameterLoad, LoadFillsValuesAndWrongKindsFallBackToTheirDefaults)
     setParameter(QStringLiteral("SF_BRXXDHHMDY8WKZ"), QStringLiteral("m"));    // from the cache, upper-cased
     chargeParameters.charge.yjxmyxts = 99;
     EXPECT_TRUE(load().empty());
-    EXPECT_EQ(gUseRoundHalfUp, "Y");
-    EXPECT_EQ(gMoneyRoundFormat, "0.0");
+    EXPECT_EQ(chargeParameters.rounding.useRoundHalfUp, "Y");
+    EXPECT_EQ(chargeParameters.rounding.moneyRoundFormat, "0.0");
     EXPECT_EQ(chargeParameters.charge.yjxmyxts, 7);
-    EXPECT_EQ(gDepositLimitAmount, Money());
-    EXPECT_EQ(gInvoicePageHeight, 99.5);
+    EXPECT_EQ(chargeParameters.payments.depositLimitAmount, Money());
+    EXPECT_EQ(chargeParameters.invoicePaper.invoicePageHeight, 99.5);
     EXPECT_EQ(chargeParameters.settle.sfckjddw, 1);
-    EXPECT_TRUE(gParamSfxmybjk);
+    EXPECT_TRUE(chargeParameters.insurance.paramSfxmybjk);
     EXPECT_EQ(chargeParameters.invoice.fpdyxs, "Y");
     EXPECT_FALSE(chargeParameters.reports.ghftc);
     EXPECT_EQ(chargeParameters.charge.xzxgtblbcs, 3);
     EXPECT_EQ(gParamXzxgtblbcsRemark, "备注一");
-    EXPECT_EQ(gPhoneNumberCheck, "M");
-    EXPECT_EQ(gParamMztsbzgxbm, "0");
+    EXPECT_EQ(chargeParameters.patients.phoneNumberCheck, "M");
+    EXPECT_EQ(chargeParameters.feeDesk.paramMztsbzgxbm, "0");
 }
 
 TEST_F(ChargeParameterLoad, ResetValuesReturnToDefaultsAndOthersKeepTheirValue)
@@ -127,15 +127,15 @@ TEST_F(ChargeParameterLoad, ResetValuesReturnToDefaultsAndOthersKeepTheirValue)
     setParameter(QStringLiteral("SF_GHDLX0"), QStringLiteral(" 9 "));
     setParameter(QStringLiteral("SF_MZSFJJBSJ"), QStringLiteral("17:30:00"));
     load();
-    EXPECT_EQ(gSubReportSplitRows, 40);
-    EXPECT_EQ(gRegSlipType, "9");
+    EXPECT_EQ(chargeParameters.lists.subReportSplitRows, 40);
+    EXPECT_EQ(chargeParameters.regSlip.regSlipType, "9");
     exec(QStringLiteral("DELETE FROM XT_XTCS00"));
     fixedClock.set(QDateTime(QDate(2026, 12, 14), QTime(16, 5, 9)));
     load();
-    EXPECT_EQ(gSubReportSplitRows, 25);
+    EXPECT_EQ(chargeParameters.lists.subReportSplitRows, 25);
     EXPECT_EQ(chargeParameters.charge.yjxmyxts, 9);
-    EXPECT_EQ(gRegSlipType, "100001");
-    EXPECT_EQ(gCashierHandoverTime, "16:05:09");
+    EXPECT_EQ(chargeParameters.regSlip.regSlipType, "100001");
+    EXPECT_EQ(chargeParameters.lists.cashierHandoverTime, "16:05:09");
 }
 
 TEST_F(ChargeParameterLoad, OperatorSettingsSurviveAReloginExceptTheResetOnes)
@@ -150,19 +150,19 @@ TEST_F(ChargeParameterLoad, OperatorSettingsSurviveAReloginExceptTheResetOnes)
     setSetting(7, QStringLiteral("mzfp00"), QStringLiteral("N"));   // keys compared with case
     setSetting(8, QStringLiteral("RTNRUM"), QStringLiteral("many")); // wrong kind
     load();
-    EXPECT_EQ(gPrintInvoiceDirect, "Y");
-    EXPECT_EQ(gUseNewInvoiceFormat, "Y");
-    EXPECT_EQ(gUseInvoicingSystem, "Y");
-    EXPECT_EQ(gLookupRecordCount, 20);
+    EXPECT_EQ(chargeParameters.operatorPrinting.printInvoiceDirect, "Y");
+    EXPECT_EQ(chargeParameters.operatorPrinting.useNewInvoiceFormat, "Y");
+    EXPECT_EQ(chargeParameters.operatorPrinting.useInvoicingSystem, "Y");
+    EXPECT_EQ(chargeParameters.operatorLookup.lookupRecordCount, 20);
     EXPECT_EQ(gInvoicePrinter, "Login.INI 发票打印机");
     EXPECT_EQ(gRegSlipPrinter, "挂号单打印机");
 
     gOperatorId = 8;
     load();
-    EXPECT_EQ(gPrintInvoiceDirect, "Y");
-    EXPECT_EQ(gUseNewInvoiceFormat, "");
-    EXPECT_EQ(gUseInvoicingSystem, "N");
-    EXPECT_EQ(gLookupRecordCount, 10);
+    EXPECT_EQ(chargeParameters.operatorPrinting.printInvoiceDirect, "Y");
+    EXPECT_EQ(chargeParameters.operatorPrinting.useNewInvoiceFormat, "");
+    EXPECT_EQ(chargeParameters.operatorPrinting.useInvoicingSystem, "N");
+    EXPECT_EQ(chargeParameters.operatorLookup.lookupRecordCount, 10);
     EXPECT_EQ(gRegSlipPrinter, "挂号单打印机");
 }
 
@@ -193,9 +193,9 @@ TEST_F(ChargeParameterLoad, RoundingMethodsOutsideTheirValuesFallBackWithAWarnin
         const QString name = QString::fromLatin1(c.name);
         exec(QStringLiteral("DELETE FROM XT_XTCS00"));
         setParameter(name, QString::fromLatin1(c.stored));
-        gRxAmountRounding = chargeParameters.charge.yfCfzjeCzfs = chargeParameters.charge.yfCfzjeCzfsYb = 1;
+        chargeParameters.rounding.rxAmountRounding = chargeParameters.charge.yfCfzjeCzfs = chargeParameters.charge.yfCfzjeCzfsYb = 1;
         const QStringList warnings = load();
-        const int value = name == u"YF_CFMXJE_CZFS" ? gRxAmountRounding
+        const int value = name == u"YF_CFMXJE_CZFS" ? chargeParameters.rounding.rxAmountRounding
                           : name == u"YF_CFZJE_CZFS" ? chargeParameters.charge.yfCfzjeCzfs
                                                      : chargeParameters.charge.yfCfzjeCzfsYb;
         EXPECT_EQ(value, c.value) << c.name << "=" << c.stored;

@@ -50,8 +50,8 @@ TEST_F(Session, OneResetRestoresEveryDefault)
     ASSERT_EQ(gServerName, "OTHER");
     ASSERT_EQ(loginIni.insuranceClient.card96Mode, 3);
     ASSERT_EQ(gIdCardReaderPort, 4);
-    ASSERT_EQ(gSubReportSplitRows, 40);
-    ASSERT_EQ(gLookupRecordCount, 20);
+    ASSERT_EQ(chargeParameters.lists.subReportSplitRows, 40);
+    ASSERT_EQ(chargeParameters.operatorLookup.lookupRecordCount, 20);
     ASSERT_EQ(chargeParameters.specialRegistration.feeClass, "自费");
     ASSERT_TRUE(gParameter);
 

@@ -137,7 +137,7 @@ RailwayCharged RailwayCentre::charge(db::Connection& c, const session::Operator&
     form.feeClassName = S(RailwayFeeClassName);
     PayingDesk desk;
     desk.cashier = desk0;
-    charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters.charge);
+    charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters);
     schemes::RailwaySettlement* r = &railway;
     charge::SchemeSaveStep step;
     step.billNo = railway.ChargeBillNo;

@@ -418,7 +418,7 @@ ChargeDone chargeVisit(db::Connection& c, qint64 cashier, qint64 visit, int line
         desk.beforeConfirm = [](settle::PaymentSheet& sheet) { sheet.setCell(1, settle::ColMode, S("电子钱包")); };
     else if (pay == Pay::Deposit)
         desk.beforeConfirm = [&done](settle::PaymentSheet& sheet) { done.depositOffered = sheet.modes().contains(S("预交金")); };
-    charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters.charge);
+    charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters);
     const charge::ChargeOutcome out = save.confirm();
     done.settlement = out.settlementNo;
     done.saved = out.saved && desk.payments.size() == (pay == Pay::Account ? 0u : 1u);
@@ -2194,14 +2194,14 @@ namespace {
 void setUpStations()
 {
     setUpCashDesk(CashierA);
-    session::gUseEWallet = S("1");
+    session::chargeParameters.payments.useEWallet = S("1");
     session::gHospitalId = S("100001");
     // The fee window's card rows may name a sale of the bank's terminal.
-    session::gUsePos = S("Y");
-    session::gAutoReceiptNo = S("1");
-    session::gPrintSettlementMode = S("N");
-    session::gPrintItemList = S("N");
-    session::gPrintDepositRefundSlip = S("N");
+    session::chargeParameters.payments.usePos = S("Y");
+    session::chargeParameters.numberBooks.autoReceiptNo = S("1");
+    session::chargeParameters.operatorPrinting.printSettlementMode = S("N");
+    session::chargeParameters.feeDesk.printItemList = S("N");
+    session::chargeParameters.operatorPrinting.printDepositRefundSlip = S("N");
 }
 
 } // namespace

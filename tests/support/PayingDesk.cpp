@@ -117,7 +117,7 @@ MonthCharge chargeVisit(db::Connection& c, const MonthSize& month, qint64 visit,
     charge::ChargeForm form = chargeForm(patient, v.RegistrationNo, cashier);
     MonthCharge result;
     result.desk.cashier = cashier;
-    charge::ChargeSave save(entry, form, result.desk.ask, result.desk, session::chargeParameters.charge);
+    charge::ChargeSave save(entry, form, result.desk.ask, result.desk, session::chargeParameters);
     result.outcome = save.confirm();
     result.total = bill.totals().amount;
     return result;

@@ -65,7 +65,7 @@ void saveCharge(db::Connection& c, const MonthSize& month, const ReportMonth::Ch
     PayingDesk desk;
     desk.cashier.operatorId = ch.cashier;
     desk.cashier.name = ReportMonth::cashierName(ch.cashier);
-    charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters.charge);
+    charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters);
     const charge::ChargeOutcome out = save.confirm();
     ASSERT_TRUE(out.saved && desk.payments.size() == (ch.deposit ? 0u : 1u))
         << "charge of visit " << ch.visit << ": " << (desk.forms.empty() ? std::string() : desk.forms.front().message.toStdString());

@@ -122,7 +122,7 @@ MaintenanceSettings MaintenanceSettings::load()
     using session::parameterValue;
     MaintenanceSettings s;
     s.receiptNoFromBook = parameterValue(S("SF_PJHSC0"), S("0")).trimmed() == u"1";
-    s.refundOnBookTwo = session::gParamYjjpj0.trimmed() == u"N";
+    s.refundOnBookTwo = session::chargeParameters.numberBooks.paramYjjpj0.trimmed() == u"N";
     s.rights = parameterValue(S("SF_ZHWHQX"), S("0")).trimmed();
     s.closingAllowed = parameterValue(S("SF_FYJSQZGNSFQY"), S("Y")).trimmed() != u"N";
     s.closingBlocked = parameterValue(S("SF_MZZHWHJMSFBYXQZTK"), S("N")).trimmed() == u"Y";
@@ -131,7 +131,7 @@ MaintenanceSettings MaintenanceSettings::load()
     s.transferRefundAllowed = parameterValue(S("SF_SFYXTZZJE"), S("Y")).trimmed() == u"Y";
     s.citizenPrefix = session::gHealthCardPrefix;
     s.citizenPrefixLen = session::gHealthCardPrefixLen;
-    s.cardFeeItem = session::gCardFeeItemId;
+    s.cardFeeItem = session::chargeParameters.patients.cardFeeItemId;
     s.cardFee = session::gCardFeeAmount;
     s.hospitalId = session::gHospitalId.trimmed();
     s.siteId = session::gSiteHospitalId.trimmed();

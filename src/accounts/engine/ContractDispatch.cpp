@@ -66,7 +66,7 @@ db::ResultSet SearchContractPatients(db::Connection& db, const ContractSearch& s
     const bool fixedDays = session::chargeParameters.accounts.paramsGhyxts != u"N";
     db::ResultSet out(found.columns());
     for (const db::Row& r : found) {
-        const int days = fixedDays ? session::gRegistrationValidDays : int(r.integer(u"GHYXTS"));
+        const int days = fixedDays ? session::chargeParameters.patients.registrationValidDays : int(r.integer(u"GHYXTS"));
         if (r.str(u"GHRQ00").trimmed() < back.date().addDays(-days).toString(S("yyyyMMdd")))
             continue;
         std::vector<db::Value> values;

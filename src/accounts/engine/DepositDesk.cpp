@@ -50,16 +50,16 @@ DepositSettings DepositSettings::load()
 {
     using session::parameterValue;
     DepositSettings s;
-    s.posInterface = session::gUsePos == u"Y";
-    s.walletInUse = session::gUseEWallet == u"1";
+    s.posInterface = session::chargeParameters.payments.usePos == u"Y";
+    s.walletInUse = session::chargeParameters.payments.useEWallet == u"1";
     s.walletForDeposit = session::chargeParameters.accounts.dzqbsfzyjj != u"N";
     s.walletRefundRule = parameterValue(S("SF_DZQBTKFS"), S("0")).trimmed();
-    s.receiptNoFromBook = session::gAutoReceiptNo == u"1";
-    s.refundOnBookTwo = session::gParamYjjpj0 == u"N";
+    s.receiptNoFromBook = session::chargeParameters.numberBooks.autoReceiptNo == u"1";
+    s.refundOnBookTwo = session::chargeParameters.numberBooks.paramYjjpj0 == u"N";
     s.refundColour = session::chargeParameters.accounts.yjjtkqkyspzsz;
     s.refundCardEditable = parameterValue(S("SF_MZYJJTKSFYXSRKH"), S("Y")).trimmed() != u"N";
     s.receiveByRecordNo = parameterValue(S("SF_MZYJJJKSYBLH"), S("N")).trimmed() == u"Y";
-    s.cardlessFeeClass = QString::number(session::gParamXtBrbykfb);
+    s.cardlessFeeClass = QString::number(session::chargeParameters.patients.paramXtBrbykfb);
     s.refundByRecordNo = parameterValue(S("SF_MZTYJJSFKZSYBLH"), S("N")).trimmed() == u"Y";
     s.occupationAddressCheck = session::chargeParameters.accounts.yjjZyjtdzwksfts == u"Y";
     s.refundWholeBalance = session::chargeParameters.accounts.tyjjdyye;
@@ -67,16 +67,16 @@ DepositSettings DepositSettings::load()
     s.pendingDays = parameterValue(S("SF_MZYJJJKJMHQDJZJETS"), S("N")).trimmed();
     s.pendingBySelfPaid = session::chargeParameters.accounts.yjjclcesfazfjs != u"N";
     s.balanceQuery = parameterValue(S("SF_SFQYKYECX"), S("N")).trimmed() == u"Y";
-    s.phoneCheck = session::gPhoneNumberCheck.trimmed().toUpper();
-    s.depositLimit = session::gDepositLimitAmount;
+    s.phoneCheck = session::chargeParameters.patients.phoneNumberCheck.trimmed().toUpper();
+    s.depositLimit = session::chargeParameters.payments.depositLimitAmount;
     s.overLimitAsked = session::chargeParameters.accounts.depositOverLimitConfirm.startsWith(u'Y');
-    s.transferRefundAllowed = session::gAllowTotalAdjust;
+    s.transferRefundAllowed = session::chargeParameters.payments.allowTotalAdjust;
     s.cashRefundLessTransfer = session::chargeParameters.accounts.zzsrsfnyxjtc == u"Y";
-    s.nonCashMinimum = session::gDepositNonCashLimit;
+    s.nonCashMinimum = session::chargeParameters.payments.depositNonCashLimit;
     s.successShown = session::chargeParameters.accounts.jyjjsftsjfcg != u"N";
     s.insuredMove = parameterValue(S("SF_YBBRFYDJKYJE_PT"), S("0")).trimmed();
     s.todayOrders = session::chargeParameters.accounts.wzxyjsfyjjtk;
-    s.searchReadsCard = session::gUseVisitCard.trimmed() == u"Y";
+    s.searchReadsCard = session::chargeParameters.patients.useVisitCard.trimmed() == u"Y";
     s.site = session::gSiteHospitalId.trimmed();
     return s;
 }

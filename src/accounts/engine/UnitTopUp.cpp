@@ -33,7 +33,7 @@ MemberBooking bookMember(db::Connection& db, const TopUpMember& m, Money amount,
     // The receipt is taken from the operator's book of type 7 (a refund's from type 2 where the
     // site says so) at the save, so the members' numbers follow each other without a gap.
     p.set(S("AS_YJJXH0"), S("0"));
-    p.set(S("as_ZDQH00"), session::gAutoReceiptNo == u"1" ? S("Y") : S("N"));
+    p.set(S("as_ZDQH00"), session::chargeParameters.numberBooks.autoReceiptNo == u"1" ? S("Y") : S("N"));
     p.set(S("AS_CZBZ00"), refund ? S("1") : S("0"));
     p.set(S("as_KTZZBZ"), transferFlag);
     p.execProc();

@@ -772,7 +772,7 @@ void TfrmMZSF_TYDW00::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     // The Guangzhou invoice sites keep no account patients.
-    patientPanel->setVisible(session::gInvoiceTypeFlag != u"2");
+    patientPanel->setVisible(session::chargeParameters.invoicePaper.invoiceTypeFlag != u"2");
     edDWBH00->setFocus();
 }
 

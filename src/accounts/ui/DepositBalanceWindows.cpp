@@ -209,7 +209,7 @@ void depFollowCutOff(QWidget* window, QDateEdit* date, QTimeEdit* time, bool fro
 void depLookup(widgets::TInputEditBDE& edit)
 {
     edit.InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
-    edit.QueryOption.RecordNumber = session::gLookupRecordCount;
+    edit.QueryOption.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount;
     edit.PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
 }
 
@@ -291,8 +291,8 @@ void TfrmZYSF_YJJYEHDB_TJ0000::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     ui::guard(this, [this] {
-        depPresetCutOff(edFromDate, edFromTime, edToDate, edToTime, "0", session::gStatStartTime.trimmed(),
-                        session::gStatEndTime.trimmed());
+        depPresetCutOff(edFromDate, edFromTime, edToDate, edToTime, "0", session::chargeParameters.lists.statStartTime.trimmed(),
+                        session::chargeParameters.lists.statEndTime.trimmed());
     });
 }
 
@@ -433,7 +433,7 @@ void TfrmMZSF_YJJYE0_MXBB00::closeResults()
 // Without the wallet its two columns stay hidden in both grids and prints.
 void TfrmMZSF_YJJYE0_MXBB00::hideWalletColumns()
 {
-    const bool wallet = session::gUseEWallet.trimmed() != u"0";
+    const bool wallet = session::chargeParameters.payments.useEWallet.trimmed() != u"0";
     for (QTableView* g : {DBGridEh1, DBGridEh2}) {
         const int offset = g == DBGridEh1 ? 1 : 2;
         g->setColumnHidden(offset + 5, !wallet);
@@ -555,8 +555,8 @@ void TfrmMZSF_YJJST0_HZ0000::showEvent(QShowEvent* event)
         const QSignalBlocker b1(edFromDate), b2(edToDate), b3(edFromTime), b4(edToTime);
         edFromDate->setDate(depToday());
         edToDate->setDate(depToday());
-        edFromTime->setTime(QTime::fromString(session::gStatStartTime.trimmed(), S("HH:mm:ss")));
-        edToTime->setTime(QTime::fromString(session::gStatEndTime.trimmed(), S("HH:mm:ss")));
+        edFromTime->setTime(QTime::fromString(session::chargeParameters.lists.statStartTime.trimmed(), S("HH:mm:ss")));
+        edToTime->setTime(QTime::fromString(session::chargeParameters.lists.statEndTime.trimmed(), S("HH:mm:ss")));
         depLookup(*edCZY000);
         closeResult();
     });
@@ -779,8 +779,8 @@ void TfrmZYSF_YJJSRMX_BaoBiao::showEvent(QShowEvent* event)
         const QSignalBlocker b1(edFromDate), b2(edToDate), b3(edFromTime), b4(edToTime), b5(edYYJC00);
         edFromDate->setDate(depToday());
         edToDate->setDate(depToday());
-        edFromTime->setTime(QTime::fromString(session::gStatStartTime.trimmed(), S("HH:mm:ss")));
-        edToTime->setTime(QTime::fromString(session::gStatEndTime.trimmed(), S("HH:mm:ss")));
+        edFromTime->setTime(QTime::fromString(session::chargeParameters.lists.statStartTime.trimmed(), S("HH:mm:ss")));
+        edToTime->setTime(QTime::fromString(session::chargeParameters.lists.statEndTime.trimmed(), S("HH:mm:ss")));
         depLookup(*edSFY000);
         edYYJC00->clear();
         edYYJC00->Values.clear();
@@ -791,7 +791,7 @@ void TfrmZYSF_YJJSRMX_BaoBiao::showEvent(QShowEvent* event)
             edYYJC00->Values << r.str(u"YYID00");
         }
         edYYJC00->setCurrentIndex(0);
-        chkDZQB->setVisible(session::gUseEWallet.trimmed() == u"1");
+        chkDZQB->setVisible(session::chargeParameters.payments.useEWallet.trimmed() == u"1");
     });
 }
 

@@ -159,7 +159,7 @@ void TfrmMZSF_ShowDetailBRXX00::btnPrintBasyClick()
     const db::Row* row = current();
     if (!row)
         return;
-    switch (ChooseFirstPagePrint(session::chargeParameters.accounts.medicalRecordPageTemplate, session::gMedicalRecordPageFormat)) {
+    switch (ChooseFirstPagePrint(session::chargeParameters.accounts.medicalRecordPageTemplate, session::chargeParameters.regSlip.medicalRecordPageFormat)) {
     case FirstPagePrint::Template:
         templates::PrintMedicalRecordFirstPageTemplate(row->str(u"BRBLH0"), this);
         break;

@@ -146,10 +146,10 @@ report::Document SummarySettlementPages(const SummaryReceipt& receipt, const QDa
     for (int first = 0; first == 0 || first < lines; first += TfrmMZSF_MZGFBRHZJS_Print::Slots) {
         TfrmMZSF_MZGFBRHZJS_Print form;
         report::BandReport& r = form.report();
-        r.paper.widthMm = session::gInvoicePageWidth;
-        r.paper.lengthMm = session::gInvoicePageHeight;
-        r.margins.topMm = session::gInvoiceTopMargin;
-        r.margins.leftMm = session::gInvoiceLeftMargin;
+        r.paper.widthMm = session::chargeParameters.invoicePaper.invoicePageWidth;
+        r.paper.lengthMm = session::chargeParameters.invoicePaper.invoicePageHeight;
+        r.margins.topMm = session::chargeParameters.invoicePaper.invoiceTopMargin;
+        r.margins.leftMm = session::chargeParameters.invoicePaper.invoiceLeftMargin;
         form.fill(receipt, first, today, operatorName);
         report::Document part = form.prepare();
         out.title = part.title;
@@ -241,7 +241,7 @@ void TfrmMZSF_MZGFBRHZJS::btnQueryClick()
         return;
     }
     m_range = {ExcTYDW->itemData(unit).toLongLong(), edFromDate->date().toString(S("yyyyMMdd")), edToDate->date().toString(S("yyyyMMdd")),
-               qint64(session::gCardFeeItemId)};
+               qint64(session::chargeParameters.patients.cardFeeItemId)};
     const db::ResultSet lines = UnitFeeLines(hisDb(), m_range);
     Totals = SumUnitFees(lines);
     m_lines->setRows(lines, {S("单据号"), S("XMBH00"), S("项目名称"), S("单位"), S("收费标准"), S("数量"), S("合计金额"), S("ZFJE00"),

@@ -106,8 +106,8 @@ void TFrmZYSF_TYDWFY_TJ0000::showEvent(QShowEvent* event)
         const QDate today = hisDb().serverNow().date();
         edFromDate->setDate(today);
         edToDate->setDate(today);
-        edFromTime->setTime(QTime::fromString(session::gStatStartTime, S("HH:mm:ss")));
-        edToTime->setTime(QTime::fromString(session::gStatEndTime, S("HH:mm:ss")));
+        edFromTime->setTime(QTime::fromString(session::chargeParameters.lists.statStartTime, S("HH:mm:ss")));
+        edToTime->setTime(QTime::fromString(session::chargeParameters.lists.statEndTime, S("HH:mm:ss")));
         applyOperatorLookupSettings(*edTYDWMC);
     });
 }

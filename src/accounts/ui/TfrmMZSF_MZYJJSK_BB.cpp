@@ -176,10 +176,10 @@ void TfrmMZSF_MZYJJSK_BB::showEvent(QShowEvent* event)
         const QSignalBlocker b1(edFromDate), b2(edToDate), b3(edFromTime), b4(edToTime);
         edFromDate->setDate(today);
         edToDate->setDate(today);
-        edFromTime->setTime(QTime::fromString(session::gStatStartTime.trimmed(), S("HH:mm:ss")));
-        edToTime->setTime(QTime::fromString(session::gStatEndTime.trimmed(), S("HH:mm:ss")));
+        edFromTime->setTime(QTime::fromString(session::chargeParameters.lists.statStartTime.trimmed(), S("HH:mm:ss")));
+        edToTime->setTime(QTime::fromString(session::chargeParameters.lists.statEndTime.trimmed(), S("HH:mm:ss")));
         edCZY000->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
-        edCZY000->QueryOption.RecordNumber = session::gLookupRecordCount;
+        edCZY000->QueryOption.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount;
         edCZY000->PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
         edYYJC00->clear();
         edYYJC00->Values.clear();

@@ -173,7 +173,7 @@ void TfrmMZSF_MZYJJYE_SFY000::setUpColumns()
     for (const auto& f : BalanceFields)
         titles << S(f[1]);
     const bool apart = session::chargeParameters.accounts.yjjyeqkbstfk.trimmed() == u"Y";
-    const bool wallet = session::gUseEWallet.trimmed() != u"0";
+    const bool wallet = session::chargeParameters.payments.useEWallet.trimmed() != u"0";
     if (apart) {
         titles[balanceColumn("XJSR00")] = S("其中|现金");
         titles[balanceColumn("ZZSR00")] = S("其中|转帐");

@@ -173,7 +173,7 @@ void TfrmMZSF_TJBRPJDY::printInvoice(const CheckupOutcome& out, qint64 patientId
 {
     const CheckupPrintMarks marks;
     invoice::gCurrentInvoiceNo = out.invoiceId;
-    if (session::gInvoiceTypeFlag == u"2" && session::gUseNewRegionalInvoice == u"Y") {
+    if (session::chargeParameters.invoicePaper.invoiceTypeFlag == u"2" && session::chargeParameters.invoicePaper.useNewRegionalInvoice == u"Y") {
         invoice::PrintGuangzhouInvoice(QString::number(out.settlementNo), QString::number(out.invoiceId),
                                        Mode == CheckupMode::Print ? QString::number(patientId) : S("0"), QString(), S("N"), S("N"));
         return;
@@ -181,8 +181,8 @@ void TfrmMZSF_TJBRPJDY::printInvoice(const CheckupOutcome& out, qint64 patientId
     if (invoice::InvoicingSystemOn()) {
         ui::DialogAsk ask(this);
         invoice::InvoicingSystem kp(hisDb(), ask, session::loggedInOperator());
-        const QString current = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
-        kp.TransferInvoiceToInvoicingSystem(session::gKpInvoiceTypeCode, current, int(session::gKpTransferPrintMode), out.settlementNo);
+        const QString current = kp.GetInvoicingCurrentNo(session::chargeParameters.numberBooks.kpInvoiceTypeCode.trimmed());
+        kp.TransferInvoiceToInvoicingSystem(session::chargeParameters.numberBooks.kpInvoiceTypeCode, current, int(session::chargeParameters.numberBooks.kpTransferPrintMode), out.settlementNo);
         return;
     }
     invoice::PrintOutpatientInvoice(out.serial, QString(), out.settlementNo);

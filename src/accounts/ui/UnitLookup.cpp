@@ -34,7 +34,7 @@ widgets::TInputEditBDE* unitLookup(QWidget* parent, const char* name)
 void applyOperatorLookupSettings(widgets::TInputEditBDE& edit)
 {
     edit.InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
-    edit.QueryOption.RecordNumber = session::gLookupRecordCount;
+    edit.QueryOption.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount;
     edit.PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
 }
 

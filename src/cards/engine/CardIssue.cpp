@@ -228,11 +228,11 @@ CardIssueSettings CardIssueSettings::load()
     CardIssueSettings s;
     s.ageRequired = parameterValue(S("SF_JKDJNLSFBT")).trimmed() == u"Y";
     s.noDefaultArea = parameterValue(S("SF_SFMRDYFW")).trimmed() == u"Y";
-    s.depositLimit = session::gDepositLimitAmount;
+    s.depositLimit = session::chargeParameters.payments.depositLimitAmount;
     s.addressRule = session::chargeParameters.cards.brjksfyxxdz.trimmed();
-    s.phoneCheck = session::gPhoneNumberCheck.trimmed().toUpper();
+    s.phoneCheck = session::chargeParameters.patients.phoneNumberCheck.trimmed().toUpper();
     s.contactForMinors = parameterValue(S("SF_NLXDYSBSFXTLXR")).trimmed() == u"Y";
-    s.nonCashMinimum = session::gDepositNonCashLimit;
+    s.nonCashMinimum = session::chargeParameters.payments.depositNonCashLimit;
     s.areaFromDictionary = parameterValue(S("SF_JKDYFWSFYZTYZDZ")).trimmed() == u"Y";
     s.noOpeningDeposit = parameterValue(S("SF_MZBRJKYJJW0")).trimmed() == u"Y";
     s.depositFreeFeeClasses = parameterValue(S("SF_LSTDBRFB"));
@@ -240,12 +240,12 @@ CardIssueSettings CardIssueSettings::load()
     s.unitPatientsDeposit = parameterValue(S("SF_TYDWBRSFJYJJJK"), S("Y")).trimmed();
     s.unitRequiredFeeClasses = parameterValue(S("SF_BRJKDWMCSFWK"), S("-1")).trimmed();
     s.site = session::gSiteHospitalId.trimmed();
-    s.autoRecordNo = session::gAutoRecordNo.trimmed() == u"Y";
+    s.autoRecordNo = session::chargeParameters.regSlip.autoRecordNo.trimmed() == u"Y";
     s.yearlyRecordNo = parameterValue(S("SF_MZJKSZDSCDBLHSFMNYGDL"), S("N"));
     s.citizenCardRefused = parameterValue(S("SF_SFXSSMKJK"), S("N")).trimmed() == u"Y";
     s.healthCardPrefix = session::gHealthCardPrefix;
     s.healthCardPrefixLen = session::gHealthCardPrefixLen;
-    s.walletInUse = session::gUseEWallet == u"1";
+    s.walletInUse = session::chargeParameters.payments.useEWallet == u"1";
     s.fillFromExistingRecord = parameterValue(S("SF_MZZYBRXXSFYZ"), S("N")).trimmed() == u"Y";
     return s;
 }
@@ -474,7 +474,7 @@ CardIssueOutcome SaveCardIssue(db::Connection& db, Ask& ask, const CardIssueForm
             {"AD_CZYKSH", op.departmentId},
             {"AS_YJJXH0", zeroWhenEmpty(form.receiptSerial)},
             // A number from the book is taken at the save: the one shown may have gone to another desk.
-            {"as_ZDQH00", session::gAutoReceiptNo.trimmed() == u"1" ? S("Y") : S("N")},
+            {"as_ZDQH00", session::chargeParameters.numberBooks.autoReceiptNo.trimmed() == u"1" ? S("Y") : S("N")},
             {"AS_YBKH00", zeroWhenEmpty(form.insCardNo)},
             {"AS_YBID00", zeroWhenEmpty(form.insPersonId)},
             {"AS_YBLB00", zeroWhenEmpty(form.insuranceCategory)},

@@ -88,7 +88,7 @@ struct CardChangeInput {
     bool healthCard = false;           // HealthCardMode
     QString healthCardId;              // the one-card service's number of the new card
     QString issuerCode;                // gCitizenCardIssuerCode
-    qint64 feeItemId = 0;              // gCardFeeItemId
+    qint64 feeItemId = 0;              // chargeParameters.patients.cardFeeItemId
 };
 // The change as one save: a health card into the stock (when missing), the change with its fee
 // (the price read again under the lock by the procedure), the health card's face number from the

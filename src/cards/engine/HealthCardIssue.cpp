@@ -29,13 +29,13 @@ CheckOutcome healthRefusal(const QString& text, const QString& focus, const QStr
 HealthCardSettings HealthCardSettings::load()
 {
     HealthCardSettings s;
-    s.depositLimit = session::gDepositLimitAmount;
-    s.autoRecordNo = session::gAutoRecordNo.trimmed() == u"Y";
+    s.depositLimit = session::chargeParameters.payments.depositLimitAmount;
+    s.autoRecordNo = session::chargeParameters.regSlip.autoRecordNo.trimmed() == u"Y";
     s.yearlyRecordNo = session::parameterValue(S("SF_MZJKSZDSCDBLHSFMNYGDL"), S("N"));
     s.institutionCode = session::gMedicalInstitutionCode.trimmed();
     s.issuerCode = session::gCitizenCardIssuerCode.trimmed();
     s.hospitalId = session::gHospitalId.trimmed();
-    s.cardFeeItem = session::gCardFeeItemId;
+    s.cardFeeItem = session::chargeParameters.patients.cardFeeItemId;
     s.healthCardPrefix = session::gHealthCardPrefix;
     s.healthCardPrefixLen = session::gHealthCardPrefixLen;
     return s;

@@ -31,9 +31,9 @@ CheckOutcome regionalShown(const QString& focus = {})
 RegionalCardSettings RegionalCardSettings::load()
 {
     RegionalCardSettings s;
-    s.manualCardNo = session::gAllowManualCardNo.trimmed() != u"N";
-    s.autoRecordNo = session::gAutoRecordNo.trimmed() == u"Y";
-    s.insuranceInterface = session::gParamXtYbfsjk.trimmed() == u"Y";
+    s.manualCardNo = session::chargeParameters.patients.allowManualCardNo.trimmed() != u"N";
+    s.autoRecordNo = session::chargeParameters.regSlip.autoRecordNo.trimmed() == u"Y";
+    s.insuranceInterface = session::chargeParameters.insurance.paramXtYbfsjk.trimmed() == u"Y";
     s.staffCardPrefix = session::parameterValue(S("SF_ZGFBJLKKHXZ"), S("N")).trimmed() == u"Y";
     s.yearlyRecordNo = session::parameterValue(S("SF_MZJKSZDSCDBLHSFMNYGDL"), S("N"));
     return s;

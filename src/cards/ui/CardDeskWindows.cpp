@@ -66,7 +66,7 @@ widgets::TInputEditBDE* deskStaffLookup(QWidget* parent, const char* name, const
     e->QueryOption = widgets::StaffLookup(view);
     e->QueryOption.FieldList << S("YGBH00") << S("员工编号") << S("0") << S("否");
     e->QueryOption.FieldNumber = int(e->QueryOption.FieldList.size() / 4);
-    e->QueryOption.RecordNumber = session::gLookupRecordCount;
+    e->QueryOption.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount;
     return e;
 }
 

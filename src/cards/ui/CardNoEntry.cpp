@@ -34,7 +34,7 @@ Money unsettledCardFees(db::Connection& db, qint64 patientId)
     const db::ResultSet rows = db.query(
         QStringLiteral("SELECT COALESCE(SUM(a.HJJE00), 0) AS ICKJE0 FROM SF_FYMX00 a JOIN SF_BRFY00 b ON a.DJH000 = b.DJH000 "
                        "WHERE a.XMBH00 = :item AND b.JZDH00 = 0 AND b.BRID00 = :brid"),
-        {{QStringLiteral("item"), qint64(session::gCardFeeItemId)}, {QStringLiteral("brid"), patientId}});
+        {{QStringLiteral("item"), qint64(session::chargeParameters.patients.cardFeeItemId)}, {QStringLiteral("brid"), patientId}});
     return rows.first().money(u"ICKJE0");
 }
 
@@ -98,7 +98,7 @@ void SetupCardNoEdit(QAbstractButton* button, QLineEdit* edit)
 
 void PromptInsertCard(int kind)
 {
-    if (session::chargeParameters.cards.sfsyybykt || !session::gParamSfsyygkj)
+    if (session::chargeParameters.cards.sfsyybykt || !session::chargeParameters.insurance.paramSfsyygkj)
         return;
     QString text;
     if (kind == 1)
@@ -134,7 +134,7 @@ bool CheckCardMatchesPatient(const QString& cardNo)
 int ResetCardDepositFee(const QString& cardNo)
 {
     const QString number = cardNo.trimmed();
-    if (number.isEmpty() || session::gUseIcCard == u"N")
+    if (number.isEmpty() || session::chargeParameters.patients.useIcCard == u"N")
         return 0;
     db::Connection& db = hisDb();
     // Run alone so that a failure leaves the caller's save usable.

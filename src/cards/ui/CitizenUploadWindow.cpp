@@ -126,7 +126,7 @@ void TFrmMZSF_SMKBTDJ::showEvent(QShowEvent* event)
     ui::guard(this, [this] {
         SetupCardNoEdit(BitBtn1, edICKH00);
         edICKH00->hide();
-        common::GiveInputMethod({edBRXM00}, session::gImeName);
+        common::GiveInputMethod({edBRXM00}, session::chargeParameters.operatorLookup.imeName);
         PageControl1->setCurrentIndex(0);
         edBRBLH0->setFocus();
     });

@@ -220,7 +220,7 @@ QString HealthCardIssueWindow::feeClassText() const
 
 void HealthCardIssueWindow::loadBody(db::Connection& db)
 {
-    if (session::gAutoReceiptNo.trimmed() == u"1") {
+    if (session::chargeParameters.numberBooks.autoReceiptNo.trimmed() == u"1") {
         edYJJPJH->setReadOnly(true);
         const QString current = cards::CurrentDepositReceiptNo(db, session::gOperatorId);
         edYJJPJH->setText(current.isEmpty() && m_policy.blankReceiptIsZero ? S("0") : current);

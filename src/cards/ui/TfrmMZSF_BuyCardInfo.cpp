@@ -424,11 +424,11 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent)
     for (QLineEdit* e : {edBRLL00_2, edBRYY00_2, edBRTT00_2})
         connect(e, &QLineEdit::textEdited, this, guarded([this] { ageChanged(); }));
     connect(ckBuyCard, &QCheckBox::clicked, this, [this] {
-        if (FeeClassInsuranceId != session::gParamXtBrbykfb)
+        if (FeeClassInsuranceId != session::chargeParameters.patients.paramXtBrbykfb)
             rbSYYBK->setChecked(!ckBuyCard->isChecked());
     });
     connect(rbSYYBK, &QCheckBox::clicked, this, [this] {
-        if (FeeClassInsuranceId != session::gParamXtBrbykfb)
+        if (FeeClassInsuranceId != session::chargeParameters.patients.paramXtBrbykfb)
             ckBuyCard->setChecked(!rbSYYBK->isChecked());
     });
     for (QLineEdit* e : {edBRXM00, edBRBLH0, edYJJPJH, edYJJE00})
@@ -478,13 +478,13 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     dtptemp->setDate(now);
     common::GiveInputMethod({edBRXM00, edBRMZ00, edBRGJ00, edBRZY00, edBRXX00, edBRDYFW, edBRJKQK, edBRZTQK, edBRDZSF, edBRDZS0,
                              edBRDZZ0, edBRJTDZ, edBRLX00, edBRLXXM, edBRLXDH, edBRLXGX, edBRLXDZ, edTYDWMC, edJG0000},
-                            session::gImeName);
+                            session::chargeParameters.operatorLookup.imeName);
     SelfPayInsuredPending = false;
     SpecialDiseaseRight = session::HasModuleRight(S("4TSBZ"));
     RecordFeeLocked = RecordBookFeeLocked(db, session::HasModuleRight(S("4BLBF")), session::gOperatorId);
     PlaceSpecialDiseaseBox();
     ck_sfdyblb->setVisible(parameterValue(S("SF_SFDYMZBL")).trimmed() != u"N");
-    if (session::gAutoReceiptNo.trimmed() != u"1") {
+    if (session::chargeParameters.numberBooks.autoReceiptNo.trimmed() != u"1") {
         edYJJPJH->setText(S("0"));
         edYJJPJH->setReadOnly(false);
     } else {
@@ -529,7 +529,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     BtnYDSBK->setVisible(parameterValue(S("SF_JK_YDSBK"), S("N")).trimmed() == u"Y");
     CBHMDBR->setVisible(parameterValue(S("SF_BRJKSFQYHMD"), S("N")).trimmed() == u"Y");
     edYBZXMC->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
-    edYBZXMC->QueryOption.RecordNumber = session::gLookupRecordCount;
+    edYBZXMC->QueryOption.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount;
     edYBZXMC->PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
     edYBZXMC->setText(InsuranceNameOfFeeClass(edBRFBMC->currentText().trimmed()));
     if (session::gUseIdCardReader != u"Y") {
@@ -577,7 +577,7 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode)
         InsuranceExtras = {m_insReply.careLevel.trimmed(), m_insReply.areaCode.trimmed(), m_insReply.identityCode.trimmed(),
                            m_insReply.identityName.trimmed(), m_insReply.replyFlag.trimmed(), m_insReply.longCardNo.trimmed()};
         const bool rural = common::GetRuralCoopFlag(m_insReply.centreName) == u"1";
-        const QString male = rural ? session::parameterValue(S("ZY_NBBRXB"), S("0")) : session::gParamYbbrxb;
+        const QString male = rural ? session::parameterValue(S("ZY_NBBRXB"), S("0")) : session::chargeParameters.insurance.paramYbbrxb;
         edBRXB00->setCurrentText(InsuredPatientSex(m_insReply.sex, m_railway, male));
         edBRXB00->setEnabled(false);
         if (!m_insReply.birthDate.trimmed().isEmpty())
@@ -617,7 +617,7 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode)
 
 void TfrmMZSF_BuyCardInfo::ckYBCZBRClick(QRadioButton* kind)
 {
-    const bool wallet = session::gUseEWallet == u"1" && kind == ckYBCZBR;
+    const bool wallet = session::chargeParameters.payments.useEWallet == u"1" && kind == ckYBCZBR;
     rbDZQB->setVisible(wallet);
     ckDZQBYE->setVisible(wallet);
     edDZQBYE->setVisible(wallet);
@@ -844,7 +844,7 @@ void TfrmMZSF_BuyCardInfo::edBRFBMCChange()
     const std::optional<FeeClassInsurance> insurance = InsuranceOfFeeClass(hisDb(), name);
     FeeClassInsuranceId = insurance ? insurance->feeClassId : 0;
     if (!ckYBCZBR->isChecked()) {
-        const bool card = FeeClassInsuranceId != session::gParamXtBrbykfb;
+        const bool card = FeeClassInsuranceId != session::chargeParameters.patients.paramXtBrbykfb;
         ckBuyCard->setChecked(card);
         ckBuyCard->setVisible(card);
     }

@@ -273,7 +273,7 @@ void TfrmMZSF_BuyCardInfo_GZ::FormShow()
 {
     db::Connection& db = hisDb();
     m_settings = RegionalCardSettings::load();
-    if (session::gParamXtYbfsjk.trimmed() != u"Y") {
+    if (session::chargeParameters.insurance.paramXtYbfsjk.trimmed() != u"Y") {
         ckFYBCZ->setText(S("新病人建卡(&C)"));
         ckYBCZBR->setText(S("特殊病人建卡(&G)"));
         ckYBCZBR->setEnabled(false);
@@ -286,7 +286,7 @@ void TfrmMZSF_BuyCardInfo_GZ::FormShow()
     edBRZY00->clear();
     edBRDYFW->clear();
     edBRDYFW->addItems({S("本市"), S("外地")});
-    if (session::gAutoReceiptNo.trimmed() != u"1") {
+    if (session::chargeParameters.numberBooks.autoReceiptNo.trimmed() != u"1") {
         edYJJPJH->setText(S("0"));
     } else {
         edYJJPJH->setReadOnly(true);
@@ -329,7 +329,7 @@ void TfrmMZSF_BuyCardInfo_GZ::SetMode(const QString& mode)
         const QString sex = m_insReply.sex.trimmed();
         const bool male = !session::gRailwayInsuranceDir.trimmed().isEmpty() && session::loginIni.insuranceClient.exchangeDir == session::gRailwayInsuranceDir
                               ? sex != u"2"
-                              : sex == session::gParamYbbrxb.trimmed();
+                              : sex == session::chargeParameters.insurance.paramYbbrxb.trimmed();
         edBRXB00->setCurrentText(male ? S("男") : S("女"));
         edBRXB00->setEnabled(edBRXB00->currentText().isEmpty());
         bool ok = false;

@@ -133,7 +133,7 @@ void TfrmMZSF_BuyCardInfo_SMK::FormShow()
     edBRCSRQ_ord->setDate(serverToday());
     common::GiveInputMethod({edBRXM00, edBRMZ00, edBRGJ00, edBRZY00, edBRXX00, edBRDYFW, edBRJKQK, edBRZTQK, edBRJTDZ, edBRDZZ0,
                              edBRDZS0, edBRLX00, edBRLXXM, edBRLXDH, edBRLXGX, edBRLXDZ, edTYDWMC},
-                            session::gImeName);
+                            session::chargeParameters.operatorLookup.imeName);
     RecordBookFeeLocked = cards::RecordBookFeeLocked(db, session::HasModuleRight(S("4BLBF")), session::gOperatorId);
     edZZDW00->clear();
     loadBody(db);

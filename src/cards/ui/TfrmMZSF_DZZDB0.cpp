@@ -56,7 +56,7 @@ TfrmMZSF_DZZDB0::TfrmMZSF_DZZDB0(QWidget* parent) : QDialog(parent)
 
 void TfrmMZSF_DZZDB0::LoadList(const QString&)
 {
-    const QString method = session::gLookupMethodName.trimmed();
+    const QString method = session::chargeParameters.operatorLookup.lookupMethodName.trimmed();
     (method == u"编码" ? CKBM : method == u"五笔码" ? CKWBM : CKPYM)->setChecked(true);
     const db::ResultSet rows = hisDb().query(S(" select  *  from   VW_BM_XS0000  where  1 = 1  ORDER BY BH0000"));
     DBGrid1->setRowCount(int(rows.size()));

@@ -406,7 +406,7 @@ void TfrmMZSF_ShowPsnInfo::FetchInsuranceInfo()
             edBRZJBH->setText(reply.personId.trimmed());
         const bool ruralCentre = common::GetRuralCoopFlag(edYBZXMC->currentText().trimmed()) == u"1";
         edBRXB00->setCurrentText(InsuranceReplySex(reply.sex, m_railway, reply.cardNo.trimmed() != reply.personId.trimmed(), ruralCentre,
-                                                   session::gParamYbbrxb, session::parameterValue(S("ZY_NBBRXB"), S("0"))));
+                                                   session::chargeParameters.insurance.paramYbbrxb, session::parameterValue(S("ZY_NBBRXB"), S("0"))));
         edBRXB00->setEnabled(edBRXB00->currentText().isEmpty());
         const QDate birth = !reply.birthDate.trimmed().isEmpty()
                                 ? common::YmdToDate(reply.birthDate.trimmed()).date()

@@ -32,7 +32,7 @@ HandInSettings HandInSettings::load()
     s.cashierFixed = session::chargeParameters.cashier.sfyjs0Bz0000 == u"1";
     s.byShiftTime = session::parameterValue(S("SF_JKSFAJJBSJ"), S("N")) == u"Y";
     s.nextDayAfterShift = session::chargeParameters.cashier.jkrqsfgbcxgjkrq == u"Y";
-    s.autoSerial = session::gAutoReceiptNo == u"1";
+    s.autoSerial = session::chargeParameters.numberBooks.autoReceiptNo == u"1";
     s.previewShown = session::chargeParameters.cashier.sfxmjkyl != u"N";
     s.settleFirst = session::chargeParameters.cashier.jkdjsfzdjs == u"Y";
     s.autoTimeBlocks = session::chargeParameters.cashier.zdjkyxsdjk == u"N";

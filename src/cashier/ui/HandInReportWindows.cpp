@@ -104,7 +104,7 @@ void showColumns(printing::ResultSetModel& model, const db::ResultSet& rows, con
 void copyLookupSettings(widgets::TInputEditBDE& edit)
 {
     edit.InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
-    edit.QueryOption.RecordNumber = session::gLookupRecordCount;
+    edit.QueryOption.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount;
     edit.PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
 }
 
@@ -312,7 +312,7 @@ void TfrmZYSF_SFY000_Cir000::showEvent(QShowEvent* event)
 
 void TfrmZYSF_SFY000_Cir000::LoadHandInSheetNo()
 {
-    const SerialField f = handInSerial(hisDb(), session::gAutoReceiptNo == u"1", session::gOperatorId);
+    const SerialField f = handInSerial(hisDb(), session::chargeParameters.numberBooks.autoReceiptNo == u"1", session::gOperatorId);
     edYJJXH0->setText(f.text);
     edYJJXH0->setReadOnly(f.readOnly);
 }
@@ -388,12 +388,12 @@ void TfrmZYSF_SFY000_Cir000::ShowSheet()
     if (session::parameterValue(S("SF_JKDSFSYFR3XS"), S("Y")) != u"Y") {
         slips::PreviewCashierDailyReport(sheet, S("查询浏览"));
         if (widgets::AskYesNo(S("是否要预览作废发票清单吗?"), S("作废发票预览"))) {
-            const QString saved = session::gPrintDailyListDirect;
+            const QString saved = session::chargeParameters.operatorPrinting.printDailyListDirect;
             if (saved == u"Y")
-                session::gPrintDailyListDirect = S("N");
+                session::chargeParameters.operatorPrinting.printDailyListDirect = S("N");
             const QString maker = edSFY000->text().trimmed();
             slips::PrintVoidedInvoiceList(maker.isEmpty() ? S("查询浏览") : maker, sheet);
-            session::gPrintDailyListDirect = saved;
+            session::chargeParameters.operatorPrinting.printDailyListDirect = saved;
         }
         try {
             slips::PrintLowIncomeHandInReport(sheet.toLongLong());
@@ -587,8 +587,8 @@ void TfrmZYSF_BRJKQR_EDIT00::showEvent(QShowEvent* event)
         period.preset();
         period2.preset();
         // With inpatient cut-off times the period runs from yesterday's cut-off to today's.
-        const ReportPeriod p = cutOffPeriod(hisDb(), hisDb().serverNow().date(), S("1"), session::gStatStartTime.trimmed(),
-                                            session::gStatEndTime.trimmed());
+        const ReportPeriod p = cutOffPeriod(hisDb(), hisDb().serverNow().date(), S("1"), session::chargeParameters.lists.statStartTime.trimmed(),
+                                            session::chargeParameters.lists.statEndTime.trimmed());
         showPeriod(period, p);
         PageControl1->setCurrentIndex(0);
     });
@@ -834,7 +834,7 @@ void TfrmMZSF_SFYJKB_RBB000::BtnQueryClick()
     DBGridEh1->setColumnHidden(0, showCashier);
     DBGridEh1->setColumnHidden(1, showCashier);
     DBGridEh1->setColumnHidden(2, !showCashier);
-    DBGridEh1->setColumnHidden(9, session::gUseEWallet != u"1");
+    DBGridEh1->setColumnHidden(9, session::chargeParameters.payments.useEWallet != u"1");
     DBGridEh1->resizeColumnsToContents();
     const bool any = !run.rows.empty();
     for (QPushButton* b : {BtnPrint, BtnTSDY, btnYJXJMX})
@@ -879,7 +879,7 @@ report::Document TfrmMZSF_SFYJKB_RBB000::FixedLayoutDocument() const
 
 void TfrmMZSF_SFYJKB_RBB000::BtnPrintClick()
 {
-    if (!perCashier() && session::gUseEWallet != u"1") {
+    if (!perCashier() && session::chargeParameters.payments.useEWallet != u"1") {
         report::showPreview(FixedLayoutDocument(), {}, this);
         return;
     }

@@ -39,8 +39,8 @@ const char* const SettleColumns[][2] = {{"DJH000", "单据号"},   {"ZFFSMC", "�
 // The switch of the list printing for the length of one call.
 class DailyListSwitch {
 public:
-    explicit DailyListSwitch(const QString& value) : m_saved(session::gPrintDailyListDirect) { session::gPrintDailyListDirect = value; }
-    ~DailyListSwitch() { session::gPrintDailyListDirect = m_saved; }
+    explicit DailyListSwitch(const QString& value) : m_saved(session::chargeParameters.operatorPrinting.printDailyListDirect) { session::chargeParameters.operatorPrinting.printDailyListDirect = value; }
+    ~DailyListSwitch() { session::chargeParameters.operatorPrinting.printDailyListDirect = m_saved; }
 
 private:
     QString m_saved;

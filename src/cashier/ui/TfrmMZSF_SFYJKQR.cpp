@@ -246,10 +246,10 @@ void TfrmMZSF_SFYJKQR::btnDetailClick()
     }
     slips::PreviewCashierDailyReport(QString::number(sheet), S("查询浏览"));
     if (widgets::AskYesNo(S("是否要预览作废发票清单吗?"), S("作废发票预览"))) {
-        const QString saved = session::gPrintDailyListDirect;
-        session::gPrintDailyListDirect = S("N");
+        const QString saved = session::chargeParameters.operatorPrinting.printDailyListDirect;
+        session::chargeParameters.operatorPrinting.printDailyListDirect = S("N");
         slips::PrintVoidedInvoiceList(S("查询浏览"), QString::number(sheet));
-        session::gPrintDailyListDirect = saved;
+        session::chargeParameters.operatorPrinting.printDailyListDirect = saved;
     }
 }
 

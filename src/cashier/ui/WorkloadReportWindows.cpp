@@ -62,7 +62,7 @@ void followCutOffs(QWidget* window, widgets::PeriodPickers& period, QPushButton*
 // The statistics times and, where the counted kind has cut-off times, the cut-off period.
 ReportPeriod workloadStartPeriod(const char* kind)
 {
-    return cutOffPeriod(hisDb(), hisDb().serverNow().date(), S(kind), session::gStatStartTime.trimmed(), session::gStatEndTime.trimmed());
+    return cutOffPeriod(hisDb(), hisDb().serverNow().date(), S(kind), session::chargeParameters.lists.statStartTime.trimmed(), session::chargeParameters.lists.statEndTime.trimmed());
 }
 
 QString workloadFooterDate() { return hisDb().serverNow().date().toString(S("yyyy-MM-dd")); }

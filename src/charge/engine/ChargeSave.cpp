@@ -91,8 +91,8 @@ public:
     db::StoredProc proc;
 };
 
-ChargeSave::ChargeSave(FeeEntry& entry, ChargeForm& form, Ask& ask, ChargeDesk& desk, const session::ChargeSettings& settings)
-    : m_entry(entry), m_form(form), m_ask(ask), m_desk(desk), m_settings(settings)
+ChargeSave::ChargeSave(FeeEntry& entry, ChargeForm& form, Ask& ask, ChargeDesk& desk, const session::ChargeParameters& params)
+    : m_entry(entry), m_form(form), m_ask(ask), m_desk(desk), m_params(params), m_settings(params.charge)
 {
 }
 
@@ -162,10 +162,10 @@ PaymentRequest ChargeSave::paymentRequest(Money cashDue, qint64 paymentDocNo) co
         PaymentRequest::Row row{u"现金"_s, u"人民币"_s, common::RoundMoneyIfSet(cash), 2};
         // The scheme windows give the cash row in jiao under the half-up rounding, the base window
         // under the one-decimal cash rows.
-        const bool jiao = m_entry.schemePolicy().cashRowInJiaoByHalfUp ? session::gUseRoundHalfUp == u"Y"
-                                                                        : session::gParamSswutscl == u"Y";
+        const bool jiao = m_entry.schemePolicy().cashRowInJiaoByHalfUp ? m_params.rounding.useRoundHalfUp == u"Y"
+                                                                        : m_params.rounding.paramSswutscl == u"Y";
         if (jiao) {
-            row.amount = session::gRoundUpToJiao ? (cash + Money::fromUnits(490)).rounded(1) : cash.rounded(1);
+            row.amount = m_params.rounding.roundUpToJiao ? (cash + Money::fromUnits(490)).rounded(1) : cash.rounded(1);
             row.decimals = 1;
         }
         r.rows.push_back(row);
@@ -235,7 +235,7 @@ bool ChargeSave::checkEntries(ChargeOutcome& out)
     }
 
     // The account part compared as a number: "0.00" is no account part.
-    const int limit = int(session::gCreditDailyInvoiceLimit);
+    const int limit = int(m_params.feeDesk.creditDailyInvoiceLimit);
     if (limit > 0 && bill.totals().account > Money()) {
         const db::ResultSet rows = m_entry.db().query(
             u"SELECT a.JZJE00, b.PJZT00 FROM SF_JZB000 a, SF_PJSYQK b WHERE a.PJH000 = b.PJH000 AND b.PJZT00 = '0' "
@@ -300,7 +300,7 @@ bool ChargeSave::insuredAccountCarries()
     FeeVisit& v = m_entry.visit();
     const Totals& t = m_entry.bill().totals();
     InsuredState& st = *m_insured;
-    InsuredCharge insured(m_entry, m_form, st, m_ask, m_desk, m_settings);
+    InsuredCharge insured(m_entry, m_form, st, m_ask, m_desk, m_params);
     if (!insured.swipeCardAtSettlement())
         return false;
     Money preBalance, swipeBalance;
@@ -324,7 +324,7 @@ bool ChargeSave::insuredAccountCarries()
         st.InsPrepaidAmount = Money();
         st.DepositCoverAmount = t.amount;
     }
-    st.PublicPartAmount = session::gParamSfxybfsjmje == u"N" ? t.other : Money();
+    st.PublicPartAmount = m_params.insurance.paramSfxybfsjmje == u"N" ? t.other : Money();
     st.ArrearsAllowance = m_settings.bjjesfbkkqfje == u"Y" ? Money() : m_form.arrearsAllowed;
     const Money reserve = refundableAfterRelease(v.PatientId);
     const Money covered = m_form.walletBalance + m_form.accountBalance + preBalance + st.PublicPartAmount
@@ -397,13 +397,13 @@ ChargeOutcome ChargeSave::confirm()
     FeeVisit& v = m_entry.visit();
     BalanceAdjusted = false;
 
-    InsuredCharge insured(m_entry, m_form, *m_insured, m_ask, m_desk, m_settings);
+    InsuredCharge insured(m_entry, m_form, *m_insured, m_ask, m_desk, m_params);
     insured.prepareRequestValues();
     // Leftover send marks, and wallet money an earlier run took without booking, come first.
     if (!insured.pendingRecordsClear())
         return out;
     m_insured->PreSettleRequest = u"N"_s;
-    if (session::parameterValue(u"SF_YBBRFYDJKYJE_PT"_s, u"0"_s) != u"0" && !session::chargeParameters.insurance.settleImmediately) {
+    if (session::parameterValue(u"SF_YBBRFYDJKYJE_PT"_s, u"0"_s) != u"0" && !m_params.insurance.settleImmediately) {
         m_ask.message(session::appTitle(), u"系统参数:SF_YBBRFYDJKYJE_PT<>0时,SF_YBFYDJSFLJJS值不能为N"_s, Icon::None);
         return out;
     }
@@ -580,7 +580,7 @@ void ChargeSave::save(ChargeOutcome& out, bool settlementAgreed)
 // The special-disease drug check of an insured visit: drugs outside the disease's list stop the save.
 bool ChargeSave::specialDiseaseDrugsAllowed(SaveRun& run)
 {
-    if (!(insuredVisit() && session::chargeParameters.insurance.settleBySpecialDisease == u"Y" && !m_form.specialDiseaseCode.trimmed().isEmpty()))
+    if (!(insuredVisit() && m_params.insurance.settleBySpecialDisease == u"Y" && !m_form.specialDiseaseCode.trimmed().isEmpty()))
         return true;
     db::Connection& db = m_entry.db();
     QStringList found;
@@ -647,7 +647,7 @@ void ChargeSave::holdWalletBalance()
 {
     const FeeVisit& v = m_entry.visit();
     WalletAmountAtSave = AccountBalanceAtSave = Money();
-    if (v.AccountClassId != 0 && m_form.walletBalance > Money() && session::gUseEWallet == u"1"
+    if (v.AccountClassId != 0 && m_form.walletBalance > Money() && m_params.payments.useEWallet == u"1"
         && !(insuredVisit() && session::parameterValue(u"SF_YBBRFYDJKYJE_PT"_s, u"0"_s) != u"0")) {
         WalletAmountAtSave = m_form.walletBalance;
         AccountBalanceAtSave = Money::parse(common::GetAccountBalance(QString::number(v.PatientId))).value_or(Money());
@@ -873,7 +873,7 @@ bool ChargeSave::writeSettlement(SaveRun& run)
             return refused(run.scope, run.out);
     }
     // An account bill's settlement takes no invoice number: none is printed for it.
-    const bool noInvoice = session::gPrintSettlementMode != u"N" || v.AccountClassId != 0
+    const bool noInvoice = m_params.operatorPrinting.printSettlementMode != u"N" || v.AccountClassId != 0
                            || (session::gHospitalId.trimmed() == u"970263" && v.FeeClassNo == 22);
     const QString unknown = u"未知"_s;
     ProcRun d(db, u"SP_SF_JZMX00_REG000"_s);
@@ -886,7 +886,7 @@ bool ChargeSave::writeSettlement(SaveRun& run)
         .set(u"AD_JMJE00"_s, 0).set(u"AD_GRZHZF"_s, 0).set(u"AD_TCJJZF"_s, 0).set(u"AD_ZFJE00"_s, common::RoundMoneyIfSet(CashDue))
         .set(u"AD_XJFKJE"_s, CashDue).set(u"AD_ZZFKJE"_s, 0).set(u"AS_JMYY00"_s, QString())
         .set(u"AD_FBBH00"_s, idOf(v.current.feeClassNo)).set(u"AS_YBLB00"_s, v.current.category)
-        .set(u"AS_YBBRLB"_s, v.current.patientClass).set(u"as_SFJSD0"_s, session::gPrintSettlementMode);
+        .set(u"AS_YBBRLB"_s, v.current.patientClass).set(u"as_SFJSD0"_s, m_params.operatorPrinting.printSettlementMode);
     if (!runProc(d))
         return refused(run.scope, run.out);
     if (run.choose) {
@@ -918,7 +918,7 @@ bool ChargeSave::settleCash(SaveRun& run)
     const QString regNo = v.InsuranceRegNo.trimmed();
     run.registeredWithInsurer = !regNo.isEmpty() && regNo != u"0";
     if (run.registeredWithInsurer)
-        CashDue = CashDue.rounded(session::chargeParameters.insurance.moneyRoundFormat == u"0.0" ? 1 : 2);
+        CashDue = CashDue.rounded(m_params.insurance.moneyRoundFormat == u"0.0" ? 1 : 2);
     if (!writeSettlement(run))
         return false;
     if (m_scheme.record && !m_scheme.record(db, SettlementNo, run.docs.tjdjh, run.paymentDoc, LastUserMessage, LastSystemMessage))
@@ -931,7 +931,7 @@ bool ChargeSave::settleCash(SaveRun& run)
     std::optional<InsuredCharge> insured;
     QString insuranceDoc;
     if (run.registeredWithInsurer && !letteredSite() && !m_form.notSendToInsurer && !m_scheme.insurerApart) {
-        insured.emplace(m_entry, m_form, *m_insured, m_ask, m_desk, m_settings);
+        insured.emplace(m_entry, m_form, *m_insured, m_ask, m_desk, m_params);
         if (!insured->settle(scope, SettlementNo, run.docs, CashDue, insuranceDoc)) {
             out.okEnabled = true;
             out.focus = ChargeFocus::Grid;
@@ -1036,7 +1036,7 @@ void PrintSplitInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, qint64 s
 // `insAccountBalance`: what the insurer reported at the end of the save, which the invoice shows.
 void PrintSettlementInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, int billServiceMode, qint64 patientId,
                              qint64 settlementNo, const QString& invoiceNo, const session::Operator& cashier,
-                             const std::optional<Money>& insAccountBalance)
+                             const std::optional<Money>& insAccountBalance, const session::ChargeParameters& params)
 {
     if (billServiceMode >= 0) {
         const invoice::SettlementBill bill =
@@ -1044,14 +1044,14 @@ void PrintSettlementInvoices(db::Connection& db, Ask& ask, ChargeDesk& desk, int
         if (!bill.issued() || !bill.paperInvoiceFollows)
             return;
     }
-    if (session::gInvoiceTypeFlag == u"2") {
+    if (params.invoicePaper.invoiceTypeFlag == u"2") {
         PrintSplitInvoices(db, ask, desk, settlementNo);
         return;
     }
     if (invoice::InvoicingSystemOn()) {
         invoice::InvoicingSystem kp(db, ask, cashier);
-        const QString kpInvoiceNo = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
-        kp.TransferInvoiceToInvoicingSystem(session::gKpInvoiceTypeCode, kpInvoiceNo, int(session::gKpTransferPrintMode),
+        const QString kpInvoiceNo = kp.GetInvoicingCurrentNo(params.numberBooks.kpInvoiceTypeCode.trimmed());
+        kp.TransferInvoiceToInvoicingSystem(params.numberBooks.kpInvoiceTypeCode, kpInvoiceNo, int(params.numberBooks.kpTransferPrintMode),
                                             settlementNo, Money(), insAccountBalance);
         return;
     }
@@ -1078,7 +1078,7 @@ bool ChargeSave::payWalletShare(db::SaveScope& scope, ChargeOutcome& out, QStrin
         return true;
     const qint64 patient = m_entry.visit().PatientId;
     tables::Accounts::addStopAmount(m_entry.db(), patient, WalletAmountAtSave);
-    if (session::gUseEWallet != u"1" || m_settings.allowEWallet != u"Y")
+    if (m_params.payments.useEWallet != u"1" || m_settings.allowEWallet != u"Y")
         return true;
     const Money now = Money::parse(common::GetAccountBalance(QString::number(patient))).value_or(Money());
     const Money share = std::min(WalletAmountAtSave, AccountBalanceAtSave - now);
@@ -1109,30 +1109,30 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
                              u"SELECT COUNT(*) FROM SF_BRXXB0 a, YF_MZCF00 b WHERE a.GHID00 = b.GHID00 AND b.CFZT00 = '0' "
                                "AND a.BRID00 = :lvBRID00 AND a.GHRQ00 > :since"_s,
                              {{u"lvBRID00"_s, v.PatientId},
-                              {u"since"_s, db.serverNow().date().addDays(-session::gRegistrationValidDays).toString(u"yyyyMMdd"_s)}})
+                              {u"since"_s, db.serverNow().date().addDays(-m_params.patients.registrationValidDays).toString(u"yyyyMMdd"_s)}})
                              .toInt());
     if (open > 0)
         tell(u"在挂号有效期内该病人还有处方未处理"_s, u"提示"_s);
     if (v.AccountClassId == 0) {
         try {
             const QString insuranceReg = v.InsuranceRegNo.trimmed();
-            if (session::gPrintSettlementMode == u"N" && !insuranceReg.isEmpty() && insuranceReg != u"0"
+            if (m_params.operatorPrinting.printSettlementMode == u"N" && !insuranceReg.isEmpty() && insuranceReg != u"0"
                 && !m_form.notSendToInsurer && !m_scheme.insurerApart) {
                 // The client shows the card's balance before the insurer's invoice.
                 const interfaces::InsuranceReply swipe =
                     interfaces::RequestRegistrationCardSwipe(m_ask, v.RuralCoopFlag, v.PatientId, v.PatientInsCardNo, v.PatientInsId);
                 if (const std::optional<Money> balance = interfaces::ReportedAccountBalance(swipe))
                     m_insAccountBalance = balance;
-                if (session::gPrintInsuranceInvoice == u"1" || interfaces::InsuranceClientSkipsInvoice(v.PatientId))
+                if (m_params.insurance.printInsuranceInvoice == u"1" || interfaces::InsuranceClientSkipsInvoice(v.PatientId))
                     PrintSettlementInvoices(db, m_ask, m_desk, BillServiceMode, v.PatientId, SettlementNo, m_form.invoiceNo,
-                                            m_form.cashier(), m_insAccountBalance);
-            } else if (session::gPrintSettlementMode == u"N") {
+                                            m_form.cashier(), m_insAccountBalance, m_params);
+            } else if (m_params.operatorPrinting.printSettlementMode == u"N") {
                 PrintSettlementInvoices(db, m_ask, m_desk, BillServiceMode, v.PatientId, SettlementNo, m_form.invoiceNo,
-                                        m_form.cashier(), m_insAccountBalance);
-            } else if (session::gPrintSettlementMode == u"Y") {
+                                        m_form.cashier(), m_insAccountBalance, m_params);
+            } else if (m_params.operatorPrinting.printSettlementMode == u"Y") {
                 m_desk.printSettlementStatement(SettlementNo);
             }
-            if (session::gPrintItemList.trimmed() == u"Y")
+            if (m_params.feeDesk.printItemList.trimmed() == u"Y")
                 m_desk.printPrescriptionList(SettlementNo, m_form.registrationNo);
             if (session::gSiteHospitalId == u"970437" && question(u"是否打印本次的费用清单!"_s, u"提示"_s))
                 m_desk.printFeeList(SettlementNo);
@@ -1181,7 +1181,7 @@ void ChargeSave::followUp(ChargeOutcome& out, qint64 billNo, bool settlementAgre
         const Money open = db.queryValue(u"SELECT SUM(b.HJJE00) FROM SF_FYMX00 b, SF_BRFY00 a WHERE a.DJH000 = b.DJH000 "
                                            "AND b.XMBH00 <> :icsfdm AND a.JFLBID = :lvJFLBID AND a.JZDH00 = 0 "
                                            "AND a.BRID00 = :lvBRID00"_s,
-                                         {{u"icsfdm"_s, qint64(session::gCardFeeItemId)},
+                                         {{u"icsfdm"_s, qint64(m_params.patients.cardFeeItemId)},
                                           {u"lvJFLBID"_s, v.OpenerAccountClass},
                                           {u"lvBRID00"_s, v.PatientId}})
                                .toMoney();

@@ -4,7 +4,7 @@
 #include "InsuredCharge.h"
 #include "platform/core/Money.h"
 
-#include "session/ChargeSettings.h"
+#include "session/ChargeParameters.h"
 #include "session/Operator.h"
 
 #include <QString>
@@ -209,8 +209,8 @@ struct SchemeSaveStep {
 
 class ChargeSave {
 public:
-    // The settings are the session's snapshot of the charge parameters, taken at login.
-    ChargeSave(FeeEntry& entry, ChargeForm& form, Ask& ask, ChargeDesk& desk, const session::ChargeSettings& settings);
+    // The parameters are the session's, as loaded at login.
+    ChargeSave(FeeEntry& entry, ChargeForm& form, Ask& ask, ChargeDesk& desk, const session::ChargeParameters& params);
     // The window's insured values (kept between F1 and F12); the save keeps its own otherwise.
     void setInsuredState(InsuredState& state) { m_insured = &state; }
     void setSchemeStep(SchemeSaveStep step) { m_scheme = std::move(step); }
@@ -277,6 +277,7 @@ private:
     ChargeForm& m_form;
     Ask& m_ask;
     ChargeDesk& m_desk;
+    const session::ChargeParameters& m_params;
     const session::ChargeSettings& m_settings;
     InsuredState m_ownInsured;
     InsuredState* m_insured = &m_ownInsured;

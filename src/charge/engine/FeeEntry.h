@@ -6,7 +6,7 @@
 #include "FeeSchemePolicy.h"
 #include "VisitLoading.h"
 #include "platform/core/Money.h"
-#include "session/ChargeSettings.h"
+#include "session/ChargeParameters.h"
 
 #include <QString>
 #include <QStringList>
@@ -117,7 +117,7 @@ struct FeeEntryOptions {
 bool SiteIsLettered(const QString& siteId);
 // The options as the session's parameters and the operator set them; `visitSequence` as the
 // window decides it. Fields the session does not name keep their values.
-void LoadFeeEntryOptions(FeeEntryOptions& o, bool visitSequence, const session::ChargeSettings& charge);
+void LoadFeeEntryOptions(FeeEntryOptions& o, bool visitSequence, const session::ChargeParameters& params);
 
 // The reason chooser of a change: the chosen reason, nothing when none was chosen.
 using ReasonChooser = std::function<std::optional<QString>(const QString& prompt, const QStringList& reasons)>;

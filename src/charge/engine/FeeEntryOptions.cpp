@@ -22,12 +22,13 @@ bool SiteIsLettered(const QString& siteId)
     return !siteId.isEmpty() && siteId.toLocal8Bit() >= QByteArray("A");
 }
 
-void LoadFeeEntryOptions(FeeEntryOptions& o, bool visitSequence, const session::ChargeSettings& charge)
+void LoadFeeEntryOptions(FeeEntryOptions& o, bool visitSequence, const session::ChargeParameters& params)
 {
+    const session::ChargeSettings& charge = params.charge;
     const QString site = session::gSiteHospitalId.trimmed();
     o.classChangeLimit = charge.xzxgtblbcs;
     o.classChangeReasons = session::gParamXzxgtblbcsRemark;
-    o.certCheckMode = session::gParamGyzhpdbz;
+    o.certCheckMode = params.insurance.paramGyzhpdbz;
     o.regFeesAsCash = charge.yjjghzxj;
     o.ybAsArrears = charge.ybgrzhzwyxqfje == QLatin1String("Y");
     o.useInsBalance = yes(QStringLiteral("SF_MZBRFYDJSFSYYBZHYE"));
@@ -39,21 +40,21 @@ void LoadFeeEntryOptions(FeeEntryOptions& o, bool visitSequence, const session::
     o.insuredNoDecoction = charge.ybfydjsfzdbsdjf;
     o.firstDecoctionItem = parameter(QStringLiteral("YF_ZYJYF_SFDM_FIRST"), QStringLiteral("0"));
     o.decoctionSurcharge = parameter(QStringLiteral("SF_ZYDJFJFBM"), QStringLiteral("0"));
-    o.orderReduction = session::gParamSfxybfsjmje;
+    o.orderReduction = params.insurance.paramSfxybfsjmje;
     o.restrictByNationalCode = charge.lsclsfxz == QLatin1String("Y");
     o.visitSequence = visitSequence;
     o.rxWaitForButton = charge.fydjxzcfd;
     o.autoSubmitOrders = charge.autoSubmitExamOrders;
     o.insuredShowsOrders = charge.ybbrtsbzsfxsyjxm;
     o.letteredSite = SiteIsLettered(site);
-    o.itemQueryInterface = session::gUseItemQueryInterface == QLatin1String("Y");
+    o.itemQueryInterface = params.feeDesk.useItemQueryInterface == QLatin1String("Y");
     o.insClassLookup = charge.publicCashChooseCategory.trimmed() == QLatin1String("Y");
-    o.showPartialInsurance = session::gShowPartialInsurance == QLatin1String("Y");
+    o.showPartialInsurance = params.insurance.showPartialInsurance == QLatin1String("Y");
     o.partialCaseNotSent = parameter(QStringLiteral("SF_SFXNHBFSYBBDG"), QStringLiteral("N")) == QLatin1String("N");
-    o.noCardFeeClass = session::gParamXtBrbykfb;
-    o.insuredCashOnly = session::gParamSfxmybjk && charge.xmybfydjsfkxzhlx == QLatin1String("N");
-    o.insuredKeepsClassList = session::gParamSfxmybjk && charge.xmybfydjsfkxzhlx != QLatin1String("Y");
-    o.useEWallet = session::gUseEWallet == QLatin1String("1");
+    o.noCardFeeClass = params.patients.paramXtBrbykfb;
+    o.insuredCashOnly = params.insurance.paramSfxmybjk && charge.xmybfydjsfkxzhlx == QLatin1String("N");
+    o.insuredKeepsClassList = params.insurance.paramSfxmybjk && charge.xmybfydjsfkxzhlx != QLatin1String("Y");
+    o.useEWallet = params.payments.useEWallet == QLatin1String("1");
     o.allowEWallet = charge.allowEWallet == QLatin1String("Y");
     o.ceilingFeeClasses = charge.sftsjzsx;
     o.cashShowsDeposit = yes(QStringLiteral("SF_XJJZSFSYYJJ"));

@@ -96,12 +96,12 @@ bool IsCheckupVisit(const ChargeForm& form)
 {
     const QString dept = checkupDept(form);
     return dept == S("公务员体检") || dept == S("职工体检") || dept == S("居民体检")
-           || (session::gParamYbzgtjhsfyzmtjjk == u"Y" && form.regClassText == S("体检号"));
+           || (session::chargeParameters.insurance.paramYbzgtjhsfyzmtjjk == u"Y" && form.regClassText == S("体检号"));
 }
 
 InsuredCharge::InsuredCharge(FeeEntry& entry, ChargeForm& form, InsuredState& state, Ask& ask, ChargeDesk& desk,
-                             const session::ChargeSettings& settings)
-    : m_entry(entry), m_form(form), m_state(state), m_ask(ask), m_desk(desk), m_settings(settings)
+                             const session::ChargeParameters& params)
+    : m_entry(entry), m_form(form), m_state(state), m_ask(ask), m_desk(desk), m_params(params), m_settings(params.charge)
 {
 }
 
@@ -130,7 +130,7 @@ void InsuredCharge::prepareRequestValues()
     const QString regNo = m_form.registrationNo.trimmed();
     m_state.ReferralFlag = interfaces::GetVisitReferralFlag(regNo, patient);
     m_state.Request.sendsDeptCode = interfaces::SendsInsuranceDeptCode(patient);
-    if (session::chargeParameters.insurance.sendRegDeptCode == u"Y" || m_state.Request.sendsDeptCode) {
+    if (m_params.insurance.sendRegDeptCode == u"Y" || m_state.Request.sendsDeptCode) {
         m_state.Request.deptCode = interfaces::GetVisitInsuranceCode(regNo, 0, patient);
         m_state.Request.doctorCertNo = interfaces::GetVisitInsuranceCode(regNo, 1, patient);
     }
@@ -149,7 +149,7 @@ bool InsuredCharge::pendingRecordsClear()
         && !interfaces::CheckInsuranceSendMark(m_ask, db, m_form.operatorId,
                                                [this](const interfaces::InsuranceSendMark& m) { return reverse(m.docNo); }))
         return false;
-    if (session::gUseEWallet == u"1") {
+    if (m_params.payments.useEWallet == u"1") {
         interfaces::WalletRecovery recovery;
         if (!recovery.recover(m_ask, db, m_form.operatorId, m_form.operatorName))
             return false;
@@ -306,7 +306,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
                     amount = times(Money::parse(retail).value_or(Money()), l.quantity).rounded(2);
                 }
             }
-            if (session::gParamSfxybfsjmje == u"N" && l.otherAmount != Money())
+            if (m_params.insurance.paramSfxybfsjmje == u"N" && l.otherAmount != Money())
                 amount = amount - l.other;
             insert(code, sfyb, l, price, l.quantity.text(), amount, doctor, certNo);
         } else {
@@ -321,7 +321,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
     lines.clear();
     const QString prefix = session::loginIni.insuranceClient.interfaceKind;
     const bool checkup = IsCheckupVisit(m_form);
-    const bool overLimit = m_form.overLimit && session::gParamSfxmybjk && !pre;
+    const bool overLimit = m_form.overLimit && m_params.insurance.paramSfxmybjk && !pre;
     const QString today = db.serverNow().toString(S("yyyyMMdd"));
     if (checkup) {
         const QString dept = checkupDept(m_form);
@@ -366,7 +366,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
         if (ret == 1)
             m_ask.message(session::appTitle(), p.str(S("V_ERROR0")), Icon::None);
     }
-    if (session::chargeParameters.insurance.settleBySpecialDisease == u"Y") {
+    if (m_params.insurance.settleBySpecialDisease == u"Y") {
         db::StoredProc p(db, S("SP_SF_TSBZWMLTS"));
         p.set(S("PBRID00"), v.PatientId);
         p.set(S("PTSBZBH"), m_state.CheckupDiseaseCode);
@@ -414,12 +414,12 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
                  {{S("brid"), v.PatientId}, {S("mzid"), v.RegistrationId}});
     const qint64 charges = earlier.first().integer(u"ZJL") - 2 * earlier.first().integer(u"CXJL") + 1;
     lines << S("bcsfcs=") + NormalizeChargeCount(QString::number(charges));
-    if (session::chargeParameters.insurance.sendRegDeptCode == u"Y")
+    if (m_params.insurance.sendRegDeptCode == u"Y")
         lines << S("Yyksbm=") + m_state.Request.deptCode << S("yszjhm=") + m_state.Request.doctorCertNo;
     if (m_state.Request.sendsDeptCode)
         lines << S("Ksbm00=") + GetVisitInsuranceCode(m_form.registrationNo, 0, v.PatientId);
     lines << S("ghksmc=") + m_form.registrationDeptName.trimmed() << S("sfzrzy=") + m_state.ReferralFlag;
-    if (session::gParamSfxmybjk) {
+    if (m_params.insurance.paramSfxmybjk) {
         const VisitKindCodes kinds = LoadVisitKindCodes(m_form.registrationNo, v.PatientId);
         lines << S("mzlb00=") + kinds.kind << S("yszjdj=") + kinds.doctorGrade;
     }
@@ -446,10 +446,10 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
         else
             lines << S("[") + prefix + S("mzsfmx]");
         for (const db::Row& r : detail) {
-            lines << RequestItemValues(db, r, !ownCard() && session::gParamSfhanhtsbzbr == u"Y")
+            lines << RequestItemValues(db, r, !ownCard() && m_params.insurance.paramSfhanhtsbzbr == u"Y")
                   << (m_settings.mzsfyszjhm == u"Y" ? m_state.Request.doctorCertNo : r.str(u"YSXM00"));
             if (m_state.Request.sendsDeptCode) {
-                if (session::gParamSfxmybjk) {
+                if (m_params.insurance.paramSfxmybjk) {
                     lines << (r.str(u"YPPL00").isEmpty() ? S("9999") : r.str(u"YPPL00")) << r.str(u"YPYL00").left(12)
                           << r.str(u"YPTS00");
                 } else {
@@ -462,7 +462,7 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
             }
         }
     }
-    const bool invoiceSection = session::gPrintSettlementMode != u"N" || session::gPrintInsuranceInvoice == u"1"
+    const bool invoiceSection = m_params.operatorPrinting.printSettlementMode != u"N" || m_params.insurance.printInsuranceInvoice == u"1"
                                 || InsuranceClientSkipsInvoice(v.PatientId);
     const bool ruralElsewhere = v.RuralCoopFlag == u"1" && session::gRuralCoopExchangeDir != session::loginIni.insuranceClient.exchangeDir;
     if (invoiceSection && !ruralElsewhere)
@@ -478,14 +478,14 @@ bool InsuredCharge::WriteSettleRequest(qint64 settlementNo)
     const QString folder = ownCard() ? session::loginIni.insuranceClient.exchangeDir : session::gRuralCoopExchangeDir;
     if (!SaveInsuranceRequest(m_ask, lines, folder, pre ? std::nullopt : std::optional<Money>(sentTotal)))
         return false;
-    if (!pre && session::chargeParameters.insurance.sendMarkEnabled == u"Y") {
+    if (!pre && m_params.insurance.sendMarkEnabled == u"Y") {
         QFile copy(QDir(session::loginIni.insuranceClient.exchangeDir).filePath(QString::fromLatin1(SendMarkRequestCopyName)));
         if (copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
             copy.write(EncodeRequestLines(lines));
     }
     m_state.RequestWritten = S("1");
     log(logStep, S("结束"), operation);
-    if (session::gParamYbbrcyjssfbcwj == u"Y")
+    if (m_params.insurance.paramYbbrcyjssfbcwj == u"Y")
         LogInsuranceRequestFile(lines, session::loginIni.insuranceClient.exchangeDir, S("[mzsf]"), v.PatientInsCardNo,
                                 m_form.insuranceCardName);
     return true;
@@ -522,7 +522,7 @@ bool InsuredCharge::registerBeforeCashBill()
     chooseExchangeFolder();
     if (!v.insured() || !blankOrZero(v.InsuranceRegNo) || !m_form.preSettleShown || m_form.notSendToInsurer)
         return true;
-    if (session::gParamYbbnczssfzxjjz
+    if (m_params.insurance.paramYbbnczssfzxjjz
         && m_ask.message(S("确认"), S("现在不能进行医保刷卡结帐,是否转为按自费结帐？"), Icon::Question, Buttons::YesNo,
                          Answer::No)
                == Answer::Yes)
@@ -586,7 +586,7 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
     using namespace interfaces;
     FeeVisit& v = m_entry.visit();
     db::Connection& db = m_entry.db();
-    if (session::gParamYbbnczssfzxjjz
+    if (m_params.insurance.paramYbbnczssfzxjjz
         && m_ask.message(S("确认"), S("现在不能进行医保刷卡结帐,是否转为按自费结帐？"), Icon::Question, Buttons::YesNo,
                          Answer::No)
                == Answer::Yes) {
@@ -604,7 +604,7 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
     SplashTimer timer = SplashTimer::Timer_MZSF;
     if (IsCheckupVisit(m_form))
         timer = SplashTimer::Timer_TJSF;
-    else if (session::gParamSfxmybjk && m_form.overLimit)
+    else if (m_params.insurance.paramSfxmybjk && m_form.overLimit)
         timer = SplashTimer::Timer_MZCXZSF;
     if (wait(timer) != 1) {
         scope.rollback();
@@ -634,7 +634,7 @@ bool InsuredCharge::settle(db::SaveScope& scope, qint64 settlementNo, const Head
     };
     try {
         cashDue = reply.selfPaid + reply.seriousSelfPaid - reply.careFundPaid;
-        if (session::gUseItemDiscounts == u"Y" && session::gParamSfxybfsjmje == u"Y") {
+        if (m_params.feeDesk.useItemDiscounts == u"Y" && m_params.insurance.paramSfxybfsjmje == u"Y") {
             const Money reduction = SettlementReductions(db, settlementNo);
             if (reduction - cashDue > Money::fromUnits(100)) {
                 undo({S("错误"), S("该病人的减免总金额(") + amountText(reduction) + S(")大于医保返回的自付金额(")
@@ -727,7 +727,7 @@ void InsuredCharge::btnYJS000Click()
         const QString found = db.queryValue(sql, params).toString().trimmed();
         v.InsuranceRegNo = found.isEmpty() ? S("0") : found;
     }
-    if (session::gParamFydjtsbzzd == u"M") {
+    if (m_params.feeDesk.paramFydjtsbzzd == u"M") {
         m_state.ChosenSpecialDisease =
             m_desk.inputSpecialDisease(m_form.registrationNo.trimmed(), v.current.centreClass, m_state.SpecialDisease.pending);
         m_state.SpecialDisease.code = m_state.ChosenSpecialDisease;
@@ -785,7 +785,7 @@ void InsuredCharge::btnYJS000Click()
     scope.rollback();
 
     const Totals& totals = m_entry.bill().totals();
-    m_state.PublicPartAmount = session::gParamSfxybfsjmje == u"N" ? totals.other : Money();
+    m_state.PublicPartAmount = m_params.insurance.paramSfxybfsjmje == u"N" ? totals.other : Money();
     m_state.ArrearsAllowance = m_settings.bjjesfbkkqfje == u"Y" ? Money() : m_form.arrearsAllowed;
     {
         m_state.RefundableDeposit = Money();
@@ -802,7 +802,7 @@ void InsuredCharge::btnYJS000Click()
     const Money eps = Money::fromUnits(1);
     Money W;
     QString walletText;
-    if (session::gUseEWallet == u"1" && m_form.walletCardFlag == u"1" && m_form.walletBalance > Money()) {
+    if (m_params.payments.useEWallet == u"1" && m_form.walletCardFlag == u"1" && m_form.walletBalance > Money()) {
         W = m_form.walletBalance;
         Money pays = (T + W + P + A - H - D - R + eps >= Money()) ? H + D + R - T - P - A : W;
         if (pays < Money())
@@ -813,7 +813,7 @@ void InsuredCharge::btnYJS000Click()
     log(S("[mzsfyjs]reply院内数据处理"), S("结束"), op);
     const QString E = amountText(T + B + P - H - D);
     QString result;
-    if (session::gParamGrzfsfbhsb == u"Y")
+    if (m_params.insurance.paramGrzfsfbhsb == u"Y")
         result = S("医保预结算结果:本次结算总费用：") + amountText(T) + S(" 元,其中个人现金支付：") + amountText(D)
                  + S(" 元,统筹基金支付：") + amountText(pre.fundPaid + pre.seriousFundPaid) + S(" 元,个人帐户支付：")
                  + amountText(pre.accountPaid + pre.seriousAccountPaid) + S(" 元,保健基金支付: ") + amountText(pre.careFundPaid)
@@ -873,7 +873,7 @@ bool InsuredCharge::WriteItemQueryRequest()
             w.price = numberText(l.amount), w.quantity = S("1"), w.amount = l.amount;
         } else {
             w.price = numberText(l.price), w.quantity = l.quantity.text(), w.amount = l.amount;
-            if (session::gParamSfxybfsjmje == u"N" && l.otherAmount != Money())
+            if (m_params.insurance.paramSfxybfsjmje == u"N" && l.otherAmount != Money())
                 w.amount = w.amount - l.other;
         }
         insertWorkRow(db, id, l, w, m_settings.zyYbfpbh == u"Y");
@@ -918,7 +918,7 @@ void InsuredCharge::sendDiagnoses()
     const FeeVisit& v = m_entry.visit();
     const QString today = m_entry.db().serverNow().toString(S("yyyyMMdd"));
     const VisitDiagnoses diagnoses = LoadVisitDiagnoses(m_form.registrationNo.trimmed(), today, today, v.PatientId);
-    if (!session::gParamSfxmybjk)
+    if (!m_params.insurance.paramSfxmybjk)
         WriteDiagnosisRequest(m_ask, diagnoses, v.InsuranceRegNo, v.PatientInsCardNo, ownCard());
 }
 

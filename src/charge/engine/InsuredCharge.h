@@ -5,7 +5,7 @@
 #include "interfaces/engine/InsuranceRules.h"
 #include "interfaces/engine/InsuranceWait.h"
 #include "platform/core/Money.h"
-#include "session/ChargeSettings.h"
+#include "session/ChargeParameters.h"
 
 #include <QString>
 #include <QStringList>
@@ -65,7 +65,7 @@ bool IsCheckupVisit(const ChargeForm& form);
 class InsuredCharge {
 public:
     InsuredCharge(FeeEntry& entry, ChargeForm& form, InsuredState& state, Ask& ask, ChargeDesk& desk,
-                  const session::ChargeSettings& settings);
+                  const session::ChargeParameters& params);
 
     // The visit's referral flag, the department and doctor codes and the interface kind the
     // requests send (the confirm's and the pre-settlement's first steps).
@@ -153,6 +153,7 @@ private:
     InsuredState& m_state;
     Ask& m_ask;
     ChargeDesk& m_desk;
+    const session::ChargeParameters& m_params;
     const session::ChargeSettings& m_settings;
     bool m_settled = false; // settle() stored the insurer's settlement in the open save
 };

@@ -40,7 +40,7 @@ RxDeskPolicy RxDeskPolicy::fromParameters(bool loose, const QString& hospitalId,
     p.surchargeDrug = charge.yfZyfjfYpnm00.trimmed().isEmpty() ? QStringLiteral("0") : charge.yfZyfjfYpnm00.trimmed();
     p.westernTakesAll = charge.xtXycytcf.trimmed() == u"Y";
     p.freeRegistration = charge.mzlscfsfcsmfh.trimmed() == u"Y";
-    p.autoReceiptNo = session::gAutoReceiptNo == u"1";
+    p.autoReceiptNo = session::chargeParameters.numberBooks.autoReceiptNo == u"1";
     p.hospitalId = hospitalId;
     p.operatorId = session::gOperatorId;
     p.operatorName = session::gOperatorName;

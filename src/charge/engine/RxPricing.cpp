@@ -22,8 +22,8 @@ std::optional<Fixed4> rxNumber(const QString& text) { return Fixed4::parse(text.
 RxRounding RxRounding::fromParameters(const session::ChargeSettings& charge)
 {
     RxRounding r;
-    r.rowMode = session::gRxAmountRounding;
-    r.rowDigits = session::gRxAmountDigits;
+    r.rowMode = session::chargeParameters.rounding.rxAmountRounding;
+    r.rowDigits = session::chargeParameters.rounding.rxAmountDigits;
     r.totalMode = charge.yfCfzjeCzfs;
     r.totalDigits = charge.yfCfzjeSrws;
     r.insTotalMode = charge.yfCfzjeCzfsYb;

@@ -166,7 +166,7 @@ void TfrmMZSF_ZHXMMCInput::LoadGroups(const QString& centreClass)
 {
     const QString c = centreClass.trimmed();
     CentreClass = c.isEmpty() ? QStringLiteral("0") : c;
-    const QString method = session::gLookupMethodName.trimmed();
+    const QString method = session::chargeParameters.operatorLookup.lookupMethodName.trimmed();
     if (method == QStringLiteral("编码"))
         CKBM->setChecked(true);
     else if (method == QStringLiteral("拼音码"))
@@ -183,7 +183,7 @@ void TfrmMZSF_ZHXMMCInput::RefreshGroups()
         CentreClass = QStringLiteral("0");
     const PackageSearch by = CKBM->isChecked() ? PackageSearch::Code : CKWBM->isChecked() ? PackageSearch::Wubi : PackageSearch::Pinyin;
     m_packages = ChargeCatalog(hisDb()).packages(by, edSRM->text().trimmed(),
-                                                 session::gLookupMatchMode.trimmed() == QLatin1String("Y"),
+                                                 session::chargeParameters.operatorLookup.lookupMatchMode.trimmed() == QLatin1String("Y"),
                                                  session::gDeptHospitalId);
     const QSignalBlocker block(DBGrid1);
     DBGrid1->setRowCount(int(m_packages.size()));

@@ -202,7 +202,7 @@ QString PickerBase::searchCondition(const QString& column, db::Params& params) c
     const QString text = edSRM->text();
     if (text.trimmed().isEmpty())
         return {};
-    if (session::gLookupMatchMode == u"Y")
+    if (session::chargeParameters.operatorLookup.lookupMatchMode == u"Y")
         return QStringLiteral(" AND ") + widgets::UpperPrefixMatch(column, text, QStringLiteral("srm"), params);
     params.emplace_back(QStringLiteral("srm"), u'%' + widgets::EscapeLike(text) + u'%');
     return QStringLiteral(" AND UPPER(%1) LIKE UPPER(:srm) ESCAPE '\\'").arg(column);
@@ -284,7 +284,7 @@ void TfrmMZSF_ShowAllSFXMMC::SetSearchText(const QString& text)
 void TfrmMZSF_ShowAllSFXMMC::LoadItems(const QString& centreClass)
 {
     // An operator without a look-up method keeps the design-time pinyin search.
-    const QString m = session::gLookupMethodName.trimmed();
+    const QString m = session::chargeParameters.operatorLookup.lookupMethodName.trimmed();
     (m.isEmpty() || m == u"拼音码" ? CKPYM : m == u"编码" ? CKBM : m == u"五笔码" ? CKWBM : CKXH)->setChecked(true);
     CentreClass = centreClass.trimmed().isEmpty() || centreClass.trimmed() == u"0" ? QStringLiteral("0") : centreClass;
     db::Params p;
@@ -468,7 +468,7 @@ TfrmMZSF_ShowBMMC::TfrmMZSF_ShowBMMC(QWidget* parent)
 
 void TfrmMZSF_ShowBMMC::LoadDepartments(const QString& kind)
 {
-    const QString& m = session::gLookupMethodName;
+    const QString& m = session::chargeParameters.operatorLookup.lookupMethodName;
     if (m == u"编码") CKBM->setChecked(true);
     else if (m == u"拼音码") CKPYM->setChecked(true);
     else if (m == u"五笔码") CKWBM->setChecked(true);
@@ -526,7 +526,7 @@ TfrmMZSF_ShowInput::TfrmMZSF_ShowInput(QWidget* parent)
                 {QStringLiteral("WBSM00"), QStringLiteral("五笔码")}, {QStringLiteral("ZWXM00"), QStringLiteral("中文姓名")},
                 {QStringLiteral("YWXM00"), QStringLiteral("英文姓名")}, {QStringLiteral("XB0000"), QStringLiteral("性别")},
                 {QStringLiteral("BMMC00"), QStringLiteral("部门名称")}});
-    const QString m = session::gLookupMethodName.trimmed();
+    const QString m = session::chargeParameters.operatorLookup.lookupMethodName.trimmed();
     (m == u"编码" ? CKBM : m == u"五笔码" ? CKWBM : CKPYM)->setChecked(true);
     connect(edSRM, &QLineEdit::textChanged, this, [this] { RefreshDoctors(); });
     for (QRadioButton* b : {CKBM, CKPYM, CKWBM})

@@ -208,7 +208,7 @@ TfrmMZSF_FYXX00_REG000::TfrmMZSF_FYXX00_REG000(QWidget* parent)
         m_pickers.doctor = installed.doctor;
     if (installed.package)
         m_pickers.package = installed.package;
-    m_bill.context.roundingMode = session::gRxAmountRounding;
+    m_bill.context.roundingMode = session::chargeParameters.rounding.rxAmountRounding;
     m_bill.context.letteredSite = SiteIsLettered(session::gSiteHospitalId.trimmed());
     FormCreate();
     buildControls();
@@ -567,7 +567,7 @@ ChargeOutcome TfrmMZSF_FYXX00_REG000::runChargeSave(const std::function<void(Cha
     ProgramInputAsk ask(this);
     FeeWindowDesk desk(*this);
     desk.announcedPatient = edBRXM00->text().trimmed() + u' ' + edXB0000->currentText().trimmed();
-    ChargeSave save(m_entry, form, ask, desk, session::chargeParameters.charge);
+    ChargeSave save(m_entry, form, ask, desk, session::chargeParameters);
     save.setInsuredState(m_insured);
     if (prepare)
         prepare(save);
@@ -582,7 +582,7 @@ void TfrmMZSF_FYXX00_REG000::btnYJS000Click()
     ChargeForm form = chargeForm();
     ProgramInputAsk ask(this);
     FeeWindowDesk desk(*this);
-    InsuredCharge(m_entry, form, m_insured, ask, desk, session::chargeParameters.charge).btnYJS000Click();
+    InsuredCharge(m_entry, form, m_insured, ask, desk, session::chargeParameters).btnYJS000Click();
 }
 
 void TfrmMZSF_FYXX00_REG000::BtLXJKCXClick()
@@ -591,7 +591,7 @@ void TfrmMZSF_FYXX00_REG000::BtLXJKCXClick()
     ChargeForm form = chargeForm();
     ProgramInputAsk ask(this);
     FeeWindowDesk desk(*this);
-    if (!InsuredCharge(m_entry, form, m_insured, ask, desk, session::chargeParameters.charge).itemQuery())
+    if (!InsuredCharge(m_entry, form, m_insured, ask, desk, session::chargeParameters).itemQuery())
         return;
     settle::TFrmMZSF_LXYPCX result(this);
     result.ShowResult(m_visit.PatientId, m_insured.LastReply.chargeStatId);
@@ -666,7 +666,7 @@ bool TfrmMZSF_FYXX00_REG000::applySetup(const widgets::SetupCall& call)
         edMZH000->setReadOnly(true);
         BitBtn1->setVisible(true);
         Label7->setText(QStringLiteral("就诊卡"));
-        if (session::gUseIcCard == QLatin1String("N")) {
+        if (session::chargeParameters.patients.useIcCard == QLatin1String("N")) {
             BitBtn1->setVisible(false);
             edMZH000->setFixedWidth(57 + 52);
             edMZH000->setReadOnly(false);
@@ -740,7 +740,7 @@ void TfrmMZSF_FYXX00_REG000::InitChargeMode(const QString& mode)
 {
     m_state.ChargeMode = mode;
     const ChargeModeSetup setup = m_entry.initChargeMode(mode, !edBRICKH->text().trimmed().isEmpty(), edFBBH00->text(),
-                                                         session::gParamXtBrbykfb, session::gRegSlipType);
+                                                         session::chargeParameters.patients.paramXtBrbykfb, session::chargeParameters.regSlip.regSlipType);
     if (!setup.known)
         return;
     if (setup.agency) {
@@ -1016,7 +1016,7 @@ void TfrmMZSF_FYXX00_REG000::showInsClass()
 
 void TfrmMZSF_FYXX00_REG000::fillEntryOptions()
 {
-    LoadFeeEntryOptions(m_entry.options, visitSequenceOn(), session::chargeParameters.charge);
+    LoadFeeEntryOptions(m_entry.options, visitSequenceOn(), session::chargeParameters);
 }
 
 bool TfrmMZSF_FYXX00_REG000::ChooseReason(const QString& prompt, const QStringList& reasons, QString& reason)
@@ -1152,7 +1152,7 @@ bool TfrmMZSF_FYXX00_REG000::showImportResult(const ImportResult& r)
 
 void TfrmMZSF_FYXX00_REG000::FormShow()
 {
-    if (session::gUseEWallet.trimmed() == QLatin1String("1")) {
+    if (session::chargeParameters.payments.useEWallet.trimmed() == QLatin1String("1")) {
         LbJZSX->setText(QStringLiteral("电子钱包"));
         edDZQB->show();
     }
@@ -1165,7 +1165,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
     }
     if (session::chargeParameters.charge.publicCashChooseRatio == QLatin1String("Y"))
         btnXGGYZFBL->show();
-    if (session::gAutoReceiptNo.trimmed() != QLatin1String("1")) {
+    if (session::chargeParameters.numberBooks.autoReceiptNo.trimmed() != QLatin1String("1")) {
         edFPXH00->setText(QStringLiteral("0"));
         edFPXH00->setReadOnly(false);
     } else {
@@ -1187,7 +1187,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
         for (int i = 0; i < m_bill.lineCount(); ++i)
             m_bill.line(i).nationalCodes.fill(QStringLiteral("-1"));
     cxzbox1->setChecked(false);
-    cxzbox1->setEnabled(session::gParamSfxmybjk);
+    cxzbox1->setEnabled(session::chargeParameters.insurance.paramSfxmybjk);
     const QString help = QStringLiteral("(Ins键定位网格、Del键删除、空格键项目输入、Ctrl键组合输入):");
     if (session::chargeParameters.charge.sfyxsfcdlyjxm != QLatin1String("Y")) {
         Label1->setText(help);

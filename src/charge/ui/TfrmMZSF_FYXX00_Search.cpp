@@ -198,14 +198,14 @@ void TfrmMZSF_FYXX00_Search::FormShow()
     cards::SetupCardNoEdit(BitBtn1, edICKH00);
     ui::DialogAsk led(this);
     interfaces::ShowLedDisplayIfUsed(led, QStringLiteral("0.00"));
-    PageControl->setCurrentWidget(session::gUseVisitCard == QLatin1String("Y") ? TabSheetICKH : TabSheet2);
+    PageControl->setCurrentWidget(session::chargeParameters.patients.useVisitCard == QLatin1String("Y") ? TabSheetICKH : TabSheet2);
     SearchCardNo.clear();
     const QDate today = his::clock().now().date();
     const int backDays = common::SafeStrToInt(param(QStringLiteral("SF_FYDJMRCXGHTS"), QStringLiteral("0")));
     {
         const QSignalBlocker a(edFromDate), b(edToDate);
         // A registration is valid on its own day at least, so the default range always holds today.
-        const int validDays = std::max(1, session::gRegistrationValidDays);
+        const int validDays = std::max(1, session::chargeParameters.patients.registrationValidDays);
         edFromDate->setDate(today.addDays(-validDays + 1 - backDays));
         edToDate->setDate(today);
     }
@@ -335,7 +335,7 @@ void TfrmMZSF_FYXX00_Search::SearchRegistrations()
     };
     // The check-up registration class, bound once per block that names it.
     const auto T = [&](int n) {
-        params.emplace_back(QStringLiteral("tjlb%1").arg(n), qint64(common::SafeStrToInt(session::gCheckupRegType)));
+        params.emplace_back(QStringLiteral("tjlb%1").arg(n), qint64(common::SafeStrToInt(session::chargeParameters.patients.checkupRegType)));
         return QStringLiteral(":tjlb%1").arg(n);
     };
     const auto usesExpiry = [&] {

@@ -376,7 +376,7 @@ void TfrmYF_MZCFGJ::FormShow()
     }
     for (widgets::TInputEditBDE* e : {IEdtYS, IEdtKS, IEdtYPMC}) {
         e->InputFieldIndex = orderwin::lookupColumn(common::gLookupFieldIndex);
-        e->QueryOption.RecordNumber = session::gLookupRecordCount;
+        e->QueryOption.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount;
     }
     SetEditMode(0);
     ApplyKind(m_loose ? QStringLiteral("0") : rxKindForPharmacy(m_desk.PharmacyName));
@@ -490,7 +490,7 @@ void TfrmYF_MZCFGJ::loadVisitBy(bool byPatient, const QString& key)
         if (auto* s = qobject_cast<TfrmMZSF_FYXX00_Search*>(search)) {
             s->SetMode(QStringLiteral("收费登记"));
             showChargeWindow(s);
-            if (session::gUseVisitCard == u"Y")
+            if (session::chargeParameters.patients.useVisitCard == u"Y")
                 s->BitBtn1Click();
         } else if (search) {
             showChargeWindow(search);
@@ -547,7 +547,7 @@ void TfrmYF_MZCFGJ::BitBtn1Click()
         return;
     // An insured card holder's insurance card is swiped first and its balance stays in the caption.
     // The card's own patient decides, not the one loaded before.
-    if (!session::gParamSfybzhye) {
+    if (!session::chargeParameters.insurance.paramSfybzhye) {
         if (const std::optional<RxInsuranceCard> ins = m_desk.insuranceCardOf(*id)) {
             widgets::ShellAsk ask;
             const interfaces::InsuranceReply reply =
@@ -947,7 +947,7 @@ void TfrmYF_MZCFGJ::setDrugLookupScope()
     IEdtYPMC->QueryOption.TableName = rxLookupView(s, m_loose);
     IEdtYPMC->QueryOption.FilterStr = rxLookupFilter(s, m_loose);
     IEdtYPMC->InputFieldIndex = orderwin::lookupColumn(common::gLookupFieldIndex);
-    IEdtYPMC->QueryOption.RecordNumber = session::gLookupRecordCount;
+    IEdtYPMC->QueryOption.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount;
 }
 
 void TfrmYF_MZCFGJ::openDrugLookup(const QString& typed)

@@ -24,7 +24,7 @@ void printDeptItems(reports::ReportWindow& w, bool reduced, const std::function<
 {
     const QDate today = hisDb().serverNow().date();
     const int shown = int(w.splitSource().titles.size());
-    if (session::gSubReportSplit.trimmed() != u"N" && shown >= session::gSubReportSplitColumns) {
+    if (session::chargeParameters.lists.subReportSplit.trimmed() != u"N" && shown >= session::chargeParameters.lists.subReportSplitColumns) {
         printing::GridSheet sheet;
         if (!layOut(sheet)) {
             ui::message(&w, S("提示"), S("拆分打印失败!"), ui::Icon::Question);
@@ -86,14 +86,14 @@ void TFrmZYSF_KSHSXMSR::afterStatistic()
 
 bool TFrmZYSF_KSHSXMSR::splits() const
 {
-    return session::gSubReportSplit.trimmed() != u"N" && int(splitSource().titles.size()) >= session::gSubReportSplitColumns;
+    return session::chargeParameters.lists.subReportSplit.trimmed() != u"N" && int(splitSource().titles.size()) >= session::chargeParameters.lists.subReportSplitColumns;
 }
 
 bool TFrmZYSF_KSHSXMSR::layOutDeptSplit(printing::GridSheet& sheet) const
 {
     const reports::SplitSource source = splitSource();
-    return reports::SplitPrintSheet(sheet, source, splitTexts(*this, false), session::gSubReportSplitRows, session::gSubReportSplitColumns,
-                                    deptSplitColumnGroups(int(source.titles.size()), session::gSubReportSplitColumns, false));
+    return reports::SplitPrintSheet(sheet, source, splitTexts(*this, false), session::chargeParameters.lists.subReportSplitRows, session::chargeParameters.lists.subReportSplitColumns,
+                                    deptSplitColumnGroups(int(source.titles.size()), session::chargeParameters.lists.subReportSplitColumns, false));
 }
 
 void TFrmZYSF_KSHSXMSR::BtnPrintClick()
@@ -152,8 +152,8 @@ void TFrmMZSF_KSHSXMSR_TD::afterStatistic()
 bool TFrmMZSF_KSHSXMSR_TD::layOutDeptSplit(printing::GridSheet& sheet) const
 {
     const reports::SplitSource source = splitSource();
-    return reports::SplitPrintSheet(sheet, source, splitTexts(*this, true), session::gSubReportSplitRows, session::gSubReportSplitColumns,
-                                    deptSplitColumnGroups(int(source.titles.size()), session::gSubReportSplitColumns, true));
+    return reports::SplitPrintSheet(sheet, source, splitTexts(*this, true), session::chargeParameters.lists.subReportSplitRows, session::chargeParameters.lists.subReportSplitColumns,
+                                    deptSplitColumnGroups(int(source.titles.size()), session::chargeParameters.lists.subReportSplitColumns, true));
 }
 
 void TFrmMZSF_KSHSXMSR_TD::BtnPrintClick()

@@ -96,7 +96,7 @@ void TFrmMZSF_MZRSRBB::afterShow()
     if (EX_YBLB->count() == 0)
         EX_YBLB->addItem(S("全部"), S("全部"));
     EX_YBLB->setCurrentIndex(0);
-    (session::gUserPageOrientation.trimmed() != u"0" ? rbHX : rbZX)->setChecked(true);
+    (session::chargeParameters.operatorPrinting.userPageOrientation.trimmed() != u"0" ? rbHX : rbZX)->setChecked(true);
     lbtile00->clear();
     lbtile01->clear();
 }

@@ -134,11 +134,11 @@ void TfrmZYSF_XJSRRBB_KJPZ00::setDefaults()
         const QDate today = hisDb().serverNow().date();
         edFromDate->setDate(today);
         edToDate->setDate(today);
-        edFromTime->setTime(QTime::fromString(session::gStatStartTime.trimmed(), S("HH:mm:ss")));
-        edToTime->setTime(QTime::fromString(session::gStatEndTime.trimmed(), S("HH:mm:ss")));
+        edFromTime->setTime(QTime::fromString(session::chargeParameters.lists.statStartTime.trimmed(), S("HH:mm:ss")));
+        edToTime->setTime(QTime::fromString(session::chargeParameters.lists.statEndTime.trimmed(), S("HH:mm:ss")));
         edCZY000->setEditText(session::gOperatorName.trimmed() + u'_' + session::gOperatorBadgeNo.trimmed());
         edYYJC00->setCurrentIndex(0);
-        const bool formula = session::gParamSfyxjshbgs.trimmed() == u"Y";
+        const bool formula = session::chargeParameters.lists.paramSfyxjshbgs.trimmed() == u"Y";
         CB_TJXGS->setVisible(formula);
         CB_TJXGS->setChecked(formula);
     });

@@ -162,7 +162,7 @@ RegistrationQueue GetRegistrationQueue(db::Connection& db, const QString& regist
     if (!slot.isEmpty())
         return {result, u'(' + GetTimePeriodName(start) + mark + queue + u')'};
     const QString regClass = r.str(u"GHLB00").trimmed();
-    if (session::gRegSlipType == QLatin1String("9") && (regClass == QLatin1String("11") || regClass == QLatin1String("60008"))) {
+    if (session::chargeParameters.regSlip.regSlipType == QLatin1String("9") && (regClass == QLatin1String("11") || regClass == QLatin1String("60008"))) {
         return {result == QStringLiteral("至") ? QString() : result,
                 u'(' + GetTimePeriodName(r.str(u"GHSJ00").trimmed().left(5)) + mark + queue + u')'};
     }

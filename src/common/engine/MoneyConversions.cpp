@@ -42,12 +42,12 @@ his::Money RoundMoneyToUnit(his::Money amount, const QString& unitFormat, bool h
 
 his::Money RoundChargeMoney(his::Money amount)
 {
-    return RoundMoneyToUnit(amount, session::gMoneyRoundFormat, session::gUseRoundHalfUp == QLatin1String("Y"));
+    return RoundMoneyToUnit(amount, session::chargeParameters.rounding.moneyRoundFormat, session::chargeParameters.rounding.useRoundHalfUp == QLatin1String("Y"));
 }
 
 his::Money RoundInsuranceMoney(his::Money amount)
 {
-    return RoundMoneyToUnit(amount, session::chargeParameters.insurance.moneyRoundFormat, session::gUseRoundHalfUp == QLatin1String("Y"));
+    return RoundMoneyToUnit(amount, session::chargeParameters.insurance.moneyRoundFormat, session::chargeParameters.rounding.useRoundHalfUp == QLatin1String("Y"));
 }
 
 QString FormatMoneyText(his::Money amount)
@@ -57,7 +57,7 @@ QString FormatMoneyText(his::Money amount)
 
 his::Money RoundMoneyIfSet(his::Money amount)
 {
-    return session::gParamSswutscl == QLatin1String("Y") ? amount.rounded(2) : amount;
+    return session::chargeParameters.rounding.paramSswutscl == QLatin1String("Y") ? amount.rounded(2) : amount;
 }
 
 his::Money RoundByMode(int mode, int places, his::Money value)

@@ -12,13 +12,13 @@ namespace his::common {
 // when halfUp, otherwise raised to the next unit (towards plus infinity) whenever the amount
 // exceeds a whole unit by more than a thousandth of the unit.
 his::Money RoundMoneyToUnit(his::Money amount, const QString& unitFormat, bool halfUp);
-// The charging amounts' rule: unit gMoneyRoundFormat, half up when gUseRoundHalfUp is "Y".
+// The charging amounts' rule: unit chargeParameters.rounding.moneyRoundFormat, half up when chargeParameters.rounding.useRoundHalfUp is "Y".
 his::Money RoundChargeMoney(his::Money amount);
 // Insurance amounts: unit chargeParameters.insurance.moneyRoundFormat, the same choice of rule.
 his::Money RoundInsuranceMoney(his::Money amount);
 // RoundChargeMoney printed with two decimals ("12.30" in jiao).
 QString FormatMoneyText(his::Money amount);
-// To the fen (half away from zero) when gParamSswutscl is "Y", otherwise unchanged.
+// To the fen (half away from zero) when chargeParameters.rounding.paramSswutscl is "Y", otherwise unchanged.
 his::Money RoundMoneyIfSet(his::Money amount);
 // Mode 0 half up (exact halves upwards), mode 1 up to the next step, at 0..4 decimal places
 // (more places leave the amount as it is). Throws std::invalid_argument for any other mode.

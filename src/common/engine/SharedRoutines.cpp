@@ -56,7 +56,7 @@ QString GetPatientCertNo(const QString& text)
 QString ValidatePatientIdentity(const QString& certNo, const QString& birthYmd, const QString& sex)
 {
     static const QStringList checking{QStringLiteral("R"), QStringLiteral("W"), QStringLiteral("E"), QStringLiteral("Q")};
-    if (!checking.contains(session::gPhoneNumberCheck))
+    if (!checking.contains(session::chargeParameters.patients.phoneNumberCheck))
         return {};
     return callFunction(QStringLiteral("SF_SF_BRSFZJY"),
                         {{QStringLiteral("AS_BRZJBH"), certNo},

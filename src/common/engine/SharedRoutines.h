@@ -22,7 +22,7 @@ QDateTime GetInsuranceBirthDate(const QString& personId, const QString& age);
 // The certificate number the database keeps for the text (SF_SF_BRZJBH), given it trimmed.
 QString GetPatientCertNo(const QString& text);
 // The database's identity check (SF_SF_BRSFZJY) of a certificate number against the birth date
-// ("YYYYMMDD") and sex; empty when it passes, and always empty unless gPhoneNumberCheck is
+// ("YYYYMMDD") and sex; empty when it passes, and always empty unless chargeParameters.patients.phoneNumberCheck is
 // "R", "W", "E" or "Q".
 QString ValidatePatientIdentity(const QString& certNo, const QString& birthYmd, const QString& sex);
 // The operator's current serial of the receipt type (SF_ZY_GETPJXH).

@@ -418,7 +418,7 @@ InsuranceReply RequestRegistrationCardSwipe(Ask& ask, const QString& ruralCoopMa
                                             const QString& cardNo, const QString& personId)
 {
     InsuranceReply reply;
-    if (session::gParamSfybzhye)
+    if (session::chargeParameters.insurance.paramSfybzhye)
         return reply;
     try {
         InsuranceRequest request;
@@ -488,7 +488,7 @@ bool ReplaceInsuranceCard(Ask& ask, qint64 patientId)
                           {{QStringLiteral("mc"), reply.centreName.trimmed()}})
                 .toString()
                 .trimmed();
-        const QString male = cardNo != personId && ruralFlag != u"1" ? session::gParamYbbrxb
+        const QString male = cardNo != personId && ruralFlag != u"1" ? session::chargeParameters.insurance.paramYbbrxb
                                                                       : trimmedSetting("ZY_NBBRXB", "0");
         sex = sexCode == male ? QStringLiteral("男") : QStringLiteral("女");
     }
@@ -520,7 +520,7 @@ bool ReplaceInsuranceCard(Ask& ask, qint64 patientId)
         return false;
     }
 
-    if (session::gParamSfsyygkj)
+    if (session::chargeParameters.insurance.paramSfsyygkj)
         ask.tell(QStringLiteral("提示"), QStringLiteral("请将医保卡放入院内读卡器中！"));
     QString kind = session::loginIni.insuranceClient.cardType;
     if (!ReadIcCard(QStringLiteral("2"), kind)) {

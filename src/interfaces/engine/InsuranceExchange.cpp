@@ -635,7 +635,7 @@ bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, InsuranceRequ
 
     QString folder;
     if (operation.contains(u"刷卡") && !operation.contains(u"体检") && !session::gRuralCoopExchangeDir.isEmpty() &&
-        !session::gParamSfxmybjk && ruralCoopMark != u"-1" &&
+        !session::chargeParameters.insurance.paramSfxmybjk && ruralCoopMark != u"-1" &&
         ask.message(QStringLiteral("询问"), QStringLiteral("是农村合作医疗病人吗？"), Icon::Question, Buttons::YesNo,
                     Answer::No) == Answer::Yes) {
         if (patientId != 0) {
@@ -667,7 +667,7 @@ bool WriteInsuranceRequestFile(Ask& ask, const QString& operation, InsuranceRequ
     }
 
     const QStringList written = writeMarked(lines, folder);
-    if (session::gParamYbbrcyjssfbcwj == u"Y")
+    if (session::chargeParameters.insurance.paramYbbrcyjssfbcwj == u"Y")
         LogInsuranceRequestFile(written, folder, logName, request.cardNo, request.name);
     g_maternityFlag = request.maternityDiseaseFlag;
     return true;
@@ -767,10 +767,10 @@ InsuranceReply ReadInsuranceReplyFile(const QString& operation)
         reply.cardNo = reply.personId;
     if (accepted == u"[xmsfcx]")
         insertItemQueryRows(reply, lines);
-    if (session::gParamYbbrcyjssfbcwj == u"Y")
+    if (session::chargeParameters.insurance.paramYbbrcyjssfbcwj == u"Y")
         LogInsuranceReplyFile(at->folder, accepted, reply.cardNo, reply.name);
 
-    if (session::gUseVisitCard != u"N" && isCardOperation(operation) && reply.success == u"TRUE" &&
+    if (session::chargeParameters.patients.useVisitCard != u"N" && isCardOperation(operation) && reply.success == u"TRUE" &&
         reply.error.trimmed().isEmpty())
         UpkeepInsuranceCardBlacklist(reply);
     return reply;

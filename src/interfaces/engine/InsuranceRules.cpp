@@ -168,7 +168,7 @@ bool UsesSingleDiseaseKeys(qint64 patientId)
 
 bool InsuranceClientSkipsInvoice(qint64 patientId)
 {
-    const QString mode = session::gPrintInsuranceInvoice;
+    const QString mode = session::chargeParameters.insurance.printInsuranceInvoice;
     if (mode == u"1")
         return true;
     if (mode == u"2") {
@@ -263,7 +263,7 @@ int CountBillSpecialDiseases(const QString& outpatientNo, const QString& fromDat
 
 bool SpecialDiseasesOff()
 {
-    return session::chargeParameters.insurance.settleBySpecialDisease != u"Y" || session::gRegSlipType == u"9";
+    return session::chargeParameters.insurance.settleBySpecialDisease != u"Y" || session::chargeParameters.regSlip.regSlipType == u"9";
 }
 
 PendingDiseaseFilter VisitDiseaseFilter(const QString& registrationNo, qint64 patientId)

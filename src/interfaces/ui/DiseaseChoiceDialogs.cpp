@@ -141,7 +141,7 @@ void TfrmMZSF_FYJS00_tsbz::LoadDiseaseList(const QString& insuranceClass, const 
 {
     const QString centre = centreClassOf(m_db, insuranceClass, false);
     const QString wanted = code.trimmed();
-    const QString group = session::gParamMztsbzgxbm;
+    const QString group = session::chargeParameters.feeDesk.paramMztsbzgxbm;
     std::vector<Disease> diseases = centreDiseases(m_db, centre);
     // With a code and the grouping on, the code's group is offered, or the code alone.
     if (!wanted.isEmpty() && group != u"0") {
@@ -195,7 +195,7 @@ void TfrmMZSF_FYJS00_tsbz::srcSearchGHXX00DataChange()
 {
     const bool hasRows = DBGrid1->rowCount() > 0;
     btnSelect->setEnabled(hasRows);
-    if (hasRows && session::gParamMztsbzgxbm != u"0")
+    if (hasRows && session::chargeParameters.feeDesk.paramMztsbzgxbm != u"0")
         LoadDiseaseList(m_insuranceClass, currentPendingCode());
 }
 
@@ -285,7 +285,7 @@ void TfrmMZSF_InputBox::SetRegistration(const QString& registrationNo)
 QString TfrmMZSF_InputBox::GetDiseaseScope(const QString& patientIdText, const QString& registrationIdText)
 {
     m_scopeCodes.clear();
-    const QString group = session::gParamMztsbzgxbm;
+    const QString group = session::chargeParameters.feeDesk.paramMztsbzgxbm;
     if (group == u"0")
         return QStringLiteral("-1");
     PendingDiseaseFilter filter;
@@ -358,7 +358,7 @@ void TfrmMZSF_InputBox::LoadDiseases(const QString& insuranceClass)
     pending = pending.trimmed();
 
     const QString centre = centreClassOf(m_db, insuranceClass, true);
-    const QString group = session::gParamMztsbzgxbm;
+    const QString group = session::chargeParameters.feeDesk.paramMztsbzgxbm;
     std::vector<Disease> diseases = centreDiseases(m_db, centre);
     if (m_scope == u"1")
         std::erase_if(diseases, [&](const Disease& d) { return !inCodeList(group, d.code); });

@@ -43,7 +43,7 @@ QString askDisease(const PendingDiseaseFilter& f, const QString& insuranceClass,
     box.SetFromDate(f.fromDate);
     box.SetToDate(f.toDate);
     box.SetPatientId(f.patientId);
-    box.ToggleOnClick = session::gParamFydjtsbzzd == u"Y";
+    box.ToggleOnClick = session::chargeParameters.feeDesk.paramFydjtsbzzd == u"Y";
     box.LoadDiseases(insuranceClass);
     return ui::runModal(box) == QDialog::Accepted ? box.chosenCode() : QString();
 }
@@ -61,7 +61,7 @@ SpecialDiseaseChoice ChooseVisitSpecialDisease(const QString& registrationNo, co
     SpecialDiseaseChoice c;
     c.pending = pending.empty() ? QString() : pending.first().str(u"BH0000").trimmed();
     c.code = c.pending;
-    if (session::gParamFydjtsbzzd != u"M")
+    if (session::chargeParameters.feeDesk.paramFydjtsbzzd != u"M")
         c.code = askDisease(f, insuranceClass, c.pending, true);
     c.chosen = pending.size() == 1;
     if (!c.chosen)

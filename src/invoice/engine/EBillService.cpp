@@ -158,7 +158,7 @@ bool EBillService::libraryPresent()
 
 int EBillService::GetBillServiceMode()
 {
-    const QString mode = session::gUseNewBillInterface;
+    const QString mode = session::chargeParameters.numberBooks.useNewBillInterface;
     if (mode != u"Y" && mode != u"M")
         return -1;
     int r = -1;

@@ -93,7 +93,7 @@ void SetReprintedSerialSource(ReprintedSerialSource source) { reprintedSerialSou
 
 QString VoidedInvoiceNote()
 {
-    if (session::gAskPrintPaperInvoice.trimmed() != u"Y" || !reprintedSerialSource())
+    if (session::chargeParameters.invoicePaper.askPrintPaperInvoice.trimmed() != u"Y" || !reprintedSerialSource())
         return {};
     const std::optional<QString> serial = reprintedSerialSource()();
     if (!serial || serial->trimmed() == u"0")
@@ -172,10 +172,10 @@ InvoiceContent::InvoiceContent(db::Connection& db, Ask& ask, CardDepositLine car
 void InvoiceContent::setPage(InvoiceSheet& sheet, const QString& serial, bool shiftForAudit)
 {
     const bool n = sheet.layout.newFormat;
-    sheet.widthMm = n ? session::gParamNewfpwidth : session::gInvoicePageWidth;
-    sheet.lengthMm = n ? session::gParamNewfpheigh : session::gInvoicePageHeight;
-    sheet.topMm = session::gInvoiceTopMargin;
-    sheet.leftMm = session::gInvoiceLeftMargin;
+    sheet.widthMm = n ? session::chargeParameters.invoicePaper.paramNewfpwidth : session::chargeParameters.invoicePaper.invoicePageWidth;
+    sheet.lengthMm = n ? session::chargeParameters.invoicePaper.paramNewfpheigh : session::chargeParameters.invoicePaper.invoicePageHeight;
+    sheet.topMm = session::chargeParameters.invoicePaper.invoiceTopMargin;
+    sheet.leftMm = session::chargeParameters.invoicePaper.invoiceLeftMargin;
     if (n && shiftForAudit && isAudit(serial) && sheet.leftMm > 6)
         sheet.leftMm -= 6;
 }
@@ -388,7 +388,7 @@ bool InvoiceContent::readRecord(FillRun& f)
 // Pharmacy queue; the rows are marked only once the invoice has printed.
 void InvoiceContent::queueLabels(FillRun& f)
 {
-    if (!((f.invoice || f.tmpl) && (f.code == u"SOV" || f.code == u"SOP") && session::gParamMzfpsfxsqyxx == u"Y"))
+    if (!((f.invoice || f.tmpl) && (f.code == u"SOV" || f.code == u"SOP") && session::chargeParameters.invoicePaper.paramMzfpsfxsqyxx == u"Y"))
         return;
     db::StoredProc q(m_db, S("SF_SF_FPXSPDXH"));
     q.set(S("AD_JZDH00"), f.r->settlementNo);
@@ -507,10 +507,10 @@ void InvoiceContent::amountLabels(FillRun& f)
     if (f.fullCopy) {
         if (!reduction.isZero())
             f.set("qrlbTCZF", fmt(reduction) + S("(减免)"));
-        total = roundTo(GetInvoiceShareAmount(m_db, S("5"), r.settlementNo), gMoneyRoundFormat);
+        total = roundTo(GetInvoiceShareAmount(m_db, S("5"), r.settlementNo), chargeParameters.rounding.moneyRoundFormat);
         if (!r.money("JZJE00").isZero()) {
             f.set("QRLabel14", S("记         账:"));
-            if (gSplitInvoices.trimmed() != u"Y") {
+            if (chargeParameters.invoicePaper.splitInvoices.trimmed() != u"Y") {
                 f.set("qrlbGRZH", fmt(r.money("JZJE00")));
                 f.set("qrlbGRZF", fmt(r.money("ZFJE00")));
             } else {
@@ -523,9 +523,9 @@ void InvoiceContent::amountLabels(FillRun& f)
         f.capitalsAmount = total;
     } else {
         const bool newStd = f.code == u"SNV" || f.code == u"SNP" || f.certificate;
-        if (!reduction.isZero() && (!newStd || gParamSfxybfsjmje == u"Y"))
+        if (!reduction.isZero() && (!newStd || chargeParameters.insurance.paramSfxybfsjmje == u"Y"))
             f.set("qrlbTCZF", fmt(reduction) + S("(减免)"));
-        total = roundTo(f.invoiceTotal, gMoneyRoundFormat);
+        total = roundTo(f.invoiceTotal, chargeParameters.rounding.moneyRoundFormat);
         const QString bd = f.get("qrlbBD").trimmed();
         const bool insuredId = !bd.isEmpty() && bd != u"0";
         // The template judges by the insurance id alone.
@@ -534,7 +534,7 @@ void InvoiceContent::amountLabels(FillRun& f)
             if (!r.money("JZJE00").isZero()) {
                 if (f.preview)
                     f.set("QRLabel14", S("记         账:"));
-                if (gSplitInvoices.trimmed() != u"Y") {
+                if (chargeParameters.invoicePaper.splitInvoices.trimmed() != u"Y") {
                     f.set("qrlbGRZH", fmt(r.money("JZJE00")));
                     f.set("qrlbGRZF", fmt(r.money("ZFJE00")));
                 } else {
@@ -564,7 +564,7 @@ void InvoiceContent::insuredAmountLabels(FillRun& f, bool insuredId)
     if (f.preview)
         f.set("QRLabel14", S("个人医疗帐户支付:"));
     Money personal = r.money("GRZHZF");
-    if (!f.std_ || gParamGrzfsfbhsb == u"Y")
+    if (!f.std_ || chargeParameters.insurance.paramGrzfsfbhsb == u"Y")
         personal = personal + r.money("SBGRZH");
     f.set("qrlbGRZH", fmt(personal));
     f.set("qrlbTCZF", f.tmpl ? fmt(r.money("TCJJZF")) : GetInsuranceInvoiceAmount(m_db, S("1"), r.settlementNo));
@@ -644,9 +644,9 @@ bool InvoiceContent::totalLabels(FillRun& f)
         return false;
     if (!f.fullCopy && f.capitalsFromSelfPay)
         f.set("qrlbHJJE", f.get("qrlbGRZF"));
-    if (!f.fullCopy && f.std_ && gParamSfxybfsjmje != u"Y" && !f.reduction.isZero())
+    if (!f.fullCopy && f.std_ && chargeParameters.insurance.paramSfxybfsjmje != u"Y" && !f.reduction.isZero())
         f.set("qrlbHJJE", f.get("qrlbHJJE") + S("(减免:") + fmt(f.reduction) + u')');
-    if (!f.fullCopy && (f.code == u"SNV" || f.code == u"SNP" || f.certificate) && gUseItemDiscounts == u"Y"
+    if (!f.fullCopy && (f.code == u"SNV" || f.code == u"SNP" || f.certificate) && chargeParameters.feeDesk.useItemDiscounts == u"Y"
         && !r.money("JMJE00").isZero())
         f.set("qrlbHJJE", f.get("qrlbHJJE") + S("(减免:") + fmt(r.money("JMJE00")) + u')');
 
@@ -689,7 +689,7 @@ void InvoiceContent::balanceLabels(FillRun& f)
         f.set("qrlbGHH", f.get("qrlbGHH").trimmed() + S("(现)"));
     } else if (!f.certificate && chargeParameters.invoice.mzfpsfdyyjjye == u"Y") {
         // A card return printed after its refunds shows the emptied account, not what it held.
-        if (f.ending.returnsCard && gShowDepositBalanceOnInvoice == u"N") {
+        if (f.ending.returnsCard && chargeParameters.invoicePaper.showDepositBalanceOnInvoice == u"N") {
             f.set("qrlbZHYE00", S("预交金账户余额:0.00元"));
         } else {
             const QString balance = f.audit ? balanceAtSettlement(m_db, r.settlementNo)

@@ -20,8 +20,8 @@ const char* const SplitQuestion = "   您是否要拆分发票！";
 
 bool UseNewInvoiceFormat()
 {
-    const QString own = session::gUseNewInvoiceFormat;
-    if (session::gParamNewfpgs)
+    const QString own = session::chargeParameters.operatorPrinting.useNewInvoiceFormat;
+    if (session::chargeParameters.invoicePaper.paramNewfpgs)
         return own.trimmed() == u"Y" || own.trimmed().isEmpty();
     return own == u"Y";
 }
@@ -30,8 +30,8 @@ void InvoiceDispatch::PrintOutpatientInvoice(const QString& serial, const QStrin
 {
     using namespace session;
     interfaces::SendVoiceShow(S("2"), S(" "));
-    const QString format = gInvoiceTypeFlag;
-    if (gUseNewRegionalInvoice == u"Y" && format == u"2") {
+    const QString format = chargeParameters.invoicePaper.invoiceTypeFlag;
+    if (chargeParameters.invoicePaper.useNewRegionalInvoice == u"Y" && format == u"2") {
         PreviewInvoicesByFormat(serial, settleKind, {}, {}, settlementNo);
         return;
     }
@@ -44,7 +44,7 @@ void InvoiceDispatch::PrintOutpatientInvoice(const QString& serial, const QStrin
     }
     if (chargeParameters.invoice.fyjsfpdylx == u"N")
         return;
-    if (gPrintInvoiceDirect == u"N") {
+    if (chargeParameters.operatorPrinting.printInvoiceDirect == u"N") {
         PreviewInvoicesByFormat(serial, settleKind, {}, {}, settlementNo);
         return;
     }
@@ -57,7 +57,7 @@ void InvoiceDispatch::PrintOutpatientInvoice(const QString& serial, const QStrin
         }
         GuangzhouInvoiceData(m_db).LoadGuangzhouInvoiceData(gCurrentInvoiceNo, settlementNo);
     }
-    if (gPrintReceiptToPort == u"N")
+    if (chargeParameters.invoicePaper.printReceiptToPort == u"N")
         PrintInvoicesByFormat(serial, settleKind, settlementNo);
     else
         m_ask.message({}, S("本系统不支持瑞口打印！"), Icon::None);
@@ -65,7 +65,7 @@ void InvoiceDispatch::PrintOutpatientInvoice(const QString& serial, const QStrin
 
 void InvoiceDispatch::PrintSettlementInvoices(const QString& serial, const QString& settleKind, qint64 settlementNo)
 {
-    if (session::gInvoiceTypeFlag != u"2") {
+    if (session::chargeParameters.invoicePaper.invoiceTypeFlag != u"2") {
         PrintOutpatientInvoice(serial, settleKind, settlementNo);
         return;
     }
@@ -84,7 +84,7 @@ void InvoiceDispatch::PrintSingleInvoice(const QString& serial, const QString& s
 {
     interfaces::SendVoiceShow(S("2"), S(" "));
     const bool newFormat = UseNewInvoiceFormat();
-    if (session::gPrintInvoiceDirect == u"N")
+    if (session::chargeParameters.operatorPrinting.printInvoiceDirect == u"N")
         m_out.previewInvoice(newFormat, serial, settleKind, invoiceNo);
     else
         m_out.printInvoice(newFormat, serial, settleKind, invoiceNo);
@@ -113,13 +113,13 @@ std::vector<qint64> InvoiceDispatch::invoiceIds(const QString& mode, const QStri
 void InvoiceDispatch::PreviewInvoicesByFormat(const QString& serial, const QString& settleKind, const QString& mode,
                                               const QString& invoiceIdText, qint64 settlementNo)
 {
-    const QString format = session::gInvoiceTypeFlag;
+    const QString format = session::chargeParameters.invoicePaper.invoiceTypeFlag;
     if (format == u"1") {
         m_out.xiamenInvoice(true, mode, settlementNo);
         return;
     }
     if (format == u"2") {
-        if (session::gUseNewRegionalInvoice != u"Y") {
+        if (session::chargeParameters.invoicePaper.useNewRegionalInvoice != u"Y") {
             m_out.splitWindow(serial, settlementNo);
             return;
         }
@@ -130,7 +130,7 @@ void InvoiceDispatch::PreviewInvoicesByFormat(const QString& serial, const QStri
         inv.invoiceNo = gCurrentInvoiceNo ? QString::number(gCurrentInvoiceNo)
                                           : rows.empty() ? QString() : rows.first().str(u"PJH000");
         inv.patientId = rows.empty() ? QString() : rows.first().str(u"BRID00");
-        PrintGuangzhouInvoice(QString::number(settlementNo), inv.invoiceNo, inv.patientId, session::gPrintInvoiceDirect,
+        PrintGuangzhouInvoice(QString::number(settlementNo), inv.invoiceNo, inv.patientId, session::chargeParameters.operatorPrinting.printInvoiceDirect,
                               S("N"), serial);
         return;
     }
@@ -143,7 +143,7 @@ void InvoiceDispatch::PreviewInvoicesByFormat(const QString& serial, const QStri
 
 void InvoiceDispatch::PrintInvoicesByFormat(const QString& serial, const QString& settleKind, qint64 settlementNo)
 {
-    const QString format = session::gInvoiceTypeFlag;
+    const QString format = session::chargeParameters.invoicePaper.invoiceTypeFlag;
     if (format == u"1") {
         m_out.xiamenInvoice(false, {}, settlementNo);
         return;
@@ -191,11 +191,11 @@ void InvoiceDispatch::ReprintGuangzhouInvoice(const QString& settlementNo, const
 
 void InvoiceDispatch::PrintFromPreview(const QString& serial, const QString& settleKind, qint64 number)
 {
-    if (session::gPrintReceiptToPort != u"N") {
+    if (session::chargeParameters.invoicePaper.printReceiptToPort != u"N") {
         m_out.portInvoice(serial, number);
         return;
     }
-    const QString format = session::gInvoiceTypeFlag;
+    const QString format = session::chargeParameters.invoicePaper.invoiceTypeFlag;
     if (format == u"1") {
         PrintInvoicesByFormat(serial, settleKind, number);
         return;

@@ -136,7 +136,7 @@ void setInvoicingLibrary(std::unique_ptr<InvoicingLibrary> library) { invoicingI
 
 bool InvoicingSystemOn()
 {
-    return session::chargeParameters.invoice.useFiscalBillInterface == u"Y" && session::gUseInvoicingSystem == u"Y";
+    return session::chargeParameters.invoice.useFiscalBillInterface == u"Y" && session::chargeParameters.operatorPrinting.useInvoicingSystem == u"Y";
 }
 
 void DisconnectInvoicingSystem()
@@ -192,10 +192,10 @@ QString InvoicingSystem::ShowInvoicingSystemState(int mode)
         if (mode == 0) {
             text = S("-连接开票系统成功!");
         } else if (mode == 1) {
-            const QString number = GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
+            const QString number = GetInvoicingCurrentNo(session::chargeParameters.numberBooks.kpInvoiceTypeCode.trimmed());
             text = S("-连接开票系统成功!") + S(",当前可用票号:") + number;
         } else {
-            const QString number = GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
+            const QString number = GetInvoicingCurrentNo(session::chargeParameters.numberBooks.kpInvoiceTypeCode.trimmed());
             const QString card = GetInvoicingCardNo();
             text = S("-连接开票系统成功!") + S("开票卡号:") + card + S(",当前可用票号:") + number;
         }

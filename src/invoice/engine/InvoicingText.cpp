@@ -113,9 +113,9 @@ QString BuildInvoicingText(db::Connection& db, Ask& ask, qint64 settlementNo, co
     if (chargeParameters.invoice.kpIckfsfddlc == u"Y")
         cardFee = db.queryValue(S("SELECT COALESCE(SUM(HJJE00), 0) AS HJJE00 FROM VW_SF_RQDMX3 WHERE JZDH00 = :jz "
                                   "AND XMBH00 = :xm"),
-                                {{S("jz"), settlementNo}, {S("xm"), gCardFeeItemId}})
+                                {{S("jz"), settlementNo}, {S("xm"), chargeParameters.patients.cardFeeItemId}})
                       .toMoney();
-    const bool regional = gInvoiceTypeFlag == u"1";
+    const bool regional = chargeParameters.invoicePaper.invoiceTypeFlag == u"1";
 
     add("流水号=", regional ? col("GHH000") : QString::number(settlementNo));
     add("姓名=", col("BRXM00"));

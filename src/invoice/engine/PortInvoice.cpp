@@ -29,7 +29,7 @@ constexpr int PortItemsPerPage = 14;
 
 bool PortInvoice::formatRefused()
 {
-    const QString format = session::gInvoiceTypeFlag;
+    const QString format = session::chargeParameters.invoicePaper.invoiceTypeFlag;
     if (format != u"1" && format != u"2")
         return false;
     const QString region = format == u"1" ? S("厦门") : S("广州");
@@ -52,8 +52,8 @@ std::optional<std::vector<PortPage>> PortInvoice::InvoicePages(const QString& se
     const QString insuranceVisit = h.str(u"YBDJH0").trimmed();
     const bool insured = !insuranceVisit.isEmpty() && insuranceVisit != u"0";
     const Money total = h.money(u"BRZJE0");
-    const QString figures = portUnitText(total, insured ? chargeParameters.insurance.moneyRoundFormat : gMoneyRoundFormat);
-    if (total.rounded(gMoneyRoundFormat.trimmed() == u"0.0" ? 1 : 2).isZero() &&
+    const QString figures = portUnitText(total, insured ? chargeParameters.insurance.moneyRoundFormat : chargeParameters.rounding.moneyRoundFormat);
+    if (total.rounded(chargeParameters.rounding.moneyRoundFormat.trimmed() == u"0.0" ? 1 : 2).isZero() &&
         !m_ask.yes(S("系统提示"), S("发票的合计金额为零,是否打印该发票?")))
         return std::nullopt;
     const Money shown = Money::parse(figures).value_or(Money());

@@ -81,9 +81,9 @@ std::optional<InvoiceSheet> ReissuedInvoice::fill(bool preview, const QString& s
 
     // Amounts.
     set("qrlbGRZF", reFmt(m.selfPay));
-    if (gParamSfxybfsjmje == u"Y" && reFmt(m.publicMedical) != u"0.00")
+    if (chargeParameters.insurance.paramSfxybfsjmje == u"Y" && reFmt(m.publicMedical) != u"0.00")
         set("qrlbTCZF", reFmt(m.publicMedical) + S("(减免)"));
-    Money total = reRound(m.patientTotal, gMoneyRoundFormat);
+    Money total = reRound(m.patientTotal, chargeParameters.rounding.moneyRoundFormat);
     const QString bd = get("qrlbBD").trimmed();
     const bool insured = !bd.isEmpty() && bd != u"0";
     const QString headClass = h.str(u"FBBH00").trimmed();
@@ -92,7 +92,7 @@ std::optional<InvoiceSheet> ReissuedInvoice::fill(bool preview, const QString& s
     if (!insured && headClass != u"3") {
         if (!m.billed.isZero()) {
             set("QRLabel14", S("记         账:"));
-            if (gSplitInvoices.trimmed() != u"Y") {
+            if (chargeParameters.invoicePaper.splitInvoices.trimmed() != u"Y") {
                 set("qrlbGRZH", reFmt(m.billed));
                 set("qrlbGRZF", reFmt(m.selfPay));
             } else {
@@ -104,7 +104,7 @@ std::optional<InvoiceSheet> ReissuedInvoice::fill(bool preview, const QString& s
         }
     } else {
         set("QRLabel14", preview ? S("个人医疗帐户支付:") : QString());
-        set("qrlbGRZH", reFmt(m.personalAccount + (gParamGrzfsfbhsb == u"Y" ? m.socialPersonalAccount : Money())));
+        set("qrlbGRZH", reFmt(m.personalAccount + (chargeParameters.insurance.paramGrzfsfbhsb == u"Y" ? m.socialPersonalAccount : Money())));
         set("qrlbTCZF", reFmt(m.poolFund));
         set("qrlbGRZF", reFmt(m.selfPay));
         if (!m.socialPoolFund.isZero())
@@ -124,7 +124,7 @@ std::optional<InvoiceSheet> ReissuedInvoice::fill(bool preview, const QString& s
     if (const std::optional<QString> capitals = common::MoneyToChinese(magnitude))
         set("qrlbHJDXJE", *capitals + (total < Money::fromUnits(-1) ? S("(退款)") : QString()));
     QString figures = classOneOrThree ? reFmt(total) : wholeInvoice ? get("qrlbGRZF") : reFmt(total);
-    if (gParamSfxybfsjmje != u"Y" && reFmt(h.money(u"GFJE00")) != u"0.00")
+    if (chargeParameters.insurance.paramSfxybfsjmje != u"Y" && reFmt(h.money(u"GFJE00")) != u"0.00")
         figures += S("(减免:") + reFmt(m.publicMedical) + u')';
     set("qrlbHJJE", figures);
     set("qrlbSFY", h.str(u"CZYXM0"));

@@ -21,7 +21,7 @@ std::optional<StatementSheet> ReadSettlementStatement(db::Connection& db, Ask& a
         for (const QString& c : rows.columns())
             sheet.fields[c.toUpper()] = r.str(c);
         invoiceId = r.integer(u"PJH000");
-        total = r.money(u"BRZJE0").rounded(session::gMoneyRoundFormat.trimmed() == u"0.0" ? 1 : 2);
+        total = r.money(u"BRZJE0").rounded(session::chargeParameters.rounding.moneyRoundFormat.trimmed() == u"0.0" ? 1 : 2);
     }
     sheet.fields[QStringLiteral("LSH000")] = QString::number(db.nextValue(QStringLiteral("SQ_BM_JSD000_LSH000")));
     const std::optional<QString> capitals = common::MoneyToChinese(total < Money() ? -total : total);

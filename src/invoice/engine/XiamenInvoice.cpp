@@ -85,8 +85,8 @@ std::optional<XiamenSheet> XiamenInvoice::fill(bool preview, qint64 settlementNo
     XiamenSheet sheet;
     sheet.preview = preview;
     sheet.mode = mode;
-    sheet.widthMm = gInvoicePageWidth;
-    sheet.lengthMm = gInvoicePageHeight;
+    sheet.widthMm = chargeParameters.invoicePaper.invoicePageWidth;
+    sheet.lengthMm = chargeParameters.invoicePaper.invoicePageHeight;
     auto set = [&](const char* label, const QString& text) { sheet.labels[QString::fromLatin1(label)] = text; };
     if (preview)
         set("QRLabel29", gInvoicePeriod.trimmed().isEmpty() ? S(" ") : gInvoicePeriod);
@@ -120,7 +120,7 @@ std::optional<XiamenSheet> XiamenInvoice::fill(bool preview, qint64 settlementNo
                       .toString();
     set("qrlbBD", insuranceNo);
 
-    if (gParamMzfpsfxsqyxx == u"Y") {
+    if (chargeParameters.invoicePaper.paramMzfpsfxsqyxx == u"Y") {
         db::StoredProc q(m_db, S("SF_SF_FPXSPDXH"));
         q.set(S("AD_JZDH00"), jz);
         q.execProc();
@@ -140,7 +140,7 @@ std::optional<XiamenSheet> XiamenInvoice::fill(bool preview, qint64 settlementNo
     set("qrlbgwybz0", xmFmt(r.money(u"GWYBZ0")));
     set("qrlbGGZHZF", xmFmt(r.money(u"GRZHZF") + r.money(u"SBGRZH")));
     set("qrlbTCJJZF", xmFmt(r.money(u"TCJJZF")));
-    Money total = xmRoundTo(r.money(u"BRZJE0"), gMoneyRoundFormat);
+    Money total = xmRoundTo(r.money(u"BRZJE0"), chargeParameters.rounding.moneyRoundFormat);
 
     if (!xmBlankOrZero(insuranceNo) || r.str(u"FBBH00").trimmed() == u"3") {
         set("qrlbbckbcs", S("就诊次数:") + QString::number(r.integer(u"BCKBCS")));

@@ -248,7 +248,7 @@ void InvoicePrinter::previewInvoice(bool newFormat, const QString& serial, const
     preview.DocSerial = serial;
     preview.SettleKind = sheet->settleKind;
     preview.printerName = session::gInvoicePrinter;
-    const bool ticked = !serial.contains(u"NO:") || session::gParamJhfpsftd == u"Y";
+    const bool ticked = !serial.contains(u"NO:") || session::chargeParameters.invoicePaper.paramJhfpsftd == u"Y";
     preview.setOverprint(ticked, true);
     // Printing from the preview prints the invoice again from its own keys, never from the labels.
     preview.printAgain = printFromPreview(this, m_parent);
@@ -423,7 +423,7 @@ void InvoicePrinter::xiamenCertificate(qint64 settlementNo)
     }
     const report::Document document =
         slips::buildReportDocument(QString::fromUtf8(QJsonDocument(root).toJson()), S("门诊发票证明"), c->items, params);
-    if (session::gPrintInvoiceDirect != u"N") {
+    if (session::chargeParameters.operatorPrinting.printInvoiceDirect != u"N") {
         printing::printJob(document, invoiceJob());
         return;
     }
@@ -520,9 +520,9 @@ void PreviewReissuedInvoice(const QString& serial, const QString& settleKind, qi
 {
     ui::DialogAsk ask(parent);
     InvoicePrinter printer(parent);
-    if (session::gInvoiceTypeFlag == u"2") {
+    if (session::chargeParameters.invoicePaper.invoiceTypeFlag == u"2") {
         const bool merged = from == ReissuedFrom::Merge;
-        if (session::gUseNewRegionalInvoice == u"Y") {
+        if (session::chargeParameters.invoicePaper.useNewRegionalInvoice == u"Y") {
             // A merged invoice is found by its own id, a split by its settlement.
             const db::ResultSet rows =
                 merged ? hisDb().query(S("SELECT q.BRID00, q.PJH000, j.JZDH00 FROM SF_PJSYQK q LEFT JOIN SF_JZB000 j "
@@ -533,7 +533,7 @@ void PreviewReissuedInvoice(const QString& serial, const QString& settleKind, qi
             inv.invoiceNo = rows.empty() ? QString() : rows.first().str(u"PJH000");
             inv.patientId = rows.empty() ? QString() : rows.first().str(u"BRID00");
             inv.settlementNo = rows.empty() ? QString::number(number) : rows.first().str(u"JZDH00");
-            printer.guangzhouTemplateInvoice(inv.settlementNo, inv.invoiceNo, inv.patientId, session::gPrintInvoiceDirect, 1,
+            printer.guangzhouTemplateInvoice(inv.settlementNo, inv.invoiceNo, inv.patientId, session::chargeParameters.operatorPrinting.printInvoiceDirect, 1,
                                              S("N"), S("Y"), {});
             return;
         }
@@ -635,7 +635,7 @@ void PrintSettlementStatement(int kind, qint64 settlementNo)
         o->text = sheet->capitals;
     const auto field = [&](const QString& column) { return sheet->fields.value(column.toUpper()); };
     const report::Document document = templatePages(t, sheet->items, field, S("门诊医疗费用结算单"));
-    if (session::gPrintStatementDirect != u"N") {
+    if (session::chargeParameters.operatorPrinting.printStatementDirect != u"N") {
         printing::printJob(document, invoiceJob());
         return;
     }

@@ -15,10 +15,10 @@ void resetPrintSettings() { printSettings() = PrintSettings{}; }
 void loadPrintSettingsFromParameters()
 {
     PrintSettings& s = printSettings();
-    s.userPageWidth = session::gUserPageWidth;
-    s.userPageHeight = session::gUserPageHeight;
-    s.userPageOrientation = session::gUserPageOrientation;
-    s.printScale = session::gParamPrintscale;
+    s.userPageWidth = session::chargeParameters.operatorPrinting.userPageWidth;
+    s.userPageHeight = session::chargeParameters.operatorPrinting.userPageHeight;
+    s.userPageOrientation = session::chargeParameters.operatorPrinting.userPageOrientation;
+    s.printScale = session::chargeParameters.lists.paramPrintscale;
 }
 
 } // namespace his::printing

@@ -162,7 +162,7 @@ void TFormRpPreview::ShowPageStatus()
         kindText = S("门诊发票");
         cdPrintPart->setEnabled(true);
         if (DocSerial.contains(u"NO:"))
-            tick(gParamJhfpsftd.trimmed() == u"Y");
+            tick(chargeParameters.invoicePaper.paramJhfpsftd.trimmed() == u"Y");
     } else if (DocKind == u"2") {
         kindText = S("门诊预约挂号单");
     } else if (DocKind == u"3") {

@@ -39,7 +39,7 @@ bool InvoicingResend::SendAgain(const db::Row& row)
     const qint64 id = row.integer(u"ZRKPID");
     const qint64 settlement = row.integer(u"JZDH00");
     const QString kind = row.str(u"PJZT00").trimmed();
-    const QString typeCode = session::gKpInvoiceTypeCode.trimmed();
+    const QString typeCode = session::chargeParameters.numberBooks.kpInvoiceTypeCode.trimmed();
     const auto attempts = [&] {
         return m_db.queryValue(S("SELECT COUNT(*) FROM SF_ZRKPQK WHERE JZDH00 = :jz AND PJZT00 = :kind"),
                                {{S("jz"), settlement}, {S("kind"), kind}})
@@ -51,7 +51,7 @@ bool InvoicingResend::SendAgain(const db::Row& row)
             const QString number = kp.GetInvoicingCurrentNo(typeCode);
             // On success the settlement's receipts take the number (SetSettlementInvoiceSerial);
             // a failed transfer leaves them as they were.
-            kp.TransferInvoiceToInvoicingSystem(typeCode, number, int(session::gKpTransferPrintMode), settlement);
+            kp.TransferInvoiceToInvoicingSystem(typeCode, number, int(session::chargeParameters.numberBooks.kpTransferPrintMode), settlement);
         } else if (kind == u"1") {
             kp.VoidInvoiceInInvoicingSystem(typeCode, row.str(u"PJXH00").trimmed(), settlement);
         }

@@ -172,7 +172,7 @@ ReceiptDetail ReceiptAudit::ShowReceiptDetail(const db::Row& usage)
         const Money paid = usage.money(u"XJJE00") + usage.money(u"ZZJE00");
         const Money fee = g.has(S("ZFGHF0")) ? g.money(u"ZFGHF0") : Money();
         d.kind = ReceiptDetail::RegistrationSlip;
-        d.serialText = session::gInvoiceTypeFlag == u"2" ? S("[稽核]") + serial : serial;
+        d.serialText = session::chargeParameters.invoicePaper.invoiceTypeFlag == u"2" ? S("[稽核]") + serial : serial;
         d.slipValues = {d.serialText, g.str(u"GHH000").trimmed(), g.str(u"BRBLH0").trimmed(), g.str(u"XM0000").trimmed(),
                         g.str(u"XB0000").trimmed(), g.str(u"CSRQ00").trimmed(), g.str(u"GHLBMC").trimmed(),
                         g.str(u"GHKSMC").trimmed(), g.str(u"JZYSXM").trimmed(), g.str(u"GHRQ00").trimmed(),
@@ -186,16 +186,16 @@ ReceiptDetail ReceiptAudit::ShowReceiptDetail(const db::Row& usage)
         if (state == u"3")
             return refused(auditSystemCaption(), S("该发票是拆分的发票，系统不显示其详细信息!"));
         d.usageId = QString::number(id);
-        if (!(session::gInvoiceTypeFlag == u"2" && QString(session::gUseNewRegionalInvoice).trimmed() == u"Y")) {
+        if (!(session::chargeParameters.invoicePaper.invoiceTypeFlag == u"2" && QString(session::chargeParameters.invoicePaper.useNewRegionalInvoice).trimmed() == u"Y")) {
             d.kind = ReceiptDetail::Invoice;
             if (!voided) {
                 const db::ResultSet s = m_db.query(S("SELECT JZDH00, JFLBID FROM SF_JZB000 WHERE PJH000 = :pj"), {{S("pj"), id}});
                 d.settlementNo = s.empty() ? 0 : s.first().integer(u"JZDH00");
                 d.accountClass = s.empty() ? QString() : s.first().str(u"JFLBID").trimmed();
-                if (session::gInvoiceTypeFlag == u"2")
+                if (session::chargeParameters.invoicePaper.invoiceTypeFlag == u"2")
                     d.serialText = S("(稽核)NO:") + serial;
                 else
-                    d.serialText = (QString(session::gParamPjjhpjsfyzsfpqf).trimmed() == u"Y" ? S("(稽核)") : QString()) + S("NO:") + serial;
+                    d.serialText = (QString(session::chargeParameters.numberBooks.paramPjjhpjsfyzsfpqf).trimmed() == u"Y" ? S("(稽核)") : QString()) + S("NO:") + serial;
                 return d;
             }
             d.settlementNo = usage.integer(u"OLDPJH");

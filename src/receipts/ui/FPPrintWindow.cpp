@@ -224,12 +224,12 @@ void TfrmMZSF_FPPrint::FormShow()
     if (m_list != InvoiceList::Reprint)
         return;
     CBCXQQ->setVisible(invoice::InvoicingSystemOn());
-    if (session::gUseNewBillInterface != u"N") {
+    if (session::chargeParameters.numberBooks.useNewBillInterface != u"N") {
         CBCXQQ->setVisible(true);
         CBCXQQ->setText(S("是否作废财政发票"));
         CBCXQQ->setChecked(true);
     }
-    btnHBDY00->setVisible(session::gSplitInvoices == u"Y");
+    btnHBDY00->setVisible(session::chargeParameters.invoicePaper.splitInvoices == u"Y");
 }
 
 const db::Row* TfrmMZSF_FPPrint::currentRow() const
@@ -242,7 +242,7 @@ const db::Row* TfrmMZSF_FPPrint::currentRow() const
 
 void TfrmMZSF_FPPrint::LoadCurrentReceiptNo()
 {
-    const CurrentReceiptNo no = receipts::LoadCurrentReceiptNo(hisDb(), session::gOperatorId, session::gAutoReceiptNo == u"1");
+    const CurrentReceiptNo no = receipts::LoadCurrentReceiptNo(hisDb(), session::gOperatorId, session::chargeParameters.numberBooks.autoReceiptNo == u"1");
     edFPXH00->setText(no.number);
     edFPXH00->setReadOnly(no.readOnly);
     m_bookSent = no.bookSent;
@@ -387,8 +387,8 @@ ReprintSettings TfrmMZSF_FPPrint::reprintSettings() const
     settings.voidFiscalBill = CBCXQQ->isVisible() && CBCXQQ->isChecked();
     settings.bookSent = m_bookSent;
     settings.invoicingSystem = invoice::InvoicingSystemOn();
-    settings.invoicingTypeCode = session::gKpInvoiceTypeCode.trimmed();
-    settings.invoicingPrintMode = session::gKpTransferPrintMode;
+    settings.invoicingTypeCode = session::chargeParameters.numberBooks.kpInvoiceTypeCode.trimmed();
+    settings.invoicingPrintMode = session::chargeParameters.numberBooks.kpTransferPrintMode;
     return settings;
 }
 
@@ -397,7 +397,7 @@ void TfrmMZSF_FPPrint::printRegistered(const db::Row& row, const ReprintDone& do
     if (!done.printPaper || done.transferred)
         return;
     const QString settleKind = m_list == InvoiceList::SelfService ? QString() : QString::number(row.integer(u"JFLBID"));
-    if (session::gInvoiceTypeFlag.trimmed() == u"1")
+    if (session::chargeParameters.invoicePaper.invoiceTypeFlag.trimmed() == u"1")
         invoice::PrintOutpatientInvoice(done.serial, settleKind, row.integer(u"JZDH00"));
     else
         invoice::PrintSingleInvoice(done.serial, settleKind, done.invoiceId);
@@ -410,7 +410,7 @@ void TfrmMZSF_FPPrint::BtnPrintClick()
         return;
     const db::Row row = *current;
     ui::DialogAsk ask(this);
-    if (session::gInvoiceTypeFlag.trimmed() == u"2") {
+    if (session::chargeParameters.invoicePaper.invoiceTypeFlag.trimmed() == u"2") {
         if (!printGuangzhou(row))
             return;
     } else {
@@ -457,14 +457,14 @@ bool TfrmMZSF_FPPrint::printGuangzhou(const db::Row& row)
         return false;
     LoadCurrentReceiptNo();
     const QString serial = edFPXH00->text().trimmed();
-    if (session::gUseNewRegionalInvoice != u"Y") {
+    if (session::chargeParameters.invoicePaper.useNewRegionalInvoice != u"Y") {
         openSplitReprint(row);
         return true;
     }
     bool registered = true;
     invoice::ReprintGuangzhouInvoice(
         QString::number(row.integer(u"JZDH00")), QString::number(row.integer(u"PJH000")), QString::number(row.integer(u"BRID00")),
-        session::gPrintInvoiceDirect, serial,
+        session::chargeParameters.operatorPrinting.printInvoiceDirect, serial,
         [&]() -> std::optional<invoice::InvoiceDispatch::Reprinted> {
             ui::DialogAsk ask(this);
             QString printedSerial = serial;
@@ -487,7 +487,7 @@ void TfrmMZSF_FPPrint::btnPrintCFQDClick()
     // The Guangzhou format marks the list as a reprint.
     const QString registrationNo = current->str(u"GHH000").trimmed();
     slips::PrintPrescriptionList(QString::number(current->integer(u"JZDH00")),
-                                 session::gInvoiceTypeFlag.trimmed() == u"2" ? S("补") + registrationNo : registrationNo, this);
+                                 session::chargeParameters.invoicePaper.invoiceTypeFlag.trimmed() == u"2" ? S("补") + registrationNo : registrationNo, this);
 }
 
 void TfrmMZSF_FPPrint::btnQDInfoClick()

@@ -83,7 +83,7 @@ void TfrmMZSF_Zzjsfpdy::BtnPrintClick()
     ReprintSettings settings = reprintSettings();
     settings.firstPrint = true;
     InvoiceReprint print(hisDb(), ask, session::loggedInOperator());
-    if (session::gInvoiceTypeFlag.trimmed() == u"2") {
+    if (session::chargeParameters.invoicePaper.invoiceTypeFlag.trimmed() == u"2") {
         // The Guangzhou format goes through the split window, never printed directly here.
         if (print.refused(row, invoice::IsSelfServiceOperator(hisDb(), row.integer(u"CZYBH0")), settings))
             return;
@@ -152,7 +152,7 @@ void TfrmMZSF_FPZMPrint::BtnPrintClick()
     if (!current)
         return;
     const db::Row row = *current;
-    if (session::gInvoiceTypeFlag.trimmed() == u"1")
+    if (session::chargeParameters.invoicePaper.invoiceTypeFlag.trimmed() == u"1")
         invoice::PrintXiamenInvoiceCertificate(row.integer(u"JZDH00"));
     else
         invoice::PreviewInvoicesByFormat(edFPXH00->text(), QString::number(row.integer(u"JFLBID")), S("3"), QString(),

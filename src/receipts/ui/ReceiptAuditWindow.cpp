@@ -273,7 +273,7 @@ void TfrmMZSF_PJ0000_JH0000::QueryUsage()
     f.registrationNo = edGHH000->text();
     f.branchId = edYYJC00->currentValue().isEmpty() ? S("0") : edYYJC00->currentValue();
     f.state = CBPJZT->currentIndex() < 0 ? 0 : CBPJZT->currentIndex();
-    f.newestFirst = QString(session::gRegSlipType).trimmed() == u"9";
+    f.newestFirst = QString(session::chargeParameters.regSlip.regSlipType).trimmed() == u"9";
     m_rows = auditRules().QueryUsage(f);
     widgets::showColumns(*m_model, m_rows, AuditColumns);
     for (int c = AuditShownColumns; c < int(AuditColumns.size()); ++c)

@@ -400,7 +400,7 @@ void TfrmMZSF_PJGL00::showEvent(QShowEvent* event)
         edPJZT00->setCurrentText(S("在用"));
         widgets::applyLookupSettings(*edPJSYR0);
         widgets::applyLookupSettings(*edCZY000);
-        pnlPush->setVisible(QString(session::gUseNewBillInterface) != u"N");
+        pnlPush->setVisible(QString(session::chargeParameters.numberBooks.useNewBillInterface) != u"N");
         QueryBooks();
     });
 }
@@ -461,7 +461,7 @@ void TfrmMZSF_PJGL00::bookChanged()
     }
     for (QPushButton* b : {btnEdit, btnDelete, btnSave, btnPrint})
         b->setEnabled(true);
-    if (QString(session::gUseNewBillInterface) != u"N") {
+    if (QString(session::chargeParameters.numberBooks.useNewBillInterface) != u"N") {
         const bool invoice = book->str(u"PJLXBM").trimmed() == u"1";
         const bool pushed = book->str(u"FSJKBZ").trimmed() == u"1";
         btnPush->setEnabled(invoice && !pushed);

@@ -111,8 +111,8 @@ void PeriodQueryWindow::showEvent(QShowEvent* event)
         const QDate today = serverToday();
         edFromDate->setDate(today);
         edToDate->setDate(today);
-        edFromTime->setText(m_policy.wholeDays ? S("00:00:00") : session::gStatStartTime);
-        edToTime->setText(m_policy.wholeDays ? S("23:59:59") : session::gStatEndTime);
+        edFromTime->setText(m_policy.wholeDays ? S("00:00:00") : session::chargeParameters.lists.statStartTime);
+        edToTime->setText(m_policy.wholeDays ? S("23:59:59") : session::chargeParameters.lists.statEndTime);
         loadFilters();
     });
     m_shown = true;

@@ -67,7 +67,7 @@ QTableView* gridView(QWidget* parent, const char* name, QAbstractItemModel* mode
 
 void applyLookupSettings(his::widgets::TInputEditBDE& edit)
 {
-    edit.QueryOption.RecordNumber = session::gLookupRecordCount;
+    edit.QueryOption.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount;
 }
 
 his::widgets::TInputEditBDE* staffLookup(QWidget* parent, const char* name, const QString& view)

@@ -192,7 +192,7 @@ void TfrmMZSF_FP0000_CF0000_New::showEvent(QShowEvent* event)
     ui::guard(this, [this] {
         invoice::GuangzhouInvoiceData(hisDb()).LoadGuangzhouNewInvoiceView(m_model.settlementNo, m_model.invoiceId, m_model.patientId,
                                                                            m_model.reprintFlag, m_model.invoiceSerial);
-        m_model.open(invoice::gInv(), session::gSplitInvoices.trimmed() == u"Y");
+        m_model.open(invoice::gInv(), session::chargeParameters.invoicePaper.splitInvoices.trimmed() == u"Y");
         for (QWidget* w : std::initializer_list<QWidget*>{Label1, edFPZS00, btnAdd, btnDec})
             w->setVisible(m_model.countControls());
         BtnPrint->setVisible(m_model.printVisible());

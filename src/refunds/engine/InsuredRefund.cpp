@@ -177,7 +177,7 @@ bool RefundDesk::WriteRemainderSettleRequest(const InsuredVisit& visit)
     if (!session::loginIni.insuranceClient.interfaceKind.trimmed().isEmpty())
         prefix = session::loginIni.insuranceClient.interfaceKind.trimmed();
     const QString today = insuredToday(m_db);
-    const bool itemChecks = session::gParamSfxmybjk;
+    const bool itemChecks = session::chargeParameters.insurance.paramSfxmybjk;
     bool overLimitSection = false;
     if (visit.checkup) {
         lines << S("[tjsf]") << S("request=TRUE") << S("success=TRUE") << S("error=") << S("cardno=") + visit.cardNo
@@ -263,7 +263,7 @@ bool RefundDesk::WriteRemainderSettleRequest(const InsuredVisit& visit)
     }
     const bool sameFolders = session::gRuralCoopExchangeDir == session::loginIni.insuranceClient.exchangeDir;
     if ((visit.ruralFlag != u"1" || sameFolders) &&
-        (insuredParameter("SF_SFDYJSD_TK", "N") != u"N" || session::gPrintInsuranceInvoice == u"1" || InsuranceClientSkipsInvoice(PatientId)))
+        (insuredParameter("SF_SFDYJSD_TK", "N") != u"N" || session::chargeParameters.insurance.printInsuranceInvoice == u"1" || InsuranceClientSkipsInvoice(PatientId)))
         lines << S("[sfdyfp]") << S("fpsfdy=N");
     session::gCardPortInUse = S("1");
     return true;
@@ -352,7 +352,7 @@ bool RefundDesk::resettle(RefundHooks& hooks, InsuredVisit& visit, const db::Sto
     SplashTimer timer = SplashTimer::Timer_MZSF;
     if (visit.checkup)
         timer = SplashTimer::Timer_TJSF;
-    else if (session::gParamSfxmybjk && overLimit)
+    else if (session::chargeParameters.insurance.paramSfxmybjk && overLimit)
         timer = SplashTimer::Timer_MZCXZSF;
     InsuranceReply reply;
     if (hooks.waitInsurance(timer, reply) != 1)

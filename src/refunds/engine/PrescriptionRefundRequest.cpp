@@ -164,7 +164,7 @@ db::ResultSet PrescriptionRefundRequest::drugLines(int row) const
         std::vector<db::Value> values;
         for (int i = 0; i < r.columnCount(); ++i)
             values.push_back(r.at(i));
-        values.push_back(common::RoundByMode(session::gRxAmountRounding, session::gRxAmountDigits,
+        values.push_back(common::RoundByMode(session::chargeParameters.rounding.rxAmountRounding, session::chargeParameters.rounding.rxAmountDigits,
                                              r.money(u"LSDJ00").timesRatio(r.money(u"YPZSL0").units())));
         out.append(std::move(values));
     }

@@ -66,7 +66,7 @@ QString ReductionApproval::caption() const
 
 bool ReductionApproval::grossFigures() const { return session::parameterValue(S("SF_SFXYBFSJMJE"), S("Y")).trimmed() == u"Y"; }
 
-QDate ReductionApproval::firstDay() const { return his::clock().now().date().addDays(-session::gRegistrationValidDays + 1); }
+QDate ReductionApproval::firstDay() const { return his::clock().now().date().addDays(-session::chargeParameters.patients.registrationValidDays + 1); }
 
 void ReductionApproval::warn(const QString& text) { m_ask.tell(S("警告"), text, Icon::Warning); }
 
@@ -77,7 +77,7 @@ bool ReductionApproval::FindPatientVisits(const QString& cardNo, const QDate& fr
         m_db.query(S("SELECT * FROM VW_SF_BRGH00 WHERE SFYY00 = 'N' AND THRQ00 IS NULL AND BRID00 IN "
                      "(SELECT BRID00 FROM IC_YHXX00 WHERE ICKH00 = :card AND ZT0000 = '1') ORDER BY GHH000 DESC"),
                    {{S("card"), cardNo.trimmed()}});
-    const qint64 checkup = session::gCheckupRegType.trimmed().toLongLong();
+    const qint64 checkup = session::chargeParameters.patients.checkupRegType.trimmed().toLongLong();
     qint64 latestCheckup = 0;
     for (const db::Row& r : rows)
         if (r.integer(u"GHLB00") == checkup && r.integer(u"GHID00") > latestCheckup)

@@ -777,7 +777,7 @@ RefundResult RefundDesk::PerformRefund(RefundHooks& hooks)
         m_ask.tell(S("退款提示"), RefundClosingMessage(CashDifference, WalletRefundAmount));
     const bool whole = afterCommit(hooks, visit);
     // The visit's diagnoses go to the insurer after an insured refund; no reply is awaited.
-    if (insured && interfaces::SendsInsuranceDeptCode(PatientId) && !session::gParamSfxmybjk) {
+    if (insured && interfaces::SendsInsuranceDeptCode(PatientId) && !session::chargeParameters.insurance.paramSfxmybjk) {
         const QString today = m_db.serverNow().date().toString(S("yyyyMMdd"));
         interfaces::WriteDiagnosisRequest(m_ask, interfaces::LoadVisitDiagnoses(registrationNo.trimmed(), today, today, PatientId),
                                           InsuranceRegNo.trimmed(), visit.cardNo, visit.ownCard());

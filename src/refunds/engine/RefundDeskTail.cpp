@@ -121,7 +121,7 @@ bool RefundDesk::PrintRefundDocuments(RefundHooks& hooks, const InsuredVisit& vi
             insAccountBalance = interfaces::ReportedAccountBalance(
                 interfaces::RequestRegistrationCardSwipe(m_ask, visit.ruralFlag, PatientId, visit.cardNo, visit.personId));
         });
-        if (session::gPrintInsuranceInvoice != u"1" && !interfaces::InsuranceClientSkipsInvoice(PatientId)) {
+        if (session::chargeParameters.insurance.printInsuranceInvoice != u"1" && !interfaces::InsuranceClientSkipsInvoice(PatientId)) {
             if (!m_ask.yes(S("预交金余额打印"), S("是否要打印该医保病人的预交金余额吗?\n\r若要打印预交金余额,请重新放入发票!")))
                 return false;
             printQuietly([&] { hooks.printDepositBalance(invoiceSerial, NewSettlementNo, PatientId); });

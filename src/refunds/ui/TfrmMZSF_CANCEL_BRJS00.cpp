@@ -73,7 +73,7 @@ TfrmMZSF_CANCEL_BRJS00::TfrmMZSF_CANCEL_BRJS00(QWidget* parent)
     cashier->setObjectName(S("edCZY000"));
     cashier->setDataBaseName(S("His_DB"));
     cashier->QueryOption = widgets::StaffLookup(S("VW_SF_SFY000"));
-    cashier->QueryOption.RecordNumber = session::gLookupRecordCount;
+    cashier->QueryOption.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount;
     edCZY000 = cashier;
     edICKH00 = makeListEdit(box, "edICKH00", true);
     BitBtn1 = makeListButton(box, "BitBtn1", "读卡(&R)");

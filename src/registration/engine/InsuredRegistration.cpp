@@ -138,7 +138,7 @@ InsuredCard ReadInsuredCard(db::Connection& db, Ask& ask, const QString& deptNam
     if (card.railway)
         card.sex = reply.sex.trimmed() == u"2" ? S("女") : S("男");
     else
-        card.sex = reply.sex.trimmed() == session::gParamYbbrxb ? S("男") : S("女");
+        card.sex = reply.sex.trimmed() == session::chargeParameters.insurance.paramYbbrxb ? S("男") : S("女");
     card.birthDate = InsuredBirthDate(reply.birthDate, card.personId, reply.age, today);
     card.age = today.year() - card.birthDate.year();
     // The person's record: one holding a card first, else any.
@@ -215,7 +215,7 @@ std::optional<SettlementRequest> BuildSettlementRequest(db::Connection& db, cons
               << (unit.isEmpty() ? S("次") : unit) << r.money(u"XMDJ00").plainText() << r.money(u"XMSL00").plainText()
               << r.money(u"XMJE00").plainText() << r.str(u"YSXM00").trimmed();
     }
-    const QString print = session::gPrintInsuranceInvoice;
+    const QString print = session::chargeParameters.insurance.printInsuranceInvoice;
     const QString ruralDir = session::gRuralCoopExchangeDir.isEmpty() ? session::loginIni.insuranceClient.exchangeDir : session::gRuralCoopExchangeDir;
     if ((print == u"1" || (rural == u"1" && print == u"2")) && (rural != u"1" || ruralDir == session::loginIni.insuranceClient.exchangeDir))
         lines << S("[sfdyfp]") << S("fpsfdy=N");

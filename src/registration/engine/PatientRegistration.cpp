@@ -75,8 +75,8 @@ RegistrationSettings RegistrationSettings::load(db::Connection& db)
 {
     using namespace session;
     RegistrationSettings s;
-    s.regSlipType = gRegSlipType;
-    s.cardlessFeeClass = gParamXtBrbykfb;
+    s.regSlipType = chargeParameters.regSlip.regSlipType;
+    s.cardlessFeeClass = chargeParameters.patients.paramXtBrbykfb;
     s.fixedFeeClass = chargeParameters.registration.ghlbbh.trimmed().isEmpty() ? S("-100000") : chargeParameters.registration.ghlbbh.trimmed();
     s.recordBookOnFirstVisit = chargeParameters.registration.ghczsbbgbf == QLatin1String("Y");
     s.feeClassChangeable = chargeParameters.registration.gfbrsfkazfgh.trimmed() == QLatin1String("Y");
@@ -86,8 +86,8 @@ RegistrationSettings RegistrationSettings::load(db::Connection& db)
     s.alwaysDeposit = chargeParameters.registration.brghdjdkyjj == QLatin1String("Y");
     s.cashOnly = parameterValue(S("SF_XJGHSFSYYJJ"), S("N")).trimmed() == QLatin1String("Y");
     s.slipOnCardPage = chargeParameters.registration.ckbrsyghd == QLatin1String("Y");
-    s.slipNumbersFromBook = gAutoReceiptNo == QLatin1String("1");
-    s.itemInsuranceChecks = gParamSfxmybjk;
+    s.slipNumbersFromBook = chargeParameters.numberBooks.autoReceiptNo == QLatin1String("1");
+    s.itemInsuranceChecks = chargeParameters.insurance.paramSfxmybjk;
     s.insuredExcludedItem = chargeParameters.registration.xmybzlfid;
     s.departmentFromTableEditable = chargeParameters.registration.ysxdhghkssfyxxg;
     s.webAppointments = chargeParameters.registration.sfqyakyygh;

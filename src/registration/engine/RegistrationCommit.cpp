@@ -662,11 +662,11 @@ bool RegistrationInvoiceWanted(const RegistrationState& state, const Registratio
 {
     if (e.count.trimmed() != QLatin1String("1"))
         return false;
-    if (!e.card && session::gRegSlipType == QLatin1String("970391"))
+    if (!e.card && session::chargeParameters.regSlip.regSlipType == QLatin1String("970391"))
         return true;
     if (!isSet(e.card ? state.InsPersonId : state.InsPersonId2))
         return false;
-    return session::gPrintInsuranceInvoice == QLatin1String("1") || interfaces::InsuranceClientSkipsInvoice(patientId);
+    return session::chargeParameters.insurance.printInsuranceInvoice == QLatin1String("1") || interfaces::InsuranceClientSkipsInvoice(patientId);
 }
 
 bool AsksForSlipPaper(const RegistrationSettings& settings, const RegistrationState& state, bool card)

@@ -15,21 +15,21 @@ void LoadSessionContext(RegistrationContext& c, db::Connection& db, const Regist
     c.insSendMark = session::chargeParameters.insurance.sendMarkEnabled;
     // The server's own check runs where public-fee accounts are kept.
     c.serverCheck = RegistrationServerCheck(db, settings);
-    c.publicAccountCheck = session::gParamGyzhpdbz.trimmed();
-    c.insuredCashRefused = session::gParamXtYbfsjk == QLatin1String("Y");
+    c.publicAccountCheck = session::chargeParameters.insurance.paramGyzhpdbz.trimmed();
+    c.insuredCashRefused = session::chargeParameters.insurance.paramXtYbfsjk == QLatin1String("Y");
     c.doctorMayBeBlank = session::chargeParameters.registration.ghsysxmsfyxwk;
-    c.manualCardNo = session::gAllowManualCardNo.trimmed() != QLatin1String("N");
-    c.icCards = session::gUseIcCard.trimmed() != QLatin1String("N");
-    c.autoRecordNo = session::gAutoRecordNo.trimmed() == QLatin1String("Y");
-    c.useWallet = session::gUseEWallet.trimmed() == QLatin1String("1");
+    c.manualCardNo = session::chargeParameters.patients.allowManualCardNo.trimmed() != QLatin1String("N");
+    c.icCards = session::chargeParameters.patients.useIcCard.trimmed() != QLatin1String("N");
+    c.autoRecordNo = session::chargeParameters.regSlip.autoRecordNo.trimmed() == QLatin1String("Y");
+    c.useWallet = session::chargeParameters.payments.useEWallet.trimmed() == QLatin1String("1");
     c.insAllowArrears = session::chargeParameters.insurance.allowArrears;
     c.sendDoctorCodes = session::chargeParameters.insurance.sendRegDeptCode == QLatin1String("Y");
     c.payAtRegistration = session::chargeParameters.registration.ghcksftszfck;
-    c.autoReceiptNo = session::gAutoReceiptNo.trimmed() == QLatin1String("1");
-    c.slipPrintMode = session::gRegSlipPrintMode;
-    c.slipsToPort = session::gPrintRegSlipDirect == QLatin1String("Y");
+    c.autoReceiptNo = session::chargeParameters.numberBooks.autoReceiptNo.trimmed() == QLatin1String("1");
+    c.slipPrintMode = session::chargeParameters.regSlip.regSlipPrintMode;
+    c.slipsToPort = session::chargeParameters.operatorPrinting.printRegSlipDirect == QLatin1String("Y");
     c.firstPageOverprint =
-        session::gPrintMedicalRecordPage == QLatin1String("1") && session::gMedicalRecordPageFormat.trimmed() == QLatin1String("1");
+        session::chargeParameters.regSlip.printMedicalRecordPage == QLatin1String("1") && session::chargeParameters.regSlip.medicalRecordPageFormat.trimmed() == QLatin1String("1");
     c.operatorBadgeNo = session::gOperatorBadgeNo;
 }
 

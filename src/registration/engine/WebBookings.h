@@ -20,7 +20,7 @@ struct BookingFilter {
     QString doctorText;
     SearchKey doctorKey = SearchKey::Pinyin;
     QString cardNo, appointmentNo, phone, certNo;
-    bool prefixMatch = false;   // gLookupMatchMode "Y": the typed text starts the code
+    bool prefixMatch = false;   // chargeParameters.operatorLookup.lookupMatchMode "Y": the typed text starts the code
 };
 
 // Rows of VW_IK_YYBRB0 by clinic date, then date, name and slot; every typed text is bound.

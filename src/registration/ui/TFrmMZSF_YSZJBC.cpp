@@ -89,7 +89,7 @@ TFrmMZSF_YSZJBC::TFrmMZSF_YSZJBC(QWidget* parent) : QDialog(parent)
     q.InputFieldMC = S("ZWXM00");
     q.InputFieldPYM = S("PYSM00");
     q.InputFieldWBM = S("WBSM00");
-    q.RecordNumber = session::gLookupRecordCount;
+    q.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount;
     edCZY000->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
     edCZY000->PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
 

@@ -542,7 +542,7 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
             guarded([this] { PickWebAppointment(edICKH00->text().trimmed(), edBRXM00->text().trimmed(), true); }));
     connect(SpeedButton8, &QPushButton::clicked, this, guarded([this] {
                 // The regional card window takes the new patient and brings his card back here.
-                if (session::gInvoiceTypeFlag.trimmed() != u"2" || PageControl1->currentIndex() != 0 || !widgets::mainWindowHost())
+                if (session::chargeParameters.invoicePaper.invoiceTypeFlag.trimmed() != u"2" || PageControl1->currentIndex() != 0 || !widgets::mainWindowHost())
                     return;
                 widgets::openWindow(S("TfrmMZSF_BuyCardInfo_GZ"), widgets::OpenHow::One, {S("SetOpener:1"), S("SetMode:门诊病人购卡")},
                                   *widgets::mainWindowHost(), S("门诊病人建卡登记"));
@@ -723,8 +723,8 @@ void TfrmMZSF_BRGH00::FormShow()
     edBRZY00_2->addItems(lists.occupations);
     edBRMZ00_2->addItems(lists.nations);
 
-    PageControl1->setCurrentWidget(session::gUseVisitCard == QLatin1String("Y") ? TabSheet1 : TabSheet2);
-    if (session::gParamXtYbfsjk != QLatin1String("Y")) {
+    PageControl1->setCurrentWidget(session::chargeParameters.patients.useVisitCard == QLatin1String("Y") ? TabSheet1 : TabSheet2);
+    if (session::chargeParameters.insurance.paramXtYbfsjk != QLatin1String("Y")) {
         rbFYBGH0->setChecked(true);
         rbFYBGH0->setText(S("其它病人挂号登记"));
         rbYBBRGH->hide();
@@ -879,7 +879,7 @@ void TfrmMZSF_BRGH00::ApplyRegistrationKind()
 
 void TfrmMZSF_BRGH00::LoadReceiptNumbers(bool slipFromBook)
 {
-    const ReceiptNumbers n = registration::LoadReceiptNumbers(hisDb(), session::gAutoReceiptNo.trimmed() == QLatin1String("1"),
+    const ReceiptNumbers n = registration::LoadReceiptNumbers(hisDb(), session::chargeParameters.numberBooks.autoReceiptNo.trimmed() == QLatin1String("1"),
                                                               slipFromBook, session::gOperatorId);
     edGHDXH0->setText(n.slipNo);
     edFPXH00->setText(n.receiptNo);
@@ -1665,7 +1665,7 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
         } else if (watched == edBRBLH0_2 && enter) {
             handled = true;
             m_state.OtherPatientId = 0;
-            if (cards::WantsNewRecordNo(edBRBLH0_2->text(), session::gAutoRecordNo.trimmed() == QLatin1String("Y")))
+            if (cards::WantsNewRecordNo(edBRBLH0_2->text(), session::chargeParameters.regSlip.autoRecordNo.trimmed() == QLatin1String("Y")))
                 edBRBLH0_2->setText(NewRecordNo(hisDb()));
             if (!edBRBLH0_2->text().trimmed().isEmpty())
                 edBRXM00_2->setFocus();

@@ -205,7 +205,7 @@ void TfrmMZSF_GuaHaoDetail::reprint()
     const db::Row* row = chosen();
     if (!row)
         return;
-    SlipReprint r = ReprintRegistrationSlip(hisDb(), row->str(u"GHH000"), session::gRegSlipType, session::gOperatorId,
+    SlipReprint r = ReprintRegistrationSlip(hisDb(), row->str(u"GHH000"), session::chargeParameters.regSlip.regSlipType, session::gOperatorId,
                                             session::gOperatorName);
     if (!r.ok) {
         if (r.caption == u"操作失败")

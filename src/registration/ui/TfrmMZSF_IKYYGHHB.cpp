@@ -156,7 +156,7 @@ void TfrmMZSF_IKYYGHHB::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     Memo1->clear();
     cards::SetupCardNoEdit(BitBtn1, edICKH00);
-    const QString method = session::gLookupMethodName;
+    const QString method = session::chargeParameters.operatorLookup.lookupMethodName;
     if (!m_patientText.isEmpty())
         CKXM->setChecked(true);
     else if (method == u"编码")
@@ -188,7 +188,7 @@ void TfrmMZSF_IKYYGHHB::RefreshList()
     f.appointmentNo = EdtYYH->text();
     f.phone = EdtDHHM->text();
     f.certNo = EdtZJHM->text();
-    f.prefixMatch = session::gLookupMatchMode == u"Y";
+    f.prefixMatch = session::chargeParameters.operatorLookup.lookupMatchMode == u"Y";
     model->show(listBookings(hisDb(), f));
     selectRow(*DBGrid1, 0);
     rowChanged();

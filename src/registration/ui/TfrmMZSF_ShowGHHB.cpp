@@ -107,7 +107,7 @@ TfrmMZSF_ShowGHHB::TfrmMZSF_ShowGHHB(QWidget* parent) : QDialog(parent)
     layout->addWidget(DBGrid1);
 
     // The operator's look-up method chooses the search keys.
-    const QString method = session::gLookupMethodName;
+    const QString method = session::chargeParameters.operatorLookup.lookupMethodName;
     if (method == u"编码") {
         CKBM->setChecked(true);
         CKKSBM->setChecked(true);
@@ -159,7 +159,7 @@ PickerFilter TfrmMZSF_ShowGHHB::filter() const
     f.doctorKey = CKBM->isChecked() ? SearchKey::Code : CKWBM->isChecked() ? SearchKey::Wubi : SearchKey::Pinyin;
     f.departmentText = edKSM->text();
     f.departmentKey = CKKSBM->isChecked() ? SearchKey::Code : CKKSWBM->isChecked() ? SearchKey::Wubi : SearchKey::Pinyin;
-    f.prefixMatch = session::gLookupMatchMode == u"Y";
+    f.prefixMatch = session::chargeParameters.operatorLookup.lookupMatchMode == u"Y";
     f.hospitalOfDepartment = hospitalRestriction(S("SF_GHSFZNCLBYYS"));
     return f;
 }

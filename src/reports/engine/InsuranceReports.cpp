@@ -264,7 +264,7 @@ ReportDescription makeDeclarationRegister()
         v.failureText = S("医疗费用申报登记表");
         v.numbered = false;
         const QString who = in.text(S("CbSFY000")).trimmed().isEmpty() ? QString() : in.value(S("CbSFY000"));
-        v.resultSql = declarationRegisterQuery(session::gParamSfxmybjk, in.fromDate, in.toDate, who, v.resultBinds);
+        v.resultSql = declarationRegisterQuery(session::chargeParameters.insurance.paramSfxmybjk, in.fromDate, in.toDate, who, v.resultBinds);
         return v;
     };
     d.periodTimes = false;

@@ -71,7 +71,7 @@ FilterDef operatorFilter()
 SettlementReportOptions SettlementReportOptions::fromParameters()
 {
     SettlementReportOptions o;
-    o.grossTotal = session::gParamGrzfsfbhsb.trimmed() == u"Y";
+    o.grossTotal = session::chargeParameters.insurance.paramGrzfsfbhsb.trimmed() == u"Y";
     o.byDoctor = session::chargeParameters.reports.ybjsrbbzjys == u"Y";
     o.withDepartment = session::parameterValue(S("SF_YBJSRBBGHKS"), S("N")).trimmed() == u"Y";
     o.itemColumns = session::parameterValue(S("SF_YBJSBBXSFPMX"), S("N")).trimmed() == u"Y";

@@ -73,7 +73,7 @@ FilterDef staffFilter();
 
 // How the period is preset when the window shows.
 enum class PeriodDefault {
-    StatisticHours,   // today, from gStatStartTime to gStatEndTime
+    StatisticHours,   // today, from chargeParameters.lists.statStartTime to chargeParameters.lists.statEndTime
     CurrentMonth,     // first to last day of this month
     WholeDay,         // today, from 00:00:00 to 23:59:59
     PreviousMonth,    // first to last day of the month before this one

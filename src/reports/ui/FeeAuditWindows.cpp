@@ -281,9 +281,9 @@ void TfrmZYSF_YLXM00_JH0000::FormShow()
     const QDate today = hisDb().serverNow().date();
     edFromDate->setDate(today);
     edToDate->setDate(today);
-    if (const QTime t = QTime::fromString(session::gStatStartTime.trimmed(), S("HH:mm:ss")); t.isValid())
+    if (const QTime t = QTime::fromString(session::chargeParameters.lists.statStartTime.trimmed(), S("HH:mm:ss")); t.isValid())
         edFromTime->setTime(t);
-    if (const QTime t = QTime::fromString(session::gStatEndTime.trimmed(), S("HH:mm:ss")); t.isValid())
+    if (const QTime t = QTime::fromString(session::chargeParameters.lists.statEndTime.trimmed(), S("HH:mm:ss")); t.isValid())
         edToTime->setTime(t);
     edZXKSMC->addItem(S("所有科室"));
     for (const db::Row& r : hisDb().query(S("select BMMC00 from VW_SF_KSSRMC ORDER BY BMBH00")))

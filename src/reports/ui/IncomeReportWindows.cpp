@@ -81,7 +81,7 @@ void TfrmMZSF_MZSR00_BB::fillListPrint(printing::TfrmMZSF_PreviewSFRBB& form)
     form.label(S("lblYY")).setText(datedPeriod(inputs()) + outpatientIncomeClassPart(in));
     if (session::chargeParameters.reports.mzrsrbbsfxsjzkyj.trimmed() != u"Y")
         return;
-    const CardDepositAccount a = readCardDepositAccount(hisDb(), inputs(), qint64(session::gCardFeeItemId));
+    const CardDepositAccount a = readCardDepositAccount(hisDb(), inputs(), qint64(session::chargeParameters.patients.cardFeeItemId));
     report::Band& band = form.SummaryBand1();
     const double top = band.heightMm + 2;
     const double width = form.QuickRep1().bandWidthMm();

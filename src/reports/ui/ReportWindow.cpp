@@ -440,8 +440,8 @@ void ReportWindow::FormShow()
     } else {
         edFromDate->setDate(today);
         edToDate->setDate(today);
-        edFromTime->setTime(QTime::fromString(session::gStatStartTime.trimmed(), S("HH:mm:ss")));
-        edToTime->setTime(QTime::fromString(session::gStatEndTime.trimmed(), S("HH:mm:ss")));
+        edFromTime->setTime(QTime::fromString(session::chargeParameters.lists.statStartTime.trimmed(), S("HH:mm:ss")));
+        edToTime->setTime(QTime::fromString(session::chargeParameters.lists.statEndTime.trimmed(), S("HH:mm:ss")));
     }
     for (const FilterDef& f : m_d.filters)
         fillFilter(f);
@@ -721,7 +721,7 @@ SplitSource ReportWindow::splitSource() const
 
 bool ReportWindow::layOutSplit(printing::GridSheet& sheet) const
 {
-    const int R = session::gSubReportSplitRows, C = session::gSubReportSplitColumns;
+    const int R = session::chargeParameters.lists.subReportSplitRows, C = session::chargeParameters.lists.subReportSplitColumns;
     if (m_d.specialPrint == SpecialPrint::SplitOrFixed && m_fixed.valid)
         return SplitPrintSheetFixed(sheet, splitSource(), specialTexts(), R, C, m_fixed);
     return SplitPrintSheet(sheet, splitSource(), specialTexts(), R, C);
@@ -736,8 +736,8 @@ void ReportWindow::btnTSPrintClick()
 {
     const SplitTexts t = specialTexts();
     const int columns = int(splitSource().titles.size());
-    const bool split = m_d.specialPrint != SpecialPrint::Sheet && session::gSubReportSplit.trimmed() != u"N"
-                       && columns >= session::gSubReportSplitColumns;
+    const bool split = m_d.specialPrint != SpecialPrint::Sheet && session::chargeParameters.lists.subReportSplit.trimmed() != u"N"
+                       && columns >= session::chargeParameters.lists.subReportSplitColumns;
     if (!split) {
         printing::PrintGridSheet(gridSource(), t.title, t.period, t.footer, {}, {},
                                  {}, this);

@@ -568,7 +568,7 @@ void TFrmMZSF_CYJJHS::openLookup(widgets::TInputEditBDE* edit, int column, const
     cell.setWidth(cell.width() + 3);
     edit->setGeometry(cell.translated(DBGridEh1->viewport()->pos()));
     edit->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
-    edit->QueryOption.RecordNumber = session::gLookupRecordCount > 0 ? session::gLookupRecordCount : 30;
+    edit->QueryOption.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount > 0 ? session::chargeParameters.operatorLookup.lookupRecordCount : 30;
     edit->PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
     edit->ResultValues.clear();
     edit->setText(seed);

@@ -258,8 +258,8 @@ void TfrmMZSF_GHTJ00::showEvent(QShowEvent* event)
         const QDate today = hisDb().serverNow().date();
         edFromDate->setDate(today);
         edToDate->setDate(today);
-        edFromTime->setTime(QTime::fromString(session::gStatStartTime.trimmed(), S("HH:mm:ss")));
-        edToTime->setTime(QTime::fromString(session::gStatEndTime.trimmed(), S("HH:mm:ss")));
+        edFromTime->setTime(QTime::fromString(session::chargeParameters.lists.statStartTime.trimmed(), S("HH:mm:ss")));
+        edToTime->setTime(QTime::fromString(session::chargeParameters.lists.statEndTime.trimmed(), S("HH:mm:ss")));
         for (const db::Row& r : hisDb().query(S("SELECT LBMC00 FROM VW_BM_GHLBB0 ORDER BY LBBH00")))
             edGHLB00->addItem(r.str(u"LBMC00"));
         edGHLB00->setCurrentIndex(-1);

@@ -372,7 +372,7 @@ void TfrmMZSF_XEXMFYHZXX::btnPrintClick()
         templates::PrintTemplateMasterDetailCopy(QStringLiteral("SELECT * FROM VW_SF_PYJJXX WHERE JJYWH = :jjywh"),
                                                  {{QStringLiteral("jjywh"), number}}, QuotaHandover::detailSql(),
                                                  QuotaHandover::detailParams(number), QStringLiteral("0"),
-                                                 session::gQuotaItemReportTemplate, this);
+                                                 session::chargeParameters.lists.quotaItemReportTemplate, this);
         return;
     }
     declarationForm()->preview(this);

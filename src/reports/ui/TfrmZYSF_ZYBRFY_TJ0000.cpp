@@ -154,7 +154,7 @@ void TfrmZYSF_ZYBRFY_TJ0000::SettleCurrent()
         ui::message(this, S("提示"), S("您没有门诊病人费用结算的权限!"), ui::Icon::Information);
         return;
     }
-    const SettlementPatient p = settlementPatient(hisDb(), record, session::gParamXtBrbykfb, session::gParamCkbrablhjs);
+    const SettlementPatient p = settlementPatient(hisDb(), record, session::chargeParameters.patients.paramXtBrbykfb, session::chargeParameters.patients.paramCkbrablhjs);
     if (p.kind != SettlementPatient::Kind::Found) {
         ui::message(this, S("提示"), S("该病人对应的费别，系统不允许直接结算！"), ui::Icon::Information);
         return;

@@ -47,7 +47,7 @@ std::vector<QStringList> railwayCabinetRows(db::Connection& db, const charge::Fe
 {
     std::vector<QStringList> rows;
     for (const PackagePart& part : packageParts(db, l.execDeptId, cabinet, l.itemId, l.detailId,
-                                                Money::fromUnits(l.quantity.units()), session::gRxAmountRounding)) {
+                                                Money::fromUnits(l.quantity.units()), session::chargeParameters.rounding.rxAmountRounding)) {
         QStringList row(16);
         row[0] = itemClass;
         row[1] = db.queryValue(S("SELECT A.YBXMBH FROM VW_SF_YBSFDY A JOIN BM_BRFBB0 C ON A.FBBH00 = C.FBBH00 "

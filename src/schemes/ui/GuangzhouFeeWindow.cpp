@@ -119,7 +119,7 @@ void GuangzhouFeeWindow::btnTJYBClick()
         VisitCategory = *category;
     try {
         const std::vector<ExchangeItem> items =
-            exchangeItemsOf(hisDb(), bill(), nextExchangeItemNo(*ex, m_scheme, visitNo), session::gRxAmountRounding);
+            exchangeItemsOf(hisDb(), bill(), nextExchangeItemNo(*ex, m_scheme, visitNo), session::chargeParameters.rounding.rxAmountRounding);
         // Nothing to settle: the insurer would be sent an empty visit.
         if (items.empty()) {
             ask.tell(QStringLiteral("提示"), QStringLiteral("没有需要提交医保的收费项目！"));

@@ -103,7 +103,7 @@ void PanyuDesignatedOutpatientWindow::SubmitToInsurance()
     in.month = now.toString(QStringLiteral("yyyyMM"));
     in.preEstimate = SubmitMode == QLatin1String("Y");
     if (residents)
-        in.lines = specialResidentLines(hisDb(), bill(), visit().current.centreClass, session::gRxAmountRounding);
+        in.lines = specialResidentLines(hisDb(), bill(), visit().current.centreClass, session::chargeParameters.rounding.rxAmountRounding);
     else
         in.summary = feeClassSummary(bill());
     const PanyuDesignatedOutcome outcome = m_submission->submit(in);

@@ -209,7 +209,7 @@ void PanyuSummaryWindow::btnPrintClick()
         templates::PrintTemplateMasterDetailCopy(
             S("SELECT * FROM SF_PYJMYJ WHERE JJYWH = :jjywh AND JZLB00 = '12'"), {{S("jjywh"), number}},
             S("SELECT * FROM VW_SF_MMFYMX WHERE JJYWH = :jjywh AND JZLB = '12' ORDER BY XH1"), {{S("jjywh"), number}}, S("0"),
-            session::gQuotaItemReportTemplate, this);
+            session::chargeParameters.lists.quotaItemReportTemplate, this);
         return;
     }
     const QString hospital = session::gHospitalFullName.trimmed().isEmpty() ? session::gHospitalShortName : session::gHospitalFullName;

@@ -182,11 +182,11 @@ void SchemeVisitSearchDialog::buildControls()
 
     // The showing's set-up: card edit, page, dates, hint.
     cards::SetupCardNoEdit(BitBtn1, edICKH00);
-    PageControl->setCurrentWidget(session::gUseVisitCard == QLatin1String("Y") ? TabSheetICKH : TabSheet2);
+    PageControl->setCurrentWidget(session::chargeParameters.patients.useVisitCard == QLatin1String("Y") ? TabSheetICKH : TabSheet2);
     const QDate today = his::clock().now().date();
     {
         const QSignalBlocker a(edFromDate), b(edToDate);
-        edFromDate->setDate(today.addDays(-session::gRegistrationValidDays + 1));
+        edFromDate->setDate(today.addDays(-session::chargeParameters.patients.registrationValidDays + 1));
         edToDate->setDate(today);
     }
     if (!guangzhou && session::chargeParameters.charge.fydjssfbsyfygh == QLatin1String("Y"))
@@ -303,7 +303,7 @@ void SchemeVisitSearchDialog::SearchRegistrations()
     key.recordNo = edBRBLH0->text();
     key.from = edFromDate->date();
     key.to = edToDate->date();
-    key.checkupRegType = session::gCheckupRegType;
+    key.checkupRegType = session::chargeParameters.patients.checkupRegType;
     key.showExpired = session::chargeParameters.charge.showExpiredRegistrations != QLatin1String("N");
     key.correctedVisitsOnly = session::chargeParameters.charge.sfglgzghd == QLatin1String("Y");
     if (key.byCard && !key.cardNo.trimmed().isEmpty())

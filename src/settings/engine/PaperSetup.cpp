@@ -77,17 +77,17 @@ PaperOutcome SaveReportPaper(db::Connection& db, qint64 operatorId, const QStrin
     if (!out.userMessage.isEmpty())
         return out;
     save.commit();
-    session::gUserPageWidth = width;
-    session::gUserPageHeight = height;
-    session::gUserPageOrientation = direction;
+    session::chargeParameters.operatorPrinting.userPageWidth = width;
+    session::chargeParameters.operatorPrinting.userPageHeight = height;
+    session::chargeParameters.operatorPrinting.userPageOrientation = direction;
     out.saved = true;
     return out;
 }
 
 OverprintSizes LoadOverprintSizes(db::Connection& db)
 {
-    const std::pair<const char*, double*> sizes[] = {{"SF_FPWidth", &session::gInvoicePageWidth},
-                                                     {"SF_FPHeigh", &session::gInvoicePageHeight},
+    const std::pair<const char*, double*> sizes[] = {{"SF_FPWidth", &session::chargeParameters.invoicePaper.invoicePageWidth},
+                                                     {"SF_FPHeigh", &session::chargeParameters.invoicePaper.invoicePageHeight},
                                                      {"SF_GHDWidth", &session::chargeParameters.slips.regSlipPageWidth},
                                                      {"SF_GHDHeigh", &session::chargeParameters.slips.regSlipPageHeight}};
     for (const auto& [name, value] : sizes) {
@@ -101,7 +101,7 @@ OverprintSizes LoadOverprintSizes(db::Connection& db)
         if (ok)
             *value = v;
     }
-    return {session::gInvoicePageWidth, session::gInvoicePageHeight, session::chargeParameters.slips.regSlipPageWidth,
+    return {session::chargeParameters.invoicePaper.invoicePageWidth, session::chargeParameters.invoicePaper.invoicePageHeight, session::chargeParameters.slips.regSlipPageWidth,
             session::chargeParameters.slips.regSlipPageHeight};
 }
 
@@ -138,8 +138,8 @@ PaperOutcome SaveOverprintSizes(db::Connection& db, const QString& invoiceWidth,
     if (!out.userMessage.isEmpty())
         return out;
     save.commit();
-    session::gInvoicePageWidth = invoiceWidth.trimmed().toDouble();
-    session::gInvoicePageHeight = invoiceHeight.trimmed().toDouble();
+    session::chargeParameters.invoicePaper.invoicePageWidth = invoiceWidth.trimmed().toDouble();
+    session::chargeParameters.invoicePaper.invoicePageHeight = invoiceHeight.trimmed().toDouble();
     session::chargeParameters.slips.regSlipPageWidth = slipWidth.trimmed().toDouble();
     session::chargeParameters.slips.regSlipPageHeight = slipHeight.trimmed().toDouble();
     out.saved = true;

@@ -80,27 +80,27 @@ SysParams ShownSysParams()
 {
     using namespace session;
     SysParams p;
-    p.imeName = gImeName;
-    p.lookupMethodName = gLookupMethodName;
-    p.matchModeText = MatchModeText(gLookupMatchMode);
-    p.recordCount = QString::number(gLookupRecordCount);
-    p.validDays = QString::number(gRegistrationValidDays);
-    p.showToolbar = gShowToolbar == u"Y";
-    p.invoiceDirect = pairValue(gPrintInvoiceDirect);
-    p.regSlipDirect = pairValue(gPrintRegSlipDirect);
-    p.depositSlipDirect = pairValue(gPrintDepositSlipDirect);
-    p.dailyListDirect = pairValue(gPrintDailyListDirect);
-    p.medicalRecordDirect = pairValue(gPrintMedicalRecordDirect);
-    p.statementDirect = pairValue(gPrintStatementDirect);
-    p.settlementMode = gPrintSettlementMode == u"N" || gPrintSettlementMode == u"Y" ? gPrintSettlementMode
+    p.imeName = chargeParameters.operatorLookup.imeName;
+    p.lookupMethodName = chargeParameters.operatorLookup.lookupMethodName;
+    p.matchModeText = MatchModeText(chargeParameters.operatorLookup.lookupMatchMode);
+    p.recordCount = QString::number(chargeParameters.operatorLookup.lookupRecordCount);
+    p.validDays = QString::number(chargeParameters.patients.registrationValidDays);
+    p.showToolbar = chargeParameters.operatorLookup.showToolbar == u"Y";
+    p.invoiceDirect = pairValue(chargeParameters.operatorPrinting.printInvoiceDirect);
+    p.regSlipDirect = pairValue(chargeParameters.operatorPrinting.printRegSlipDirect);
+    p.depositSlipDirect = pairValue(chargeParameters.operatorPrinting.printDepositSlipDirect);
+    p.dailyListDirect = pairValue(chargeParameters.operatorPrinting.printDailyListDirect);
+    p.medicalRecordDirect = pairValue(chargeParameters.operatorPrinting.printMedicalRecordDirect);
+    p.statementDirect = pairValue(chargeParameters.operatorPrinting.printStatementDirect);
+    p.settlementMode = chargeParameters.operatorPrinting.printSettlementMode == u"N" || chargeParameters.operatorPrinting.printSettlementMode == u"Y" ? chargeParameters.operatorPrinting.printSettlementMode
                                                                                   : QStringLiteral("M");
-    p.depositRefundSlip = gPrintDepositRefundSlip == u"Y" ? QStringLiteral("Y") : QStringLiteral("N");
-    p.refundStatement = gRefundPrintStatement == u"N" ? QStringLiteral("N") : QStringLiteral("Y");
-    p.insuranceInvoice = gPrintInsuranceInvoice == u"1";
-    p.medicalRecordPage = gPrintMedicalRecordPage == u"1";
-    p.autoReceiptNo = gAutoReceiptNo == u"1";
-    p.newInvoiceFormat = gUseNewInvoiceFormat == u"Y";
-    p.invoicingSystem = gUseInvoicingSystem == u"Y";
+    p.depositRefundSlip = chargeParameters.operatorPrinting.printDepositRefundSlip == u"Y" ? QStringLiteral("Y") : QStringLiteral("N");
+    p.refundStatement = chargeParameters.operatorPrinting.refundPrintStatement == u"N" ? QStringLiteral("N") : QStringLiteral("Y");
+    p.insuranceInvoice = chargeParameters.insurance.printInsuranceInvoice == u"1";
+    p.medicalRecordPage = chargeParameters.regSlip.printMedicalRecordPage == u"1";
+    p.autoReceiptNo = chargeParameters.numberBooks.autoReceiptNo == u"1";
+    p.newInvoiceFormat = chargeParameters.operatorPrinting.useNewInvoiceFormat == u"Y";
+    p.invoicingSystem = chargeParameters.operatorPrinting.useInvoicingSystem == u"Y";
     return p;
 }
 
@@ -168,22 +168,22 @@ SaveOutcome SaveSysParams(db::Connection& db, qint64 operatorId, const SysParams
 void ApplySysParams(const SysParams& p)
 {
     using namespace session;
-    gLookupRecordCount = p.recordCount.trimmed().toInt();
-    gLookupMatchMode = MatchModeCode(p.matchModeText);
-    gImeName = p.imeName;
-    gLookupMethodName = p.lookupMethodName;
-    gShowToolbar = yn(p.showToolbar);
-    gPrintInvoiceDirect = p.invoiceDirect;
-    gPrintRegSlipDirect = p.regSlipDirect;
-    gPrintDepositSlipDirect = p.depositSlipDirect;
-    gPrintDailyListDirect = p.dailyListDirect;
-    gPrintMedicalRecordDirect = p.medicalRecordDirect;
-    gPrintStatementDirect = p.statementDirect;
-    gPrintSettlementMode = p.settlementMode;
-    gPrintDepositRefundSlip = p.depositRefundSlip;
-    gRefundPrintStatement = p.refundStatement;
-    gUseNewInvoiceFormat = yn(p.newInvoiceFormat);
-    gUseInvoicingSystem = yn(p.invoicingSystem);
+    chargeParameters.operatorLookup.lookupRecordCount = p.recordCount.trimmed().toInt();
+    chargeParameters.operatorLookup.lookupMatchMode = MatchModeCode(p.matchModeText);
+    chargeParameters.operatorLookup.imeName = p.imeName;
+    chargeParameters.operatorLookup.lookupMethodName = p.lookupMethodName;
+    chargeParameters.operatorLookup.showToolbar = yn(p.showToolbar);
+    chargeParameters.operatorPrinting.printInvoiceDirect = p.invoiceDirect;
+    chargeParameters.operatorPrinting.printRegSlipDirect = p.regSlipDirect;
+    chargeParameters.operatorPrinting.printDepositSlipDirect = p.depositSlipDirect;
+    chargeParameters.operatorPrinting.printDailyListDirect = p.dailyListDirect;
+    chargeParameters.operatorPrinting.printMedicalRecordDirect = p.medicalRecordDirect;
+    chargeParameters.operatorPrinting.printStatementDirect = p.statementDirect;
+    chargeParameters.operatorPrinting.printSettlementMode = p.settlementMode;
+    chargeParameters.operatorPrinting.printDepositRefundSlip = p.depositRefundSlip;
+    chargeParameters.operatorPrinting.refundPrintStatement = p.refundStatement;
+    chargeParameters.operatorPrinting.useNewInvoiceFormat = yn(p.newInvoiceFormat);
+    chargeParameters.operatorPrinting.useInvoicingSystem = yn(p.invoicingSystem);
 }
 
 } // namespace his::settings

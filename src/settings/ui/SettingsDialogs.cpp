@@ -180,9 +180,9 @@ TfrmMZSF_SysParams::TfrmMZSF_SysParams(QWidget* parent) : QDialog(parent)
             [](bool on) { session::gCardPortInUse = on ? QStringLiteral("1") : QStringLiteral("0"); });
     lowerRows->addWidget(ckICKDK, r++, 0);
     const std::tuple<const char*, const char*, QString> shown[] = {
-        {"收费员交接班时间:", "edMZJZBSJ", session::gCashierHandoverTime},
-        {"统计开始时间:", "edTJFromTime", session::gStatStartTime},
-        {"统计截止时间:", "edTJToTime", session::gStatEndTime}};
+        {"收费员交接班时间:", "edMZJZBSJ", session::chargeParameters.lists.cashierHandoverTime},
+        {"统计开始时间:", "edTJFromTime", session::chargeParameters.lists.statStartTime},
+        {"统计截止时间:", "edTJToTime", session::chargeParameters.lists.statEndTime}};
     for (const auto& [caption, name, value] : shown) {
         lowerRows->addWidget(new QLabel(QString::fromUtf8(caption), lower), r, 0);
         auto* e = settingsNamed(new QLineEdit(value, lower), name);
@@ -253,11 +253,11 @@ TfrmZYSF_PageSetup::TfrmZYSF_PageSetup(QWidget* parent) : QDialog(parent)
     cmbpage = settingsCombo(this, "cmbpage", PaperNames(), false);
     rows->addWidget(cmbpage, 1, 1, 1, 2);
     rows->addWidget(new QLabel(QStringLiteral("宽:"), this), 2, 0);
-    edWidth = settingsNamed(new QLineEdit(session::gUserPageWidth, this), "edWidth");
+    edWidth = settingsNamed(new QLineEdit(session::chargeParameters.operatorPrinting.userPageWidth, this), "edWidth");
     rows->addWidget(edWidth, 2, 1);
     rows->addWidget(new QLabel(QStringLiteral("厘米"), this), 2, 2);
     rows->addWidget(new QLabel(QStringLiteral("高:"), this), 3, 0);
-    edHeight = settingsNamed(new QLineEdit(session::gUserPageHeight, this), "edHeight");
+    edHeight = settingsNamed(new QLineEdit(session::chargeParameters.operatorPrinting.userPageHeight, this), "edHeight");
     rows->addWidget(edHeight, 3, 1);
     rows->addWidget(new QLabel(QStringLiteral("厘米"), this), 3, 2);
     auto* direction = new QGroupBox(QStringLiteral("方向"), this);
@@ -266,12 +266,12 @@ TfrmZYSF_PageSetup::TfrmZYSF_PageSetup(QWidget* parent) : QDialog(parent)
     ckHX = settingsNamed(new QRadioButton(QStringLiteral("横向(&L)"), direction), "ckHX");
     dirRow->addWidget(ckZX);
     dirRow->addWidget(ckHX);
-    (session::gUserPageOrientation != u"0" ? ckHX : ckZX)->setChecked(true);
+    (session::chargeParameters.operatorPrinting.userPageOrientation != u"0" ? ckHX : ckZX)->setChecked(true);
     rows->addWidget(direction, 4, 0, 1, 3);
     auto* scale = settingsNamed(new QCheckBox(QStringLiteral("报表打印纸张自动扩展"), this), "ckZZZDKZ");
-    scale->setChecked(session::gParamPrintscale == u"Y");
+    scale->setChecked(session::chargeParameters.lists.paramPrintscale == u"Y");
     connect(scale, &QCheckBox::clicked, this,
-            [](bool on) { session::gParamPrintscale = on ? QStringLiteral("Y") : QStringLiteral("N"); });
+            [](bool on) { session::chargeParameters.lists.paramPrintscale = on ? QStringLiteral("Y") : QStringLiteral("N"); });
     rows->addWidget(scale, 5, 0, 1, 3);
     auto* ok = settingsNamed(new QPushButton(QStringLiteral("保存(&Q)"), this), "BtnConfirm");
     auto* cancel = settingsNamed(new QPushButton(QStringLiteral("取消(&C)"), this), "BtnCancel");
@@ -285,8 +285,8 @@ TfrmZYSF_PageSetup::TfrmZYSF_PageSetup(QWidget* parent) : QDialog(parent)
         ckZX->setChecked(true);
         const QSignalBlocker quiet(cmbpage);
         cmbpage->setCurrentIndex(3);
-        edWidth->setText(QString::number(session::gDefaultPageWidth, 'f', 2));
-        edHeight->setText(QString::number(session::gDefaultPageHeight, 'f', 2));
+        edWidth->setText(QString::number(session::chargeParameters.lists.defaultPageWidth, 'f', 2));
+        edHeight->setText(QString::number(session::chargeParameters.lists.defaultPageHeight, 'f', 2));
     });
     connect(ok, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { BtnConfirmClick(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -344,7 +344,7 @@ TfrmMZSF_FPPageSetup::TfrmMZSF_FPPageSetup(QWidget* parent) : QDialog(parent)
     };
     std::tie(edWidth, edHeight) = group("门诊发票大小设置", nullptr, "edWidth", "edHeight", sizes.invoiceWidth, sizes.invoiceHeight);
     std::tie(edGHDWidth, edGHDHeigh) = group("门诊挂号单大小设置", "GBGHDSZ", "edGHDWidth", "edGHDHeigh", sizes.slipWidth, sizes.slipHeight);
-    if (session::gRegSlipPrintMode == u"1")
+    if (session::chargeParameters.regSlip.regSlipPrintMode == u"1")
         for (QLineEdit* e : {edGHDWidth, edGHDHeigh}) {
             e->setReadOnly(true);
             e->setBackgroundRole(QPalette::Window);

@@ -65,19 +65,19 @@ void setInstalledPrinters(std::function<QStringList()> list)
 
 void ApplyLookupSettingsToOpenWindows()
 {
-    const int field = LookupFieldIndex(session::gLookupMethodName);
+    const int field = LookupFieldIndex(session::chargeParameters.operatorLookup.lookupMethodName);
     if (field >= 0)
         common::gLookupFieldIndex = field;
-    common::gLookupMatchModeIndex = MatchModeIndex(session::gLookupMatchMode);
+    common::gLookupMatchModeIndex = MatchModeIndex(session::chargeParameters.operatorLookup.lookupMatchMode);
     const auto mode = std::array{widgets::TPPFXValue::pvXHPP, widgets::TPPFXValue::pvQHPP,
                                  widgets::TPPFXValue::pvWQPP}[common::gLookupMatchModeIndex];
-    const QString ime = session::gImeName.trimmed();
+    const QString ime = session::chargeParameters.operatorLookup.imeName.trimmed();
     for (QWidget* w : QApplication::allWidgets()) {
         if (auto* lookup = qobject_cast<widgets::TInputEditBDE*>(w)) {
             lookup->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
             lookup->PPFX = mode;
-            if (session::gLookupRecordCount > 0)
-                lookup->QueryOption.RecordNumber = session::gLookupRecordCount;
+            if (session::chargeParameters.operatorLookup.lookupRecordCount > 0)
+                lookup->QueryOption.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount;
         }
         if (!ime.isEmpty() && w->property("imeName").isValid())
             w->setProperty("imeName", ime);

@@ -191,7 +191,7 @@ FeeClassChange::Result FeeClassChange::Save(const Change& change)
         db.queryValue(QStringLiteral("SELECT SUM(b.HJJE00) FROM SF_BRFY00 a JOIN SF_FYMX00 b ON a.DJH000 = b.DJH000 "
                                      "WHERE a.BRID00 = :b AND COALESCE(b.XMBH00, 0) <> :card AND a.JZDH00 = 0"),
                       {{QStringLiteral("b"), change.patientId},
-                       {QStringLiteral("card"), static_cast<qint64>(session::gCardFeeItemId)}})
+                       {QStringLiteral("card"), static_cast<qint64>(session::chargeParameters.patients.cardFeeItemId)}})
             .toMoney();
     if (unsettled > Money() && !m_ask.yes(QStringLiteral("提示"), QStringLiteral("该病人还有未结算的费用，是否要转?")))
         return Result::Cancelled;
@@ -199,7 +199,7 @@ FeeClassChange::Result FeeClassChange::Save(const Change& change)
     QString cardNo = QStringLiteral("0"), personId = QStringLiteral("0"), insClass = change.insuranceClass.trimmed();
     QString state, area;
     // A change to the insured class is saved only with the card the client read just now.
-    if (newName == u"医保" && session::gParamXtYbfsjk == u"Y" &&
+    if (newName == u"医保" && session::chargeParameters.insurance.paramXtYbfsjk == u"Y" &&
         !readInsuranceCard(change, cardNo, personId, insClass, state, area))
         return Result::Cancelled;
 

@@ -75,7 +75,7 @@ QString shortest(double value)
 
 QString GetOperatorCurrentInvoiceNo(db::Connection& db, qint64 operatorId)
 {
-    if (session::gAutoReceiptNo != u"1")
+    if (session::chargeParameters.numberBooks.autoReceiptNo != u"1")
         return S("0");
     return common::GetCurrentReceiptNo(db, S("1"), operatorId);
 }
@@ -190,7 +190,7 @@ bool FeeSettlement::checks(SettleOutcome& out)
     }
     m_account.refreshTotals();
 
-    const double limit = session::gCreditDailyInvoiceLimit;
+    const double limit = session::chargeParameters.feeDesk.creditDailyInvoiceLimit;
     const QString today = ymd(m_db.serverNow().date());
     // The account part is compared as a number: "-5" or "0.00" is no account part.
     if (limit > 0 && numberOf(f.account) > Money() && ymd(f.toDate) >= today) {
@@ -224,9 +224,9 @@ bool FeeSettlement::checks(SettleOutcome& out)
         tell(S("错误"), S("连接开票软件未成功，请检查系统！"), Icon::Critical);
         return false;
     }
-    if (session::gPrintSettlementMode != u"N")
+    if (session::chargeParameters.operatorPrinting.printSettlementMode != u"N")
         PrintPaperInvoice = S("N");
-    else if (session::gAskPrintPaperInvoice != u"Y")
+    else if (session::chargeParameters.invoicePaper.askPrintPaperInvoice != u"Y")
         PrintPaperInvoice = S("Y");
     else
         PrintPaperInvoice = question(S("打印发票"), S("是否打印正式发票")) ? S("Y") : S("N");
@@ -325,7 +325,7 @@ bool FeeSettlement::confirmSettlement(const QString& operation, Money total)
 bool FeeSettlement::pendingItems()
 {
     const SettleForm& f = m_account.form();
-    if (f.kind != SettleKind::Keep && !session::gAllowTotalAdjust && numberOf(f.transferBalance) > Money()) {
+    if (f.kind != SettleKind::Keep && !session::chargeParameters.payments.allowTotalAdjust && numberOf(f.transferBalance) > Money()) {
         tell(S("警告"), S("该病人还有转帐余额,系统不允许进行清帐或退卡"), Icon::Warning);
         return false;
     }
@@ -413,7 +413,7 @@ bool FeeSettlement::payWalletTopUp()
 // True when nothing was due or the wallet paid; false after a refusal was shown.
 bool FeeSettlement::payShareFromWallet(Money share, interfaces::WalletRecovery& recovery, QString& record, qint64& documentNo)
 {
-    if (share <= Money() || m_account.feeClass() != 3 || session::gUseEWallet != u"1")
+    if (share <= Money() || m_account.feeClass() != 3 || session::chargeParameters.payments.useEWallet != u"1")
         return true;
     const std::optional<Money> balance = interfaces::ReadWalletBalance(session::gHospitalId);
     if (!balance || *balance <= Money())
@@ -457,7 +457,7 @@ bool FeeSettlement::topUpBeforeSettling()
     Money balance = numberOf(f.cashBalance);
     if (balance >= Money() || m_account.feeClass() == 3 || coveredByArrears())
         return true;
-    if (f.walletTopUpAmount > Money() && session::gUseEWallet == u"1") {
+    if (f.walletTopUpAmount > Money() && session::chargeParameters.payments.useEWallet == u"1") {
         if (!payWalletTopUp())
             return false;
         refreshBalances(m_db, m_account);
@@ -715,7 +715,7 @@ bool FeeSettlement::bookSettlement(db::SaveScope& scope, SettlementDocs& docs, Q
             {"AS_SFYB00", text::isBlankOrZero(m_account.insuranceId()) ? S("N") : S("Y")},
             {"AS_TSBZBH", m_account.specialDisease().pending.trimmed().leftJustified(12, u' ')},
             {"AS_BZJSLX", m_account.diseaseSettleMode()},
-            {"as_SFDYFP", session::gPrintSettlementMode == u"N" || session::gPrintSettlementMode == u"M" ? S("Y") : S("N")}};
+            {"as_SFDYFP", session::chargeParameters.operatorPrinting.printSettlementMode == u"N" || session::chargeParameters.operatorPrinting.printSettlementMode == u"M" ? S("Y") : S("N")}};
         for (const auto& [name, value] : inputs)
             p.set(QString::fromUtf8(name), value);
         p.execProc();
@@ -821,7 +821,7 @@ bool FeeSettlement::refund(const char* kind, Money amount, QString& receiptNo, q
     p.set(S("AS_ZPKHYH"), QString());
     p.set(S("AS_ZPDWMC"), QString());
     p.set(S("AS_YJJXH0"), receiptNo);
-    p.set(S("as_ZDQH00"), session::gAutoReceiptNo == u"1" ? S("Y") : S("N"));
+    p.set(S("as_ZDQH00"), session::chargeParameters.numberBooks.autoReceiptNo == u"1" ? S("Y") : S("N"));
     // A returned card closes the account: nothing is held back.
     p.set(S("as_XHZH00"), m_account.form().kind == SettleKind::ReturnCard ? S("Y") : S("N"));
     p.set(S("AS_CZBZ00"), S("1"));
@@ -923,12 +923,12 @@ bool FeeSettlement::refundBalances(int& refunds)
 void FeeSettlement::documentsAfterCommit(bool clearing)
 {
     auto printByMode = [&] {
-        if (session::gPrintSettlementMode == u"N")
+        if (session::chargeParameters.operatorPrinting.printSettlementMode == u"N")
             issueSettlementInvoice();
-        else if (session::gPrintSettlementMode == u"Y")
+        else if (session::chargeParameters.operatorPrinting.printSettlementMode == u"Y")
             m_desk.printStatement(SettlementNo);
     };
-    const bool printFirst = session::gShowDepositBalanceOnInvoice == u"Y";
+    const bool printFirst = session::chargeParameters.invoicePaper.showDepositBalanceOnInvoice == u"Y";
     if (!clearing || printFirst)
         printByMode();
     int refunds = 0;
@@ -945,16 +945,16 @@ void FeeSettlement::documentsAfterCommit(bool clearing)
         const interfaces::VisitDiagnoses diagnoses =
             interfaces::LoadVisitDiagnoses(f.registrationNo.trimmed(), f.fromDate.toString(S("yyyyMMdd")),
                                            f.toDate.toString(S("yyyyMMdd")), m_account.patientId());
-        if (!session::gParamSfxmybjk) {
+        if (!session::chargeParameters.insurance.paramSfxmybjk) {
             SettleInsuranceVisit visit = InsuranceVisitOf(m_account);
             if (!text::isBlankOrZero(m_insSerialNo))
                 visit.insSerialNo = m_insSerialNo;
             SendDiagnosisRequest(m_ask, visit, diagnoses);
         }
     }
-    if (session::gPrintItemList.trimmed() == u"Y" && question(S("清单打印"), S("是否要打印门诊病人的处方清单吗?")))
+    if (session::chargeParameters.feeDesk.printItemList.trimmed() == u"Y" && question(S("清单打印"), S("是否要打印门诊病人的处方清单吗?")))
         m_desk.printPrescriptionList(QString::number(SettlementNo), m_account.settleRegNo());
-    if (session::gPrintDepositRefundSlip == u"Y" && refunds > 0) {
+    if (session::chargeParameters.operatorPrinting.printDepositRefundSlip == u"Y" && refunds > 0) {
         if (session::parameterValue(S("SF_FYJSSFTSDYJ"), S("Y")) == u"Y")
             tell(S("打印提示"), S("请准备好打印机,放入退款单!"), Icon::Information);
         for (const QStringList& texts : m_refundSlips)
@@ -983,7 +983,7 @@ void FeeSettlement::issueSettlementInvoice()
                 m_ask, m_account.ruralCoopFlag(), m_account.patientId(), m_account.insCardNo(), m_account.insuranceId());
             if (const std::optional<Money> balance = interfaces::ReportedAccountBalance(swipe))
                 m_insAccountBalance = balance;
-            if (session::gPrintInsuranceInvoice != u"1" && !interfaces::InsuranceClientSkipsInvoice(m_account.patientId())) {
+            if (session::chargeParameters.insurance.printInsuranceInvoice != u"1" && !interfaces::InsuranceClientSkipsInvoice(m_account.patientId())) {
                 if (question(S("预交金余额打印"), S("是否要打印该医保病人的预交金余额吗?\n\r若要打印预交金余额,请重新放入发票!")))
                     m_desk.printDepositBalanceSlip(f.invoiceNo, SettlementNo, m_account.patientId());
                 return;
@@ -991,9 +991,9 @@ void FeeSettlement::issueSettlementInvoice()
         }
         if (invoice::InvoicingSystemOn()) {
             invoice::InvoicingSystem kp(m_db, m_ask, m_operator);
-            const QString current = kp.GetInvoicingCurrentNo(session::gKpInvoiceTypeCode.trimmed());
-            kp.TransferInvoiceToInvoicingSystem(session::gKpInvoiceTypeCode, current,
-                                                int(session::gKpTransferPrintMode), SettlementNo, m_depositRefund,
+            const QString current = kp.GetInvoicingCurrentNo(session::chargeParameters.numberBooks.kpInvoiceTypeCode.trimmed());
+            kp.TransferInvoiceToInvoicingSystem(session::chargeParameters.numberBooks.kpInvoiceTypeCode, current,
+                                                int(session::chargeParameters.numberBooks.kpTransferPrintMode), SettlementNo, m_depositRefund,
                                                 m_insAccountBalance);
         } else {
             m_desk.printInvoice(PrintPaperInvoice != u"Y" ? S("0") : f.invoiceNo, S("1"), SettlementNo,

@@ -53,7 +53,7 @@ bool InsuredSettlement::isCheckup() const
 {
     const QString dept = checkupDept();
     return dept == S("公务员体检") || dept == S("职工体检") || dept == S("居民体检")
-           || (session::gParamYbzgtjhsfyzmtjjk == u"Y" && m_account.regClassName().trimmed() == S("体检号"));
+           || (session::chargeParameters.insurance.paramYbzgtjhsfyzmtjjk == u"Y" && m_account.regClassName().trimmed() == S("体检号"));
 }
 
 bool InsuredSettlement::ownCard() const
@@ -99,7 +99,7 @@ bool InsuredSettlement::goesToInsurer()
     if (f.noInsuranceChecked && !m_account.categoryC() && !cardless()
         && m_account.ruralCoopFlag() != u"1")
         return false;
-    if (session::gParamYbbnczssfzxjjz
+    if (session::chargeParameters.insurance.paramYbbnczssfzxjjz
         && m_ask.message(S("确认"), S("现在不能进行医保刷卡结帐,是否转为按自费结帐？"), Icon::Question, Buttons::YesNo,
                          Answer::No)
                == Answer::Yes)
@@ -415,7 +415,7 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
     const QString flag = pre ? S("YJSBZ0") : S("JSBZ00");
     const QString detailFrom = chosen ? S("BM_SFCFMX_TEMP01 WHERE ") + flag + S(" = 1 AND ID0000 = :lvID0000")
                                       : S("BM_SFCFMX_TEMP00 WHERE ID0000 = :lvID0000");
-    const bool overLimit = session::gParamSfxmybjk && OverLimitChecked && !pre;
+    const bool overLimit = session::chargeParameters.insurance.paramSfxmybjk && OverLimitChecked && !pre;
 
     if (checkup) {
         lines << S("[tjsf]") << S("request=TRUE") << S("success=TRUE") << S("error=") << S("cardno=") + m_account.insCardNo().trimmed()
@@ -463,7 +463,7 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
     RequestItemCount = QString::number(count);
     InsuranceItemTotal = summary.first().money(u"AMOUNT") + PreSettleAmount;
     const bool site = session::gHospitalId.trimmed() == u"970263";
-    const bool checkTotals = session::gUseItemDiscounts == u"N"
+    const bool checkTotals = session::chargeParameters.feeDesk.useItemDiscounts == u"N"
                              && ((!site && session::chargeParameters.settle.sfsyfpxmzmyhjm == u"N") || (site && m_account.insClass().trimmed() != u"3"));
     const Money difference = billTotal - InsuranceItemTotal;
     if (checkTotals && (difference > Money::fromYuan(1) || difference < -Money::fromYuan(1))) {
@@ -485,7 +485,7 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
         lines << S("bqzdbm=") + d.codes[0] << S("bqzdms=") + d.names[0] << S("Bqzd01=") + d.codes[1]
               << S("Zdms01=") + d.names[1] << S("Bqzd02=") + d.codes[2] << S("Zdms02=") + d.names[2];
     }
-    if (session::gParamSfxmybjk) {
+    if (session::chargeParameters.insurance.paramSfxmybjk) {
         const VisitKindCodes kinds = LoadVisitKindCodes(regNo, patient);
         lines << S("mzlb00=") + kinds.kind << S("yszjdj=") + kinds.doctorGrade;
     }
@@ -508,10 +508,10 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
         else
             lines << S("[") + kind + S("mzsfmx]");
         for (const db::Row& r : detail) {
-            lines << RequestItemValues(m_db, r, !ownCard() && session::gParamSfhanhtsbzbr == u"Y") << r.str(u"YSXM00").trimmed();
+            lines << RequestItemValues(m_db, r, !ownCard() && session::chargeParameters.insurance.paramSfhanhtsbzbr == u"Y") << r.str(u"YSXM00").trimmed();
             if (Request.sendsDeptCode) {
                 const QString freq = r.str(u"YPPL00").trimmed(), dose = r.str(u"YPYL00").trimmed(), days = r.str(u"YPTS00").trimmed();
-                if (session::gParamSfxmybjk)
+                if (session::chargeParameters.insurance.paramSfxmybjk)
                     lines << (freq.isEmpty() ? S("无") : freq) << text::leftGbkBytes(dose, 12) << days;
                 else
                     lines << (dose.isEmpty() ? S("*") : text::leftGbkBytes(dose, 12)) << ((days.isEmpty() || days == u"0") ? S("1") : days)
@@ -521,11 +521,11 @@ bool InsuredSettlement::BuildInsuranceRequest(qint64 settlementNo, Money billTot
     }
     const bool sameFolders = session::gRuralCoopExchangeDir == session::loginIni.insuranceClient.exchangeDir;
     if ((m_account.ruralCoopFlag() != u"1" || sameFolders)
-        && (session::gPrintSettlementMode != u"N" || session::gPrintInsuranceInvoice == u"1"
+        && (session::chargeParameters.operatorPrinting.printSettlementMode != u"N" || session::chargeParameters.insurance.printInsuranceInvoice == u"1"
             || InsuranceClientSkipsInvoice(patient)))
         lines << S("[sfdyfp]") << S("fpsfdy=N");
     log(S("[mzsf]request"), S("结束"));
-    if (session::gParamYbbrcyjssfbcwj == u"Y")
+    if (session::chargeParameters.insurance.paramYbbrcyjssfbcwj == u"Y")
         LogInsuranceRequestFile(lines, session::loginIni.insuranceClient.exchangeDir, S("[mzsf]"), m_account.insCardNo(), f.name);
     return true;
 }
@@ -608,7 +608,7 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
     SplashTimer timer = SplashTimer::Timer_MZSF;
     if (isCheckup())
         timer = SplashTimer::Timer_TJSF;
-    else if (session::gParamSfxmybjk && OverLimitChecked)
+    else if (session::chargeParameters.insurance.paramSfxmybjk && OverLimitChecked)
         timer = SplashTimer::Timer_MZCXZSF;
     if (wait(timer) != 1) {
         // A reply refused although the insurer settled: the mark holds its document until the
@@ -652,7 +652,7 @@ InsuredLeg InsuredSettlement::settle(qint64 settlementNo, Money billTotal, const
     settlement.extraAmounts[22] = common::SafeStrToMoney(f.total) - settlement.reimbursed;
     LastReply = settlement;
     PatientShare = InsuranceShareOf(settlement, settlement.reimbursed, patient, 1, 1);
-    if ((session::chargeParameters.settle.sfsyfpxmzmyhjm == u"Y" || session::gUseItemDiscounts == u"Y") && session::gParamSfxybfsjmje == u"Y") {
+    if ((session::chargeParameters.settle.sfsyfpxmzmyhjm == u"Y" || session::chargeParameters.feeDesk.useItemDiscounts == u"Y") && session::chargeParameters.insurance.paramSfxybfsjmje == u"Y") {
         const Money reduced = SettlementReductions(m_db, settlementNo);
         if (reduced - PatientShare <= Money::fromUnits(100)) {
             PatientShare = PatientShare - reduced;
@@ -757,7 +757,7 @@ void InsuredSettlement::sendPreSettlement()
         save.commit();
     }
     Money fund = pre.fundPaid, account = pre.accountPaid;
-    if (session::gParamGrzfsfbhsb == u"Y") {
+    if (session::chargeParameters.insurance.paramGrzfsfbhsb == u"Y") {
         fund += pre.seriousFundPaid;
         account += pre.seriousAccountPaid;
     }

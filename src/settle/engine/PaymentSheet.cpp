@@ -22,7 +22,7 @@ QString depositMode() { return QStringLiteral("预交金"); }
 QString walletMode() { return QStringLiteral("电子钱包"); }
 QString tipCaption() { return QStringLiteral("提示"); }
 
-bool cashToTheJiao() { return session::gParamSswutscl == u"Y"; }
+bool cashToTheJiao() { return session::chargeParameters.rounding.paramSswutscl == u"Y"; }
 
 // A rate as the currency table gives it, with at least two decimals.
 QString rateText(Money rate)
@@ -296,7 +296,7 @@ std::optional<SheetNotice> PaymentSheet::recomputeTotals()
     Money cards;
     Money deposit;
     Money wallet;
-    const bool cap = session::gUsePos != u"Y";
+    const bool cap = session::chargeParameters.payments.usePos != u"Y";
     for (int n = 1; n <= rowCount(); ++n) {
         Row& r = rowAt(n);
         r[ColNo] = QString::number(n);
@@ -383,7 +383,7 @@ void PaymentSheet::computeChange(ChangeKind kind)
     Money change = sheetNumber(m_receivedText).value_or(Money()) - m_due;
     if (cashToTheJiao()) {
         Money rounded;
-        if (session::gRoundUpToJiao)
+        if (session::chargeParameters.rounding.roundUpToJiao)
             rounded = (change + Money::fromUnits(490)).rounded(1);
         else if (kind == ChangeKind::Total)
             rounded = roundJiaoHalfEven(change);
@@ -482,7 +482,7 @@ ConfirmOutcome PaymentSheet::book(Ask& ask, db::SaveScope& save)
                 out.detail = sp.str(QStringLiteral("AS_SYSMSG"));
                 return out;
             }
-            if (r[ColMode] == cardMode() && session::gUsePos == u"Y")
+            if (r[ColMode] == cardMode() && session::chargeParameters.payments.usePos == u"Y")
                 linkPosSale(save.db(), r);
         }
         // The wallets are debited last, once every row is booked: a row refused above has

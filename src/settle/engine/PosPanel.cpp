@@ -69,7 +69,7 @@ QString shortestText(Money amount)
 
 PosPanelSetup SetupPosPanel()
 {
-    return SetupPosPanel(session::gUsePos == u"Y", [](const QString& module) { return session::HasModuleRight(module); });
+    return SetupPosPanel(session::chargeParameters.payments.usePos == u"Y", [](const QString& module) { return session::HasModuleRight(module); });
 }
 
 PosPanelSetup SetupPosPanel(bool posInterface, const std::function<bool(const QString& module)>& holds)
@@ -122,7 +122,7 @@ PosEntryCheck CheckPosEntry(db::Connection& db, const QString& code, qint64 pati
     const db::Value patient(patientId);
     if (code == u"00") {
         QString text;
-        const Money lowest = session::gDepositNonCashLimit;
+        const Money lowest = session::chargeParameters.payments.depositNonCashLimit;
         if (!lowest.isZero() && amount < lowest)
             text = S("Pos刷卡交易金额不能小于系统设置刷卡消费最低金额:") + shortestText(lowest);
         const Money highest = limitOf(db, "00");

@@ -7,7 +7,7 @@ namespace his::settle {
 
 qint64 SelfPaySettlement::leftOutItem()
 {
-    return session::chargeParameters.settle.icksfcyjs != u"Y" ? qint64(session::gCardFeeItemId) : -1;
+    return session::chargeParameters.settle.icksfcyjs != u"Y" ? qint64(session::chargeParameters.patients.cardFeeItemId) : -1;
 }
 
 db::ResultSet SelfPaySettlement::registrations(const SelfPayFilter& f)

@@ -61,8 +61,8 @@ void SettlementAccount::prepare()
     const QString kind = session::chargeParameters.settle.fyjsmr0;
     m_form.kind = kind == u"1" ? SettleKind::Clear : kind == u"2" ? SettleKind::ReturnCard : SettleKind::Keep;
     m_patientId = 0;
-    m_form.recordSearchAvailable = session::gParamXtBrbykfb != 0 || session::gParamCkbrablhjs != u"0";
-    if (session::gAutoReceiptNo == u"1") {
+    m_form.recordSearchAvailable = session::chargeParameters.patients.paramXtBrbykfb != 0 || session::chargeParameters.patients.paramCkbrablhjs != u"0";
+    if (session::chargeParameters.numberBooks.autoReceiptNo == u"1") {
         m_form.invoiceNoReadOnly = true;
         const auto book = tables::ReceiptBooks::currentBook(m_db, QString(tables::ReceiptBooks::Invoices), m_operator.id);
         m_form.invoiceNo = book ? book->number.trimmed() : QStringLiteral("0");
@@ -72,7 +72,7 @@ void SettlementAccount::prepare()
         m_form.invoiceNo = QStringLiteral("0");
     }
     m_form.unitLimitVisible = session::chargeParameters.settle.mzjssfkycztydw == u"Y";
-    m_form.overLimitEnabled = session::gParamSfxmybjk;
+    m_form.overLimitEnabled = session::chargeParameters.insurance.paramSfxmybjk;
     m_form.clearEnabled = session::chargeParameters.settle.enableSettleClear == u"Y";
 }
 
@@ -163,9 +163,9 @@ SearchOutcome SettlementAccount::findByRecord(Ask& ask, SettleChoosers& choosers
     // The fee classes that may be found without a card, each bound.
     QStringList classes = {QStringLiteral(":xtbrbykfb")};
     db::Params params = {{QStringLiteral("lvJFLBID"), m_accountType},
-                         {QStringLiteral("xtbrbykfb"), session::gParamXtBrbykfb}};
+                         {QStringLiteral("xtbrbykfb"), session::chargeParameters.patients.paramXtBrbykfb}};
     int n = 0;
-    for (qint64 feeClass : feeClassList(session::gParamCkbrablhjs)) {
+    for (qint64 feeClass : feeClassList(session::chargeParameters.patients.paramCkbrablhjs)) {
         const QString name = QStringLiteral("fb%1").arg(n++);
         classes << u':' + name;
         params.emplace_back(name, feeClass);
@@ -237,7 +237,7 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
                               : m_maternityPreset == u"0" ? false
                                                            : m_maternityFlag == u"1";
     m_splitDiseaseKeys = UsesSingleDiseaseKeys(m_patientId);
-    m_form.chargeCountVisible = session::gParamSfxmybjk && m_feeClass == 3;
+    m_form.chargeCountVisible = session::chargeParameters.insurance.paramSfxmybjk && m_feeClass == 3;
 
     const db::ResultSet centre = m_db.query(
         QStringLiteral("SELECT YBMC00, YBZXLB, SFXNH0 FROM IC_YBBRLB WHERE YBLB00 = :lvYBLB00 AND FBBH00 = :lvFBBH00"),
@@ -259,7 +259,7 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
     m_form.noInsuranceVisible = false;
     if (insured()) {
         m_form.preSettleVisible = !session::chargeParameters.insurance.settleImmediately;
-        const bool ownShown = session::gShowPartialInsurance == u"Y" || m_categoryC;
+        const bool ownShown = session::chargeParameters.insurance.showPartialInsurance == u"Y" || m_categoryC;
         const bool preset = m_insCardNo == m_insuranceId || m_ruralCoopFlag == u"1";
         m_form.noInsuranceVisible = ownShown || preset;
         if (preset)
@@ -290,7 +290,7 @@ void SettlementAccount::loadPatientAccount(Ask& ask, SettleChoosers& choosers)
     }
     if (!session::chargeParameters.insurance.settleImmediately)
         m_form.preSettleVisible = CanPreSettleInsurance(m_feeClass, m_patientId);
-    m_form.itemQueryVisible = session::gUseItemQueryInterface == u"Y" && m_feeClass == 3;
+    m_form.itemQueryVisible = session::chargeParameters.feeDesk.useItemQueryInterface == u"Y" && m_feeClass == 3;
 
     if (session::chargeParameters.settle.mzjstsny) {
         const bool selfPayDefaultsNo =

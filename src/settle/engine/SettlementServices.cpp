@@ -20,9 +20,9 @@ namespace {
 
 QString GetDepositReceiptNo(db::Connection& db, qint64 operatorId)
 {
-    if (session::gAutoReceiptNo != u"1")
+    if (session::chargeParameters.numberBooks.autoReceiptNo != u"1")
         return QStringLiteral("0");
-    return common::GetCurrentReceiptNo(db, session::gParamYjjpj0 == u"N" ? QStringLiteral("2") : QStringLiteral("7"),
+    return common::GetCurrentReceiptNo(db, session::chargeParameters.numberBooks.paramYjjpj0 == u"N" ? QStringLiteral("2") : QStringLiteral("7"),
                                        operatorId);
 }
 
@@ -45,7 +45,7 @@ CheckupDisease updtsbz(const SettlementAccount& account, bool preSettling, const
 {
     const QString dept = account.regDeptName();
     const bool checkup = dept == u"公务员体检" || dept == u"职工体检" || dept == u"居民体检"
-        || (session::gParamYbzgtjhsfyzmtjjk == u"Y" && account.regClassName() == u"体检号");
+        || (session::chargeParameters.insurance.paramYbzgtjhsfyzmtjjk == u"Y" && account.regClassName() == u"体检号");
     CheckupDisease result;
     if (checkup) {
         result.code = dept == u"居民体检"     ? QStringLiteral("000003000007")
@@ -134,7 +134,7 @@ QString WarnRemainingFees(db::Connection& db, const SettlementAccount& account)
     db::Params p = {{QStringLiteral("lvBRID00"), account.patientId()},
                     {QStringLiteral("lvJFLBID"), account.accountType()},
                     {QStringLiteral("lvGHH000"), account.settleRegNo().trimmed()},
-                    {QStringLiteral("icsfdm"), qint64(session::gCardFeeItemId)}};
+                    {QStringLiteral("icsfdm"), qint64(session::chargeParameters.patients.cardFeeItemId)}};
     if (session::chargeParameters.settle.icksfcyjs == u"N")
         open += QStringLiteral(" AND a.XMBH00 <> :icsfdm");
     if (byReg)

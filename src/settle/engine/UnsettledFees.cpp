@@ -41,7 +41,7 @@ FeeSelection selectionFromParameters()
 {
     FeeSelection s;
     s.cardFeeExcluded = session::chargeParameters.settle.icksfcyjs == u"N";
-    s.cardFeeItemId = qint64(session::gCardFeeItemId);
+    s.cardFeeItemId = qint64(session::chargeParameters.patients.cardFeeItemId);
     return s;
 }
 

@@ -475,9 +475,9 @@ TFrmMZSF_POSJYCX::TFrmMZSF_POSJYCX(QWidget* parent) : QDialog(parent)
     };
     const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     edFromDate = edit("edFromDate", today);
-    edFromTime = edit("edFromTime", session::gStatStartTime);
+    edFromTime = edit("edFromTime", session::chargeParameters.lists.statStartTime);
     edToDate = edit("edToDate", today);
-    edToTime = edit("edToTime", session::gStatEndTime);
+    edToTime = edit("edToTime", session::chargeParameters.lists.statEndTime);
     edSFY000 = edit("edSFY000", session::gOperatorName);
     CB_JYLX00 = new QComboBox(this);
     CB_JYLX00->setObjectName(QStringLiteral("CB_JYLX00"));

@@ -349,7 +349,7 @@ void TfrmMZSF_CASHZF::FormShow()
         SGrid->setCurrentCell(row - 1, column);
         // The mode list opens once the dialog is active: a list opened before that takes the
         // activation with it and hands the keyboard back to the window below when it closes.
-        if (column == ColMode && session::gRegSlipType != u"9") {
+        if (column == ColMode && session::chargeParameters.regSlip.regSlipType != u"9") {
             m_modeListPending = true;
             if (isActiveWindow())
                 openPendingModeList();
@@ -357,7 +357,7 @@ void TfrmMZSF_CASHZF::FormShow()
     } else {
         BtnConfirm->setFocus();
     }
-    const bool wallet = session::gUseEWallet == u"1" && sheetNumber(m_sheet.receivedText()).value_or(Money()) > Money();
+    const bool wallet = session::chargeParameters.payments.useEWallet == u"1" && sheetNumber(m_sheet.receivedText()).value_or(Money()) > Money();
     edDZQBYE->clear();
     edDZQBYE->setVisible(wallet);
     BtnDzqbzf->setVisible(wallet);

@@ -248,7 +248,7 @@ void TfrmMZSF_FYJS00::buildControls()
     connect(edFromDate, &QDateEdit::dateChanged, this, [this] { staleSelection(); });
     connect(edToDate, &QDateEdit::dateChanged, this, [this] { staleSelection(); });
     connect(edBRBLH0, &QLineEdit::textEdited, this, [this] {
-        if (m_account->feeClass() != session::gParamXtBrbykfb)
+        if (m_account->feeClass() != session::chargeParameters.patients.paramXtBrbykfb)
             return;
         m_account->selectionChanged();
         m_account->form().name.clear();

@@ -48,9 +48,9 @@ void LoadOperatorSkin()
 void InitSystemIdentity()
 {
     session::gSystemCode = QStringLiteral("4");
-    session::gMoneyRoundFormat = QStringLiteral("0.00");
-    session::gParamZhbjje = Money();
-    session::gParamZhtyje = Money();
+    session::chargeParameters.rounding.moneyRoundFormat = QStringLiteral("0.00");
+    session::chargeParameters.payments.paramZhbjje = Money();
+    session::chargeParameters.payments.paramZhtyje = Money();
     session::ReadChargeIniKeys();
 }
 

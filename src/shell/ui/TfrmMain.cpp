@@ -847,7 +847,7 @@ void TfrmMain::runSpecial(const CommandDef& command)
         runModalWindow(command.windowClass, command.setup, *this, command.caption);
         m_panels[2]->setText(session::gHospitalFullName);
         // The tool bar follows the setting as the window left it, saved or not.
-        m_settings.showToolbar = session::gShowToolbar == u"Y";
+        m_settings.showToolbar = session::chargeParameters.operatorLookup.showToolbar == u"Y";
         ToolBar1->setVisible(m_settings.showToolbar);
         if (QAction* toggle = action(QStringLiteral("Action_XT_toolbar"))) {
             toggle->setCheckable(true);

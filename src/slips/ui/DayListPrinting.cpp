@@ -53,9 +53,9 @@ db::ResultSet listItems(db::Connection& db, const QString& setup, const db::Row&
 
 void setPaper(DayListForm& form, bool withMargins)
 {
-    const double w = session::gUserPageWidth.trimmed().toDouble();
-    const double l = session::gUserPageHeight.trimmed().toDouble();
-    const bool portrait = session::gUserPageOrientation.trimmed() == u"0";
+    const double w = session::chargeParameters.operatorPrinting.userPageWidth.trimmed().toDouble();
+    const double l = session::chargeParameters.operatorPrinting.userPageHeight.trimmed().toDouble();
+    const bool portrait = session::chargeParameters.operatorPrinting.userPageOrientation.trimmed() == u"0";
     if (withMargins)
         form.setPage(w, l, portrait, session::chargeParameters.slips.dailyListTopLeft1, session::chargeParameters.slips.dailyListTopLeft2, session::chargeParameters.slips.dailyListBottomRight1,
                      session::chargeParameters.slips.dailyListBottomRight2);
@@ -89,7 +89,7 @@ QString todayText()
 
 void output(DayListForm& form, QWidget* parent)
 {
-    form.printOrPreview({session::gPrintDailyListDirect, {}, parent});
+    form.printOrPreview({session::chargeParameters.operatorPrinting.printDailyListDirect, {}, parent});
 }
 
 // The fee-class rule on a one-patient layout.
@@ -333,7 +333,7 @@ db::ResultSet invoiceListLines(db::Connection& db, const std::vector<qint64>& se
         p.push_back({S("jz") + QString::number(i), settlements[i]});
     }
     QString sql = S("SELECT * FROM VW_SF_RQDMX1 WHERE JZDH00 IN (") + in + S(")");
-    if (session::gSplitInvoices.trimmed().toUpper() == u"Y")
+    if (session::chargeParameters.invoicePaper.splitInvoices.trimmed().toUpper() == u"Y")
         sql += S(" AND COALESCE(ZFBL00, 0) <> 0");
     return db.query(sql + S(" ORDER BY JZDH00, MXID00"), p);
 }

@@ -148,11 +148,11 @@ void fillClasses(QComboBox* box)
 void specialPaper(DayListForm& form)
 {
     bool okW = true, okL = true;
-    const double w = session::gUserPageWidth.trimmed().isEmpty() ? 0 : session::gUserPageWidth.trimmed().toDouble(&okW);
-    const double l = session::gUserPageHeight.trimmed().isEmpty() ? 0 : session::gUserPageHeight.trimmed().toDouble(&okL);
+    const double w = session::chargeParameters.operatorPrinting.userPageWidth.trimmed().isEmpty() ? 0 : session::chargeParameters.operatorPrinting.userPageWidth.trimmed().toDouble(&okW);
+    const double l = session::chargeParameters.operatorPrinting.userPageHeight.trimmed().isEmpty() ? 0 : session::chargeParameters.operatorPrinting.userPageHeight.trimmed().toDouble(&okL);
     if (!okW || !okL)
         throw std::runtime_error("纸张宽度或长度设置不是数字");
-    form.setPage(w, l, session::gUserPageOrientation.trimmed() == u"0");
+    form.setPage(w, l, session::chargeParameters.operatorPrinting.userPageOrientation.trimmed() == u"0");
 }
 
 // Enter in any of the edits queries when it holds something.
@@ -605,7 +605,7 @@ void TfrmMZSF_MZFPQingDanTSDY::PrintList()
     DayListForm form(S("TfrmMZSF_PreviewRQD"));
     specialPaper(form);
     const qint64 settlementNo = inv.integer(u"JZDH00");
-    const db::ResultSet lines = InvoiceListLines(db, settlementNo, session::gSplitInvoices.trimmed().toUpper() == u"Y",
+    const db::ResultSet lines = InvoiceListLines(db, settlementNo, session::chargeParameters.invoicePaper.splitInvoices.trimmed().toUpper() == u"Y",
                                                  EcboxYBLB->currentText());
     form.setItems(PriceTextShown(lines));
     form.setLabel(S("QRLabel1"), session::gHospitalFullName.trimmed() + S("门诊费用结算清单"));

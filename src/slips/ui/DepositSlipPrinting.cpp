@@ -45,7 +45,7 @@ DepositSlipInputs inputsOf(const QStringList& texts, const Money& cardFeeAside)
     in.today = his::clock().now().date().toString(S("yyyy-MM-dd"));
     in.operatorName = session::gOperatorName;
     in.balanceText = common::GetBalanceByRecordNo(texts.value(2), cardFeeAside);
-    in.moneyFormat = session::gMoneyRoundFormat;
+    in.moneyFormat = session::chargeParameters.rounding.moneyRoundFormat;
     in.showsDocumentNo = session::chargeParameters.slips.depositSlipPrintsReceiptNo;
     in.refundWithMinus = session::chargeParameters.slips.yjjtkjesfxsfs == u"Y";
     return in;
@@ -69,7 +69,7 @@ bool templateOrFileLayout(bool refund, bool preview, const QStringList& texts)
         return true;
     }
     if (!refund && (code == u"0" || code == u"20") && session::chargeParameters.slips.yjjfpsfsyxgs == u"Y") {
-        PrintDepositReceiptFr3(texts.value(8), texts.value(9), texts.value(1), texts.value(2), session::gPrintDepositSlipDirect);
+        PrintDepositReceiptFr3(texts.value(8), texts.value(9), texts.value(1), texts.value(2), session::chargeParameters.operatorPrinting.printDepositSlipDirect);
         return true;
     }
     return false;
@@ -163,7 +163,7 @@ namespace {
 // Previews first when the operator's setting is "N".
 bool previewsFirst()
 {
-    return session::gPrintDepositSlipDirect.trimmed() == u"N";
+    return session::chargeParameters.operatorPrinting.printDepositSlipDirect.trimmed() == u"N";
 }
 
 } // namespace
@@ -215,13 +215,13 @@ void PrintDepositReceiptFr3(const QString& documentNo, const QString& serial, co
 void PrintDepositBalanceSlip(const QString& invoiceSerial, qint64 settlementNo, qint64 patientId)
 {
     const DepositBalanceSlip slip = DepositBalanceSlipOf(db::connection(S("His_DB")), invoiceSerial, settlementNo, patientId,
-                                                         session::gParamMzfpsfxsqyxx == u"Y");
+                                                         session::chargeParameters.invoicePaper.paramMzfpsfxsqyxx == u"Y");
     // The new paper where the workstation uses it; a blank setting follows the system's format.
-    const QString own = session::gUseNewInvoiceFormat.trimmed();
-    const bool newFormat = own == u"Y" || (own.isEmpty() && session::gParamNewfpgs);
-    TfrmMZSF_PrintYJJZHYE form(newFormat, newFormat ? session::gParamNewfpwidth : session::gInvoicePageWidth,
-                                newFormat ? session::gParamNewfpheigh : session::gInvoicePageHeight, session::gInvoiceTopMargin,
-                                session::gInvoiceLeftMargin);
+    const QString own = session::chargeParameters.operatorPrinting.useNewInvoiceFormat.trimmed();
+    const bool newFormat = own == u"Y" || (own.isEmpty() && session::chargeParameters.invoicePaper.paramNewfpgs);
+    TfrmMZSF_PrintYJJZHYE form(newFormat, newFormat ? session::chargeParameters.invoicePaper.paramNewfpwidth : session::chargeParameters.invoicePaper.invoicePageWidth,
+                                newFormat ? session::chargeParameters.invoicePaper.paramNewfpheigh : session::chargeParameters.invoicePaper.invoicePageHeight, session::chargeParameters.invoicePaper.invoiceTopMargin,
+                                session::chargeParameters.invoicePaper.invoiceLeftMargin);
     const QString suffix = newFormat ? S("_NEW") : QString();
     form.fill({{S("qrlbFPXH00") + suffix, slip.serial}, {S("qrlbZHYE00") + suffix, slip.balanceLine}, {S("QRFYCK00"), slip.queueText}});
     form.printDirect({});

@@ -59,7 +59,7 @@ void PrintFirstPageOverprint(const FirstPageFields& fields)
     const QString today = db::connection(S("His_DB")).serverNow().date().toString(S("yyyyMMdd"));
     TFrmMZSF_BLSYDY form;
     form.fill(fields, today);
-    form.printOrPreview({session::gPrintDepositSlipDirect, {}, nullptr});
+    form.printOrPreview({session::chargeParameters.operatorPrinting.printDepositSlipDirect, {}, nullptr});
 }
 
 } // namespace his::slips

@@ -360,7 +360,7 @@ report::Document lowIncomePart(Form& form, db::Connection& db, qint64 sheet, con
 
 void PrintCashierDailyReport(const QString& sheetNo, const QString& caption)
 {
-    if (printing::previewsFirst(session::gPrintDailyListDirect))
+    if (printing::previewsFirst(session::chargeParameters.operatorPrinting.printDailyListDirect))
         PreviewCashierDailyReport(sheetNo, caption);
     else
         PrintCashierDailyReportDirect(sheetNo, caption);
@@ -386,7 +386,7 @@ void PrintVoidedInvoiceList(const QString& preparer, const QString& sheetNo)
     form.setRows(rowsOf(VoidedInvoiceRows(db, sheet)));
     form.label(S("zbr000")).setText(preparer.trimmed().isEmpty() ? session::gOperatorName : preparer);
     form.label(S("dyrq01")).setText(S("打印日期:") + his::clock().now().toString(S("yyyy-MM-dd hh:mm:ss")));
-    if (printing::previewsFirst(session::gPrintDailyListDirect))
+    if (printing::previewsFirst(session::chargeParameters.operatorPrinting.printDailyListDirect))
         form.preview();
     else
         printForm(form);
@@ -442,9 +442,9 @@ void PrintCityPublicMedicalCostList(const QString& sheetNo)
 {
     const qint64 sheet = sheetOf(sheetNo);
     TFrmMzsf_GZMZJKYLFY form;
-    form.setPage(session::gUserPageWidth.trimmed().toDouble(), session::gUserPageHeight.trimmed().toDouble(),
+    form.setPage(session::chargeParameters.operatorPrinting.userPageWidth.trimmed().toDouble(), session::chargeParameters.operatorPrinting.userPageHeight.trimmed().toDouble(),
                  session::chargeParameters.slips.dailyListTopLeft1, session::chargeParameters.slips.dailyListTopLeft2, session::chargeParameters.slips.dailyListBottomRight2,
-                 session::chargeParameters.slips.dailyListBottomRight1, session::gUserPageOrientation.trimmed() == u"0");
+                 session::chargeParameters.slips.dailyListBottomRight1, session::chargeParameters.operatorPrinting.userPageOrientation.trimmed() == u"0");
     form.setRows(rowsOf(CityPublicMedicalRows(hisDb(), sheet)));
     form.label(S("QRLabel1")).setText(S("市公医病人医疗费用"));
     form.preview();

@@ -213,14 +213,14 @@ void PrintPrescriptionList(const QString& settlementNo, const QString& registrat
         rows->add(std::move(values));
     }
     form.setRows(rows);
-    form.printOrPreview({session::gPrintInvoiceDirect, session::gOtherPrinter, parent});
+    form.printOrPreview({session::chargeParameters.operatorPrinting.printInvoiceDirect, session::gOtherPrinter, parent});
 }
 
 void PrintFeeList(qint64 settlementNo, QWidget* parent)
 {
     db::Connection& db = hisDb();
     DayListForm form(S("TfrmMZSF_PreviewRQD"));
-    form.setPage(session::gUserPageWidth.trimmed().toDouble(), session::gUserPageHeight.trimmed().toDouble(), true);
+    form.setPage(session::chargeParameters.operatorPrinting.userPageWidth.trimmed().toDouble(), session::chargeParameters.operatorPrinting.userPageHeight.trimmed().toDouble(), true);
     const db::ResultSet head = db.query(S("SELECT A.JZDH00, A.HJJE00, B.ZWXM00, P.BRXM00, P.BRBLH0 FROM SF_JZB000 A "
                                           "LEFT JOIN BM_YGBM00 B ON A.JZY000 = B.YGBH00 LEFT JOIN BM_BRXXB0 P ON P.BRID00 = A.BRID00 "
                                           "WHERE A.JZDH00 = :jzdh"),
@@ -235,7 +235,7 @@ void PrintFeeList(qint64 settlementNo, QWidget* parent)
     form.setLabel(S("qrlbSumAmount"), h.money(u"HJJE00").toString(2) + S(" 元"));
     form.setLabel(S("qrlbCZYXM"), h.str(u"ZWXM00"));
     form.setLabel(S("qrlbzfje00"), {});
-    form.printOrPreview({session::gPrintDailyListDirect, {}, parent});
+    form.printOrPreview({session::chargeParameters.operatorPrinting.printDailyListDirect, {}, parent});
 }
 
 // ---- Treatment slips, the record-book label, the first page ----
@@ -338,7 +338,7 @@ void PrintMedicalRecordFirstPageFr3(const QString& recordNo, QWidget* parent)
     document.pages.push_back(t.build([&row](const QString& column) { return row.has(column) ? row.str(column) : QString(); }));
     report::PrintJob job;
     job.printerName = printing::jobPrinter({});
-    if (session::gPrintMedicalRecordDirect.trimmed() != u"N")
+    if (session::chargeParameters.operatorPrinting.printMedicalRecordDirect.trimmed() != u"N")
         printing::printJob(document, job);
     else
         report::showPreview(document, job, parent);

@@ -53,7 +53,7 @@ SlipInputs inputsFor(RegistrationSlipValues& slip, const RegistrationSlipForm& f
         break;
     case SlipReport::Farven:
         in.remarkLines = FarvenRemarkLines(slip.gRegSlipFeeAmount, slip.gRegSlipRemark);
-        in.validityNote = ValidityNote(session::gRegistrationValidDays);
+        in.validityNote = ValidityNote(session::chargeParameters.patients.registrationValidDays);
         in.visitCount = RegistrationSlipData(hisDb()).VisitCountText(slip);
         break;
     case SlipReport::Prescription:
@@ -80,7 +80,7 @@ void setPages(RegistrationSlipForm& form, Pages pages)
 // "套打(&T)" of a previewed slip: to the port when receipts print as text, else the direct layout.
 void overprintSlip(RegistrationSlipValues slip)
 {
-    if (session::gPrintReceiptToPort != u"N")
+    if (session::chargeParameters.invoicePaper.printReceiptToPort != u"N")
         PrintRegistrationSlipToPort(slip);
     else
         PrintRegistrationSlipDirect(slip);
@@ -103,7 +103,7 @@ void output(RegistrationSlipValues& slip, SlipReport which, bool withCaptions, P
 // Both dispatchers: the layout of SF_GHDLX0, printed directly or previewed.
 void dispatchRegistrationSlip(RegistrationSlipValues& slip, bool preview)
 {
-    const QString type = session::gRegSlipType;
+    const QString type = session::chargeParameters.regSlip.regSlipType;
     if (type == u"9") {
         const QString note = RegistrationSlipData(hisDb()).FillLibrarySlip9(slip);
         if (!preview) {
@@ -200,10 +200,10 @@ void PrintRegistrationSlip(RegistrationSlipValues& slip, const QString& regNo)
     } restore;
     ui::DialogAsk ask;
     try {
-        if (gPrintRegSlipDirect == u"N") {
+        if (chargeParameters.operatorPrinting.printRegSlipDirect == u"N") {
             PreviewRegistrationSlip(slip);
-        } else if (gRegSlipPrintMode == u"0") {
-            if (gPrintReceiptToPort == u"N")
+        } else if (chargeParameters.regSlip.regSlipPrintMode == u"0") {
+            if (chargeParameters.invoicePaper.printReceiptToPort == u"N")
                 PrintRegistrationSlipDirect(slip);
             else
                 ask.message({}, S("本系统不支持瑞口打印！"), Icon::None);

@@ -85,7 +85,7 @@ void PrintMedicalRecordFirstPageTemplate(const QString& recordNo, QWidget* paren
 
 void PrintDepositSlipTemplate(const QString& documentNo, const QString& mode, const QString& kind, QWidget* parent)
 {
-    const QString mark = depositSlipMark(gDepositSlipReprint, session::gParamPjjhpjsfyzsfpqf, gDepositReprintActive);
+    const QString mark = depositSlipMark(gDepositSlipReprint, session::chargeParameters.numberBooks.paramPjjhpjsfyzsfpqf, gDepositReprintActive);
     const int templateNo = kind.trimmed() == u"0" ? session::chargeParameters.slips.printyjjpjzdy : session::chargeParameters.slips.printyjjpjtkzdy;
     struct Reset {
         ~Reset() { gDepositSlipReprint = QStringLiteral("N"); }
@@ -108,7 +108,7 @@ void PrintRegistrationSlipTemplate(const QString& registrationNo, QWidget* paren
           "CAST(:year AS INTEGER) - CAST(NULLIF(TRIM(SUBSTR(a.CSRQ00, 1, 4)), '') AS INTEGER) AS BRNL00, "
           "SUBSTR(a.GHRQ00, 1, 4) AS GHNIAN, SUBSTR(a.GHRQ00, 5, 2) AS GHYUE0, SUBSTR(a.GHRQ00, 7, 2) AS GHR000 "
           "FROM VW_SF_BRGH00 a WHERE a.GHH000 = :ghh"),
-        {{S("year"), year}, {S("ghh"), registrationNo}}, session::gPrintRegSlipDirect.trimmed() == u"N" ? S("0") : S("1"),
+        {{S("year"), year}, {S("ghh"), registrationNo}}, session::chargeParameters.operatorPrinting.printRegSlipDirect.trimmed() == u"N" ? S("0") : S("1"),
         QString::number(templateNo), parent);
 }
 

@@ -35,8 +35,8 @@ void PeriodPickers::create(QWidget* parent, Dates dates, const char* fromDateNam
 void PeriodPickers::preset()
 {
     const QDate day = hisDb().serverNow().date();
-    show(day, QTime::fromString(session::gStatStartTime.trimmed(), S("HH:mm:ss")), day,
-         QTime::fromString(session::gStatEndTime.trimmed(), S("HH:mm:ss")));
+    show(day, QTime::fromString(session::chargeParameters.lists.statStartTime.trimmed(), S("HH:mm:ss")), day,
+         QTime::fromString(session::chargeParameters.lists.statEndTime.trimmed(), S("HH:mm:ss")));
 }
 
 void PeriodPickers::show(const QDate& from, const QTime& fromTimeOfDay, const QDate& to, const QTime& toTimeOfDay)

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         EngineDbTest::SetUp();
-        session::gRegistrationValidDays = 0;
+        session::chargeParameters.patients.registrationValidDays = 0;
         session::chargeParameters.accounts.paramsGhyxts = S("Y");
         db::SaveScope save(db());
         db().exec(S("INSERT INTO BM_TYDWB0 (DWID00, DWBH00, DWMC00, SFYX00) VALUES (1, 'TY01', '岚舟港务集团', 'Y')"));

@@ -33,8 +33,8 @@ protected:
     void SetUp() override
     {
         EngineDbTest::SetUp();
-        session::gAutoReceiptNo = S("1");
-        session::gParamYjjpj0 = S("N");
+        session::chargeParameters.numberBooks.autoReceiptNo = S("1");
+        session::chargeParameters.numberBooks.paramYjjpj0 = S("N");
         db::SaveScope save(db());
         db().exec(S("INSERT INTO BM_BRJFLB (JFLBID, JFLBMC, SYBZ00) VALUES (1, '门诊预交金', '1')"));
         db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('SF_YJJPJ0', 'N')"));

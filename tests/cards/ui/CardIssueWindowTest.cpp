@@ -81,8 +81,8 @@ TEST_F(CardIssueWindowTest, TheIdentityCardFillsTheFields)
 // patients need none.
 TEST_F(CardIssueWindowTest, TheSetUpGivesTheOperatorsInputMethodAndLookUpSettings)
 {
-    session::gImeName = S("中文 (简体) - 微软拼音");
-    session::gLookupRecordCount = 15;
+    session::chargeParameters.operatorLookup.imeName = S("中文 (简体) - 微软拼音");
+    session::chargeParameters.operatorLookup.lookupRecordCount = 15;
     db::SaveScope seed(db());
     db().exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_TYDWBRSFJYJJJK', 'N', '999')"));
     seed.commit();

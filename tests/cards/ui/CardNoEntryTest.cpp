@@ -37,7 +37,7 @@ TEST_F(CardPrompts, AskForTheCardOnlyWhereTheSiteReadsCardsThatWay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         session::chargeParameters.cards.sfsyybykt = c.sfsyybykt;
-        session::gParamSfsyygkj = c.sfsyygkj;
+        session::chargeParameters.insurance.paramSfsyygkj = c.sfsyygkj;
         dialogs.clear();
         if (!c.text.isNull())
             dialogs.answer(ui::Answer::Ok);
@@ -131,7 +131,7 @@ protected:
     void SetUp() override
     {
         CardNoEntryTest::SetUp();
-        session::gCardFeeItemId = FeeItem;
+        session::chargeParameters.patients.cardFeeItemId = FeeItem;
         exec(QStringLiteral("INSERT INTO BM_BRXXB0 (BRID00, FBBH00) VALUES (:b, 1)"), {{QStringLiteral("b"), Patient}});
     }
     void addFeeItem(const QString& name, const QString& price)
@@ -207,7 +207,7 @@ TEST_F(CardFees, ResettingTheCardFeeIsPartOfTheCallersSave)
         return db().query(QStringLiteral("SELECT ICKJE0, SFDM00 FROM IC_YHXX00")).first().money(u"ICKJE0").toString(2);
     };
 
-    session::gUseIcCard = QStringLiteral("N");
+    session::chargeParameters.patients.useIcCard = QStringLiteral("N");
     {
         db::SaveScope save(db());
         EXPECT_EQ(ResetCardDepositFee(QStringLiteral("M1000777")), 0);
@@ -215,7 +215,7 @@ TEST_F(CardFees, ResettingTheCardFeeIsPartOfTheCallersSave)
     }
     EXPECT_EQ(fee(), QStringLiteral("10.00"));
 
-    session::gUseIcCard = QStringLiteral("Y");
+    session::chargeParameters.patients.useIcCard = QStringLiteral("Y");
     {
         db::SaveScope save(db());
         ResetCardDepositFee(QStringLiteral(" M1000777 "));

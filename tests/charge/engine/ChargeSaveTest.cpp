@@ -183,7 +183,7 @@ protected:
     }
     ChargeOutcome confirm()
     {
-        ChargeSave save(*entry, form, ask, desk, session::chargeParameters.charge);
+        ChargeSave save(*entry, form, ask, desk, session::chargeParameters);
         ChargeOutcome out = save.confirm();
         lastCashDue = save.CashDue;
         billServiceMode = save.BillServiceMode;
@@ -292,7 +292,7 @@ TEST_P(ChargeEBillModes, F12IssuesTheBillTheModeAllows)
     const EBillModeCase& c = GetParam();
     QStringList bills;
     invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(c.reachable, bills));
-    session::gUseNewBillInterface = QString::fromLatin1(c.param);
+    session::chargeParameters.numberBooks.useNewBillInterface = QString::fromLatin1(c.param);
     form.invoiceBookIssued = S("1");
     keyItem();
     ask.answer(c.flag ? Answer::No : Answer::Ok); // no further patient, or the refusal's box
@@ -391,7 +391,7 @@ TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
 {
     test::WalletCard card;
     interfaces::setCardLibrary(&card);
-    session::gUseEWallet = S("1");
+    session::chargeParameters.payments.useEWallet = S("1");
     session::gHospitalId = S("100001");
     session::gEWalletLogDir = workstation::folder() + u'/';
     write(S("INSERT INTO IC_YHXX00 (ICKH00, BRID00, ZT0000) VALUES ('IC0011', 11, '1')"));
@@ -432,7 +432,7 @@ TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
             c.spoil(paying);
             ChargeOutcome out;
             {
-                ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters.charge);
+                ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters);
                 out = save.confirm();
             }
             db::registerProcedure(*rowProc);
@@ -452,7 +452,7 @@ TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
         paying.cashier = test::Cashier::at(7);
         ChargeOutcome out;
         {
-            ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters.charge);
+            ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters);
             out = save.confirm();
         }
         EXPECT_TRUE(out.saved);
@@ -464,7 +464,7 @@ TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
         write(S("UPDATE BM_PJLYQK SET PJDQH0 = '000120' WHERE PJLYID = 1"));
     }
     interfaces::setCardLibrary(nullptr);
-    session::gUseEWallet = S("0");
+    session::chargeParameters.payments.useEWallet = S("0");
     session::gEWalletLogDir.clear();
 }
 
@@ -823,12 +823,12 @@ TEST_F(ChargeSaveTest, PaymentRowsSplitCashAndDepositAndRoundCashRows)
         SCOPED_TRACE(std::string(c.depositPays) + c.balance + c.roundCash + c.due);
         session::gParameter.reset();
         write(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_XJJZSFSYYJJ'"));
-        session::gParamSswutscl = S(c.roundCash);
-        session::gRoundUpToJiao = c.upToJiao;
+        session::chargeParameters.rounding.paramSswutscl = S(c.roundCash);
+        session::chargeParameters.rounding.roundUpToJiao = c.upToJiao;
         write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_XJJZSFSYYJJ', :v, '999')"), {{S("v"), S(c.depositPays)}});
         session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
         form.accountBalance = m(c.balance);
-        ChargeSave save(*entry, form, ask, desk, session::chargeParameters.charge);
+        ChargeSave save(*entry, form, ask, desk, session::chargeParameters);
         const PaymentRequest r = save.paymentRequest(m(c.due), 5);
         ASSERT_EQ(r.rows.size(), c.rows.size());
         for (size_t i = 0; i < c.rows.size(); ++i) {
@@ -837,6 +837,26 @@ TEST_F(ChargeSaveTest, PaymentRowsSplitCashAndDepositAndRoundCashRows)
         }
         EXPECT_EQ(r.depositMayPay, S(c.depositPays));
     }
+    session::gParameter.reset();
+}
+
+// The save rounds by the parameters it is handed, not by whatever the session holds meanwhile.
+TEST_F(ChargeSaveTest, TheSaveRoundsCashByTheParametersItIsGiven)
+{
+    session::gParameter.reset();
+    write(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_XJJZSFSYYJJ'"));
+    write(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0, SYXT00) VALUES ('SF_XJJZSFSYYJJ', 'N', '999')"));
+    session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
+    session::chargeParameters.rounding.paramSswutscl = S("N");
+    session::chargeParameters.rounding.roundUpToJiao = false;
+    session::ChargeParameters given = session::chargeParameters;
+    given.rounding.paramSswutscl = S("Y");
+    given.rounding.roundUpToJiao = true;
+    form.accountBalance = m("0");
+    const PaymentRequest r = ChargeSave(*entry, form, ask, desk, given).paymentRequest(m("12.31"), 5);
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0].mode, S("现金"));
+    EXPECT_EQ(r.rows[0].amount, m("12.4"));
     session::gParameter.reset();
 }
 
@@ -872,7 +892,7 @@ TEST_F(ChargeSaveTest, EightDesksSharingABookGetGaplessUniqueInvoiceNumbers)
                 test::ScriptedAnswers answers;
                 answers.answer(Answer::No);
                 RecordingDesk desk;
-                ChargeSave save(e, f, answers, desk, session::chargeParameters.charge);
+                ChargeSave save(e, f, answers, desk, session::chargeParameters);
                 try {
                     const ChargeOutcome out = save.confirm();
                     (out.saved ? saved : failed)++;
@@ -908,7 +928,7 @@ TEST_F(ChargeSaveTest, TheDepositReserveMovesTheAccountsRefundableAmount)
     write(S("DELETE FROM SF_BRZHXX WHERE BRID00 = 11 AND JFLBID = 1"));
     write(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, TYJE00) VALUES (11, 1, 100, 10)"));
     session::gParameter = std::make_unique<session::Tparameter>(db(), S("MZSF"));
-    ChargeSave save(*entry, form, ask, desk, session::chargeParameters.charge);
+    ChargeSave save(*entry, form, ask, desk, session::chargeParameters);
     {
         db::SaveScope scope(db());
         EXPECT_EQ(save.adjustRefundableDeposit(true, 11), m("15"));
@@ -942,7 +962,7 @@ protected:
     {
         ChargeSaveTest::SetUp();
         interfaces::setCardLibrary(&card);
-        session::gUseEWallet = S("1");
+        session::chargeParameters.payments.useEWallet = S("1");
         session::chargeParameters.charge.allowEWallet = S("Y");
         session::gHospitalId = S("100001");
         session::gEWalletLogDir = workstation::folder() + u'/';
@@ -964,7 +984,7 @@ protected:
     {
         db::registerProcedure(*original);
         interfaces::setCardLibrary(nullptr);
-        session::gUseEWallet = S("0");
+        session::chargeParameters.payments.useEWallet = S("0");
         session::chargeParameters.charge.allowEWallet = S("N");
         session::gEWalletLogDir.clear();
         ChargeSaveTest::TearDown();
@@ -1065,7 +1085,7 @@ protected:
         };
         ChargeOutcome out;
         {
-            ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters.charge);
+            ChargeSave save(*entry, form, paying.ask, paying, session::chargeParameters);
             out = save.confirm();
         }
         EXPECT_TRUE(out.saved);

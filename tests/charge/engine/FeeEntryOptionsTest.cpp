@@ -45,7 +45,7 @@ TEST_F(FeeEntryOptionsTest, TheParameterTablesFlagsAndTexts)
                 {"YF_ZYJYF_SFDM_FIRST", "7001"}, {"SF_ZYDJFJFBM", "7002"}});
     FeeEntryOptions o;
     o.cashShowsDeposit = true;
-    LoadFeeEntryOptions(o, true, session::chargeParameters.charge);
+    LoadFeeEntryOptions(o, true, session::chargeParameters);
     EXPECT_TRUE(o.useInsBalance);
     EXPECT_FALSE(o.partialCaseNotSent) << "only \"N\" ticks a partial case as not sent";
     EXPECT_FALSE(o.cashShowsDeposit) << "a lower-case y is no Y";
@@ -59,7 +59,7 @@ TEST_F(FeeEntryOptionsTest, WithoutTheParametersTheirDefaults)
 {
     parameters({});
     FeeEntryOptions o;
-    LoadFeeEntryOptions(o, false, session::chargeParameters.charge);
+    LoadFeeEntryOptions(o, false, session::chargeParameters);
     EXPECT_FALSE(o.useInsBalance);
     EXPECT_TRUE(o.partialCaseNotSent);
     EXPECT_FALSE(o.cashShowsDeposit);
@@ -80,7 +80,7 @@ TEST_F(FeeEntryOptionsTest, TheSitesOwnOptions)
     for (const Case& c : cases) {
         session::gSiteHospitalId = S(c.site);
         FeeEntryOptions o;
-        LoadFeeEntryOptions(o, false, session::chargeParameters.charge);
+        LoadFeeEntryOptions(o, false, session::chargeParameters);
         EXPECT_EQ(o.letteredSite, c.lettered) << c.site;
         EXPECT_EQ(o.quantityWalksToDept, c.quantityToDept) << c.site;
         EXPECT_EQ(o.siteHospitalId, S(c.site)) << "kept as the session has it";
@@ -96,10 +96,10 @@ TEST_F(FeeEntryOptionsTest, TheItemLevelInsuranceChecksCashAndClassList)
         bool cashOnly, keepsList;
     } cases[] = {{true, "N", true, true}, {true, "Y", false, false}, {true, "X", false, true}, {false, "N", false, false}};
     for (const Case& c : cases) {
-        session::gParamSfxmybjk = c.itemChecks;
+        session::chargeParameters.insurance.paramSfxmybjk = c.itemChecks;
         session::chargeParameters.charge.xmybfydjsfkxzhlx = S(c.accountKinds);
         FeeEntryOptions o;
-        LoadFeeEntryOptions(o, false, session::chargeParameters.charge);
+        LoadFeeEntryOptions(o, false, session::chargeParameters);
         EXPECT_EQ(o.insuredCashOnly, c.cashOnly) << c.itemChecks << c.accountKinds;
         EXPECT_EQ(o.insuredKeepsClassList, c.keepsList) << c.itemChecks << c.accountKinds;
     }

@@ -237,11 +237,11 @@ protected:
     }
     ChargeOutcome confirm()
     {
-        ChargeSave save(*entry, form, ask, desk, session::chargeParameters.charge);
+        ChargeSave save(*entry, form, ask, desk, session::chargeParameters);
         save.setInsuredState(state);
         return save.confirm();
     }
-    void preSettle() { InsuredCharge(*entry, form, state, ask, desk, session::chargeParameters.charge).btnYJS000Click(); }
+    void preSettle() { InsuredCharge(*entry, form, state, ask, desk, session::chargeParameters).btnYJS000Click(); }
     void parameters(const std::vector<std::pair<QString, QString>>& values)
     {
         db::SaveScope save(db());
@@ -496,7 +496,7 @@ TEST_F(InsuredChargeTest, TheItemQuerySendsTheDrugLinesAndKeepsTheAnswer)
 {
     desk.answers.push_back({S("[xmsfcx]"), {S("success=TRUE"), S("error="), S("cfxms0=1"), S("[xmsfmx]"), S("Y9001"),
                                             S("阿莫西林"), S("1"), S("本月已用2次")}});
-    EXPECT_TRUE(InsuredCharge(*entry, form, state, ask, desk, session::chargeParameters.charge).itemQuery());
+    EXPECT_TRUE(InsuredCharge(*entry, form, state, ask, desk, session::chargeParameters).itemQuery());
 
     ASSERT_EQ(desk.requests.size(), 1u);
     QStringList request = desk.requests[0];
@@ -517,7 +517,7 @@ TEST_F(InsuredChargeTest, ARefusedItemQueryWritesNoRequest)
     db::SaveScope save(db());
     save.exec(S("UPDATE BM_BRXXB0 SET FBBH00 = 1 WHERE BRID00 = 11"));
     save.commit();
-    EXPECT_FALSE(InsuredCharge(*entry, form, state, ask, desk, session::chargeParameters.charge).itemQuery());
+    EXPECT_FALSE(InsuredCharge(*entry, form, state, ask, desk, session::chargeParameters).itemQuery());
     ASSERT_EQ(desk.forms.size(), 1u);
     EXPECT_EQ(desk.forms[0].caption, S("医保病人门诊收费接口生成失败"));
     EXPECT_EQ(desk.forms[0].message, S("该病人不是医保病人,不能生成医保接口数据!"));
@@ -546,7 +546,7 @@ TEST_F(InsuredChargeTest, TheDiagnosesFollowTheSettlementForInsurersThatTakeThem
         p.exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_YBSFFSYYTS'"));
         p.commit();
         parameters({{S("SF_YBSFFSYYTS"), S(c.sends)}});
-        session::gParamSfxmybjk = c.itemChecks;
+        session::chargeParameters.insurance.paramSfxmybjk = c.itemChecks;
         resetInsuranceExchange();
         form.invoiceNo = S("00012") + QString::number(n);
         desk.answers.push_back(settled(QStringLiteral("DJ00000%1").arg(n).toUtf8().constData()));
@@ -584,7 +584,7 @@ TEST_F(InsuredChargeTest, TheRetailUnitPriceComesFromThePharmacyStock)
         {"0", "30", "702", "9002", "2.5"},    // no unit factor
         {"0", "30", "709", "9001", "2.5"},    // no such line
     };
-    InsuredCharge insured(*entry, form, state, ask, desk, session::chargeParameters.charge);
+    InsuredCharge insured(*entry, form, state, ask, desk, session::chargeParameters);
     for (const Case& c : cases)
         EXPECT_EQ(insured.GetRetailUnitPrice(S(c.flag), S(c.dept), S("2.5"), S(c.detail), S(c.drug)), S(c.price))
             << c.detail << " in " << c.dept;
@@ -615,7 +615,7 @@ TEST_F(InsuredChargeTest, APrescriptionLineIsSentAtThePharmacyPrice)
 // SF_FYDJTSBZZD "M": F1 asks the cashier for the special disease, which the request sends.
 TEST_F(InsuredChargeTest, PreSettlementTakesTheEnteredSpecialDisease)
 {
-    session::gParamFydjtsbzzd = S("M");
+    session::chargeParameters.feeDesk.paramFydjtsbzzd = S("M");
     state.SpecialDisease.pending = S("TS00");
     desk.disease = S("TS01");
     desk.answers.push_back({S("[mzsfyjs]"), {S("success=TRUE"), S("error="), S("bcbxf0=72.50")}});
@@ -626,7 +626,7 @@ TEST_F(InsuredChargeTest, PreSettlementTakesTheEnteredSpecialDisease)
     ASSERT_EQ(desk.requests.size(), 1u);
     EXPECT_TRUE(desk.requests[0].contains(S("bqbm00=TS01"))) << desk.requests[0].join(u'|').toStdString();
 
-    session::gParamFydjtsbzzd = S("N");
+    session::chargeParameters.feeDesk.paramFydjtsbzzd = S("N");
     desk.diseaseAsked.clear();
     desk.answers.push_back({S("[mzsfyjs]"), {S("success=TRUE"), S("error="), S("bcbxf0=72.50")}});
     ask.answer(Answer::Yes);
@@ -658,9 +658,9 @@ TEST_F(InsuredChargeTest, TheCardIsSwipedBeforeTheInsuredInvoice)
         waits << SplashTimerName(timer);
         return false;
     });
-    session::gParamSfybzhye = false;
+    session::chargeParameters.insurance.paramSfybzhye = false;
     for (const char* prints : {"1", "0"}) {
-        session::gPrintInsuranceInvoice = S(prints);
+        session::chargeParameters.insurance.printInsuranceInvoice = S(prints);
         desk.calls.clear();
         waits.clear();
         form.invoiceNo = S(prints[0] == '1' ? "000120" : "000121");
@@ -676,8 +676,8 @@ TEST_F(InsuredChargeTest, TheCardIsSwipedBeforeTheInsuredInvoice)
 // The insured invoice shows the balance the card swipe before it reported, else the settlement's.
 TEST_F(InsuredChargeTest, TheInvoiceIsHandedTheBalanceTheInsurerReportedLast)
 {
-    session::gParamSfybzhye = false;
-    session::gPrintInsuranceInvoice = S("1");
+    session::chargeParameters.insurance.paramSfybzhye = false;
+    session::chargeParameters.insurance.printInsuranceInvoice = S("1");
     struct Case {
         const char* swiped; // the swipe's grzhye; none: the swipe reads no reply
         Money handed;
@@ -868,7 +868,7 @@ TEST(InsuredChargeChild, DISABLED_ChargesAndDiesOnceTheReplyIsTaken)
     test::FakeInsuranceClient unused;
     StandInDesk desk(unused, session::loginIni.insuranceClient.exchangeDir);
     InsuredState state;
-    ChargeSave save(entry, form, ask, desk, session::chargeParameters.charge);
+    ChargeSave save(entry, form, ask, desk, session::chargeParameters);
     save.setInsuredState(state);
     save.confirm();
     FAIL() << "the charge ended instead of dying";
@@ -906,7 +906,7 @@ protected:
     }
     ChargeOutcome confirmWith(ChargeDesk& d)
     {
-        ChargeSave save(*entry, form, ask, d, session::chargeParameters.charge);
+        ChargeSave save(*entry, form, ask, d, session::chargeParameters);
         save.setInsuredState(state);
         return save.confirm();
     }

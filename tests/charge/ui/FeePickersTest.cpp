@@ -52,8 +52,8 @@ protected:
                    {{QStringLiteral("i"), d.id}, {QStringLiteral("b"), d.bh}, {QStringLiteral("n"), QString::fromUtf8(d.name)},
                     {QStringLiteral("p"), d.py}, {QStringLiteral("k"), d.kind}});
         save.commit();
-        session::gLookupMethodName = QStringLiteral("拼音码");
-        session::gLookupMatchMode = QStringLiteral("Y");
+        session::chargeParameters.operatorLookup.lookupMethodName = QStringLiteral("拼音码");
+        session::chargeParameters.operatorLookup.lookupMatchMode = QStringLiteral("Y");
     }
     void TearDown() override
     {
@@ -97,8 +97,8 @@ TEST_F(FeePickersTest, ItemSearchByMatchModeKeyAndCategory)
         {"N", "拼音码", "所有类别", "'", {}},
     };
     for (const Case& c : cases) {
-        session::gLookupMatchMode = QString::fromLatin1(c.mode);
-        session::gLookupMethodName = QString::fromUtf8(c.method);
+        session::chargeParameters.operatorLookup.lookupMatchMode = QString::fromLatin1(c.mode);
+        session::chargeParameters.operatorLookup.lookupMethodName = QString::fromUtf8(c.method);
         TfrmMZSF_ShowAllSFXMMC picker;
         picker.LoadItems(QStringLiteral("0"));
         picker.edSFXMLB->addItem(QStringLiteral("诊查类"));
@@ -266,7 +266,7 @@ TEST_F(FeePickersTest, PackageSearchTakesPercentAndUnderscoreLiterally)
     const Case cases[] = {{"N", "_", {"ZH2"}},           {"N", "%", {"ZH3"}},      {"Y", "a_", {"ZH2"}},
                           {"Y", "a%", {"ZH3"}},          {"Y", "A", {"ZH2", "ZH3", "ZH4"}}, {"N", "\\", {}}};
     for (const Case& c : cases) {
-        session::gLookupMatchMode = QString::fromLatin1(c.mode);
+        session::chargeParameters.operatorLookup.lookupMatchMode = QString::fromLatin1(c.mode);
         TfrmMZSF_ZHXMMCInput dialog;
         dialog.LoadGroups(QStringLiteral("0"));
         ASSERT_EQ(dialog.packageCount(), 4);

@@ -55,7 +55,7 @@ protected:
     {
         DbTest::SetUp();
         interfaces::resetInsuranceExchange();
-        session::gRegistrationValidDays = 1;
+        session::chargeParameters.patients.registrationValidDays = 1;
         session::loginIni.insuranceClient.defaultDir = InsDir;
         session::gRailwayInsuranceDir = RailDir;
         session::loginIni.insuranceClient.exchangeDir = InsDir;
@@ -180,7 +180,7 @@ TEST_F(FeeSearch, TheDefaultDatesHoldTodayWhateverTheValidDays)
                                            {1, QDate(2026, 12, 14)}, {3, QDate(2026, 12, 12)}};
     for (const auto& [days, from] : cases) {
         SCOPED_TRACE(days);
-        session::gRegistrationValidDays = days;
+        session::chargeParameters.patients.registrationValidDays = days;
         TfrmMZSF_FYXX00_Search& d = open(QStringLiteral("收费登记"));
         d.show();
         EXPECT_EQ(d.edFromDate->date(), from);
@@ -283,7 +283,7 @@ TEST_F(FeeSearch, InvoiceNumberFindsTheBillsVisitOrOpensTheWalkInRefund)
 
 TEST_F(FeeSearch, ChargeModeListsTheLatestCheckupAndAgencyModeNever)
 {
-    session::gCheckupRegType = QStringLiteral("9");
+    session::chargeParameters.patients.checkupRegType = QStringLiteral("9");
     addVisit(810001, QStringLiteral("202601010001"), 900003, QStringLiteral("20260101"), 9);
     addVisit(810002, QStringLiteral("202602010001"), 900003, QStringLiteral("20260201"), 9);
     addVisit(810003, regNo(9), 900003, SearchToday, 9);

@@ -307,7 +307,7 @@ TEST_F(FeeWindow, ModesChooseTheAccountClasses)
     card.InitChargeMode(QStringLiteral("收费登记"));
     EXPECT_EQ(names(card.edYJJZH0), (QStringList{"现金结算", "门诊预交金"}));
 
-    session::gRegSlipType = QStringLiteral("9");
+    session::chargeParameters.regSlip.regSlipType = QStringLiteral("9");
     TfrmMZSF_FYXX00_REG000 slip9;
     slip9.edBRICKH->setText(QStringLiteral("C0001"));
     slip9.InitChargeMode(QStringLiteral("收费登记"));

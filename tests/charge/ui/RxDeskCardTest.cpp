@@ -91,7 +91,7 @@ TEST_F(RxDeskCardTest, AnInsuredCardHoldersInsuranceCardIsSwipedAndItsBalanceCap
         exec(S("DELETE FROM IC_YHXX00"));
         addCard(DeskCardNo, DeskCardInner, 1, 0, 900003);
         exec(S("UPDATE BM_BRXXB0 SET FBBH00 = :f WHERE BRID00 = 900003"), {{S("f"), c.feeClass}});
-        session::gParamSfybzhye = c.balanceElsewhere;
+        session::chargeParameters.insurance.paramSfybzhye = c.balanceElsewhere;
         waits.clear();
         answers().clear();
         charge::TfrmYF_MZCFGJ w;
@@ -103,7 +103,7 @@ TEST_F(RxDeskCardTest, AnInsuredCardHoldersInsuranceCardIsSwipedAndItsBalanceCap
         EXPECT_EQ(w.windowTitle(), c.swiped ? S("门诊处方划价 、医保账户余额:88.50、类别:在职") : S("门诊处方划价"));
         EXPECT_EQ(w.UEdtGHH->text().trimmed(), S("202612140003")) << "the visit loads after the swipe";
     }
-    session::gParamSfybzhye = true;
+    session::chargeParameters.insurance.paramSfybzhye = true;
     session::loginIni.insuranceClient.exchangeDir.clear();
     interfaces::setInsuranceWaitDialog({});
 }

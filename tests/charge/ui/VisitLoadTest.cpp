@@ -37,7 +37,7 @@ protected:
         ChargeDbTest::SetUp();
         // The visits' documents and special diseases stay out of the way unless a test asks for them.
         session::chargeParameters.charge.fydjxzcfd = true;
-        session::gParamFydjtsbzzd = QStringLiteral("M");
+        session::chargeParameters.feeDesk.paramFydjtsbzzd = QStringLiteral("M");
     }
     void TearDown() override
     {
@@ -304,7 +304,7 @@ TEST_F(VisitLoad, AConfirmedClassChangeAppliesWithItsReasonAndPricesLaterItems)
 
 TEST_F(VisitLoad, KeyingAnItemNameOpensTheRealPickerAndPricesTheChoice)
 {
-    session::gLookupMethodName = QStringLiteral("拼音码");
+    session::chargeParameters.operatorLookup.lookupMethodName = QStringLiteral("拼音码");
     TfrmMZSF_FYXX00_REG000& w = open(900004, Contract, 4);
     QString chosen, searched;
     dialogs.drive([&](QDialog& d) {
@@ -639,7 +639,7 @@ TEST_F(VisitLoad, PublicMedicalClassAsksForTheCertificateAndChecksIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mode) + c.cert + (c.answer == ui::Answer::No ? " no" : ""));
-        session::gParamGyzhpdbz = QString::fromLatin1(c.mode);
+        session::chargeParameters.insurance.paramGyzhpdbz = QString::fromLatin1(c.mode);
         w.edYBMC00Exit(std::nullopt);  // back to the loaded class
         dialogs.clear();
         dialogs.drive(confirmReason);
@@ -665,7 +665,7 @@ TEST_F(VisitLoad, ACitizenCardWalletShowsItsBalanceAndTurnsTheBillToCash)
     test::FakeCardLibrary library;
     library.infoBalanceFen = 12345;
     interfaces::setCardLibrary(&library);
-    session::gUseEWallet = QStringLiteral("1");
+    session::chargeParameters.payments.useEWallet = QStringLiteral("1");
     exec(QStringLiteral("UPDATE SF_BRZHXX SET YBSBK0 = '1' WHERE BRID00 = 900002"));
 
     // Shown only, while the wallet may not pay.
@@ -785,7 +785,7 @@ TEST_F(VisitLoad, AWalkInPatientClearsThePreviousPatientsSpecialValues)
 
 TEST_F(VisitLoad, AnEmptyAccountClassTableIsNoCrash)
 {
-    session::gParamSfxmybjk = true;
+    session::chargeParameters.insurance.paramSfxmybjk = true;
     session::chargeParameters.charge.xmybfydjsfkxzhlx = QStringLiteral("N");
     {
         db::SaveScope save(db());
@@ -799,7 +799,7 @@ TEST_F(VisitLoad, AnEmptyAccountClassTableIsNoCrash)
 
 TEST_F(VisitLoad, TheItemPickerIsGivenTheVisitAndTheBillsRows)
 {
-    session::gLookupMethodName = QStringLiteral("拼音码");
+    session::chargeParameters.operatorLookup.lookupMethodName = QStringLiteral("拼音码");
     session::chargeParameters.charge.lsclsfxz = QStringLiteral("Y");
     TfrmMZSF_FYXX00_REG000& w = open(900004, Contract, 4);
     qint64 visit = -1;

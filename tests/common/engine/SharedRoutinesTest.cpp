@@ -108,7 +108,7 @@ TEST_F(SharedRoutines, IdentityIsCheckedOnlyWhenTheParameterAsksForIt)
         {"", "19800512", "男", ""},
     };
     for (const char* mode : {"R", "W", "E", "Q"}) {
-        session::gPhoneNumberCheck = QString::fromLatin1(mode);
+        session::chargeParameters.patients.phoneNumberCheck = QString::fromLatin1(mode);
         for (const auto& c : cases)
             EXPECT_EQ(ValidatePatientIdentity(QString::fromUtf8(c.certNo), QString::fromUtf8(c.birth),
                                               QString::fromUtf8(c.sex)),
@@ -116,7 +116,7 @@ TEST_F(SharedRoutines, IdentityIsCheckedOnlyWhenTheParameterAsksForIt)
                 << mode << " " << c.certNo << " " << c.birth << " " << c.sex;
     }
     for (const char* mode : {"N", "M", ""}) {
-        session::gPhoneNumberCheck = QString::fromLatin1(mode);
+        session::chargeParameters.patients.phoneNumberCheck = QString::fromLatin1(mode);
         EXPECT_EQ(ValidatePatientIdentity(QStringLiteral("440106198005123011"), QStringLiteral("19800513"),
                                           QStringLiteral("女")),
                   "")

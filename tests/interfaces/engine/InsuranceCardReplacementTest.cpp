@@ -21,7 +21,7 @@ protected:
         session::loginIni.insuranceClient.exchangeDir = QStringLiteral("/ybjk");
         session::gRuralCoopExchangeDir.clear();
         session::loginIni.insuranceClient.cardType = QStringLiteral("YB-SBK");
-        session::gParamYbbrxb = QStringLiteral("1");
+        session::chargeParameters.insurance.paramYbbrxb = QStringLiteral("1");
         setInsuranceWaitDialog([](SplashTimer, InsuranceReply& reply) {
             reply.cardNo = QStringLiteral("YB0001");
             reply.personId = QStringLiteral("P88");

@@ -302,7 +302,7 @@ TEST_F(InsuranceExchangeTest, ItemQueryRowsGoIntoTheCallersSave)
 
 TEST_F(InsuranceExchangeTest, LogCopiesAreNamedByTheProgramOnly)
 {
-    session::gParamYbbrcyjssfbcwj = QStringLiteral("Y");
+    session::chargeParameters.insurance.paramYbbrcyjssfbcwj = QStringLiteral("Y");
     insRequest.cardNo = QStringLiteral("C1");
     ASSERT_TRUE(WriteInsuranceRequestFile(ask, QStringLiteral("体检收费_冲销"), insRequest, {}, 0));
     client.answer(InsDir, QStringLiteral("[tjsfcx]"),

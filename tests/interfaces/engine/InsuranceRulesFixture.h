@@ -30,7 +30,7 @@ protected:
     {
         Base::SetUp();
         session::chargeParameters.insurance.settleBySpecialDisease = QStringLiteral("Y");
-        session::gRegSlipType = QStringLiteral("100001");
+        session::chargeParameters.regSlip.regSlipType = QStringLiteral("100001");
         exec(QStringLiteral("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES "
                             "('1', 3, '市医保', '1', '0'), ('2', 3, '省医保', '2', '0'), ('4', 3, '新农合', '4', '1'), "
                             "('0', 1, '自费', '0', '0'), ('C', 3, '市医保离休', '2', '0')"));

@@ -93,7 +93,7 @@ TEST_F(InsuranceRulesTest, PerRegistrationSingleDiseaseKeysAndInvoicePrinting)
         {"1", NoClass, true}, {"2", Rural, true}, {"2", City, false}, {"2", NoClass, false}, {"0", Rural, false},
     };
     for (const auto& [mode, who, expected] : invoices) {
-        session::gPrintInsuranceInvoice = QString::fromLatin1(mode);
+        session::chargeParameters.insurance.printInsuranceInvoice = QString::fromLatin1(mode);
         EXPECT_EQ(InsuranceClientSkipsInvoice(who), expected) << mode << " " << who;
     }
 }

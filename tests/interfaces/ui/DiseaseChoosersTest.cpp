@@ -51,7 +51,7 @@ TEST_F(DiseaseChoosers, SwitchedOffTheSpecialDiseaseRoutinesAnswerWithoutTheData
     document(QStringLiteral("CF01"), QStringLiteral("M01"));   // what a query would find
     for (const auto& [settle, slipType] : {std::pair{"N", "100001"}, std::pair{"Y", "9"}}) {
         session::chargeParameters.insurance.settleBySpecialDisease = QString::fromLatin1(settle);
-        session::gRegSlipType = QString::fromLatin1(slipType);
+        session::chargeParameters.regSlip.regSlipType = QString::fromLatin1(slipType);
         c.code = QStringLiteral("M01");
         c.pending = QStringLiteral("M01");
         // Any query would now fail.
@@ -76,7 +76,7 @@ TEST_F(DiseaseChoosers, SwitchedOffTheSpecialDiseaseRoutinesAnswerWithoutTheData
 TEST_F(DiseaseChoosers, NoPendingDiseaseWithoutTheBoxIsFalseAndEmpty)
 {
     SpecialDiseaseChoice c;
-    session::gParamFydjtsbzzd = QStringLiteral("M");
+    session::chargeParameters.feeDesk.paramFydjtsbzzd = QStringLiteral("M");
     c.code = QStringLiteral("OLD");
     c = ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City);
     EXPECT_FALSE(c.chosen);
@@ -144,14 +144,14 @@ TEST_F(DiseaseChoosers, OnePendingDiseaseIsPresetAndCancelEmptiesTheCode)
     SpecialDiseaseChoice c;
     document(QStringLiteral("CF01"), QStringLiteral("M01"));
     document(QStringLiteral("CF02"), QStringLiteral("M01"));
-    session::gParamFydjtsbzzd = QStringLiteral("M");
+    session::chargeParameters.feeDesk.paramFydjtsbzzd = QStringLiteral("M");
     c = ChooseVisitSpecialDisease(Visit, QStringLiteral("1"), City);
     EXPECT_TRUE(c.chosen);
     EXPECT_EQ(c.pending, QStringLiteral("M01"));
     EXPECT_EQ(c.code, QStringLiteral("M01"));
     EXPECT_TRUE(dialogs.shown().empty());
 
-    session::gParamFydjtsbzzd = QStringLiteral("N");
+    session::chargeParameters.feeDesk.paramFydjtsbzzd = QStringLiteral("N");
     dialogs.drive([](QDialog& d) {
         auto& box = dynamic_cast<TfrmMZSF_InputBox&>(d);
         EXPECT_EQ(ticked(box.ckTSBZ00), QStringList{M01});
@@ -165,7 +165,7 @@ TEST_F(DiseaseChoosers, OnePendingDiseaseIsPresetAndCancelEmptiesTheCode)
     EXPECT_EQ(c.pending, QStringLiteral("M01"));
     EXPECT_TRUE(c.code.isEmpty()) << "a cancelled box sends no disease";
 
-    session::gParamFydjtsbzzd = QStringLiteral("Y");
+    session::chargeParameters.feeDesk.paramFydjtsbzzd = QStringLiteral("Y");
     dialogs.drive([](QDialog& d) {
         auto& box = dynamic_cast<TfrmMZSF_InputBox&>(d);
         EXPECT_TRUE(box.ToggleOnClick);
@@ -260,7 +260,7 @@ TEST_F(DiseaseChoosers, BillChoiceTakesTheDefaultCodeUnlessTheModeIsN)
 
 TEST_F(DiseaseChoosers, ReadOnlyBoxKeepsItsTicks)
 {
-    session::gRegSlipType = QStringLiteral("9");   // the input box looks only at the settle switch
+    session::chargeParameters.regSlip.regSlipType = QStringLiteral("9");   // the input box looks only at the settle switch
     dialogs.drive([](QDialog& d) {
         auto& box = dynamic_cast<TfrmMZSF_InputBox&>(d);
         box.ReadOnly = QStringLiteral("Y");
@@ -276,7 +276,7 @@ TEST_F(DiseaseChoosers, ReadOnlyBoxKeepsItsTicks)
 
 TEST_F(DiseaseChoosers, GroupedCodesNarrowTheBoxToThePendingDiseasesGroup)
 {
-    session::gParamMztsbzgxbm = QStringLiteral("M01,M03");
+    session::chargeParameters.feeDesk.paramMztsbzgxbm = QStringLiteral("M01,M03");
     document(QStringLiteral("CF01"), QStringLiteral("M01"));
     const auto offered = [this] {
         TfrmMZSF_InputBox box(db());
@@ -299,7 +299,7 @@ TEST_F(DiseaseChoosers, GroupedCodesNarrowTheBoxToThePendingDiseasesGroup)
 
 TEST_F(DiseaseChoosers, PickerRebuildsTheGroupOfTheCurrentPendingRow)
 {
-    session::gParamMztsbzgxbm = QStringLiteral("M01,M03");
+    session::chargeParameters.feeDesk.paramMztsbzgxbm = QStringLiteral("M01,M03");
     document(QStringLiteral("CF01"), QStringLiteral("M01"));
     document(QStringLiteral("CF02"), QStringLiteral("M02"));
     TfrmMZSF_FYJS00_tsbz picker(db());

@@ -92,7 +92,7 @@ TEST_F(InvoiceFill, TheDepositLineOfAClearingOrCardReturn)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         const SettlementEnding ending{c.returnCard[0] == 'Y', QString::fromUtf8(c.suffix), std::nullopt};
-        session::gShowDepositBalanceOnInvoice = QString::fromLatin1(c.balanceBeforeClearing);
+        session::chargeParameters.invoicePaper.showDepositBalanceOnInvoice = QString::fromLatin1(c.balanceBeforeClearing);
         for (const char* code : {"SNV", "AOP"}) {
             const auto sheet =
                 content().fillInvoice(InvoiceLayout::fromCode(QLatin1String(code)), S("0009001"), S("1"), 8001, ending);
@@ -100,7 +100,7 @@ TEST_F(InvoiceFill, TheDepositLineOfAClearingOrCardReturn)
             EXPECT_EQ(sheet->text(S("qrlbZHYE00")), QString::fromUtf8(c.line)) << code;
         }
     }
-    session::gShowDepositBalanceOnInvoice = S("N");
+    session::chargeParameters.invoicePaper.showDepositBalanceOnInvoice = S("N");
 }
 
 TEST_F(InvoiceFill, ARefundShowsItsCapitalsWithoutSign)
@@ -147,7 +147,7 @@ TEST_F(InvoiceFill, ThirteenItemsAreAllKept)
 
 TEST_F(InvoiceFill, AnAuditCopyCarriesItsMarkOnTheNewPaper)
 {
-    session::gInvoiceLeftMargin = 10;
+    session::chargeParameters.invoicePaper.invoiceLeftMargin = 10;
     auto sheet = content().fillInvoice(InvoiceLayout::fromCode(S("SNV")), S("NO:0009001"), S("1"), 8001);
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->text(S("qrlbJI")) + sheet->text(S("qrlbHE")) + sheet->text(S("qrlbLIAN")), S("稽核联"));
@@ -155,7 +155,7 @@ TEST_F(InvoiceFill, AnAuditCopyCarriesItsMarkOnTheNewPaper)
     sheet = content().fillInvoice(InvoiceLayout::fromCode(S("SOV")), S("NO:0009001"), S("1"), 8001);
     EXPECT_EQ(sheet->text(S("qrlbJI")), QString());
     EXPECT_DOUBLE_EQ(sheet->leftMm, 10);
-    session::gInvoiceLeftMargin = 5;
+    session::chargeParameters.invoicePaper.invoiceLeftMargin = 5;
     sheet = content().fillInvoice(InvoiceLayout::fromCode(S("ANP")), S("NO:0009001"), S("1"), 8001);
     EXPECT_DOUBLE_EQ(sheet->leftMm, 5);
     EXPECT_TRUE(sheet->auditMark);
@@ -231,7 +231,7 @@ TEST_F(InvoiceFill, TheCertificateSumsEveryInvoiceOfTheSettlement)
 
 TEST_F(InvoiceFill, ThePharmacyQueueIsMarkedOnlyWhenAsked)
 {
-    session::gParamMzfpsfxsqyxx = S("Y");
+    session::chargeParameters.invoicePaper.paramMzfpsfxsqyxx = S("Y");
     {
         db::SaveScope s(db());
         db().exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, JFLBID, MZH000, BRID00) VALUES (91, 7001, 0, 'MZ0001', 501)"));
@@ -573,8 +573,8 @@ TEST_F(InvoiceFill, TheEntryDecidesInItsOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fyjsfpdylx + std::string("/") + c.mzfp + "/" + c.format);
         session::chargeParameters.invoice.fyjsfpdylx = QLatin1String(c.fyjsfpdylx);
-        session::gPrintInvoiceDirect = QLatin1String(c.mzfp);
-        session::gInvoiceTypeFlag = QLatin1String(c.format);
+        session::chargeParameters.operatorPrinting.printInvoiceDirect = QLatin1String(c.mzfp);
+        session::chargeParameters.invoicePaper.invoiceTypeFlag = QLatin1String(c.format);
         ask.clear();
         for (int i = 0; i < c.texts.size(); ++i)
             ask.answer(Answer::Ok);
@@ -588,7 +588,7 @@ TEST_F(InvoiceFill, TheEntryDecidesInItsOrder)
     }
     // Nothing to print.
     session::chargeParameters.invoice.fyjsfpdylx = S("Y");
-    session::gInvoiceTypeFlag = S("0");
+    session::chargeParameters.invoicePaper.invoiceTypeFlag = S("0");
     ask.clear();
     ask.answer(Answer::Ok);
     Recorder out;
@@ -606,8 +606,8 @@ TEST_F(InvoiceFill, TheNewLayoutIsChosenByBothSettings)
     };
     for (const Case& c : {Case{true, "", true}, Case{true, "Y", true}, Case{true, "N", false}, Case{false, "", false},
                           Case{false, "Y", true}, Case{false, " Y", false}}) {
-        session::gParamNewfpgs = c.system;
-        session::gUseNewInvoiceFormat = QLatin1String(c.own);
+        session::chargeParameters.invoicePaper.paramNewfpgs = c.system;
+        session::chargeParameters.operatorPrinting.useNewInvoiceFormat = QLatin1String(c.own);
         EXPECT_EQ(UseNewInvoiceFormat(), c.expected) << c.system << " '" << c.own << "'";
     }
 }

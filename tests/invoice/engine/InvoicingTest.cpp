@@ -41,9 +41,9 @@ protected:
         session::gOperatorBadgeNo = S("sfy01");
         session::gOperatorId = 1001;
         session::gOperatorName = S("收费员甲");
-        session::gKpInvoiceTypeCode = S("01");
+        session::chargeParameters.numberBooks.kpInvoiceTypeCode = S("01");
         session::chargeParameters.invoice.useFiscalBillInterface = S("Y");
-        session::gUseInvoicingSystem = S("Y");
+        session::chargeParameters.operatorPrinting.useInvoicingSystem = S("Y");
         install(HIS_KPJK_LIB, S("KpJk.dll"));
         install(HIS_EBILL_LIB, S("HisCallBillPrint.dll"));
     }
@@ -128,7 +128,7 @@ TEST_F(Invoicing, DataTextFollowsItsSwitches)
     };
     const std::vector<Case> cases = {
         {"regional format",
-         [] { session::gInvoiceTypeFlag = S("1"); },
+         [] { session::chargeParameters.invoicePaper.invoiceTypeFlag = S("1"); },
          {S("流水号=MZ0001") + tab, S("IC卡费=0") + tab, S("站点开票人=收费员甲") + tab},
          {S("预交金总额=")}},
         {"site with the date after the number",
@@ -312,7 +312,7 @@ TEST_F(EBill, ModeFollowsTheSwitchAndThePlatform)
                  {"M", "Reachable=1", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.param) + " " + c.script);
-        session::gUseNewBillInterface = QString::fromLatin1(c.param);
+        session::chargeParameters.numberBooks.useNewBillInterface = QString::fromLatin1(c.param);
         script("HisCallBillPrint.ini", S("[SERVICE]\r\n") + QString::fromLatin1(c.script) + S("\r\n"));
         EXPECT_EQ(bills().GetBillServiceMode(), c.mode);
     }
@@ -321,7 +321,7 @@ TEST_F(EBill, ModeFollowsTheSwitchAndThePlatform)
 
     // Without the library: the platform counts as unreachable.
     QFile::remove(libs::libraryPath(S("HisCallBillPrint.dll")));
-    session::gUseNewBillInterface = S("Y");
+    session::chargeParameters.numberBooks.useNewBillInterface = S("Y");
     ask.answer(Answer::Ok);
     EXPECT_EQ(bills().GetBillServiceMode(), 1);
     EXPECT_EQ(ask.last().text, S("未找到HisCallBillPrint.dll，请拷贝该文件到应用程序目录下！"));

@@ -370,8 +370,8 @@ TEST_F(GuangzhouData, ThePreviewPrintsByFormat)
                           Case{"N", "2", "N", S("Print_MZFP preview GZ0501")},
                           Case{"N", "0", "Y", S("reissued A 8501")}, Case{"N", "0", "N", S("print 8501")}}) {
         SCOPED_TRACE(c.format);
-        session::gPrintReceiptToPort = QLatin1String(c.port);
-        session::gInvoiceTypeFlag = QLatin1String(c.format);
+        session::chargeParameters.invoicePaper.printReceiptToPort = QLatin1String(c.port);
+        session::chargeParameters.invoicePaper.invoiceTypeFlag = QLatin1String(c.format);
         gReissuedInvoicePreview = QLatin1String(c.reissued);
         RegionalRecorder out;
         InvoiceDispatch(db(), ask, out).PrintFromPreview(S("A"), S("0"), 8501);
@@ -386,10 +386,10 @@ TEST_F(GuangzhouData, EachInvoiceRowOfASettlementPrintsItsOwnReceipt)
     exec("UPDATE SF_PJSYQK SET FZPJH0 = 8601 WHERE PJH000 = 8602");
     exec("UPDATE SF_JZB000 SET PJH000 = 8601 WHERE JZDH00 = 7601");
     exec("UPDATE SF_JZB000 SET JZDH00 = 7699 WHERE JZDH00 = 7602");
-    session::gInvoiceTypeFlag = S("2");
+    session::chargeParameters.invoicePaper.invoiceTypeFlag = S("2");
     session::chargeParameters.invoice.fyjsfpdylx = S("Y");
-    session::gPrintInvoiceDirect = S("Y");
-    session::gPrintReceiptToPort = S("N");
+    session::chargeParameters.operatorPrinting.printInvoiceDirect = S("Y");
+    session::chargeParameters.invoicePaper.printReceiptToPort = S("N");
     // Each row in turn is the current invoice; with two rows the split window's turn comes.
     RegionalRecorder out;
     InvoiceDispatch(db(), ask, out).PrintSettlementInvoices(S("A"), S("0"), 7601);
@@ -413,9 +413,9 @@ TEST_F(GuangzhouData, EachInvoiceRowOfASettlementPrintsItsOwnReceipt)
 TEST_F(GuangzhouData, TheNewInvoiceAsksToSplitAndNoPrints)
 {
     settle(7701, 8701, SelfPay, S("GZ0701"), {{201, "西药", Money::fromYuan(5)}});
-    session::gInvoiceTypeFlag = S("2");
-    session::gUseNewRegionalInvoice = S("Y");
-    session::gPrintInvoiceDirect = S("Y");
+    session::chargeParameters.invoicePaper.invoiceTypeFlag = S("2");
+    session::chargeParameters.invoicePaper.useNewRegionalInvoice = S("Y");
+    session::chargeParameters.operatorPrinting.printInvoiceDirect = S("Y");
     RegionalRecorder out;
     ask.answer(Answer::No);
     InvoiceDispatch(db(), ask, out).PrintOutpatientInvoice(S("A"), S("0"), 7701);
@@ -429,15 +429,15 @@ TEST_F(GuangzhouData, TheNewInvoiceAsksToSplitAndNoPrints)
     EXPECT_EQ(row.calls, QStringList{S("template 7701 8702 Y")});
     gCurrentInvoiceNo = 0;
     // Previewing first opens the split form without a question.
-    session::gPrintInvoiceDirect = S("N");
+    session::chargeParameters.operatorPrinting.printInvoiceDirect = S("N");
     ask.clear();
     RegionalRecorder preview;
     InvoiceDispatch(db(), ask, preview).PrintOutpatientInvoice(S("A"), S("0"), 7701);
     EXPECT_TRUE(ask.shown().empty());
     EXPECT_EQ(preview.calls, QStringList{S("template split 7701 8701 N N")});
     // The Xiamen certificate in place of invoices.
-    session::gUseNewRegionalInvoice = S("N");
-    session::gInvoiceTypeFlag = S("1");
+    session::chargeParameters.invoicePaper.useNewRegionalInvoice = S("N");
+    session::chargeParameters.invoicePaper.invoiceTypeFlag = S("1");
     session::chargeParameters.invoice.fyjsfpdylx = S("M");
     RegionalRecorder cert;
     InvoiceDispatch(db(), ask, cert).PrintOutpatientInvoice(S("A"), S("0"), 7701);
@@ -457,7 +457,7 @@ QByteArray portBytes(const std::vector<PortPage>& pages)
 TEST_F(RegionalInvoice, ThePortTextMatchesItsGoldenPages)
 {
     session::gOperatorName = S("收费员甲");
-    session::gInvoiceTypeFlag = S("0");
+    session::chargeParameters.invoicePaper.invoiceTypeFlag = S("0");
     struct Case {
         const char* file;
         int items;
@@ -505,7 +505,7 @@ TEST_F(RegionalInvoice, ThePortNamesTheInvoicesItCouldNotPrint)
     settle(7902, 8902, SelfPay, S("P2"), {{201, "西药", Money::fromYuan(2)}});
     exec("UPDATE SF_PJSYQK SET FZPJH0 = 8901 WHERE PJH000 = 8902");
     exec("UPDATE SF_JZB000 SET JZDH00 = 7999 WHERE JZDH00 = 7902");
-    session::gInvoiceTypeFlag = S("0");
+    session::chargeParameters.invoicePaper.invoiceTypeFlag = S("0");
     int writes = 0;
     PortInvoice port(db(), ask, [&](const std::vector<PortPage>&) {
         if (++writes == 1)
@@ -516,11 +516,11 @@ TEST_F(RegionalInvoice, ThePortNamesTheInvoicesItCouldNotPrint)
     EXPECT_THROW(port.PrintSettlementInvoicesToPort(S("A"), S("0"), 7901), std::runtime_error);
     EXPECT_EQ(ask.last().text, S("端口打印失败(port busy)，以下发票未打印：8901、8902"));
     // The regional formats are refused.
-    session::gInvoiceTypeFlag = S("1");
+    session::chargeParameters.invoicePaper.invoiceTypeFlag = S("1");
     port.PrintInvoiceToPort(S("A"), 8901);
     EXPECT_EQ(ask.last().text, S("对不起，本系统暂不支持对厦门格式的发票的端口打印，\r请与系统管理员联系,更改打印参数类型！"));
     // A zero total asks whether to print; No prints nothing.
-    session::gInvoiceTypeFlag = S("0");
+    session::chargeParameters.invoicePaper.invoiceTypeFlag = S("0");
     settle(7903, 8903, SelfPay, S("P3"), {{201, "西药", Money()}});
     writes = 5;
     ask.answer(Answer::Ok);

@@ -127,7 +127,7 @@ TEST_F(InvoicePages, ThirteenItemsRunOnToASecondPage)
 
 TEST_F(InvoicePages, AnAuditCopyPrintsItsMarkInTheMargin)
 {
-    session::gInvoiceLeftMargin = 10;
+    session::chargeParameters.invoicePaper.invoiceLeftMargin = 10;
     const report::Document doc = pages(S("SNV"), S("NO:0009001"));
     ASSERT_TRUE(hasPageCount(doc, 1));
     // Down the right margin; the audit copy's page starts 4 mm from the edge.
@@ -159,7 +159,7 @@ TEST_F(InvoicePages, ThePreviewHandsItsOwnKeysToThePrint)
 {
     // The serial label shows the number, yet the print gets the audit copy's serial and marks it.
     session::chargeParameters.invoice.fzfpdypjxhlx = S("1");
-    session::gUseNewInvoiceFormat = S("Y");
+    session::chargeParameters.operatorPrinting.useNewInvoiceFormat = S("Y");
     nextPreview(true, [](TFormRpPreview& p) { EXPECT_EQ(p.DocSerial, S("NO:0009001")); });
     InvoicePrinter().previewInvoice(true, S("NO:0009001"), S("1"), 8001);
     EXPECT_EQ(test::findText(previewed, S("N0: 8001")).size(), 1u);
@@ -303,7 +303,7 @@ TEST_F(InvoicePages, TheCertificatePrintsAsACompletePage)
 
 TEST_F(InvoicePages, TheStatementAndItsReprintMark)
 {
-    session::gPrintStatementDirect = S("Y");
+    session::chargeParameters.operatorPrinting.printStatementDirect = S("Y");
     dialogs.answer(Answer::Ok);
     PrintSettlementStatement(0, 7001);
     EXPECT_EQ(dialogs.last().text, S("[门诊医疗费用结算单]模板不存在，请和管理员联系！"));
@@ -339,8 +339,8 @@ namespace {
 
 TEST_F(InvoicePages, AXiamenPreviewPrintsThroughTheOverprintForm)
 {
-    session::gInvoiceTypeFlag = S("1");
-    session::gPrintReceiptToPort = S("N");
+    session::chargeParameters.invoicePaper.invoiceTypeFlag = S("1");
+    session::chargeParameters.invoicePaper.printReceiptToPort = S("N");
     nextPreview(true, [](TFormRpPreview& p) {
         EXPECT_EQ(p.DocKind, S("1"));
         EXPECT_EQ(p.DocNo, S("7001"));
@@ -350,7 +350,7 @@ TEST_F(InvoicePages, AXiamenPreviewPrintsThroughTheOverprintForm)
     InvoicePrinter().xiamenInvoice(true, S("0"), 7001);
     ASSERT_TRUE(hasPageCount(previewed, 1));
     EXPECT_EQ(test::findText(previewed, S("福建省医疗机构门诊收费票据")).size(), 1u);
-    EXPECT_EQ(previewed.pages[0].paper.widthMm, session::gInvoicePageWidth);
+    EXPECT_EQ(previewed.pages[0].paper.widthMm, session::chargeParameters.invoicePaper.invoicePageWidth);
     // The print button with the box ticked prints the settlement on the overprint form.
     ASSERT_EQ(printed.size(), 1u);
     const report::Document& doc = printed[0];
@@ -364,7 +364,7 @@ TEST_F(InvoicePages, AXiamenPreviewPrintsThroughTheOverprintForm)
 
 TEST_F(InvoicePages, TheXiamenCertificateAndTheGuangzhouInvoiceComeFromTheirTemplates)
 {
-    session::gPrintInvoiceDirect = S("Y");
+    session::chargeParameters.operatorPrinting.printInvoiceDirect = S("Y");
     {
         db::SaveScope s(db());
         db().exec(S("INSERT INTO SF_BRFY00 (DJH000, JZDH00, MZH000, JFLBID) VALUES (9001, 7001, 'MZ0001', 0)"));
@@ -417,7 +417,7 @@ TEST_F(InvoicePages, TheGuangzhouLayoutShowsTheReceiptRecord)
 
 TEST_F(InvoicePages, ThePortGetsTheTextInvoiceWithItsFormFeed)
 {
-    session::gInvoiceTypeFlag = S("0");
+    session::chargeParameters.invoicePaper.invoiceTypeFlag = S("0");
     dialogs.answer(Answer::Ok);
     PrintSettlementInvoicesToPort(S("0009001"), S("1"), 7001);
     QFile port(workstation::filePath(S("LPT1")));

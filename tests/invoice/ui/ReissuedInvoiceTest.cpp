@@ -32,8 +32,8 @@ protected:
         save.exec(S("INSERT INTO SF_PJSYMX (PJH000, XMBH00, XMMC00, XMJE00, ZFBL00) VALUES (8901, 1, '西药费', 10, 1), "
                     "(8901, 1, '西药费', 12, 1), (8901, 6, '检查费', 8, 1)"));
         save.commit();
-        session::gInvoiceTypeFlag = S("0");
-        session::gPrintReceiptToPort = S("N");
+        session::chargeParameters.invoicePaper.invoiceTypeFlag = S("0");
+        session::chargeParameters.invoicePaper.printReceiptToPort = S("N");
         gMergedInv.patientTotal = gMergedInv.selfPay = Money::fromYuan(30);
         printing::setPrintOutput([this](const report::Document& d, const report::PrintJob& job) {
             printed.push_back(d);
@@ -80,13 +80,13 @@ TEST_F(ReissuedPages, AMergedInvoicePrintsEachItemOnceAndPrintsAgainFromItsPrevi
 
 TEST_F(ReissuedPages, AnAuditCopyMovesLeftAndANegativeTotalIsARefund)
 {
-    session::gInvoiceLeftMargin = 10;
+    session::chargeParameters.invoicePaper.invoiceLeftMargin = 10;
     std::optional<InvoiceSheet> s = sheet(S("NO:8901"));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->leftMm, 4);
     EXPECT_TRUE(s->auditMark);
     EXPECT_EQ(s->text(S("qrlbJI")) + s->text(S("qrlbHE")) + s->text(S("qrlbLIAN")), S("稽核联"));
-    session::gInvoiceLeftMargin = 6;
+    session::chargeParameters.invoicePaper.invoiceLeftMargin = 6;
     EXPECT_EQ(sheet(S("NO:8901"))->leftMm, 6);
 
     gMergedInv.patientTotal = gMergedInv.selfPay = -Money::fromYuan(30);
@@ -98,7 +98,7 @@ TEST_F(ReissuedPages, AnAuditCopyMovesLeftAndANegativeTotalIsARefund)
 
 TEST_F(ReissuedPages, InTheGuangzhouFormatAMergedInvoiceShowsItsOwnItems)
 {
-    session::gInvoiceTypeFlag = S("2");
+    session::chargeParameters.invoicePaper.invoiceTypeFlag = S("2");
     report::Document previewed;
     dialogs.drive([&](QDialog& d) {
         if (auto* p = dynamic_cast<TFormRpPreview*>(&d))

@@ -73,7 +73,7 @@ protected:
     void TearDown() override
     {
         invoice::setBillServiceLibrary(nullptr);
-        session::gUseNewBillInterface = S("N");
+        session::chargeParameters.numberBooks.useNewBillInterface = S("N");
         invoice::SetReprintedSerialSource({});
         EngineDbTest::TearDown();
     }
@@ -118,15 +118,15 @@ TEST_F(FPPrintReprintTest, AReprintTakesTheBooksNumberVoidsTheOldRowAndCopiesIts
 TEST_F(FPPrintReprintTest, TheVoidedNoteNamesTheListedSerialOnlyWhenSwitchedOn)
 {
     invoice::SetReprintedSerialSource([] { return std::optional<QString>(S("00042")); });
-    session::gAskPrintPaperInvoice = S("N");
+    session::chargeParameters.invoicePaper.askPrintPaperInvoice = S("N");
     EXPECT_EQ(invoice::VoidedInvoiceNote(), QString());
-    session::gAskPrintPaperInvoice = S("Y");
+    session::chargeParameters.invoicePaper.askPrintPaperInvoice = S("Y");
     EXPECT_EQ(invoice::VoidedInvoiceNote(), S("票据号00042已作废"));
     invoice::SetReprintedSerialSource([] { return std::optional<QString>(S("0")); });
     EXPECT_EQ(invoice::VoidedInvoiceNote(), QString());
     invoice::SetReprintedSerialSource([] { return std::optional<QString>(); });
     EXPECT_EQ(invoice::VoidedInvoiceNote(), QString());
-    session::gAskPrintPaperInvoice = S("N");
+    session::chargeParameters.invoicePaper.askPrintPaperInvoice = S("N");
 }
 
 TEST_F(FPPrintReprintTest, RefusalsLeaveTheDatabaseUntouched)
@@ -143,14 +143,14 @@ TEST_F(FPPrintReprintTest, RefusalsLeaveTheDatabaseUntouched)
              {"other operator's", [](db::Connection&) {}, {1002, S("收费员甲"), 3, S("1002")}, "非法操作"},
              {"e-bill mode 2",
               [&calls](db::Connection&) {
-                  session::gUseNewBillInterface = S("M");
+                  session::chargeParameters.numberBooks.useNewBillInterface = S("M");
                   invoice::setBillServiceLibrary(std::make_unique<ReprintBillStandIn>(false, calls, -1));
               },
               cashier(), "错误"},
              {"unsent book",
               [&calls](db::Connection& d) {
                   d.exec(S("UPDATE BM_PJLYQK SET FSJKBZ = '0'"));
-                  session::gUseNewBillInterface = S("Y");
+                  session::chargeParameters.numberBooks.useNewBillInterface = S("Y");
                   invoice::setBillServiceLibrary(std::make_unique<ReprintBillStandIn>(true, calls, -1));
               },
               cashier(), "错误"},
@@ -161,7 +161,7 @@ TEST_F(FPPrintReprintTest, RefusalsLeaveTheDatabaseUntouched)
               },
               cashier(), "错误"},
              {"voided meanwhile", [](db::Connection& d) { d.exec(S("UPDATE SF_PJSYQK SET SFDY00 = 'N'")); }, cashier(), "操作失败"}}) {
-        session::gUseNewBillInterface = S("N");
+        session::chargeParameters.numberBooks.useNewBillInterface = S("N");
         const db::Row row = listed();
         {
             db::SaveScope save(db());
@@ -219,7 +219,7 @@ TEST_F(FPPrintReprintTest, TheChecksOfEveryFormatGiveTheServiceMode)
                                            {"Y", false, "1", 1},
                                            {"Y", true, "0", std::nullopt},
                                            {"M", false, "1", std::nullopt}}) {
-        session::gUseNewBillInterface = S(c.mode);
+        session::chargeParameters.numberBooks.useNewBillInterface = S(c.mode);
         invoice::setBillServiceLibrary(std::make_unique<ReprintBillStandIn>(c.reachable, calls, -1));
         ask.answer(Answer::Yes);
         if (!c.result)
@@ -281,7 +281,7 @@ TEST_F(FPPrintReprintTest, TheEBillModesDecideThePaperAndARefusedReissueKeepsThe
                                            {"Y", true, 10, false, true, {S("2/00042"), S("10/00099")}}}) {
         QStringList calls;
         invoice::setBillServiceLibrary(std::make_unique<ReprintBillStandIn>(c.reachable, calls, c.refused));
-        session::gUseNewBillInterface = S(c.mode);
+        session::chargeParameters.numberBooks.useNewBillInterface = S(c.mode);
         ask.answer(Answer::Yes);
         if (!c.ok)
             ask.answer(Answer::Ok);

@@ -92,7 +92,7 @@ protected:
     {
         invoice::setBillServiceLibrary(nullptr);
         invoice::setInvoicingLibrary(nullptr);
-        session::gUseNewBillInterface = S("N");
+        session::chargeParameters.numberBooks.useNewBillInterface = S("N");
         session::chargeParameters.invoice.kpLjdlkpxtfs = 0;
         EngineDbTest::TearDown();
     }
@@ -123,7 +123,7 @@ protected:
 TEST_F(InvoiceListsTest, AVoidAcceptedAndAReissueRefusedIsRecordedShownAndTheRetrySendsOnlyTheReissue)
 {
     QStringList calls;
-    session::gUseNewBillInterface = S("Y");
+    session::chargeParameters.numberBooks.useNewBillInterface = S("Y");
     invoice::setBillServiceLibrary(std::make_unique<ListsBillStandIn>(calls, QList<int>{10}));
     ask.answer(Answer::Yes);
     ask.answer(Answer::Ok);
@@ -152,7 +152,7 @@ TEST_F(InvoiceListsTest, AVoidAcceptedAndAReissueRefusedIsRecordedShownAndTheRet
 // retry sends only the reissue (and the transfer).
 void InvoiceListsTest::voidKeptAcrossARefusedOfflineReissue(bool viaInvoicing)
 {
-    session::gUseNewBillInterface = S("Y");
+    session::chargeParameters.numberBooks.useNewBillInterface = S("Y");
     session::chargeParameters.invoice.kpLjdlkpxtfs = 1;
     QStringList billCalls, invoicingCalls;
     invoice::setBillServiceLibrary(std::make_unique<ListsBillStandIn>(billCalls, QList<int>{1}, 5));
@@ -198,7 +198,7 @@ TEST_F(InvoiceListsTest, ThePlatformsOfflineVoidBeforeARefusedReissueIsNotSentAg
 // of the invoice; the cashier says from the platform's records whether it stands.
 void InvoiceListsTest::voidLeftWithoutAnAnswer(Answer voidedThere)
 {
-    session::gUseNewBillInterface = S("Y");
+    session::chargeParameters.numberBooks.useNewBillInterface = S("Y");
     QStringList calls;
     invoice::setBillServiceLibrary(std::make_unique<ListsBillStandIn>(calls, QList<int>{}, 5, QList<int>{12}));
     ask.answer(Answer::Yes);

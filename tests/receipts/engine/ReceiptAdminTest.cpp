@@ -644,7 +644,7 @@ TEST_F(ReceiptAdminTest, TheSendingLogIsListedByDayAndOperatorAndItsEmergencyRow
     };
 
     QStringList calls;
-    session::gUseNewBillInterface = S("Y");
+    session::chargeParameters.numberBooks.useNewBillInterface = S("Y");
     invoice::setBillServiceLibrary(std::make_unique<BatchRecorder>(0, 0, calls));
     invoice::EBillService service(db(), ask, session::Operator{2001, S("王芳"), 101, S("2001")});
     const Upload all = uploadEmergency(service, ask, {1, 2, 3}, EmergencyKind::Issued, true);
@@ -656,7 +656,7 @@ TEST_F(ReceiptAdminTest, TheSendingLogIsListedByDayAndOperatorAndItsEmergencyRow
     EXPECT_EQ(ids(queryEmergencyLog(db(), Today, Today, {}, emergencyKindOf(S("应急开票票据")))), S("1,2,3"));
     // Not connected, or switched off: nothing is sent.
     for (const auto& [setting, reach] : {std::pair{"Y", 1}, {"N", 0}}) {
-        session::gUseNewBillInterface = S(setting);
+        session::chargeParameters.numberBooks.useNewBillInterface = S(setting);
         invoice::setBillServiceLibrary(std::make_unique<BatchRecorder>(reach, 0, calls));
         ask.answer(Answer::Ok);
         EXPECT_FALSE(uploadEmergency(service, ask, {5}, EmergencyKind::Voided, false).sent) << setting;
@@ -664,7 +664,7 @@ TEST_F(ReceiptAdminTest, TheSendingLogIsListedByDayAndOperatorAndItsEmergencyRow
     }
     EXPECT_EQ(calls.size(), 1);
     // A batch the service refuses is told, not passed over.
-    session::gUseNewBillInterface = S("Y");
+    session::chargeParameters.numberBooks.useNewBillInterface = S("Y");
     invoice::setBillServiceLibrary(std::make_unique<BatchRecorder>(0, 3, calls));
     ask.answer(Answer::Ok);
     const Upload failed = uploadEmergency(service, ask, {5}, EmergencyKind::Voided, false);

@@ -147,7 +147,7 @@ TEST_F(ReceiptAuditTest, ADetailReopensTheReceiptWithItsMark)
     EXPECT_EQ(d.kind, ReceiptDetail::Invoice);
     EXPECT_EQ(d.serialText, S("NO:0001"));
     EXPECT_EQ(d.settlementNo, 4001);
-    session::gParamPjjhpjsfyzsfpqf = S("Y");
+    session::chargeParameters.numberBooks.paramPjjhpjsfyzsfpqf = S("Y");
     EXPECT_EQ(audit().ShowReceiptDetail(row(1)).serialText, S("(稽核)NO:0001"));
     d = audit().ShowReceiptDetail(row(2));
     EXPECT_EQ(d.serialText, S("(作废)NO:0002"));

@@ -346,7 +346,7 @@ TEST_F(ReceiptControlTest, PushAndRecallSetTheBooksStateOnlyWhenTheServiceDidIt)
     const qint64 id = issue("门诊发票", 61, "1", "100");
     QStringList calls;
     BookIssue books(db(), ask, op(70));
-    session::gUseNewBillInterface = S("Y");
+    session::chargeParameters.numberBooks.useNewBillInterface = S("Y");
     invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(false, calls));
     ask.answer(Answer::Ok);
     EXPECT_FALSE(books.PushOrRecall(id, 8));
@@ -631,7 +631,7 @@ TEST_F(ReceiptControlTest, TheEBillServiceVoidsOnlyOutpatientInvoicesByItsMode)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.param) + c.type);
         calls.clear();
-        session::gUseNewBillInterface = S(c.param);
+        session::chargeParameters.numberBooks.useNewBillInterface = S(c.param);
         invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(c.reachable, calls));
         if (c.voided)
             ask.answer(Answer::Yes).answer(Answer::No);
@@ -646,7 +646,7 @@ TEST_F(ReceiptControlTest, TheEBillServiceVoidsOnlyOutpatientInvoicesByItsMode)
     }
     // A refusal of the procedure sends nothing outside.
     calls.clear();
-    session::gUseNewBillInterface = S("Y");
+    session::chargeParameters.numberBooks.useNewBillInterface = S("Y");
     invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(true, calls));
     write(S("UPDATE BM_PJLYQK SET SYBZ00 = 'N'"));
     ask.answer(Answer::Yes).answer(Answer::Ok);
@@ -660,7 +660,7 @@ TEST_F(ReceiptControlTest, AVoidFailingHalfWayLeavesTheBookAndSendsNothing)
 {
     issue("门诊发票", 61, "00000001", "00000100");
     QStringList calls;
-    session::gUseNewBillInterface = S("Y");
+    session::chargeParameters.numberBooks.useNewBillInterface = S("Y");
     invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(true, calls));
     NumberVoid voids(db(), ask, op(61));
     {
@@ -688,7 +688,7 @@ TEST_F(ReceiptControlTest, AFailedAttemptIsSentAgainAndItsRowLeavesTheListOnlyWi
         save.commit();
     }
     printed(7001, "1", "0042", 61, 0, "吴病人", "20");
-    session::gKpInvoiceTypeCode = S("04");
+    session::chargeParameters.numberBooks.kpInvoiceTypeCode = S("04");
     session::chargeParameters.invoice.kpLjdlkpxtfs = 1;   // the library's own log-on
     session::chargeParameters.invoice.kpCxzrsfzfyfp = S("Y");
     const auto failedRow = [&](const char* kind) {

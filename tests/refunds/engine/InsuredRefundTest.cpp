@@ -455,7 +455,7 @@ TEST_F(InsuredRefundTest, AnUnfinishedInsuranceChargeIsSettledBeforeTheRefund)
 // is asked for the deposit balance slip instead: No stops what follows, Yes prints the slip.
 void InsuredRefundTest::refundWithClientInvoice(const char* mode, Answer answer, const char* printed)
 {
-    session::gPrintInsuranceInvoice = S(mode);
+    session::chargeParameters.insurance.printInsuranceInvoice = S(mode);
     auto d = open();
     ASSERT_TRUE(d->ApproveRefundLines(RefundPage::FeeLines, {line(*d, "化验费")}));
     InsurerHooks h(workstationDir.path());
@@ -463,7 +463,7 @@ void InsuredRefundTest::refundWithClientInvoice(const char* mode, Answer answer,
     if (answer != Answer::Ok)
         ask.answer(answer);
     const RefundResult result = d->btnOKClick(h);
-    session::gPrintInsuranceInvoice = S("1");
+    session::chargeParameters.insurance.printInsuranceInvoice = S("1");
     ASSERT_EQ(result, RefundResult::Refunded) << h.calls.join(u'\n').toStdString();
     h.calls.removeIf([](const QString& call) { return call == u"reversal" || call == u"settle"; });
     EXPECT_EQ(h.calls.join(u';'), S(printed));

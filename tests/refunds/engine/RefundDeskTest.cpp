@@ -422,7 +422,7 @@ TEST_F(RefundDeskTest, EveryRefusalAndEveryFailingStepLeavesNothing)
         {"bridge", [this](RefundDesk& d, Hooks&) { setParameter("SF_SFQYPYYBJK", "Y"); d.feeClassName = S("番禺医保"); },
          RefundResult::Refused, 1},
         {"no settlement", [](RefundDesk& d, Hooks&) { d.ChosenSettlementNo = 0; }, RefundResult::Refused, 1},
-        {"ebill mode 2", [](RefundDesk&, Hooks&) { session::gUseNewBillInterface = S("M"); }, RefundResult::Refused, 1},
+        {"ebill mode 2", [](RefundDesk&, Hooks&) { session::chargeParameters.numberBooks.useNewBillInterface = S("M"); }, RefundResult::Refused, 1},
     };
     QStringList calls;
     invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(false, calls));
@@ -438,7 +438,7 @@ TEST_F(RefundDeskTest, EveryRefusalAndEveryFailingStepLeavesNothing)
         EXPECT_EQ(d->btnOKClick(h), c.result);
         EXPECT_EQ(totals(), before);
         EXPECT_EQ(d->approved().size(), 1u);
-        session::gUseNewBillInterface = S("N");
+        session::chargeParameters.numberBooks.useNewBillInterface = S("N");
         setParameter("SF_SFQYPYYBJK", "N");
     }
     invoice::setBillServiceLibrary(nullptr);
@@ -638,7 +638,7 @@ TEST_F(RefundDeskTest, AVoidRefusedAfterTheCommitKeepsTheRefundAndTheWindowOpen)
     invoice::setInvoicingLibrary(std::move(library));
     invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(true, calls));
     session::chargeParameters.invoice.useFiscalBillInterface = S("Y");
-    session::gUseInvoicingSystem = S("Y");
+    session::chargeParameters.operatorPrinting.useInvoicingSystem = S("Y");
     session::chargeParameters.invoice.kpLjdlkpxtfs = 1;
     const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}}, Cashier, "VR1");
     {
@@ -657,7 +657,7 @@ TEST_F(RefundDeskTest, AVoidRefusedAfterTheCommitKeepsTheRefundAndTheWindowOpen)
     EXPECT_TRUE(calls.filter(S("void:")).size() == 1) << calls.join(u';').toStdString();
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_JZB000 WHERE CXJZDH = :o"), {{S("o"), old}}).toInt(), 2);
     session::chargeParameters.invoice.useFiscalBillInterface = S("N");
-    session::gUseInvoicingSystem = S("N");
+    session::chargeParameters.operatorPrinting.useInvoicingSystem = S("N");
     invoice::setBillServiceLibrary(nullptr);
     invoice::setInvoicingLibrary(nullptr);
 }
@@ -668,7 +668,7 @@ TEST_F(RefundDeskTest, TheOldInvoiceIsVoidedInEveryBillMode)
     invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(true, calls));
     invoice::setInvoicingLibrary(std::make_unique<InvoicingFake>(calls));
     struct Case {
-        const char* mode;   // gUseNewBillInterface
+        const char* mode;   // chargeParameters.numberBooks.useNewBillInterface
         bool reachable;
         const char* expected;
         bool printed;
@@ -680,9 +680,9 @@ TEST_F(RefundDeskTest, TheOldInvoiceIsVoidedInEveryBillMode)
         calls.clear();
         hooks.calls.clear();
         invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(c.reachable, calls));
-        session::gUseNewBillInterface = S(c.mode);
+        session::chargeParameters.numberBooks.useNewBillInterface = S(c.mode);
         session::chargeParameters.invoice.useFiscalBillInterface = S("Y");
-        session::gUseInvoicingSystem = S("Y");
+        session::chargeParameters.operatorPrinting.useInvoicingSystem = S("Y");
         session::chargeParameters.invoice.kpLjdlkpxtfs = 1;
         const QByteArray reg = QByteArray("V") + QByteArray::number(++visit);
         const qint64 old = settle({{"检查费", "70.00"}, {"化验费", "30.00"}}, {{1, "100.00"}}, Cashier, reg.constData());
@@ -707,9 +707,9 @@ TEST_F(RefundDeskTest, TheOldInvoiceIsVoidedInEveryBillMode)
         EXPECT_EQ(calls.contains(S("transfer")), c.printed) << calls.join(u';').toStdString();
         EXPECT_TRUE(hooks.calls.filter(S("print:")).isEmpty());
     }
-    session::gUseNewBillInterface = S("N");
+    session::chargeParameters.numberBooks.useNewBillInterface = S("N");
     session::chargeParameters.invoice.useFiscalBillInterface = S("N");
-    session::gUseInvoicingSystem = S("N");
+    session::chargeParameters.operatorPrinting.useInvoicingSystem = S("N");
     invoice::setBillServiceLibrary(nullptr);
     invoice::setInvoicingLibrary(nullptr);
 }

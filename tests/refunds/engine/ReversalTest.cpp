@@ -561,10 +561,10 @@ TEST_F(ReversalTest, ARequestsListsShowTheirCodesAsTextsAndTheDrugsOtherNames)
                 return line.money(u"C_YPJE");
         return Money();
     };
-    session::gRxAmountDigits = 2;
-    session::gRxAmountRounding = 0;
+    session::chargeParameters.rounding.rxAmountDigits = 2;
+    session::chargeParameters.rounding.rxAmountRounding = 0;
     EXPECT_EQ(amount(), yuanOf("3.70"));
-    session::gRxAmountRounding = 1;
+    session::chargeParameters.rounding.rxAmountRounding = 1;
     EXPECT_EQ(amount(), yuanOf("3.71"));
     // The usage joins its three texts; a line no longer refundable is not listed.
     {

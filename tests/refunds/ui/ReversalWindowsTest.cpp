@@ -69,7 +69,7 @@ TEST_F(ReversalWindows, TheCancelWindowLooksTheOperatorUpAndNamesTheInvoicingSta
     for (const Case& c : cases) {
         SCOPED_TRACE(c.invoicing);
         session::chargeParameters.invoice.useFiscalBillInterface = S(c.invoicing);
-        session::gUseInvoicingSystem = S(c.invoicing);
+        session::chargeParameters.operatorPrinting.useInvoicingSystem = S(c.invoicing);
         answers().clear();
         if (*c.invoicing == 'Y')
             answers().answer(Answer::Ok); // no invoicing system here: its failure box
@@ -81,7 +81,7 @@ TEST_F(ReversalWindows, TheCancelWindowLooksTheOperatorUpAndNamesTheInvoicingSta
         EXPECT_EQ(op->QueryOption.TableName, S("VW_SF_SFY000"));
         EXPECT_EQ(op->QueryOption.InputFieldBM, S("XKH000"));
     }
-    session::chargeParameters.invoice.useFiscalBillInterface = session::gUseInvoicingSystem = S("N");
+    session::chargeParameters.invoice.useFiscalBillInterface = session::chargeParameters.operatorPrinting.useInvoicingSystem = S("N");
 }
 
 } // namespace

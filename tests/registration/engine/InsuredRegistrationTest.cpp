@@ -106,7 +106,7 @@ protected:
         QDir().mkpath(exchange);
         session::loginIni.insuranceClient.defaultDir = exchange;
         session::loginIni.insuranceClient.exchangeDir = exchange;
-        session::gPrintInsuranceInvoice = S("0");
+        session::chargeParameters.insurance.printInsuranceInvoice = S("0");
         session::chargeParameters.insurance.settleBySpecialDisease = S("N");
         desk.wait = [this](interfaces::SplashTimer t, interfaces::InsuranceReply& reply) { return client(t, reply); };
         answerEverything();
@@ -281,8 +281,8 @@ TEST_F(InsuredRegistrationTest, TheInvoiceAndTheSlipPaperOfAnInsuredRegistration
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        session::gPrintInsuranceInvoice = S(c.printMode);
-        session::gRegSlipType = S(c.slipType);
+        session::chargeParameters.insurance.printInsuranceInvoice = S(c.printMode);
+        session::chargeParameters.regSlip.regSlipType = S(c.slipType);
         RegistrationState s = state();
         (c.card ? s.InsPersonId : s.InsPersonId2) = S(c.person);
         RegistrationEntry e = entry();
@@ -290,7 +290,7 @@ TEST_F(InsuredRegistrationTest, TheInvoiceAndTheSlipPaperOfAnInsuredRegistration
         e.count = S(c.count);
         EXPECT_EQ(RegistrationInvoiceWanted(s, e, c.patient), c.invoice);
     }
-    session::gRegSlipType.clear();
+    session::chargeParameters.regSlip.regSlipType.clear();
 
     RegistrationState s = state();
     s.InsPersonId = S("P002");
@@ -309,13 +309,13 @@ TEST_F(InsuredRegistrationTest, TheInvoiceAndTheSlipPaperOfAnInsuredRegistration
 // A saved insured registration carries the invoice mark with it.
 TEST_F(InsuredRegistrationTest, ASavedInsuredRegistrationAsksForItsInvoice)
 {
-    session::gPrintInsuranceInvoice = S("1");
+    session::chargeParameters.insurance.printInsuranceInvoice = S("1");
     RegistrationEntry e = entry();
     e.count = S("1");
     RegistrationSaved saved = SaveRegistration(db(), ask, settings, state(), context, e, &desk);
     ASSERT_TRUE(saved.ok) << saved.message.toStdString();
     EXPECT_TRUE(saved.printInvoice);
-    session::gPrintInsuranceInvoice = S("0");
+    session::chargeParameters.insurance.printInsuranceInvoice = S("0");
     client.replies[S("mzgh")] = {S("success=TRUE"), S("ghlsh0=GH02"), S("ghfy00=5.00")};
     client.replies[S("mzsf")][1] = S("djlsh0=DJ02");
     saved = SaveRegistration(db(), ask, settings, state(), context, e, &desk);
@@ -541,7 +541,7 @@ TEST_F(InsuredRegistrationTest, TheSettlementRequestAgainstItsGoldenFiles)
     const QDir golden(S(HIS_SETTLEMENT_GOLDEN_DIR));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.golden);
-        session::gPrintInsuranceInvoice = S(c.print);
+        session::chargeParameters.insurance.printInsuranceInvoice = S(c.print);
         SettlementRequestInput in;
         in.regNo = S(c.regNo);
         in.insRegSerialNo = S(c.serial);

@@ -48,14 +48,14 @@ TEST_F(RegistrationContextTest, TheOperatorAndTheSettingsWhereTheyTurn)
         {"Y", "", "N", "0", "", "", "0", "1", true, true, false, false, false, false, false},
     };
     for (const Case& c : cases) {
-        session::gAllowManualCardNo = S(c.manual);
-        session::gUseIcCard = S(c.icCard);
-        session::gAutoRecordNo = S(c.autoRecord);
-        session::gUseEWallet = S(c.wallet);
-        session::gAutoReceiptNo = S(c.receiptNo);
-        session::gPrintRegSlipDirect = S(c.toPort);
-        session::gPrintMedicalRecordPage = S(c.firstPage);
-        session::gMedicalRecordPageFormat = S(c.pageFormat);
+        session::chargeParameters.patients.allowManualCardNo = S(c.manual);
+        session::chargeParameters.patients.useIcCard = S(c.icCard);
+        session::chargeParameters.regSlip.autoRecordNo = S(c.autoRecord);
+        session::chargeParameters.payments.useEWallet = S(c.wallet);
+        session::chargeParameters.numberBooks.autoReceiptNo = S(c.receiptNo);
+        session::chargeParameters.operatorPrinting.printRegSlipDirect = S(c.toPort);
+        session::chargeParameters.regSlip.printMedicalRecordPage = S(c.firstPage);
+        session::chargeParameters.regSlip.medicalRecordPageFormat = S(c.pageFormat);
         RegistrationContext ctx;
         LoadSessionContext(ctx, db(), RegistrationSettings{});
         SCOPED_TRACE(std::string(c.manual) + "/" + c.icCard + "/" + c.autoRecord);

@@ -175,6 +175,83 @@ TEST_P(InsuredSettlementRowsTest, TheSettlementListHasEachSettlementAndItsDepart
     }
 }
 
+// Settlements at the edges of a period of three days from 08:00:00 to 17:00:00 and of the whole
+// month: at the first and last second and one second outside, and without a time (blank or
+// missing) on the first, a middle and the last day. A settlement counts by its date and time
+// joined, as the period's ends are: a blank time sorts before the first second of its day, a
+// missing one never counts.
+class InsuredSettlementEdgesTest : public InsuredSettlementReportTest {
+protected:
+    struct Edge {
+        qint64 number;
+        const char* date;
+        const char* time;   // nullptr: none stored
+        bool inDays, inMonth;
+    };
+    static constexpr Edge Edges[] = {{9820, "20261103", "08:00:00", true, true},  {9821, "20261103", "07:59:59", false, true},
+                                     {9822, "20261105", "17:00:00", true, true},  {9823, "20261105", "17:00:01", false, true},
+                                     {9824, "20261103", "", false, true},         {9825, "20261105", "", true, true},
+                                     {9826, "20261104", "", true, true},          {9827, "20261104", nullptr, false, false},
+                                     {9828, "20261102", "23:59:59", false, true}, {9829, "20261106", "", false, true},
+                                     {9830, "20261101", "", false, false},        {9831, "20261130", "", false, true},
+                                     {9832, "20261101", "00:00:00", false, true}, {9833, "20261130", "23:59:59", false, true}};
+    void extend(InsuredMonth& m) override
+    {
+        using C = ReportMonth;
+        for (const Edge& e : Edges)
+            m.settlements.push_back({e.number, InsuredMonth::PatientCityA, e.date, "12:00:00", C::CashierA, "31", "A", "",
+                                     {1000 + e.number % 100, 200, 300, 0, 0, 0, 0, 0},
+                                     {{2, 1500 + e.number % 100, C::DeptSurgery, InsuredMonth::DoctorWang}}});
+    }
+};
+
+TEST_F(InsuredSettlementEdgesTest, ASettlementCountsByItsDateAndTimeAtThePeriodsEdges)
+{
+    {
+        db::SaveScope save(db());
+        for (const Edge& e : Edges) {
+            const db::Params jz{{S("jz"), e.number}};
+            if (!e.time)
+                db().exec(S("UPDATE SF_JZB000 SET JZSJ00 = NULL WHERE JZDH00 = :jz"), jz);
+            else if (!*e.time)   // blank, not missing
+                db().exec(S("UPDATE SF_JZB000 SET JZSJ00 = '' WHERE JZDH00 = :jz"), jz);
+            else
+                db().exec(S("UPDATE SF_JZB000 SET JZSJ00 = :sj WHERE JZDH00 = :jz"), {{S("sj"), S(e.time)}, {S("jz"), e.number}});
+        }
+        save.commit();
+    }
+    ReportInputs days = november();
+    days.fromDate = QDate(2026, 11, 3);
+    days.toDate = QDate(2026, 11, 5);
+    days.fromTime = QTime(8, 0);
+    days.toTime = QTime(17, 0);
+    SettlementReportOptions o;
+    // Read from the lines (no day closed yet) and from the closed days' sums.
+    for (const QDateTime& at : {QDateTime(QDate(2026, 11, 1), QTime(9, 0)), QDateTime(QDate(2026, 12, 14), QTime(9, 30))})
+        for (const bool month : {false, true}) {
+            SCOPED_TRACE(at.toString().toStdString() + (month ? " month" : " days"));
+            fixedClock.set(at);
+            const ReportInputs& in = month ? november() : days;
+            std::map<qint64, Money> listed;
+            for (const db::Row& row : run(reports::insuredSettlementList(o), in).rows)
+                if (row.integer(u"PAGE") == 5)
+                    listed[row.integer(u"JZDH00")] = row.money(u"XMHJ00");
+            for (const Edge& e : Edges)
+                EXPECT_EQ(listed.count(e.number), (month ? e.inMonth : e.inDays) ? 1u : 0u)
+                    << e.number << " " << e.date << " " << (e.time ? e.time : "(none)");
+            // The first batch counts the same settlements: its total is theirs.
+            Money listedTotal;
+            for (const auto& [number, amount] : listed)
+                listedTotal += amount;
+            Money total;
+            for (const db::Row& row : run(reports::insuredSettlementReport(o), in).rows)
+                if (row.integer(u"PAGE") == 2 && row.str(u"GHRQ00").trimmed() == u"合计")
+                    total = row.money(u"XMHJ00");
+            EXPECT_EQ(total, listedTotal);
+            EXPECT_GT(listed.size(), 4u);
+        }
+}
+
 TEST_F(InsuredSettlementReportTest, TheChoicesNarrowTheSettlementsAndAMalformedPeriodIsRefused)
 {
     ReportInputs in = november();

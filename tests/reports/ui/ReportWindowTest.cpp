@@ -34,8 +34,8 @@ protected:
         seedIncomeDay(db());
         session::gHospitalShortName = S("人民医院");
         session::gOperatorName = S("张收费");
-        session::gStatStartTime = S("08:00:00");
-        session::gStatEndTime = S("17:00:00");
+        session::chargeParameters.lists.statStartTime = S("08:00:00");
+        session::chargeParameters.lists.statEndTime = S("17:00:00");
         window.reset(qobject_cast<ReportWindow*>((*registry().findWindow(S("TfrmMZSF_MZSR00_RBB000")))(nullptr)));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         window->show();
@@ -136,9 +136,9 @@ TEST_F(ReportWindowTest, TheSpecialPrintSplitsOnlyWhenAskedAndWideEnough)
         bool sheet;
     } cases[] = {{"N", 3, true}, {"Y", 6, true}, {"Y", 5, false}, {"Y", 3, false}};
     for (const Case& c : cases) {
-        session::gSubReportSplit = S(c.split);
-        session::gSubReportSplitColumns = c.columns;
-        session::gSubReportSplitRows = 25;
+        session::chargeParameters.lists.subReportSplit = S(c.split);
+        session::chargeParameters.lists.subReportSplitColumns = c.columns;
+        session::chargeParameters.lists.subReportSplitRows = 25;
         QString shown;
         dialogs.drive([&](QDialog& d) {
             shown = d.windowTitle();
@@ -158,9 +158,9 @@ TEST_F(ReportWindowTest, TheSpecialPrintSplitsOnlyWhenAskedAndWideEnough)
 TEST_F(ReportWindowTest, TheSplitPrintRefusesUnusableSettings)
 {
     window->BtnQueryClick();
-    session::gSubReportSplit = S("Y");
-    session::gSubReportSplitColumns = 3;
-    session::gSubReportSplitRows = 0;
+    session::chargeParameters.lists.subReportSplit = S("Y");
+    session::chargeParameters.lists.subReportSplitColumns = 3;
+    session::chargeParameters.lists.subReportSplitRows = 0;
     dialogs.answer(Answer::Ok);
     window->btnTSPrintClick();
     ASSERT_EQ(dialogs.shown().size(), 1u);

@@ -33,7 +33,7 @@ protected:
                                  "('GZ003', '张三', '男', '20261201', '11', 0), ('GZ004', '李四', '女', '20261214', '11', 1)"));
         test::commitRows(db(), S("INSERT INTO HIS_ZYDJ (JYDJH, XM, RYRQ, DRBZ) VALUES ('MT001', '张三', '20261214', 0)"));
         test::commitRows(db(), S("INSERT INTO SF_BRXXB0 (GHID00, GHH000, BRID00, YBGHH0) VALUES (1, 'G001', 11, '0'), (2, 'G002', 12, 'GZ004')"));
-        session::gRxAmountRounding = 0;
+        session::chargeParameters.rounding.rxAmountRounding = 0;
     }
     void exec(const QString& sql) { test::commitRows(db(), sql); }
     int state(const char* table, const char* jydjh, const char* extra = "")

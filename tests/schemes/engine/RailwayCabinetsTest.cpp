@@ -34,7 +34,7 @@ protected:
         exec("INSERT INTO BM_YBSFDY (SFXMID, FBBH00, YBZXLB, YBBRLB, YBXMBH, YBXMMC, SFYP00) VALUES "
              "(6301, 3, '3', '0', 'GT-Y6301', '组分甲', 'Y')");
         save.commit();
-        session::gRxAmountRounding = 0;
+        session::chargeParameters.rounding.rxAmountRounding = 0;
     }
     void exec(const char* sql) { db().exec(QString::fromUtf8(sql)); }
     static charge::FeeLine rxLine(const char* name, const char* drug, const char* detail, qint64 quantity, qint64 price)
@@ -76,13 +76,13 @@ TEST_F(RailwayCabinetsTest, RoundingUpTakesTheComponentsAmountsUp)
     db::SaveScope save(db());
     exec("UPDATE YF_YPCF00 SET SL0000 = 3 WHERE YPNM00 = 6201");
     save.commit();
-    session::gRxAmountRounding = 1;
+    session::chargeParameters.rounding.rxAmountRounding = 1;
     const charge::FeeBill b = bill({rxLine("复方套装", "6201", "88001", 1, 50)});
     // 组分甲: 1 x (1 x 20 x 0.5) / 3 = 3.33333.. up to 3.3334, at 0.6 = 2.00004 up to 2.01.
     const std::vector<QStringList> rows = railwaySettlementRows(db(), b, 9302, QDate(2026, 12, 16), S("3"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][10], S("2.01"));
-    session::gRxAmountRounding = 0;
+    session::chargeParameters.rounding.rxAmountRounding = 0;
     EXPECT_EQ(railwaySettlementRows(db(), b, 9302, QDate(2026, 12, 16), S("3"))[0][10], S("2"));
 }
 

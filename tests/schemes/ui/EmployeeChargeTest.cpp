@@ -91,7 +91,7 @@ protected:
     {
         charge::ChargeForm form = test::schemeChargeForm("郭番禺", "男", "B8101", "G8201", S("现金结算"), "番禺医保", EndToEndCashier);
         desk.cashier = test::Cashier::at(EndToEndCashier);
-        charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters.charge);
+        charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters);
         save.setSchemeStep(panyuSaveStep(submission));
         dialogs.answer(ui::Answer::Ok); // 请准备好发票，开始打印！
         const charge::ChargeOutcome out = save.confirm();

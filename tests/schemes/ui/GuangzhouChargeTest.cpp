@@ -83,7 +83,7 @@ protected:
                                                          e.visit().AccountClassId == 0 ? S("现金结算") : S("门诊预交金"), "医保", Cashier);
         form.accountBalance = Money::fromYuan(500);
         desk.cashier = test::Cashier::at(Cashier);
-        charge::ChargeSave save(e, form, desk.ask, desk, session::chargeParameters.charge);
+        charge::ChargeSave save(e, form, desk.ask, desk, session::chargeParameters);
         save.setSchemeStep(guangzhouSaveStep(scheme, s, billNo, residents));
         return save.confirm();
     }

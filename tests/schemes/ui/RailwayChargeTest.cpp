@@ -116,7 +116,7 @@ protected:
                                                          RailCashierId);
         form.accountBalance = accountClass == 0 ? Money() : Money::fromYuan(500);
         desk.cashier = test::Cashier::at(RailCashierId);
-        charge::ChargeSave save(*entry, form, desk.ask, desk, session::chargeParameters.charge);
+        charge::ChargeSave save(*entry, form, desk.ask, desk, session::chargeParameters);
         RailwaySettlement* r = &railway;
         charge::SchemeSaveStep step;
         step.billNo = railway.ChargeBillNo;

@@ -146,7 +146,7 @@ protected:
             test::schemeChargeForm("黎居民", "女", "B8301", "G8401", cash ? S("现金结算") : S("门诊预交金"), "番禺居民医保", ResidentCashier);
         form.accountBalance = cash ? Money() : Money::fromYuan(500);
         desk.cashier = test::Cashier::at(ResidentCashier);
-        charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters.charge);
+        charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters);
         save.setSchemeStep(panyuSaveStep(submission));
         Charged out;
         out.outcome = save.confirm();
@@ -194,9 +194,9 @@ TEST_F(ResidentChargeTest, TheSelfPaidPartIsOfferedInJiaoUnderTheHalfUpRounding)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        session::gUseRoundHalfUp = QString::fromLatin1(c.halfUp);
-        session::gRoundUpToJiao = c.upToJiao;
-        session::gParamSswutscl = QString::fromLatin1(c.sswutscl);
+        session::chargeParameters.rounding.useRoundHalfUp = QString::fromLatin1(c.halfUp);
+        session::chargeParameters.rounding.roundUpToJiao = c.upToJiao;
+        session::chargeParameters.rounding.paramSswutscl = QString::fromLatin1(c.sswutscl);
         SplitDesk desk;
         const Charged out = charge(c.price, "", 0, desk);
         ASSERT_TRUE(out.outcome.saved);
@@ -212,9 +212,9 @@ TEST_F(ResidentChargeTest, TheSelfPaidPartIsOfferedInJiaoUnderTheHalfUpRounding)
         EXPECT_EQ(recordState(out.billNo), S("1"));
         EXPECT_FALSE(out.standing);
     }
-    session::gUseRoundHalfUp = S("N");
-    session::gRoundUpToJiao = false;
-    session::gParamSswutscl = S("N");
+    session::chargeParameters.rounding.useRoundHalfUp = S("N");
+    session::chargeParameters.rounding.roundUpToJiao = false;
+    session::chargeParameters.rounding.paramSswutscl = S("N");
 }
 
 // The centre pays it all: the self-paid part is 0, no payment dialog is shown and the charge is
@@ -262,7 +262,7 @@ TEST_F(ResidentChargeTest, AnAccountBillIsCommittedAfterItsHeaderAndPrintsOnlyIt
 // with more than one, each is preceded by the self-pay ratio of its lines, numbered from 1.
 TEST_F(ResidentChargeTest, ASplitSettlementPrintsEachInvoiceAfterItsRatio)
 {
-    session::gInvoiceTypeFlag = S("2");
+    session::chargeParameters.invoicePaper.invoiceTypeFlag = S("2");
     struct Case {
         std::vector<const char*> further; // the ratios of the invoices the split adds
         QStringList ratios;
@@ -295,7 +295,7 @@ TEST_F(ResidentChargeTest, ASplitSettlementPrintsEachInvoiceAfterItsRatio)
         EXPECT_EQ(desk.printed, expected);
         EXPECT_EQ(invoice::gInvoiceFormMode, S("1"));
     }
-    session::gInvoiceTypeFlag = S("0");
+    session::chargeParameters.invoicePaper.invoiceTypeFlag = S("0");
 }
 
 // The prescription's cash flag follows the account class the bill ends in (0 -> 1 -> 0 sets it,

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        session::gRegistrationValidDays = 1;
+        session::chargeParameters.patients.registrationValidDays = 1;
         charge::setChargeWindowHost(&host);
         db::SaveScope save(db());
         shell::seedRequiredDictionaries(db());

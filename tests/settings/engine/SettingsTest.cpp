@@ -90,9 +90,9 @@ TEST_F(SettingsTest, StoredValuesShowAsTheWindowMapsThem)
                  {"X", "完全模糊匹配", "X", "M", "Y"},
                  {"", "完全模糊匹配", "X", "M", "Y"}};
     for (const Case& c : cases) {
-        session::gLookupMatchMode = S(c.stored);
-        session::gPrintSettlementMode = S(c.stored);
-        session::gPrintInvoiceDirect = S(c.stored);
+        session::chargeParameters.operatorLookup.lookupMatchMode = S(c.stored);
+        session::chargeParameters.operatorPrinting.printSettlementMode = S(c.stored);
+        session::chargeParameters.operatorPrinting.printInvoiceDirect = S(c.stored);
         const SysParams p = ShownSysParams();
         EXPECT_EQ(p.matchModeText, S(c.matchText)) << c.stored;
         EXPECT_EQ(MatchModeCode(p.matchModeText), S(c.matchCode)) << c.stored;
@@ -139,30 +139,30 @@ TEST_F(SettingsTest, TheChecksStopAtTheFirstFailure)
 TEST_F(SettingsTest, ASaveTakesEffectAtOnceAndComesBackAtTheNextLogin)
 {
     (void)session::LoadChargeParameters(db());
-    ASSERT_EQ(session::gRegistrationValidDays, 2);
+    ASSERT_EQ(session::chargeParameters.patients.registrationValidDays, 2);
     const SysParams p = typical();
     const SaveOutcome out = SaveSysParams(db(), Clerk, p);
     ASSERT_TRUE(out.saved) << out.userMessage.toStdString();
-    EXPECT_EQ(session::gImeName, S("  搜狗拼音  "));
-    EXPECT_EQ(session::gLookupMatchMode, S("X"));
-    EXPECT_EQ(session::gLookupRecordCount, 25);
-    EXPECT_EQ(session::gShowToolbar, S("Y"));
-    EXPECT_EQ(session::gPrintSettlementMode, S("M"));
+    EXPECT_EQ(session::chargeParameters.operatorLookup.imeName, S("  搜狗拼音  "));
+    EXPECT_EQ(session::chargeParameters.operatorLookup.lookupMatchMode, S("X"));
+    EXPECT_EQ(session::chargeParameters.operatorLookup.lookupRecordCount, 25);
+    EXPECT_EQ(session::chargeParameters.operatorLookup.showToolbar, S("Y"));
+    EXPECT_EQ(session::chargeParameters.operatorPrinting.printSettlementMode, S("M"));
     EXPECT_EQ(operatorValue(Clerk, "HZSRF0"), S("  搜狗拼音  "));
     EXPECT_EQ(operatorValue(Clerk, "IPTDRT"), S("X"));
     EXPECT_EQ(db().queryValue(S("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'GHYXTS'")).toString(), S("2"));
-    EXPECT_EQ(session::gRegistrationValidDays, 2);
+    EXPECT_EQ(session::chargeParameters.patients.registrationValidDays, 2);
 
     // The next login.
     session::chargeParameters = {};
     session::gOperatorId = Clerk;
     (void)session::LoadChargeParameters(db());
-    EXPECT_EQ(session::gImeName, S("搜狗拼音"));
-    EXPECT_EQ(session::gLookupMethodName, S("拼音码"));
-    EXPECT_EQ(session::gLookupMatchMode, S("X"));
-    EXPECT_EQ(session::gLookupRecordCount, 25);
-    EXPECT_EQ(session::gPrintInvoiceDirect, S("N"));
-    EXPECT_EQ(session::gRegistrationValidDays, 2);
+    EXPECT_EQ(session::chargeParameters.operatorLookup.imeName, S("搜狗拼音"));
+    EXPECT_EQ(session::chargeParameters.operatorLookup.lookupMethodName, S("拼音码"));
+    EXPECT_EQ(session::chargeParameters.operatorLookup.lookupMatchMode, S("X"));
+    EXPECT_EQ(session::chargeParameters.operatorLookup.lookupRecordCount, 25);
+    EXPECT_EQ(session::chargeParameters.operatorPrinting.printInvoiceDirect, S("N"));
+    EXPECT_EQ(session::chargeParameters.patients.registrationValidDays, 2);
 
     // Saving again replaces the rows rather than adding to them.
     const int rows = operatorRows(Clerk);
@@ -172,11 +172,11 @@ TEST_F(SettingsTest, ASaveTakesEffectAtOnceAndComesBackAtTheNextLogin)
 
 TEST_F(SettingsTest, ARefusedSaveChangesNothing)
 {
-    session::gLookupRecordCount = 10;
+    session::chargeParameters.operatorLookup.lookupRecordCount = 10;
     const SaveOutcome out = SaveSysParams(db(), 999, typical());
     EXPECT_FALSE(out.saved);
     EXPECT_FALSE(out.userMessage.isEmpty());
-    EXPECT_EQ(session::gLookupRecordCount, 10);
+    EXPECT_EQ(session::chargeParameters.operatorLookup.lookupRecordCount, 10);
     EXPECT_EQ(operatorRows(999), 0);
 }
 
@@ -187,8 +187,8 @@ TEST_F(SettingsTest, TheReportPaperIsSavedAsNumbersOnly)
     EXPECT_EQ(operatorRows(Clerk), 0);
     const PaperOutcome out = SaveReportPaper(db(), Clerk, S("210"), S("290.7"), true);
     ASSERT_TRUE(out.saved);
-    EXPECT_EQ(session::gUserPageWidth, S("210"));
-    EXPECT_EQ(session::gUserPageOrientation, S("1"));
+    EXPECT_EQ(session::chargeParameters.operatorPrinting.userPageWidth, S("210"));
+    EXPECT_EQ(session::chargeParameters.operatorPrinting.userPageOrientation, S("1"));
     EXPECT_EQ(operatorValue(Clerk, "SF_USER_PageHeigh"), S("290.7"));
     EXPECT_EQ(operatorValue(Clerk, "SF_USER_PageDirect"), S("1"));
     EXPECT_EQ(PaperOf(1)->height, S("290.7"));
@@ -206,10 +206,10 @@ TEST_F(SettingsTest, OverprintSizesAreCheckedThenStoredForEveryWorkstation)
     EXPECT_EQ(bad.control, S("edWidth"));
     EXPECT_EQ(db().queryValue(S("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'SF_FPWidth'")).toString(), S("179"));
     ASSERT_TRUE(SaveOverprintSizes(db(), S("180"), S("98.5"), S("220"), S("85")).saved);
-    EXPECT_EQ(session::gInvoicePageWidth, 180);
+    EXPECT_EQ(session::chargeParameters.invoicePaper.invoicePageWidth, 180);
     EXPECT_EQ(session::chargeParameters.slips.regSlipPageWidth, 220);
     EXPECT_EQ(db().queryValue(S("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'SF_GHDHeigh'")).toString(), S("85"));
-    session::gInvoicePageHeight = 1;
+    session::chargeParameters.invoicePaper.invoicePageHeight = 1;
     EXPECT_EQ(LoadOverprintSizes(db()).invoiceHeight, 98.5);
 }
 

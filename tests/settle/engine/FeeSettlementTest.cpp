@@ -119,10 +119,10 @@ public:
         EngineDbTest::SetUp();
         session::gOperatorId = Operator;
         session::gOperatorName = S("收费员");
-        session::gAutoReceiptNo = S("1");
-        session::gPrintSettlementMode = S("N");
-        session::gPrintItemList = S("N");
-        session::gPrintDepositRefundSlip = S("N");
+        session::chargeParameters.numberBooks.autoReceiptNo = S("1");
+        session::chargeParameters.operatorPrinting.printSettlementMode = S("N");
+        session::chargeParameters.feeDesk.printItemList = S("N");
+        session::chargeParameters.operatorPrinting.printDepositRefundSlip = S("N");
         db::SaveScope seed(db());
         w(S("INSERT INTO BM_BRFBB0 (FBBH00, FBMC00) VALUES (1, '自费'), (5, '记账'), (14, '特约')"));
         w(S("INSERT INTO IC_YBBRLB (YBLB00, FBBH00, YBMC00, YBZXLB, SFXNH0) VALUES ('0', 1, '自费', '0', '0'), "
@@ -143,7 +143,7 @@ public:
         session::gParameter.reset();
         session::chargeParameters.settle.sfkyqztkcz = S("N");
         session::chargeParameters.settle.mzjssfkycztydw = S("N");
-        session::gCreditDailyInvoiceLimit = 0;
+        session::chargeParameters.feeDesk.creditDailyInvoiceLimit = 0;
         EngineDbTest::TearDown();
     }
 
@@ -336,7 +336,7 @@ TEST_P(ElectronicBillAfterTheSettlement, IssuesTheBillAndFlagsTheReceipt)
     const bool reachable = GetParam();
     QStringList bills;
     invoice::setBillServiceLibrary(std::make_unique<test::BillServiceFake>(reachable, bills));
-    session::gUseNewBillInterface = S("Y");
+    session::chargeParameters.numberBooks.useNewBillInterface = S("Y");
     load(501);
     account->setInvoiceBookIssued(S("1"));
     ask.answer(Answer::Yes);
@@ -406,16 +406,16 @@ TEST_F(FeeSettlementTest, RefusedChecksWriteNothing)
          {Answer::No},
          "结算确认|确定要对病人进行结算清账吗?"},
         {"invoicing system not connected",
-         [](FeeSettlementTest&) { session::chargeParameters.invoice.useFiscalBillInterface = session::gUseInvoicingSystem = S("Y"); },
+         [](FeeSettlementTest&) { session::chargeParameters.invoice.useFiscalBillInterface = session::chargeParameters.operatorPrinting.useInvoicingSystem = S("Y"); },
          {Answer::Yes, Answer::Ok},
          "错误|连接开票软件未成功，请检查系统！"},
         {"e-bill service required and out of reach",
-         [](FeeSettlementTest&) { session::gUseNewBillInterface = S("M"); },
+         [](FeeSettlementTest&) { session::chargeParameters.numberBooks.useNewBillInterface = S("M"); },
          {Answer::Yes, Answer::Ok, Answer::Ok},
          "错误|新财政发票远程连接失败,无法正常打印发票！"},
         {"invoice book not handed to the e-bill service",
          [](FeeSettlementTest& t) {
-             session::gUseNewBillInterface = S("Y");
+             session::chargeParameters.numberBooks.useNewBillInterface = S("Y");
              t.account->setInvoiceBookIssued({});
              t.account->form().invoiceNo = S("0000101");
          },
@@ -442,8 +442,8 @@ TEST_F(FeeSettlementTest, RefusedChecksWriteNothing)
             EXPECT_EQ(texts().value(texts().size() - 1), shown) << texts().join(u'\n').toStdString();
         EXPECT_EQ(snapshot(), before);
         session::chargeParameters.settle.mzjssfkycztydw = S("N");
-        session::chargeParameters.invoice.useFiscalBillInterface = session::gUseInvoicingSystem = S("N");
-        session::gUseNewBillInterface = S("N");
+        session::chargeParameters.invoice.useFiscalBillInterface = session::chargeParameters.operatorPrinting.useInvoicingSystem = S("N");
+        session::chargeParameters.numberBooks.useNewBillInterface = S("N");
         committed(S("UPDATE BM_BRXXB0 SET FBBH00 = 1 WHERE BRID00 = 501"));
         committed(S("UPDATE IC_YHXX00 SET ICKLB0 = '0'"));
     }
@@ -463,7 +463,7 @@ TEST_F(FeeSettlementTest, TheDaysInvoiceLimitStopsAnAccountPatient)
         }
         s.commit();
     }
-    session::gCreditDailyInvoiceLimit = 2;
+    session::chargeParameters.feeDesk.creditDailyInvoiceLimit = 2;
     load(502);
     ASSERT_EQ(account->form().account, S("10"));
     const QString before = snapshot();
@@ -472,7 +472,7 @@ TEST_F(FeeSettlementTest, TheDaysInvoiceLimitStopsAnAccountPatient)
     EXPECT_EQ(texts(), QStringList{S("提示|该记帐病人当天已有打印2张发票，系统限制不能再进行当天费用结算")});
     EXPECT_EQ(snapshot(), before);
 
-    session::gCreditDailyInvoiceLimit = 3;
+    session::chargeParameters.feeDesk.creditDailyInvoiceLimit = 3;
     load(502);
     ask.answer(Answer::Yes);
     EXPECT_TRUE(confirm().settled);
@@ -692,7 +692,7 @@ TEST_F(FeeSettlementTest, PendingItemsBeforeSettling)
         {"a transfer balance refuses a clearing", [](Pending&) {}, SettleKind::Clear, "N", {Answer::Ok},
          "警告|该病人还有转帐余额,系统不允许进行清帐或退卡", false, true,
          [](FeeSettlementTest& t) {
-             session::gAllowTotalAdjust = false;
+             session::chargeParameters.payments.allowTotalAdjust = false;
              t.committed(S("UPDATE SF_BRZHXX SET ZZYE00 = 20"));
          }},
     };
@@ -718,7 +718,7 @@ TEST_F(FeeSettlementTest, PendingItemsBeforeSettling)
         session::chargeParameters.settle.sftswf = c.checked;
         session::chargeParameters.settle.sfkyqztkcz = QString::fromLatin1(c.mode);
         session::chargeParameters.settle.sffygzts = S("N");
-        session::gAllowTotalAdjust = true;
+        session::chargeParameters.payments.allowTotalAdjust = true;
         c.more(*this);
         load(501, c.kind);
         desk = RecordingDesk();
@@ -738,7 +738,7 @@ TEST_F(FeeSettlementTest, PendingItemsBeforeSettling)
     }
     session::chargeParameters.settle.sftswf = false;
     session::chargeParameters.settle.sffygzts = S("N");
-    session::gAllowTotalAdjust = true;
+    session::chargeParameters.payments.allowTotalAdjust = true;
 }
 
 // A shortfall is settled as arrears when the fee class allows it, and otherwise rolled back with
@@ -868,7 +868,7 @@ TEST_F(FeeSettlementTest, ClearingAndCardReturnRefundTheBalances)
             s.commit();
         }
         load(501, kind);
-        session::gPrintDepositRefundSlip = S("Y");
+        session::chargeParameters.operatorPrinting.printDepositRefundSlip = S("Y");
         desk = RecordingDesk();
         ask.answer(Answer::Yes).answer(Answer::Ok);
         const SettleOutcome out = confirm();
@@ -1092,8 +1092,8 @@ TEST(FeeSettlementCrashChild, DISABLED_SettlesAndWaitsInsideTheSave)
     if (readyFile.isEmpty())
         GTEST_SKIP() << "run by FeeSettlementTest only";
     session::gOperatorId = Operator;
-    session::gAutoReceiptNo = S("1");
-    session::gPrintSettlementMode = S("N");
+    session::chargeParameters.numberBooks.autoReceiptNo = S("1");
+    session::chargeParameters.operatorPrinting.printSettlementMode = S("N");
     auto c = db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(SettleCrashDatabaseEnv)));
     const auto original = db::findProcedure(S("SP_SF_BRFY00_JS0000"));
     ASSERT_TRUE(original);
@@ -1149,7 +1149,7 @@ public:
     {
         FeeSettlementTest::SetUp();
         interfaces::setCardLibrary(&card);
-        session::gUseEWallet = S("1");
+        session::chargeParameters.payments.useEWallet = S("1");
         session::gHospitalId = S("100001");
         session::gEWalletLogDir = workstation::folder() + u'/';
         committed(S("UPDATE SF_BRZHXX SET ZYE000 = 80, TYJE00 = -30 WHERE BRID00 = 501"));
@@ -1159,7 +1159,7 @@ public:
     void TearDown() override
     {
         interfaces::setCardLibrary(nullptr);
-        session::gUseEWallet = S("0");
+        session::chargeParameters.payments.useEWallet = S("0");
         session::gEWalletLogDir.clear();
         FeeSettlementTest::TearDown();
     }
@@ -1313,7 +1313,7 @@ TEST(TopUpCrashChild, DISABLED_DiesAfterTheDebit)
     db::addConnection(db::Connection::open(S("His_DB"), test::databaseAt(qEnvironmentVariable(TopUpDatabaseEnv))));
     db::Connection& c = db::connection(S("His_DB"));
     session::gOperatorId = Operator;
-    session::gUseEWallet = S("1");
+    session::chargeParameters.payments.useEWallet = S("1");
     session::gEWalletLogDir = qEnvironmentVariable(TopUpFolderEnv);
     test::WalletCard card;
     interfaces::setCardLibrary(&card);

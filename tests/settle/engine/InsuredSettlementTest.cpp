@@ -105,9 +105,9 @@ public:
         EngineDbTest::SetUp();
         session::gOperatorId = 7;
         session::gOperatorName = S("收费员");
-        session::gPrintSettlementMode = S("N");
-        session::gPrintItemList = S("N");
-        session::gPrintDepositRefundSlip = S("N");
+        session::chargeParameters.operatorPrinting.printSettlementMode = S("N");
+        session::chargeParameters.feeDesk.printItemList = S("N");
+        session::chargeParameters.operatorPrinting.printDepositRefundSlip = S("N");
         exchange = QDir(workstationDir.path()).filePath(S("ybjk"));
         rural = QDir(workstationDir.path()).filePath(S("nhjk"));
         QDir().mkpath(exchange);
@@ -286,8 +286,8 @@ TEST_F(InsuredSettlementTest, SettlesWithTheInsurerEndToEnd)
 // The settlement's invoice shows the personal account balance the insurer's settlement reported.
 TEST_F(InsuredSettlementTest, TheInvoiceIsHandedTheBalanceTheSettlementReported)
 {
-    session::gPrintInsuranceInvoice = S("1");
-    session::gParamSfybzhye = true; // no card swipe before the invoice
+    session::chargeParameters.insurance.printInsuranceInvoice = S("1");
+    session::chargeParameters.insurance.paramSfybzhye = true; // no card swipe before the invoice
     startClient(Settles);
     ask.answer(Answer::Yes);
     ASSERT_TRUE(settle(601).settled) << texts().join(u'\n').toStdString();
@@ -317,7 +317,7 @@ TEST_F(InsuredSettlementTest, TheDiagnosesFollowAKeptSettlement)
 // account in the settlement's save; the debit's record goes with the commit.
 TEST_F(InsuredSettlementTest, TheWalletPaysTheShareAsFarAsItGoes)
 {
-    session::gUseEWallet = S("1");
+    session::chargeParameters.payments.useEWallet = S("1");
     session::gEWalletLogDir = workstationDir.path();
     test::WalletCard card;
     card.balanceFen = 500;
@@ -326,7 +326,7 @@ TEST_F(InsuredSettlementTest, TheWalletPaysTheShareAsFarAsItGoes)
     ask.answer(Answer::Yes).answer(Answer::Ok);
     const SettleOutcome out = settle(601);
     interfaces::setCardLibrary(nullptr);
-    session::gUseEWallet = S("0");
+    session::chargeParameters.payments.useEWallet = S("0");
     ASSERT_TRUE(out.settled) << texts().join(u'\n').toStdString();
     EXPECT_EQ(card.purchases, std::vector<int>{500});
     EXPECT_EQ(money(S("SELECT XJYE00 FROM SF_BRZHXX WHERE BRID00 = 601")), im("92.4"));
@@ -533,8 +533,8 @@ TEST_F(InsuredSettlementTest, ARuralPatientGoesToTheRuralFolder)
 // reversed with the insurer.
 TEST_F(InsuredSettlementTest, ReductionsAboveTheShareStopWithAReversal)
 {
-    session::gUseItemDiscounts = S("Y");
-    session::gParamSfxybfsjmje = S("Y");
+    session::chargeParameters.feeDesk.useItemDiscounts = S("Y");
+    session::chargeParameters.insurance.paramSfxybfsjmje = S("Y");
     {
         db::SaveScope s(db());
         w(S("UPDATE SF_FYMX00 SET JMJE00 = 7.61, JMBZ00 = '4' WHERE MXID00 = 60101"));

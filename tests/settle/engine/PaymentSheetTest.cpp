@@ -131,8 +131,8 @@ class ChangeRounding : public PaymentSheetTest, public ::testing::WithParamInter
 TEST_P(ChangeRounding, RoundsTheChangeAsItsSettingsSay)
 {
     const RoundingCase& c = GetParam();
-    session::gParamSswutscl = c.toJiao ? QStringLiteral("Y") : QStringLiteral("N");
-    session::gRoundUpToJiao = c.upToJiao;
+    session::chargeParameters.rounding.paramSswutscl = c.toJiao ? QStringLiteral("Y") : QStringLiteral("N");
+    session::chargeParameters.rounding.roundUpToJiao = c.upToJiao;
     PaymentSheet& s = sheet("100", {{"转账", "人民币", c.paid}});
     if (c.chooseCurrency) {
         EXPECT_FALSE(s.chooseChangeCurrency(QStringLiteral("人民币")));
@@ -165,7 +165,7 @@ TEST_F(PaymentSheetTest, ChangeInAForeignCurrencyIsTheYuanChangeOverItsRate)
 
 TEST_F(PaymentSheetTest, CashRowsCarryOneDecimalWhenCashIsRoundedToTheJiao)
 {
-    session::gParamSswutscl = QStringLiteral("Y");
+    session::chargeParameters.rounding.paramSswutscl = QStringLiteral("Y");
     PaymentSheet& s = sheet("10", {{"现金", "人民币", "12.34"}, {"转账", "人民币", "12.34"}});
     EXPECT_EQ(s.cell(1, ColYuan), "12.3");
     EXPECT_EQ(s.cell(2, ColYuan), "12.34");
@@ -195,7 +195,7 @@ class BankCardCap : public PaymentSheetTest, public ::testing::WithParamInterfac
 
 TEST_P(BankCardCap, BankCardsMayNotPayMoreThanIsDueWithoutThePos)
 {
-    session::gUsePos = QString::fromLatin1(GetParam().usePos);
+    session::chargeParameters.payments.usePos = QString::fromLatin1(GetParam().usePos);
     PaymentSheet& s = sheet("100", {{"银行卡", "工商银行卡", "60"}, {"银行卡", "工商银行卡", "0"}});
     s.setCell(2, ColAmount, QStringLiteral("50"));
     const auto notice = s.recomputeTotals();
@@ -583,7 +583,7 @@ TEST_F(PaymentSheetTest, CancelRollsTheCallersSaveBack)
 
 TEST_F(PaymentSheetTest, TwoRowsAreBookedInOrderWithTheSameChangeAndRounding)
 {
-    session::gParamSswutscl = QStringLiteral("Y");
+    session::chargeParameters.rounding.paramSswutscl = QStringLiteral("Y");
     PaymentSheet& s = sheet("100", {{"银行卡", "工商银行卡", "60"}, {"现金", "人民币", "40.25"}});
     s.setCell(1, ColCardNo, QStringLiteral("6222"));
     db::SaveScope save(db());

@@ -83,8 +83,8 @@ protected:
         setBankPosLibrary(&terminal);
         session::gOperatorId = 7;
         session::gOperatorName = S("收费员");
-        session::gUsePos = S("Y");
-        session::gDepositNonCashLimit = Money();
+        session::chargeParameters.payments.usePos = S("Y");
+        session::chargeParameters.payments.depositNonCashLimit = Money();
         db::SaveScope seed(db());
         db().exec(S("INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC) VALUES (1, '现金'), (3, '银行卡')"));
         db().exec(S("INSERT INTO BM_WBHLB0 (WBHLID, WBHLMC, WBHLBL) VALUES (1, '人民币', 1)"));
@@ -409,7 +409,7 @@ TEST_F(PosPanelTest, ThePanelFollowsTheParameterAndTheRights)
     EXPECT_EQ(s.dialogWidth, 560);
     EXPECT_TRUE(s.sale);
     EXPECT_FALSE(s.cancel || s.signIn || s.reprint || s.balance || s.settle);
-    session::gUsePos = S("N");
+    session::chargeParameters.payments.usePos = S("N");
     EXPECT_FALSE(SetupPosPanel().shown);
 }
 

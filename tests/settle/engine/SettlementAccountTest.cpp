@@ -118,7 +118,7 @@ protected:
             "('C1', 502, 603, 'R3', 2001, 'TB1', '2'), ('C2', 502, 603, 'R3', 2002, 'TB2', '2')"));
         bill(3001, 503, 1, "R4", 604, "20261214", {{11, "1"}});
         seed.commit();
-        session::gCardFeeItemId = 19;
+        session::chargeParameters.patients.cardFeeItemId = 19;
         session::chargeParameters.settle.icksfcyjs = S("N");
         session::chargeParameters.settle.mzjstsny = true;
     }
@@ -172,7 +172,7 @@ protected:
 // Every search route finds its account or gives its words; typed numbers are values, never SQL.
 TEST_F(SettlementTest, SearchRoutes)
 {
-    session::gParamCkbrablhjs = S("5, 1,x");
+    session::chargeParameters.patients.paramCkbrablhjs = S("5, 1,x");
     struct Case {
         const char* route;
         const char* card;
@@ -218,7 +218,7 @@ TEST_F(SettlementTest, TwoAccountsForOneRecordNumberAreOffered)
         w(S("UPDATE BM_BRXXB0 SET BRBLH0 = 'R501' WHERE BRID00 = 503"));
         save.commit();
     }
-    session::gParamCkbrablhjs = S("1,99");
+    session::chargeParameters.patients.paramCkbrablhjs = S("1,99");
     SettlementAccount account(db(), session::loggedInOperator());
     account.prepare();
     account.setAccountType(1);

@@ -200,7 +200,7 @@ TEST_F(SettlementWindow, ConfirmPrintsTheSettlementsInvoice)
         s.commit();
     }
     session::gOperatorId = 7;
-    session::gAutoReceiptNo = S("1");
+    session::chargeParameters.numberBooks.autoReceiptNo = S("1");
     std::vector<report::Document> printed;
     printing::setPrintOutput([&printed](const report::Document& d, const report::PrintJob& job) {
         printed.push_back(d);

@@ -37,7 +37,7 @@ protected:
         test::day_list_seed::seedDayLists(db());
         session::gOperatorName = S("张敏");
         session::gHospitalFullName = S("岚舟医院");
-        session::gPrintDailyListDirect = QString();
+        session::chargeParameters.operatorPrinting.printDailyListDirect = QString();
         printing::setPrintOutput([this](const report::Document& d, const report::PrintJob& job) {
             printed.push_back(d);
             return report::PrintOutcome{job.printerName, {}};
@@ -139,9 +139,9 @@ TEST_F(DayListPrinting, TheTwoUpListPutsTheLastItemsOnTheSummaryLine)
 TEST_F(DayListPrinting, PrintAllRepeatsTheListHeaderOnEachPageAndTotalsEachList)
 {
     session::chargeParameters.slips.rqdzz0Setup0 = S("N");
-    session::gUserPageWidth = S("210");
-    session::gUserPageHeight = S("100");
-    session::gUserPageOrientation = S("0");
+    session::chargeParameters.operatorPrinting.userPageWidth = S("210");
+    session::chargeParameters.operatorPrinting.userPageHeight = S("100");
+    session::chargeParameters.operatorPrinting.userPageOrientation = S("0");
     addLines(30);
     DayListCriteria c;
     c.from = QDate(2026, 12, 12);
@@ -216,7 +216,7 @@ TEST_F(DayListPrinting, TheSummaryCoversTheRangeAndItsTotals)
 {
     session::chargeParameters.slips.rqdzz0Setup0 = S("N");
     report::Document shown;
-    session::gPrintDailyListDirect = S("N");
+    session::chargeParameters.operatorPrinting.printDailyListDirect = S("N");
     dialogs.drive([&shown](QDialog& d) {
         shown = static_cast<report::PreviewDialog&>(d).view().document();
         return int(QDialog::Rejected);
@@ -292,7 +292,7 @@ TEST_F(DayListPrinting, ThePrescriptionListWithBarcodeAndReprintMark)
 {
     session::chargeParameters.slips.brcfqdsfxstxm = S("Y");
     session::chargeParameters.slips.mzqdxjsfxszdyh = S("Y");
-    session::gPrintInvoiceDirect = QString();
+    session::chargeParameters.operatorPrinting.printInvoiceDirect = QString();
     PrintPrescriptionList(S("5001"), S("补202612120061"));
     ASSERT_EQ(printed.size(), 1u);
     const report::Document& d = printed[0];
@@ -393,8 +393,8 @@ TEST_F(DayListPrinting, TheRecordBookLabelAndTheFirstPage)
 
 TEST_F(DayListPrinting, TheFeeListOfASettlement)
 {
-    session::gUserPageWidth = S("210");
-    session::gUserPageHeight = S("140");
+    session::chargeParameters.operatorPrinting.userPageWidth = S("210");
+    session::chargeParameters.operatorPrinting.userPageHeight = S("140");
     PrintFeeList(5001);
     ASSERT_EQ(printed.size(), 1u);
     EXPECT_EQ(textOf(printed[0], "QRLabel1"), S("岚舟医院门诊费用清单"));
@@ -414,9 +414,9 @@ protected:
                     "'收费甲')"));
         db().exec(S("UPDATE SF_JZB000 SET CZYXM0 = '收费甲' WHERE JZDH00 = 5001"));
         s.commit();
-        session::gUserPageWidth = S("210");
-        session::gUserPageHeight = S("140");
-        session::gSplitInvoices = S("N");
+        session::chargeParameters.operatorPrinting.userPageWidth = S("210");
+        session::chargeParameters.operatorPrinting.userPageHeight = S("140");
+        session::chargeParameters.invoicePaper.splitInvoices = S("N");
     }
     void TearDown() override
     {

@@ -58,7 +58,7 @@ protected:
 
 TEST_F(DepositSlipPrinting, AReceiptPrintsOverThePrePrintedPaperAndIsKept)
 {
-    session::gPrintDepositSlipDirect = S("");
+    session::chargeParameters.operatorPrinting.printDepositSlipDirect = S("");
     PrintDepositReceipt(texts("现金", "100.50"));
     ASSERT_EQ(printed.size(), 1u);
     const report::Page& page = printed[0].pages.at(0);
@@ -71,7 +71,7 @@ TEST_F(DepositSlipPrinting, AReceiptPrintsOverThePrePrintedPaperAndIsKept)
 
 TEST_F(DepositSlipPrinting, APreviewedRefundOffersTheBankNoticeForMoneyNotPaidInCash)
 {
-    session::gPrintDepositSlipDirect = S("N");
+    session::chargeParameters.operatorPrinting.printDepositSlipDirect = S("N");
     dialogs.answer(Answer::No);   // 打印门诊预交金银行退款通知单吗?
     PrintDepositRefundSlip(texts("转账", "-50"));
     ASSERT_EQ(previewed.size(), 1u);
@@ -89,11 +89,11 @@ TEST_F(DepositSlipPrinting, APreviewedRefundOffersTheBankNoticeForMoneyNotPaidIn
 // A preview left open prints its own slip again, even after another slip was printed.
 TEST_F(DepositSlipPrinting, APreviewPrintsItsOwnSlipAgainAfterAnotherSlip)
 {
-    session::gPrintDepositSlipDirect = S("N");
+    session::chargeParameters.operatorPrinting.printDepositSlipDirect = S("N");
     dialogs.answer(Answer::No);   // 打印门诊预交金银行退款通知单吗?
     PrintDepositRefundSlip(texts("转账", "-50"));
     ASSERT_EQ(opened.size(), 1u);
-    session::gPrintDepositSlipDirect = S("");
+    session::chargeParameters.operatorPrinting.printDepositSlipDirect = S("");
     QStringList other = texts("现金", "-80");
     other[1] = S("李四");
     PrintDepositRefundSlip(other);
@@ -112,7 +112,7 @@ TEST_F(DepositSlipPrinting, ABlankAmountPrintsNothingAndLibraryLayoutsGoToTheLib
     session::chargeParameters.slips.yjjdgs0 = S("5");
     PrintDepositReceipt(texts("现金", "100"));
     session::chargeParameters.slips.yjjdgs0 = S("12");
-    session::gPrintDepositSlipDirect = S("N");
+    session::chargeParameters.operatorPrinting.printDepositSlipDirect = S("N");
     PrintDepositRefundSlip(texts("现金", "-50"));
     EXPECT_TRUE(printed.empty());
     const QStringList calls = test::slip_seed::loggedCalls(workstationDir.filePath(S("PJDY.log")));
@@ -159,12 +159,12 @@ TEST_F(DepositSlipPrinting, TheBalanceGoesOnTheInvoicePaperOfTheWorkstation)
         db().exec(S("INSERT INTO SF_BRZHXX (BRID00, JFLBID, ZYE000, XJYE00, ZZYE00, SFDJ00) VALUES (910002, 1, 250.5, 250.5, 0, '0')"));
         save.commit();
     }
-    session::gInvoiceTopMargin = 10;
-    session::gInvoiceLeftMargin = 10;
-    session::gUseNewInvoiceFormat = QString();
-    session::gParamNewfpgs = false;
+    session::chargeParameters.invoicePaper.invoiceTopMargin = 10;
+    session::chargeParameters.invoicePaper.invoiceLeftMargin = 10;
+    session::chargeParameters.operatorPrinting.useNewInvoiceFormat = QString();
+    session::chargeParameters.invoicePaper.paramNewfpgs = false;
     PrintDepositBalanceSlip(S("0001007"), 0, 910002);
-    session::gUseNewInvoiceFormat = S("Y");
+    session::chargeParameters.operatorPrinting.useNewInvoiceFormat = S("Y");
     PrintDepositBalanceSlip(S("0001008"), 0, 910002);
     ASSERT_EQ(printed.size(), 2u);
     EXPECT_TRUE(hasTextAt(printed[0].pages.at(0), S("0001007"), {132.8, 14.8}));
@@ -207,7 +207,7 @@ TEST_F(DepositSlipPrinting, TheReportFileReceiptIsFilledFromTheDepositRow)
         {"name": "M_zhjedx", "x": 0, "y": 30, "w": 80, "h": 5}]})");
     file.close();
     session::chargeParameters.slips.yjjfpsfsyxgs = S("Y");
-    session::gPrintDepositSlipDirect = S("Y");
+    session::chargeParameters.operatorPrinting.printDepositSlipDirect = S("Y");
     PrintDepositReceipt(texts("现金", "100"));
     ASSERT_EQ(printed.size(), 1u);
     const report::Page& page = printed[0].pages.at(0);
@@ -233,7 +233,7 @@ TEST_F(DepositSlipPrinting, TheReportFileReceiptIsFilledFromTheDepositRow)
 
 TEST_F(DepositSlipPrinting, TheBankNoticeFollowsANonCashRefundWhenWanted)
 {
-    session::gPrintDepositSlipDirect = S("N");
+    session::chargeParameters.operatorPrinting.printDepositSlipDirect = S("N");
     dialogs.answer(Answer::Yes);   // 打印门诊预交金银行退款通知单吗?
     dialogs.drive([](QDialog& d) {
         EXPECT_TRUE(dynamic_cast<report::PreviewDialog*>(&d));

@@ -35,7 +35,7 @@ protected:
         session::gHospitalShortName = S("岚舟医院");
         session::gOperatorName = S("张敏");
         session::chargeParameters.slips.handInSlipFormat = S("0");
-        session::gPrintDailyListDirect = S("");
+        session::chargeParameters.operatorPrinting.printDailyListDirect = S("");
         printing::setPrintOutput([this](const report::Document& d, const report::PrintJob& job) {
             printed.push_back(d);
             return report::PrintOutcome{job.printerName, {}};
@@ -83,7 +83,7 @@ TEST_F(HandInReports, FormatZeroPreviewsWithAndWithoutTheRegistrationColumnAndPa
         previewed.clear();
         opened.clear();
         session::chargeParameters.slips.jkrbbsfxsghf = S(c.setting);
-        session::gPrintDailyListDirect = S("N");
+        session::chargeParameters.operatorPrinting.printDailyListDirect = S("N");
         PrintCashierDailyReport(S("501"), S("0012"));
         ASSERT_EQ(previewed.size(), 1u) << c.setting;
         const report::Document& d = previewed[0];
@@ -324,7 +324,7 @@ TEST_F(HandInReports, TheVoidedInvoiceListPrintsOrPreviewsWithItsTotalRow)
     EXPECT_DOUBLE_EQ(top("27.00"), top("合计"));
     EXPECT_DOUBLE_EQ(top("-27.00"), top("合计"));
     // The browse windows' maker text, previewed as a report.
-    session::gPrintDailyListDirect = S("N");
+    session::chargeParameters.operatorPrinting.printDailyListDirect = S("N");
     PrintVoidedInvoiceList(S("查询浏览"), S("502"));
     ASSERT_EQ(previewed.size(), 1u);
     EXPECT_EQ(opened[0].DocKind, S("9"));

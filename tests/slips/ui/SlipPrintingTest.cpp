@@ -88,7 +88,7 @@ TEST_F(SlipPrinting, EveryLayoutPutsItsValuesInPlace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        session::gRegSlipType = S(c.type);
+        session::chargeParameters.regSlip.regSlipType = S(c.type);
         // The slip paper of the workstation (the prescription and visit slips keep their own).
         session::chargeParameters.slips.regSlipPageWidth = c.paper.width();
         session::chargeParameters.slips.regSlipPageHeight = c.paper.height();
@@ -112,7 +112,7 @@ TEST_F(SlipPrinting, TheThreePartSlipsListEveryRemarkPairInTheirBox)
     };
     for (const Case& c : {Case{"", {184.1, 28.5}}, Case{"2", {212.7, 34.3}}, Case{"4", {184.1, 25.9}}}) {
         SCOPED_TRACE(c.type);
-        session::gRegSlipType = S(c.type);
+        session::chargeParameters.regSlip.regSlipType = S(c.type);
         session::chargeParameters.slips.regSlipPageWidth = 260.72;
         session::chargeParameters.slips.regSlipPageHeight = 100;
         printed.clear();
@@ -128,10 +128,10 @@ TEST_F(SlipPrinting, TheThreePartSlipsListEveryRemarkPairInTheirBox)
 
 TEST_F(SlipPrinting, TheSlipWithAddressAndVisitCountPrintsAndPreviewsTheSameForm)
 {
-    session::gRegSlipType = S("7");
+    session::chargeParameters.regSlip.regSlipType = S("7");
     session::chargeParameters.slips.regSlipPageWidth = 220;
     session::chargeParameters.slips.regSlipPageHeight = 152;
-    session::gRegistrationValidDays = 3;
+    session::chargeParameters.patients.registrationValidDays = 3;
     registrationSlip.gRegSlipTime.clear();
     PrintRegistrationSlipDirect(registrationSlip);
     ASSERT_EQ(printed.size(), 1u);
@@ -173,7 +173,7 @@ TEST_F(SlipPrinting, PreviewsCarryTheCaptionsAndOpenTheOverprintPreviewAsASlip)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        session::gRegSlipType = S(c.type);
+        session::chargeParameters.regSlip.regSlipType = S(c.type);
         fillSlip(registrationSlip);
         previewed.clear();
         opened.clear();
@@ -190,7 +190,7 @@ TEST_F(SlipPrinting, PreviewsCarryTheCaptionsAndOpenTheOverprintPreviewAsASlip)
 TEST_F(SlipPrinting, TheGuangzhouPreviewClearsASerialOfZero)
 {
     recordPreviews();
-    session::gRegSlipType = S("9");
+    session::chargeParameters.regSlip.regSlipType = S("9");
     registrationSlip.gRegSlipSerialNo = S(" 0 ");
     PreviewRegistrationSlip(registrationSlip);
     ASSERT_EQ(previewed.size(), 1u);
@@ -201,20 +201,20 @@ TEST_F(SlipPrinting, TheGuangzhouPreviewClearsASerialOfZero)
 TEST_F(SlipPrinting, TheEntryPointChoosesPreviewDirectOrNothing)
 {
     recordPreviews();
-    session::gPrintRegSlipDirect = S("N");
-    session::gRegSlipPrintMode = S("1");
+    session::chargeParameters.operatorPrinting.printRegSlipDirect = S("N");
+    session::chargeParameters.regSlip.regSlipPrintMode = S("1");
     PrintRegistrationSlip(registrationSlip, RegNo);
     EXPECT_EQ(previewed.size(), 1u) << "a preview whatever the print mode says";
 
-    session::gPrintRegSlipDirect = S("Y");
+    session::chargeParameters.operatorPrinting.printRegSlipDirect = S("Y");
     PrintRegistrationSlip(registrationSlip, RegNo);
     EXPECT_TRUE(printed.empty()) << "print mode other than 0: nothing";
 
-    session::gRegSlipPrintMode = S("0");
+    session::chargeParameters.regSlip.regSlipPrintMode = S("0");
     PrintRegistrationSlip(registrationSlip, RegNo);
     EXPECT_EQ(printed.size(), 1u);
 
-    session::gPrintReceiptToPort = S("Y");
+    session::chargeParameters.invoicePaper.printReceiptToPort = S("Y");
     dialogs.answer(Answer::Ok);
     PrintRegistrationSlip(registrationSlip, RegNo);
     EXPECT_EQ(dialogs.last().text, S("本系统不支持瑞口打印！"));
@@ -223,8 +223,8 @@ TEST_F(SlipPrinting, TheEntryPointChoosesPreviewDirectOrNothing)
 
 TEST_F(SlipPrinting, LibrarySlipsPassTheCountAndAMissingLibraryIsShown)
 {
-    session::gRegSlipType = S("9");
-    session::gRegSlipPrintMode = S("0");
+    session::chargeParameters.regSlip.regSlipType = S("9");
+    session::chargeParameters.regSlip.regSlipPrintMode = S("0");
     dialogs.answer(Answer::Ok);
     PrintRegistrationSlip(registrationSlip, RegNo);
     EXPECT_TRUE(dialogs.last().text.startsWith(S("挂号单打印失败:"))) << dialogs.last().text.toStdString();
@@ -239,7 +239,7 @@ TEST_F(SlipPrinting, LibrarySlipsPassTheCountAndAMissingLibraryIsShown)
     EXPECT_TRUE(calls[1].endsWith(S("|2")));
 
     // Kind 3 previews through the library with last argument 0.
-    session::gRegSlipType = S("3");
+    session::chargeParameters.regSlip.regSlipType = S("3");
     PreviewRegistrationSlip(registrationSlip);
     EXPECT_TRUE(libraryCalls().last().startsWith(S("Print_MZGHD|3|")));
     EXPECT_TRUE(libraryCalls().last().endsWith(S("|0")));
@@ -255,7 +255,7 @@ TEST_F(SlipPrinting, ASiteTemplatePrintsTheRegistrationSlip)
     t.label({{S("F_SEQUENCE"), 2}, {S("F_FIELD"), S("GHKSMC")}, {S("F_LEFT"), 100}, {S("F_TOP"), 200},
              {S("F_WIDTH"), 800}, {S("F_HEIGHT"), 60}});
     session::chargeParameters.slips.printghhfzdxzdy = 2;
-    session::gPrintRegSlipDirect = S("");
+    session::chargeParameters.operatorPrinting.printRegSlipDirect = S("");
     PrintRegistrationSlipDirect(registrationSlip);
     ASSERT_EQ(printed.size(), 1u);
     ASSERT_EQ(printed[0].pageCount(), 1);
@@ -277,7 +277,7 @@ TEST_F(SlipPrinting, ASiteTemplatePrintsTheRegistrationSlip)
 // The overprint preview itself: a slip opened through the real window.
 TEST_F(SlipPrinting, TheOverprintPreviewPrintsASlipAgainOnItsPaperOrToThePort)
 {
-    session::gPrintRegSlipDirect = S("N");
+    session::chargeParameters.operatorPrinting.printRegSlipDirect = S("N");
     dialogs.drive([](QDialog& d) {
         auto* w = dynamic_cast<printing::TFormRpPreview*>(&d);
         EXPECT_TRUE(w);
@@ -295,7 +295,7 @@ TEST_F(SlipPrinting, TheOverprintPreviewPrintsASlipAgainOnItsPaperOrToThePort)
     EXPECT_TRUE(hasTextAt(printed[0].pages[0], S("张三"), {21.6, 38.3}));
 
     // To the port when receipts print as text: one empty line, then the slip.
-    session::gPrintReceiptToPort = S("Y");
+    session::chargeParameters.invoicePaper.printReceiptToPort = S("Y");
     session::gPrinterPortFileName = S("slip-port.txt");
     dialogs.drive([](QDialog& d) {
         auto& w = static_cast<printing::TFormRpPreview&>(d);
@@ -412,7 +412,7 @@ TEST_F(SlipPrinting, AnInvoiceWithoutANumericNumberIsNotOverprinted)
 
 TEST_F(SlipPrinting, ASavedReportOpensAgain)
 {
-    session::gRegSlipType = S("6");
+    session::chargeParameters.regSlip.regSlipType = S("6");
     recordPreviews();
     PreviewRegistrationSlip(registrationSlip);
     ASSERT_EQ(previewed.size(), 1u);
@@ -452,7 +452,7 @@ TEST_F(SlipPrinting, TheFirstPageCarriesItsValuesAndTheServerDate)
     EXPECT_TRUE(hasTextAt(page, S("2026          12          14"), {40.5, 141.6}));
     EXPECT_EQ(textNamed(page, S("QRL_xm"))->font.pointSize, 12);
 
-    session::gPrintDepositSlipDirect = S("N");
+    session::chargeParameters.operatorPrinting.printDepositSlipDirect = S("N");
     dialogs.drive([](QDialog&) { return int(QDialog::Rejected); });
     PrintFirstPageOverprint(f);
     EXPECT_EQ(printed.size(), 1u);

@@ -90,7 +90,7 @@ protected:
                 {S("F_WIDTH"), 300}, {S("F_HEIGHT"), 60}});
         session::chargeParameters.slips.yjjdgs0 = S("0");
         session::chargeParameters.slips.printyjjpjzdy = 70;
-        session::gPrintDepositSlipDirect = S("");
+        session::chargeParameters.operatorPrinting.printDepositSlipDirect = S("");
     }
     QStringList receipt(const char* serial)
     {
@@ -169,7 +169,7 @@ TEST_F(TemplateWindows, ADepositReceiptCarriesItsReprintMarks)
     // A receipt reprinted with the audit mark set: "稽核", once.
     printed.clear();
     gDepositReprintActive = S("N");
-    session::gParamPjjhpjsfyzsfpqf = S("Y");
+    session::chargeParameters.numberBooks.paramPjjhpjsfyzsfpqf = S("Y");
     slips::PrintDepositReceipt(receipt("补打7170001"));
     EXPECT_TRUE(pagesPrinted().contains(S("稽核")));
     EXPECT_EQ(gDepositSlipReprint, S("N"));
