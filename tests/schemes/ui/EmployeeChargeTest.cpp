@@ -173,18 +173,7 @@ TEST_F(EmployeeChargeTest, AChargeGoesFromTheBridgeToThePaymentAndTheInvoice)
     EXPECT_EQ(money(S("SELECT HJJE00 FROM SF_BRFY00 WHERE DJH000 = :b"), byBill), Money::fromYuan(20));
     EXPECT_EQ(money(S("SELECT ZFJE00 FROM SF_BRFY00 WHERE DJH000 = :b"), byBill), Money::fromYuan(8));
     EXPECT_EQ(money(S("SELECT JZJE00 FROM SF_BRFY00 WHERE DJH000 = :b"), byBill), Money::fromYuan(12));
-    const db::ResultSet lines = db().query(S("SELECT XMBH00, HJJE00, ZFJE00, JZJE00 FROM SF_FYMX00 WHERE DJH000 = :b ORDER BY XMBH00"), byBill);
-    ASSERT_EQ(lines.size(), 2u);
-    const struct {
-        qint64 item, total, self, charged;
-    } want[] = {{500, 1250, 500, 750}, {501, 750, 300, 450}};
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(want[i].item);
-        EXPECT_EQ(lines[i].integer(u"XMBH00"), want[i].item);
-        EXPECT_EQ(lines[i].money(u"HJJE00"), Money::fromFen(want[i].total));
-        EXPECT_EQ(lines[i].money(u"ZFJE00"), Money::fromFen(want[i].self));
-        EXPECT_EQ(lines[i].money(u"JZJE00"), Money::fromFen(want[i].charged));
-    }
+    test::expectLineSplits(db(), billNo, {{500, 1250, 500, 750}, {501, 750, 300, 450}});
     // The income summary counts the same split.
     const QString day = test::billDay(db(), billNo);
     const struct {

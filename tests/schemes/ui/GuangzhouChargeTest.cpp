@@ -154,20 +154,7 @@ TEST_F(GuangzhouChargeTest, TheLinesKeepOnlyTheInsurersSelfPaidPart)
     ASSERT_EQ(desk.payments.size(), 1u);
     EXPECT_EQ(desk.payments[0].due, Money::fromFen(3006));
 
-    const db::ResultSet lines =
-        db().query(S("SELECT XMBH00, HJJE00, ZFJE00, JZJE00, QZFJE0 FROM SF_FYMX00 WHERE DJH000 = 9107 ORDER BY XMBH00"));
-    ASSERT_EQ(lines.size(), 2u);
-    const struct {
-        qint64 item, total, self, charged, wholeSelf;
-    } want[] = {{501, 6002, 1683, 4319, 1000}, {502, 4002, 1323, 2679, 1323}};
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(want[i].item);
-        EXPECT_EQ(lines[i].integer(u"XMBH00"), want[i].item);
-        EXPECT_EQ(lines[i].money(u"HJJE00"), Money::fromFen(want[i].total));
-        EXPECT_EQ(lines[i].money(u"ZFJE00"), Money::fromFen(want[i].self));
-        EXPECT_EQ(lines[i].money(u"JZJE00"), Money::fromFen(want[i].charged));
-        EXPECT_EQ(lines[i].money(u"QZFJE0"), Money::fromFen(want[i].wholeSelf));
-    }
+    test::expectLineSplits(db(), 9107, {{501, 6002, 1683, 4319, 1000}, {502, 4002, 1323, 2679, 1323}});
     const db::Row head = db().query(S("SELECT b.ZFJE00 AS BZF, b.JZJE00 AS BJZ, z.ZFJE00 AS ZZF, z.JZJE00 AS ZJZ FROM SF_BRFY00 b "
                                       "JOIN SF_JZB000 z ON z.JZDH00 = b.JZDH00 WHERE b.DJH000 = 9107"))
                             .first();

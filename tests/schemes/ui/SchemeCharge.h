@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace his::test {
 
 // An examination keyed at the charging office: one unit at `price`, its insurance code "Y" + id.
@@ -73,6 +76,34 @@ inline Money incomeSummaryTotal(db::Connection& db, const QString& day, const ch
                             .toMoney();
     save.rollback();
     return total;
+}
+
+// What one line of a bill holds after its settlement, in fen: its amount, self-paid and charged
+// parts and, where given, its wholly self-paid part.
+struct LineSplit {
+    qint64 item, total, self, charged;
+    std::optional<qint64> wholeSelf{};
+};
+
+// The lines of bill `billNo`, by item, hold `want`.
+inline void expectLineSplits(db::Connection& db, qint64 billNo, const std::vector<LineSplit>& want)
+{
+    const db::ResultSet lines = db.query(QStringLiteral("SELECT XMBH00, HJJE00, ZFJE00, JZJE00, QZFJE0 FROM SF_FYMX00 WHERE DJH000 = :b "
+                                                        "ORDER BY XMBH00"),
+                                         {{QStringLiteral("b"), billNo}});
+    ASSERT_EQ(lines.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        const LineSplit& w = want[i];
+        const db::Row& r = lines[int(i)];
+        SCOPED_TRACE(w.item);
+        EXPECT_EQ(r.integer(u"XMBH00"), w.item);
+        EXPECT_EQ(r.money(u"HJJE00"), Money::fromFen(w.total));
+        EXPECT_EQ(r.money(u"ZFJE00"), Money::fromFen(w.self));
+        EXPECT_EQ(r.money(u"JZJE00"), Money::fromFen(w.charged));
+        if (w.wholeSelf) {
+            EXPECT_EQ(r.money(u"QZFJE0"), Money::fromFen(*w.wholeSelf));
+        }
+    }
 }
 
 // The day of the first line of bill `billNo`.
