@@ -26,6 +26,15 @@ bool WantsNewRecordNo(const QString& typed, bool autoRecordNo)
     return text == u"*" || (text.isEmpty() && autoRecordNo);
 }
 
+bool NewCardOffered(qint64 feeClassId, qint64 cardlessFeeClass) { return feeClassId != cardlessFeeClass; }
+
+std::optional<bool> PairedCardBox(bool ticked, qint64 feeClassId, qint64 cardlessFeeClass)
+{
+    if (!NewCardOffered(feeClassId, cardlessFeeClass))
+        return std::nullopt;
+    return !ticked;
+}
+
 bool RecordNoTaken(db::Connection& db, const QString& recordNo, StoredRecordNo compare)
 {
     const QString sql = compare == StoredRecordNo::Trimmed ? S("SELECT COUNT(*) FROM BM_BRXXB0 WHERE TRIM(BRBLH0) = :blh")

@@ -423,14 +423,11 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent)
     connect(edBRCSRQ, &QDateEdit::dateChanged, this, guarded([this] { birthDateChanged(); }));
     for (QLineEdit* e : {edBRLL00_2, edBRYY00_2, edBRTT00_2})
         connect(e, &QLineEdit::textEdited, this, guarded([this] { ageChanged(); }));
-    connect(ckBuyCard, &QCheckBox::clicked, this, [this] {
-        if (FeeClassInsuranceId != session::gParamXtBrbykfb)
-            rbSYYBK->setChecked(!ckBuyCard->isChecked());
-    });
-    connect(rbSYYBK, &QCheckBox::clicked, this, [this] {
-        if (FeeClassInsuranceId != session::gParamXtBrbykfb)
-            ckBuyCard->setChecked(!rbSYYBK->isChecked());
-    });
+    for (auto [box, other] : {std::pair{ckBuyCard, rbSYYBK}, std::pair{rbSYYBK, ckBuyCard}})
+        connect(box, &QCheckBox::clicked, this, [this, box, other] {
+            if (const std::optional<bool> tick = PairedCardBox(box->isChecked(), FeeClassInsuranceId, session::gParamXtBrbykfb))
+                other->setChecked(*tick);
+        });
     for (QLineEdit* e : {edBRXM00, edBRBLH0, edYJJPJH, edYJJE00})
         connect(e, &QLineEdit::textChanged, this, [this] { updateConfirm(); });
     connect(edBRXB00, &QComboBox::currentTextChanged, this, [this] { updateConfirm(); });
@@ -844,7 +841,7 @@ void TfrmMZSF_BuyCardInfo::edBRFBMCChange()
     const std::optional<FeeClassInsurance> insurance = InsuranceOfFeeClass(hisDb(), name);
     FeeClassInsuranceId = insurance ? insurance->feeClassId : 0;
     if (!ckYBCZBR->isChecked()) {
-        const bool card = FeeClassInsuranceId != session::gParamXtBrbykfb;
+        const bool card = NewCardOffered(FeeClassInsuranceId, session::gParamXtBrbykfb);
         ckBuyCard->setChecked(card);
         ckBuyCard->setVisible(card);
     }

@@ -599,7 +599,7 @@ void TfrmMZSF_BuyCardInfo_GZ::readIdCardClick()
 void TfrmMZSF_BuyCardInfo_GZ::payKindClick()
 {
     const bool cash = rbCash00->isChecked();
-    if (!cash && (edYJJE00->text().trimmed().isEmpty() || edJFLBMC->currentText().trimmed().isEmpty())) {
+    if (!cash && !TransferPayable(edYJJE00->text(), edJFLBMC->currentText())) {
         rbCash00->setChecked(true);
         edJFLBMC->setFocus();
         return payKindClick();

@@ -236,3 +236,35 @@ TEST_F(CardIssueEntriesDbTest, TheInsuranceCategoryOfAFeeClassTheHighestFirst)
 
 } // namespace
 } // namespace his::cards
+
+namespace his::cards {
+namespace {
+
+// The two card boxes mirror each other for every fee class but the cardless one (id 9 here),
+// including a window that has not looked a fee class up yet (-1).
+TEST(CardIssueEntries, TheNewCardAndTheInsuranceCardExcludeEachOtherButForTheCardlessClass)
+{
+    const qint64 cardless = 9;
+    const struct {
+        bool ticked;
+        qint64 feeClass;
+        bool offered;
+        std::optional<bool> other;
+    } cases[] = {
+        {true, 3, true, false},
+        {false, 3, true, true},
+        {true, -1, true, false},
+        {false, 0, true, true},
+        {true, cardless, false, std::nullopt},
+        {false, cardless, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NewCardOffered(c.feeClass, cardless), c.offered) << c.feeClass;
+        EXPECT_EQ(PairedCardBox(c.ticked, c.feeClass, cardless), c.other) << c.feeClass << " ticked " << c.ticked;
+    }
+    // Where no cardless class is set (0), a window with no fee class looked up yet offers a card.
+    EXPECT_TRUE(NewCardOffered(-1, 0));
+}
+
+} // namespace
+} // namespace his::cards

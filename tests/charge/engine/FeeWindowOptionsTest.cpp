@@ -1,0 +1,57 @@
+// What the parameters show and decide on the fee window: each value that changes the window's way.
+#include "charge/engine/FeeWindowOptions.h"
+
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace his::charge {
+namespace {
+
+TEST(FeeWindowOptions, EachParameterValueDecidesWhatTheFeeWindowShows)
+{
+    using Options = FeeWindowOptions;
+    const auto text = [](const char* s) { return QString::fromUtf8(s); };
+    const struct {
+        const char* what;
+        std::function<void(Options&)> set;
+        bool (Options::*rule)() const;
+        bool expected;
+    } cases[] = {
+        {"wallet 1", [&](Options& o) { o.eWallet = text(" 1"); }, &Options::walletShown, true},
+        {"wallet 0", [&](Options& o) { o.eWallet = text("0"); }, &Options::walletShown, false},
+        {"lettered site", [&](Options& o) { o.siteHospitalId = text(" A01 "); }, &Options::preferentialPriceShown, true},
+        {"numbered site", [&](Options& o) { o.siteHospitalId = text("970218"); }, &Options::preferentialPriceShown, false},
+        {"no site", [&](Options& o) { o.siteHospitalId.clear(); }, &Options::preferentialPriceShown, false},
+        {"ratio Y", [&](Options& o) { o.publicCashChooseRatio = text("Y"); }, &Options::selfPayRatioChangeable, true},
+        {"ratio N", [&](Options& o) { o.publicCashChooseRatio = text("N"); }, &Options::selfPayRatioChangeable, false},
+        {"receipts from the book", [&](Options& o) { o.autoReceiptNo = text("1 "); }, &Options::receiptFromBook, true},
+        {"receipts typed", [&](Options& o) { o.autoReceiptNo = text("0"); }, &Options::receiptFromBook, false},
+        {"proxy orders Y", [&](Options& o) { o.ordersByProxy = text("Y"); }, &Options::proxyOrdersShown, true},
+        {"proxy orders N", [&](Options& o) { o.ordersByProxy = text("N"); }, &Options::proxyOrdersShown, false},
+        {"national codes Y", [&](Options& o) { o.nationalCodeRestriction = text("Y"); }, &Options::nationalCodesRestricted, true},
+        {"national codes N", [&](Options& o) { o.nationalCodeRestriction = text("N"); }, &Options::nationalCodesRestricted, false},
+        {"special patients Y", [&](Options& o) { o.specialPatientEntry = text("Y"); }, &Options::patientByNameLookup, true},
+        {"special patients N", [&](Options& o) { o.specialPatientEntry = text("N"); }, &Options::patientByNameLookup, false},
+        {"registration dept Y", [&](Options& o) { o.registrationDeptByDefault = text(" Y"); }, &Options::lineDeptIsRegistrations,
+         true},
+        {"registration dept N", [&](Options& o) { o.registrationDeptByDefault = text("N"); }, &Options::lineDeptIsRegistrations,
+         false},
+        {"no IC cards", [&](Options& o) { o.icCards = text("N"); }, &Options::cardNoTyped, true},
+        {"IC cards", [&](Options& o) { o.icCards = text("Y"); }, &Options::cardNoTyped, false},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        c.set(o);
+        EXPECT_EQ((o.*c.rule)(), c.expected) << c.what;
+    }
+}
+
+TEST(FeeWindowOptions, SavingWaitsForATotalAndAReceiptNumber)
+{
+    EXPECT_TRUE(chargeReady(QStringLiteral("0.00"), QStringLiteral("0")));
+    EXPECT_FALSE(chargeReady(QString(), QStringLiteral("1001")));
+    EXPECT_FALSE(chargeReady(QStringLiteral("12.00"), QString()));
+}
+
+} // namespace
+} // namespace his::charge
