@@ -849,9 +849,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
     if (accountClass != 0) {
         sptFPXH00->setEnabled(false);
         edFPXH00->setEnabled(false);
-        const bool byOpener = m_state.ChargeMode == QStringLiteral("特约病人费用登记") ||
-                              (m_state.ChargeMode == QStringLiteral("收费登记") && m_entry.keepsOpenersClass(cardHolder));
-        const OpeningAccount opening = m_entry.openAccount(accountClass, byOpener);
+        const OpeningAccount opening = m_entry.openAccount(accountClass, m_entry.opensOnOpenersClass(m_state.ChargeMode, cardHolder));
         if (opening.cashClass)
             selectAccountClassName(*opening.cashClass);
         if (opening.shownClass)
@@ -942,7 +940,7 @@ namespace {
 template <class OrderWindow>
 void findOrderPatient(OrderWindow& dialog, qint64 openerAccountClass, const QString& registrationNo)
 {
-    if (openerAccountClass != 0 || registrationNo.trimmed().isEmpty()) {
+    if (orderPatientFromCard(openerAccountClass, registrationNo)) {
         dialog.TBtnReadICKClick();
     } else {
         dialog.UMEdtZYHGHH->setText(registrationNo);
@@ -951,15 +949,6 @@ void findOrderPatient(OrderWindow& dialog, qint64 openerAccountClass, const QStr
 }
 
 } // namespace
-
-QString TfrmMZSF_FYXX00_REG000::orderExclusionList() const
-{
-    QString list = QStringLiteral("0");
-    for (const QString& no : m_bill.orderNumbers())
-        if (!no.trimmed().isEmpty())
-            list += QStringLiteral(" , ") + no;
-    return list;
-}
 
 void TfrmMZSF_FYXX00_REG000::addReturnedSlips(std::span<const QString> slips)
 {
@@ -973,7 +962,7 @@ void TfrmMZSF_FYXX00_REG000::btnYJDLClick()
     if (refusedByRegKind(true))
         return;
     TfrmYJ_xmsq dialog(hisDb(), this);
-    dialog.ExcludedSlipList = orderExclusionList();
+    dialog.ExcludedSlipList = orderExclusionList(m_bill);
     dialog.OpenerDeptId = common::SafeStrToInt(edGHKS01->text());
     if (!edMZH000->text().trimmed().isEmpty())
         dialog.SetOpenerRegistrationNo(edMZH000->text().trimmed());
@@ -987,7 +976,7 @@ void TfrmMZSF_FYXX00_REG000::btnYJXGClick()
     if (refusedByRegKind(true))
         return;
     TfrmYJ_xmwh dialog(hisDb(), this);
-    dialog.ExcludedSlipList = orderExclusionList();
+    dialog.ExcludedSlipList = orderExclusionList(m_bill);
     dialog.OpenerDeptId = common::SafeStrToInt(edGHKS01->text());
     const QDate today = hisDb().serverNow().date();
     dialog.SetDateRange(today.addDays(-session::chargeParameters.charge.yjxmyxts), today);

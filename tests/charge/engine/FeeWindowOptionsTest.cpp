@@ -1,4 +1,5 @@
 // What the parameters show and decide on the fee window: each value that changes the window's way.
+#include "charge/engine/FeeDocumentRules.h"
 #include "charge/engine/FeeWindowOptions.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,30 @@ TEST(FeeWindowOptions, SavingWaitsForATotalAndAReceiptNumber)
     EXPECT_TRUE(chargeReady(QStringLiteral("0.00"), QStringLiteral("0")));
     EXPECT_FALSE(chargeReady(QString(), QStringLiteral("1001")));
     EXPECT_FALSE(chargeReady(QStringLiteral("12.00"), QString()));
+}
+
+// Each order once, in the bill's order; prescriptions and lines without a document stay out.
+TEST(FeeWindowOrders, TheOrderWindowsLeaveOutTheOrdersOnTheBill)
+{
+    FeeBill bill;
+    const struct {
+        const QString& kind;
+        const char* doc;
+    } lines[] = {{RowKindOrder, "701"}, {RowKindRx, "901"}, {RowKindOrder, " "}, {RowKindOrder, "702"}, {RowKindOrder, "701"}};
+    bill.line(0) = {};
+    for (const auto& l : lines) {
+        FeeLine& line = bill.line(bill.lineCount() - 1);
+        line.rowKind = l.kind;
+        line.docNo = QString::fromLatin1(l.doc);
+        ASSERT_TRUE(bill.appendLine());
+    }
+    bill.recalcTotals();
+    EXPECT_EQ(orderExclusionList(bill), QStringLiteral("0 , 701 , 702"));
+    EXPECT_EQ(orderExclusionList(FeeBill()), QStringLiteral("0"));
+
+    EXPECT_TRUE(orderPatientFromCard(1, QStringLiteral("G100")));
+    EXPECT_TRUE(orderPatientFromCard(0, QStringLiteral("  ")));
+    EXPECT_FALSE(orderPatientFromCard(0, QStringLiteral("G100")));
 }
 
 } // namespace
