@@ -39,6 +39,16 @@ protected:
         save.commit();
     }
     QString value(const QString& sql) { return db().queryValue(sql).toString().trimmed(); }
+    // The hand-in window opened from the menu with her open payments listed; nothing when it did not open.
+    QWidget* openAndList()
+    {
+        click(S("Action_FY_JK"));
+        QWidget* window = activeChild();
+        if (!window || window->objectName() != S("frmMZSF_SFY000_Settle"))
+            return nullptr;
+        press(Qt::Key_R, Qt::AltModifier);
+        return window;
+    }
     QDate today;
     int openOf1001() { return value(S("SELECT COUNT(*) FROM SF_BRJFB0 WHERE JFCZY0 = 1001 AND JKBID0 = 0")).toInt(); }
 };
@@ -128,10 +138,8 @@ TEST_F(HandInRoad, ThePreviewShowsTheWindowsFiguresPerModeAndItsItemsAddUp)
         save.commit();
     }
     start(loginAs(S("1001"), S("1234")), [&] {
-        click(S("Action_FY_JK"));
-        QWidget* window = activeChild();
-        ASSERT_TRUE(window && window->objectName() == S("frmMZSF_SFY000_Settle"));
-        press(Qt::Key_R, Qt::AltModifier);
+        QWidget* window = openAndList();
+        ASSERT_TRUE(window);
         const QString said = child<QLabel>(window, "Label5")->text();
         EXPECT_TRUE(said.contains(S(": 80.00元; ")) && said.contains(S(": 50.00元; ")) && said.contains(S(": 36.50元; ")))
             << said.toStdString();
@@ -156,6 +164,43 @@ TEST_F(HandInRoad, ThePreviewShowsTheWindowsFiguresPerModeAndItsItemsAddUp)
                 if (const report::TextItem* t = test::textNamed(page, S("qrlb_VU%1").arg(k)); t && !t->text.trimmed().isEmpty())
                     items += Money::parse(t->text.trimmed()).value_or(Money());
         EXPECT_EQ(items, *Money::parse(S("166.50"))) << "the items add up to the cash, transfer and card taken";
+    });
+}
+
+// The printed sheet (format "2") of a charge whose settlement put part on account and part on
+// public medical care: its 记账 and 其他 columns hold those parts, and its subtotal (1) adds up
+// to (2)+(3)+(4)+(5)+(6)+(0) as its note says.
+TEST_F(HandInRoad, ThePrintedSheetHoldsTheSettlementsAccountAndOtherPartsInItsSubtotal)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, HJJE00, BRZJE0, ZFJE00, JZJE00, GFJE00, JZY000) "
+                    "VALUES (9301, 0, 0, 910002, 140, 140, 80, 50, 10, 1001)"));
+        save.exec(S("UPDATE SF_BRJFB0 SET JZDH00 = 9301 WHERE DJH000 = 9101"));
+        save.exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = 'SF_MZJKDGS0'"));
+        save.exec(S("INSERT INTO XT_XTCS00 (NAME00, VALUE0) VALUES ('SF_MZJKDGS0', '2')"));
+        save.commit();
+    }
+    start(loginAs(S("1001"), S("1234")), [&] {
+        ASSERT_TRUE(openAndList());
+        answer(ui::Answer::Yes);  // 确定要对门诊收费员进行缴款登记吗?
+        answer(ui::Answer::No);   // 是否要打印作废发票清单吗?
+        press(Qt::Key_Q, Qt::AltModifier);
+        settle();
+        ASSERT_EQ(printed.size(), 1u) << "the daily report printed directly";
+        const report::Page& page = printed.front().pages.front();
+        const auto figure = [&](const char* name) {
+            const report::TextItem* t = test::textNamed(page, S(name));
+            const QString text = t ? t->text.trimmed() : QString();
+            return text.isEmpty() ? Money() : Money::parse(text).value_or(Money::fromYuan(-999999));
+        };
+        EXPECT_EQ(figure("qrlbJZJE").toString(2).toStdString(), "50.00");
+        EXPECT_EQ(figure("qrlbGFJE").toString(2).toStdString(), "10.00");
+        EXPECT_EQ(figure("qrlbHJJE").toString(2).toStdString(),
+                  (figure("qrlbXJJE") + figure("qrlbZZJE") + figure("qrlbYHK0") + figure("qrlbJZJE") + figure("qrlbGFJE") +
+                   figure("qrlbDZQB"))
+                      .toString(2)
+                      .toStdString());
     });
 }
 

@@ -1651,6 +1651,18 @@ void checkDrawer(Checker& k, Drawer& drawer)
     }
 }
 
+// What no payment row holds, the account/insurer part (记账) and the other part, of the
+// settlements the payment rows `paid` selects (their JZDH00) paid, with the negation and the
+// settlement of what is left beside a refund's or a cancellation's payout; `only` narrows the
+// settlements counted.
+db::Row settledParts(Checker& k, const QString& paid, const QString& only, const db::Params& p)
+{
+    return k.c.query(S("SELECT COALESCE(SUM(z.JZJE00), 0) AS JZ, COALESCE(SUM(z.GFJE00), 0) AS GF FROM SF_JZB000 z WHERE (z.JZDH00 IN (%1) "
+                       "OR z.CXJZDH IN (SELECT y.CXJZDH FROM SF_JZB000 y WHERE y.CXJZDH <> 0 AND y.JZDH00 IN (%1))) AND %2").arg(paid, only),
+                     p)
+        .first();
+}
+
 // The sheets: each payment row on one sheet at most (a receipt too), each sheet's figures the sums of its rows.
 void checkSheets(Checker& k)
 {
@@ -1661,7 +1673,8 @@ void checkSheets(Checker& k)
                                          "(SELECT 1 FROM BM_JKB000 b WHERE b.JKDH00 = j.JKBID0)")).toInt();
     k.check(S("sheets-orphans"), orphans == 0, S("%1 payments marked with a sheet that does not exist").arg(orphans));
     for (const db::Row& sheet : k.c.query(S("SELECT JKDH00, SFY000, SUM(ZJJE00) AS ZJ, SUM(XJJE00) AS XJ, SUM(YHKJE0) AS YHK, "
-                                            "SUM(DZQBJE) AS QB, SUM(ZZJE00) AS ZZ, SUM(HSZFJE) AS TKXJ, SUM(HSYHK0) AS TKYHK, SUM(HSZFH0) AS TKS "
+                                            "SUM(DZQBJE) AS QB, SUM(ZZJE00) AS ZZ, SUM(HSZFJE) AS TKXJ, SUM(HSYHK0) AS TKYHK, SUM(HSZFH0) AS TKS, "
+                                            "SUM(JZJE00) AS JZ, SUM(GFJE00) AS GF, SUM(PJHJJE) AS HJ "
                                             "FROM BM_JKB000 GROUP BY JKDH00, SFY000 ORDER BY JKDH00"))) {
         const qint64 id = sheet.integer(u"JKDH00");
         const db::Params p{{S("jk"), id}};
@@ -1672,11 +1685,19 @@ void checkSheets(Checker& k)
         const auto rows = [&](const char* where) {
             return k.money(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE JKBID0 = :jk AND JFLBID <> 5 AND ") + S(where), p);
         };
+        // The receipts' subtotal: the money taken (cash and card refunds apart) and the parts the
+        // settlements of the sheet's rows hold beside it.
+        const db::Row parts = settledParts(k, S("SELECT j.JZDH00 FROM SF_BRJFB0 j WHERE j.JKBID0 = :jk AND j.JFLBID <> 5 AND j.JZDH00 <> 0"),
+                                           S("1 = 1"), p);
+        const Money subtotal = rows("NOT (COALESCE(JFBZ00, '0') = '1' AND ZFFS00 IN (1, 8))") + parts.money(u"JZ") + parts.money(u"GF");
         const struct {
             const char* name;
             Money sheet, rows;
         } figures[] = {
             {"sheet-total", sheet.money(u"ZJ"), rows("1 = 1")},
+            {"sheet-account", sheet.money(u"JZ"), parts.money(u"JZ")},
+            {"sheet-other", sheet.money(u"GF"), parts.money(u"GF")},
+            {"sheet-subtotal", sheet.money(u"HJ"), subtotal},
             {"sheet-cash", sheet.money(u"XJ") + sheet.money(u"TKXJ"), rows("ZFFS00 = 1")},
             {"sheet-card", sheet.money(u"YHK") + sheet.money(u"TKYHK"), rows("ZFFS00 = 8")},
             {"sheet-wallet", sheet.money(u"QB"), rows("ZFFS00 = 18")},
@@ -1769,10 +1790,11 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
     // The insurer's share of the railway settlements whose charge payments are on the sheets
     // `which` names, and of the negations that came with a refund paid out there.
     const auto insurerShare = [&](const char* which, const db::Params& p) {
-        const QString paid = S("SELECT j.JZDH00 FROM SF_BRJFB0 j WHERE j.JFLBID = 0 AND j.JZDH00 <> 0 AND j.JKBID0 <> 0 AND ") + S(which);
-        return k.money(S("SELECT COALESCE(SUM(z.JZJE00), 0) FROM SF_JZB000 z WHERE (z.JZDH00 IN (%1) OR z.CXJZDH IN (SELECT y.CXJZDH "
-                         "FROM SF_JZB000 y WHERE y.CXJZDH <> 0 AND y.JZDH00 IN (%1))) AND (z.JZDH00 IN (SELECT g.JZDH00 FROM SF_GTYBDJ g "
-                         "WHERE g.JZDH00 <> 0) OR z.CXJZDH IN (SELECT g.JZDH00 FROM SF_GTYBDJ g WHERE g.JZDH00 <> 0))").arg(paid), p);
+        return settledParts(k, S("SELECT j.JZDH00 FROM SF_BRJFB0 j WHERE j.JFLBID = 0 AND j.JZDH00 <> 0 AND j.JKBID0 <> 0 AND ") + S(which),
+                            S("(z.JZDH00 IN (SELECT g.JZDH00 FROM SF_GTYBDJ g WHERE g.JZDH00 <> 0) OR z.CXJZDH IN (SELECT g.JZDH00 "
+                              "FROM SF_GTYBDJ g WHERE g.JZDH00 <> 0))"),
+                            p)
+            .money(u"JZ");
     };
     for (const qint64 cashier : DayCashiers)
         marked[cashier] += insurerShare("j.JFCZY0 = :sfy", {{S("sfy"), cashier}});

@@ -12,6 +12,7 @@
 #include "server/tables/ReceiptBooks.h"
 
 #include <map>
+#include <set>
 
 // The hand-in procedures, run inside the caller's save and never committing.
 // SP_SF_JKB000_REG000_YJ (and the site's SP_SF_JKB000_REG000, the same): the cashier's open
@@ -32,11 +33,15 @@ using tables::HandIns;
 // apart, as the daily report shows them, and the cash to hand in is the two together.
 // A cashier's cash advance (account class 5) was passed to the finance office already: it is
 // marked with the sheet and lowers the cash still to hand in.
+// The settlements the sheet's payments paid hold what no payment row does: the part put on
+// account or paid by the insurer (记账) and the public-medical or other part; the receipts'
+// subtotal holds them with the money taken, as the printed sheet adds it up.
 struct KindFigures {
     Money cash, transfer, card, wallet, insurance, total, cashRefunds, cardRefunds, deposits, advances;
     Money accountTaken, accountRefunded;   // paid from and back to the deposit account
+    Money settledAccount, settledOther;    // the settlements' account/insurer and other parts
     int refunds = 0;
-    Money received() const { return total - cashRefunds - cardRefunds; }
+    Money received() const { return total - cashRefunds - cardRefunds + settledAccount + settledOther; }
     Money cashToHandIn() const { return cash + cashRefunds - advances; }
 };
 
@@ -121,6 +126,30 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
         addPayment(kinds[r.str(u"KIND").trimmed()], int(r.integer(u"ZFFS00")), r.money(u"JFJE00"), r.integer(u"JFLBID") == 1,
                    r.str(u"JFBZ00").trimmed() == u"1", r.integer(u"JFLBID") == AdvanceClass);
 
+    // Each settlement once, in the kind of the first payment that paid it; with a refund's or a
+    // cancellation's payments come the negation and the settlement of what is left beside it
+    // (both name the settlement they replace), so a refund on the sheet takes back its parts.
+    std::map<qint64, QString> paidKind;
+    for (const db::Row& r : db.query(Utf8("SELECT j.JZDH00, ") + Utf8(PaymentKind) + Utf8(" AS KIND FROM SF_BRJFB0 j ") +
+                                         Utf8(PaymentKindJoins) + Utf8(" WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND j.JFLBID <> :adv "
+                                                                       "ORDER BY j.DJH000"),
+                                     Binds({{"sheet", sheet}, {"adv", AdvanceClass}})))
+        paidKind.emplace(r.integer(u"JZDH00"), r.str(u"KIND").trimmed());
+    const QString paid = Utf8("(SELECT DISTINCT j.JZDH00 FROM SF_BRJFB0 j WHERE j.JKBID0 = :sheet AND j.JZDH00 <> 0 AND j.JFLBID <> :adv) p");
+    std::set<qint64> counted;
+    for (const db::Row& z : db.query(Utf8("SELECT z.JZDH00 AS JZ, p.JZDH00 AS PAID, COALESCE(z.JZJE00, 0) AS JZJE00, COALESCE(z.GFJE00, 0) AS GFJE00 "
+                                          "FROM ") + paid + Utf8(" JOIN SF_JZB000 z ON z.JZDH00 = p.JZDH00 UNION ALL "
+                                          "SELECT z.JZDH00 AS JZ, p.JZDH00 AS PAID, COALESCE(z.JZJE00, 0) AS JZJE00, COALESCE(z.GFJE00, 0) AS GFJE00 "
+                                          "FROM ") + paid + Utf8(" JOIN SF_JZB000 s ON s.JZDH00 = p.JZDH00 AND s.CXJZDH <> 0 "
+                                          "JOIN SF_JZB000 z ON z.CXJZDH = s.CXJZDH AND z.JZDH00 <> s.JZDH00 ORDER BY PAID, JZ"),
+                                     Binds({{"sheet", sheet}, {"adv", AdvanceClass}}))) {
+        if (!counted.insert(z.integer(u"JZ")).second)
+            continue;
+        KindFigures& f = kinds[paidKind[z.integer(u"PAID")]];
+        f.settledAccount += z.money(u"JZJE00");
+        f.settledOther += z.money(u"GFJE00");
+    }
+
     struct Receipts {
         QString first, last;
         int voided = 0;
@@ -177,11 +206,12 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
                      "QRBZ00, JKJE00, XJJE00, ZZJE00, YHKJE0, DZQBJE, YBZF00, ZJJE00, PJHJJE, JZJE00, GFJE00, GRZHZF, TJJJZF, HSYHK0, "
                      "TKXJ00, YJYKH0, TKJZJE, SKJZJE, PJMC00, PJQSH0, PJZZH0, PJXH00, PJZFH0, PJZFJE, HSZFH0, HSZFJE) VALUES (:jkdh, "
                      ":czy, :rq, :sj, :sfy, :sfyxm, :czyxm, '0', :pjh, :pjbh, :yyid, '0', :jkje, :xj, :zz, :yhk, :dzqb, :yb, :zj, :pjhj, "
-                     "0, 0, 0, 0, :hsyhk, :tkxj, 0, :tkjz, :skjz, :pjmc, :qsh, :zzh, :xh, :zfh, :zfje, :hsh, :hsje)"),
+                     ":jzje, :gfje, 0, 0, :hsyhk, :tkxj, 0, :tkjz, :skjz, :pjmc, :qsh, :zzh, :xh, :zfh, :zfje, :hsh, :hsje)"),
                 Binds({{"jkdh", sheet}, {"czy", QString::number(op)}, {"rq", date}, {"sj", *time}, {"sfy", QString::number(cashier)},
                        {"sfyxm", cashierName}, {"czyxm", opName}, {"pjh", receipt}, {"pjbh", kind}, {"yyid", hospital},
                        {"jkje", f.cashToHandIn()}, {"xj", f.cash}, {"zz", f.transfer}, {"yhk", f.card}, {"dzqb", f.wallet},
                        {"yb", f.insurance}, {"zj", f.total}, {"pjhj", f.received()},
+                       {"jzje", f.settledAccount}, {"gfje", f.settledOther},
                        {"hsyhk", f.cardRefunds}, {"tkjz", f.accountRefunded}, {"skjz", f.accountTaken}, {"tkxj", f.cashRefunds + f.cardRefunds}, {"hsh", f.refunds},
                        {"hsje", f.cashRefunds}, {"pjmc", name.isNull() ? kind : name.toString()},
                        {"qsh", r.first}, {"zzh", r.last}, {"xh", serial}, {"zfh", r.voided}, {"zfje", r.voidedAmount}}));

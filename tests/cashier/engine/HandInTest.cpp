@@ -350,6 +350,61 @@ TEST_F(HandInTest, ARefundOfAHandedInPaymentLandsInTheNextSheet)
     EXPECT_EQ(sheetFigures(second.sheet)[S("1")], (Figures{m("-50"), Money(), Money(), Money(), m("-50")}));
 }
 
+// What no payment row holds reaches the sheet through the settlements its payments paid: the part
+// on account or paid by the insurer (记账) and the public-medical part, each settlement once, and
+// a refund's or a cancellation's negation (with what is left) taken back on the sheet of its
+// payout. The receipts' subtotal adds them to the money taken, as the printed sheet adds it up.
+TEST_F(HandInTest, TheSettlementsAccountAndOtherPartsReachTheSheet)
+{
+    struct Settlement {
+        qint64 jz, replaces;
+        const char *total, *self, *account, *other;
+    };
+    const Settlement settlements[] = {
+        {201, 0, "100.00", "30.00", "50.00", "20.00"},    // paid in four modes: counted once
+        {202, 0, "80.00", "0.00", "80.00", "0.00"},       // the insurer paid all: a 0.00 cash row
+        {203, 0, "60.00", "12.00", "40.00", "8.00"},      // paid on an earlier sheet, refunded in part today
+        {204, 203, "-60.00", "-12.00", "-40.00", "-8.00"},   // its negation
+        {205, 203, "30.00", "6.00", "20.00", "4.00"},     // what is left, the refund's payout under it
+        {206, 0, "50.00", "10.00", "30.00", "10.00"},     // paid on an earlier sheet, cancelled today
+        {207, 206, "-50.00", "-10.00", "-30.00", "-10.00"},  // the cancellation, its payout under it
+    };
+    {
+        db::SaveScope save(db());
+        for (const Settlement& z : settlements)
+            db().exec(S("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, HJJE00, ZFJE00, JZJE00, GFJE00) "
+                        "VALUES (:jz, 0, :cx, 1, :hj, :zf, :jzje, :gf)"),
+                      {{S("jz"), z.jz}, {S("cx"), z.replaces}, {S("hj"), m(z.total)}, {S("zf"), m(z.self)},
+                       {S("jzje"), m(z.account)}, {S("gf"), m(z.other)}});
+        for (const Pay& p : {Pay{201, Cashier2, 0, "14.00", 1, "20261214", "08:10:00", 201, 0, "0", "1", true},
+                             Pay{202, Cashier2, 0, "10.00", 8, "20261214", "08:10:00", 201, 0, "0", "1", true},
+                             Pay{208, Cashier2, 0, "4.00", 2, "20261214", "08:10:00", 201, 0, "0", "1", true},
+                             Pay{209, Cashier2, 0, "2.00", 18, "20261214", "08:10:00", 201, 0, "0", "1", true},
+                             Pay{203, Cashier2, 0, "0.00", 1, "20261214", "08:20:00", 202, 0, "0", "1", true},
+                             Pay{204, Cashier2, 0, "12.00", 1, "20261213", "08:30:00", 203, 0, "0", "1", false},
+                             Pay{205, Cashier2, 0, "-6.00", 1, "20261214", "08:40:00", 205, 0, "1", "1", true},
+                             Pay{206, Cashier2, 0, "10.00", 1, "20261213", "08:50:00", 206, 0, "0", "1", false},
+                             Pay{207, Cashier2, 0, "-10.00", 1, "20261214", "09:00:00", 207, 0, "1", "1", true}})
+            seed(p);
+        db().exec(S("UPDATE SF_BRJFB0 SET JKBID0 = 900 WHERE DJH000 IN (204, 206)"));
+        save.commit();
+    }
+    const Registered r = handIn(Cashier2, "09:25:00");
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    // Payment 12 (25.00 cash, its settlement 107 with no account part) is on the sheet too.
+    // 记账 50 + 80 - 40 + 20 - 30; other 20 - 8 + 4 - 10; subtotal 39 cash + 10 card + 4 transfer + 2 wallet + 86.
+    const db::Row row = db().query(S("SELECT * FROM VW_SF_JKB000 WHERE JKDH00 = :d AND PJBH00 = '1'"), {{S("d"), r.sheet.toLongLong()}}).first();
+    const char* const columns[] = {"XJJE00", "YHKJE0", "ZZJE00", "DZQBJE", "JZJE00", "GFJE00", "PJHJJE", "HSZFJE", "HSZFH0", "JKJE00", "ZJJE00"};
+    QStringList got;
+    for (const char* c : columns)
+        got << (S(c) == u"HSZFH0" ? row.str(QString::fromLatin1(c)).trimmed() : row.money(QString::fromLatin1(c)).toString(2));
+    EXPECT_EQ(got.join(u'|').toStdString(), "39.00|10.00|4.00|2.00|80.00|6.00|141.00|-16.00|2|23.00|39.00")
+        << "cash|card|transfer|wallet|account|other|subtotal|cash refunds|refunds|to hand in|total";
+    // The printed note: (1) = (2)+(3)+(4)+(5)+(6)+(0).
+    EXPECT_EQ(row.money(u"PJHJJE"), row.money(u"XJJE00") + row.money(u"ZZJE00") + row.money(u"YHKJE0") + row.money(u"JZJE00") +
+                                        row.money(u"GFJE00") + row.money(u"DZQBJE"));
+}
+
 TEST_F(HandInTest, AnotherCashiersSheetIsConfirmedByAHolderOfTheRight)
 {
     const Registered r = handIn(Cashier1, "09:25:00");
