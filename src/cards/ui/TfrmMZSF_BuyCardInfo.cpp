@@ -465,7 +465,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     db::Connection& db = hisDb();
     m_settings = CardIssueSettings::load();
     using session::parameterValue;
-    if (parameterValue(S("SF_SFMRDYFW")).trimmed() == u"Y")
+    if (m_settings.noDefaultArea)
         edBRDYFW->clear();
     const QDate now = serverToday();
     {
@@ -480,8 +480,8 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     SpecialDiseaseRight = session::HasModuleRight(S("4TSBZ"));
     RecordFeeLocked = RecordBookFeeLocked(db, session::HasModuleRight(S("4BLBF")), session::gOperatorId);
     PlaceSpecialDiseaseBox();
-    ck_sfdyblb->setVisible(parameterValue(S("SF_SFDYMZBL")).trimmed() != u"N");
-    if (session::gAutoReceiptNo.trimmed() != u"1") {
+    ck_sfdyblb->setVisible(m_settings.recordBookPrintOffered);
+    if (!m_settings.receiptFromBook) {
         edYJJPJH->setText(S("0"));
         edYJJPJH->setReadOnly(false);
     } else {
@@ -491,7 +491,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     edBJJE00->setText(parameterValue(S("SF_ZHBJJE"), S("0")));
     edTYJE00->setText(parameterValue(S("SF_ZHTYJE"), S("0")));
     edBRLL00_2->clear();
-    const bool parts = parameterValue(S("SF_BRNLSFXSDY")).trimmed() == u"Y";
+    const bool parts = m_settings.ageInParts;
     for (QWidget* w : std::initializer_list<QWidget*>{edBRYY00_2, edBRTT00_2, lbYY, lbTT})
         w->setVisible(parts);
     if (!parts)
@@ -503,7 +503,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
         if (!r.empty())
             edBRDYFW->setText(r.first().str(u"QTLBMC").trimmed());
     }
-    if (session::chargeParameters.cards.brjksfyxxdz.trimmed() == u"YNN") // required by the save's checks
+    if (m_settings.occupationAndProvinceMarked()) // required by the save's checks
         for (QLabel* l : {lbBRZY00, lbBRDZSF})
             l->setStyleSheet(S("color: blue"));
     m_insReply.birthDate.clear();
@@ -523,13 +523,13 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     common::FillExpandComboBox(edBRZY00, S("BM_TYZD00"), S("ZDMC00 = '病人职业信息维护' AND YXBZ00 = '1'"), S("MC0000"), S("BH0000"), -1,
                                true);
     common::ApplyControlLocksFromIni(this, S("0"), S("1"));
-    BtnYDSBK->setVisible(parameterValue(S("SF_JK_YDSBK"), S("N")).trimmed() == u"Y");
-    CBHMDBR->setVisible(parameterValue(S("SF_BRJKSFQYHMD"), S("N")).trimmed() == u"Y");
+    BtnYDSBK->setVisible(m_settings.otherPlaceCardOffered);
+    CBHMDBR->setVisible(m_settings.blacklistOffered);
     edYBZXMC->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
     edYBZXMC->QueryOption.RecordNumber = session::gLookupRecordCount;
     edYBZXMC->PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
     edYBZXMC->setText(InsuranceNameOfFeeClass(edBRFBMC->currentText().trimmed()));
-    if (session::gUseIdCardReader != u"Y") {
+    if (!m_settings.idCardReader) {
         btnEDZ->hide();
         lbBRXM00->setText(S("病人姓名"));
         lbBRXB00->setText(S("性    别"));
@@ -537,7 +537,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
         btnEDZ->show();
     }
     ShowWaiveCardFeeBox(1);
-    ckFZBR->setVisible(parameterValue(S("SF_MZJKSFXSBYZGJK")).trimmed() != u"N");
+    ckFZBR->setVisible(m_settings.staffInsuredOffered);
     rbCash00Click();
     updateConfirm();
 }
