@@ -553,11 +553,8 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode)
         rbSYYBK->hide();
         ckBuyCard->setChecked(true);
         ckBuyCard->show();
-        const QString sex = session::parameterValue(S("SF_ZFBRXB")).trimmed();
-        if (sex == u"0")
-            edBRXB00->setCurrentText(S("男"));
-        else if (sex == u"1")
-            edBRXB00->setCurrentText(S("女"));
+        if (const std::optional<QString> sex = SelfPaySexDefault(session::parameterValue(S("SF_ZFBRXB"))))
+            edBRXB00->setCurrentText(*sex);
     } else {
         const QString refusal = session::parameterValue(S("SF_BNGHYY"), S("成功")).trimmed();
         ui::DialogAsk ask(this);
@@ -598,7 +595,7 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode)
         edYBZHYE->setText(m_insReply.accountBalance);
         InsuredFlag = S("Y");
         common::ApplyControlLocksFromIni(this, S("0"), S("3"));
-        const bool useCard = session::parameterValue(S("SF_SFSYYBYKT")).trimmed() == u"Y";
+        const bool useCard = InsuranceCardIsVisitCard(session::parameterValue(S("SF_SFSYYBYKT")));
         rbSYYBK->setChecked(useCard);
         rbSYYBK->setVisible(useCard);
         ckBuyCard->setChecked(!useCard);
@@ -607,7 +604,7 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode)
             for (QWidget* w : std::initializer_list<QWidget*>{edBRXB00, edYBZXMC, edBRDYFW, edBRZTQK})
                 w->setEnabled(true);
     }
-    ckGetBLF000->setChecked(session::parameterValue(S("SF_SYDJSBBGBF")).trimmed() == u"Y" || RecordFeeLocked);
+    ckGetBLF000->setChecked(RecordBookFeeTicked(session::parameterValue(S("SF_SYDJSBBGBF")), RecordFeeLocked));
     ckGetBLF000->setEnabled(!RecordFeeLocked);
     updateConfirm();
 }

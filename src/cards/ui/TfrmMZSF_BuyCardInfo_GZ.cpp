@@ -363,7 +363,7 @@ void TfrmMZSF_BuyCardInfo_GZ::SetMode(const QString& mode)
     edJFLBMC->addItems(accounts);
     for (QWidget* w : std::initializer_list<QWidget*>{gbAccount, edJFLBMC, edYJJE00, rbCash00, rbYHZZ00, edYJJPJH})
         w->setEnabled(!accounts.isEmpty());
-    const bool recordFee = session::parameterValue(S("SF_SYDJSBBGBF"), S("N")).trimmed() == u"Y";
+    const bool recordFee = RecordBookFeeTicked(session::parameterValue(S("SF_SYDJSBBGBF"), S("N")), false);
     ckGetBLF000->setChecked(recordFee);
     ckGetBLF000->setVisible(recordFee);
     m_filling = false;

@@ -266,5 +266,27 @@ TEST(CardIssueEntries, TheNewCardAndTheInsuranceCardExcludeEachOtherButForTheCar
     EXPECT_TRUE(NewCardOffered(-1, 0));
 }
 
+// The mode's parameters: each value that changes the desk.
+TEST(CardIssueEntries, TheModeParametersSetSexCardAndRecordBook)
+{
+    const struct {
+        const char* setting;
+        std::optional<QString> sex;
+    } sexes[] = {{"0", S("男")}, {" 1 ", S("女")}, {"2", std::nullopt}, {"", std::nullopt}};
+    for (const auto& c : sexes)
+        EXPECT_EQ(SelfPaySexDefault(S(c.setting)), c.sex) << c.setting;
+
+    const struct {
+        const char* setting;
+        bool locked, ticked;
+    } books[] = {{"Y", false, true}, {" Y", false, true}, {"N", false, false}, {"N", true, true}, {"", true, true}, {"", false, false}};
+    for (const auto& c : books)
+        EXPECT_EQ(RecordBookFeeTicked(S(c.setting), c.locked), c.ticked) << c.setting << " locked " << c.locked;
+
+    EXPECT_TRUE(InsuranceCardIsVisitCard(S("Y ")));
+    EXPECT_FALSE(InsuranceCardIsVisitCard(S("N")));
+    EXPECT_FALSE(InsuranceCardIsVisitCard(QString()));
+}
+
 } // namespace
 } // namespace his::cards
