@@ -28,5 +28,6 @@ writes() {
 }
 breach "Money tables written outside their owner (call the owner's function):" \
     "$(writes SF_BRJFB0 Payments.cpp; writes SF_PJSYQK InvoiceUsage.cpp; writes SF_PJSYMX InvoiceUsage.cpp;
-       writes SF_BRZHXX Accounts.cpp; writes BM_PJLYQK ReceiptBooks.cpp)"
+       writes SF_BRZHXX Accounts.cpp; writes BM_PJLYQK ReceiptBooks.cpp;
+       writes BM_JKB000 HandIns.cpp; writes BM_JKKJMX HandIns.cpp; writes BM_JKMXB0 HandIns.cpp; writes BM_JKQR00 HandIns.cpp)"
 exit $status

@@ -1,5 +1,6 @@
 // Each piece of money state has one owner: the patient account (SF_BRZHXX) is written only by
-// its mapper, and the number books (BM_PJLYQK) are written only by the book routine. The demo seeders only fill a fresh demo database.
+// its mapper, the number books (BM_PJLYQK) only by the book routine, and the hand-in sheets with
+// their items, report lines and confirmations only by the hand-in mapper. The demo seeders only fill a fresh demo database.
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -39,6 +40,15 @@ TEST(Owners, OnlyTheBookRoutineWritesABook)
     const QRegularExpression write(QStringLiteral(R"(\b(INSERT\s+INTO|UPDATE|DELETE\s+FROM)\s+BM_PJLYQK\b)"),
                                    QRegularExpression::CaseInsensitiveOption);
     EXPECT_EQ(filesMatching(write), QStringList{QStringLiteral("server/tables/ReceiptBooks.cpp")});
+}
+
+TEST(Owners, OnlyTheHandInMapperWritesTheSheets)
+{
+    for (const char* table : {"BM_JKB000", "BM_JKKJMX", "BM_JKMXB0", "BM_JKQR00"}) {
+        const QRegularExpression write(QStringLiteral(R"(\b(INSERT\s+INTO|UPDATE|DELETE\s+FROM)\s+%1\b)").arg(QLatin1String(table)),
+                                       QRegularExpression::CaseInsensitiveOption);
+        EXPECT_EQ(filesMatching(write).join(u' ').toStdString(), "server/tables/HandIns.cpp") << table;
+    }
 }
 
 TEST(Owners, TheOrderWindowsOpenNoSaveOfTheirOwn)

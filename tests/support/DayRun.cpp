@@ -39,6 +39,7 @@
 #include "settle/engine/PosPanel.h"
 #include "settle/engine/SettleDoubles.h"
 #include "settle/engine/SettlementAccount.h"
+#include "server/tables/Accounts.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -66,7 +67,8 @@ const qint64 DayCashiers[] = {CashierA, CashierB, CashierC};
 constexpr qint64 DeptOffice = 30;
 
 // The payment modes as the payment rows code them.
-constexpr int ModeCash = 1, ModeTransfer = 3, ModeCard = 8, ModeWallet = 18;
+constexpr int ModeCash = 1, ModeTransfer = 3, ModeCard = 8, ModeWallet = 18, ModeDeposit = 19;
+const int DrawerModes[] = {ModeCash, ModeTransfer, ModeCard, ModeWallet, ModeDeposit};
 // Transfers come in kinds (2 to 4): the drawer counts them as one.
 int drawerMode(int mode) { return mode >= 2 && mode <= 4 ? ModeTransfer : mode; }
 
@@ -213,6 +215,7 @@ private:
 struct Settled {
     qint64 visit = 0, cashier = 0, settlement = 0;
     bool split = false;
+    bool deposit = false;   // paid partly from the deposit account: refunded, never cancelled
 };
 
 // A railway settlement charged: what a refund of it pays back.
@@ -345,8 +348,10 @@ public:
 };
 
 // How a charge is paid at the payment-modes dialog; by the bank's terminal, the card row names
-// the sale made at the fee window's POS panel before the save.
-enum class Pay { Cash, Card, PosCard, Wallet, Account };
+// the sale made at the fee window's POS panel before the save. Deposit: a cash bill whose
+// dialog offers the deposit account's balance first (as far as it goes) when the cash class may
+// use the deposit, the rest in cash.
+enum class Pay { Cash, Card, PosCard, Wallet, Account, Deposit };
 
 std::optional<QString> posSale(db::Connection& c, settle::PosPanel& panel, qint64 patient, Money amount, QString& why);
 
@@ -355,6 +360,9 @@ struct ChargeDone {
     bool saved = false;
     qint64 settlement = 0;
     Money total;
+    Money balance;           // the deposit account's balance the fee window showed
+    Money fromDeposit;       // what the payment-modes dialog offered to take from it
+    bool depositOffered = false;   // the dialog listed the deposit among its modes
     QString why;
 };
 
@@ -391,6 +399,11 @@ ChargeDone chargeVisit(db::Connection& c, qint64 cashier, qint64 visit, int line
     if (pay == Pay::Account) {
         form.accountClassName = S("门诊预交金");
         form.accountBalance = c.queryValue(S("SELECT ZYE000 FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"), {{S("id"), patient}}).toMoney();
+    } else if (pay == Pay::Deposit) {
+        // The cash bill's window shows the deposit account's cash and transfer balances together.
+        form.accountBalance = c.queryValue(S("SELECT COALESCE(XJYE00, 0) + COALESCE(ZZYE00, 0) FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"),
+                                           {{S("id"), patient}}).toMoney();
+        done.balance = form.accountBalance;
     }
     PayingDesk desk;
     desk.cashier.operatorId = cashier;
@@ -403,10 +416,16 @@ ChargeDone chargeVisit(db::Connection& c, qint64 cashier, qint64 visit, int line
         };
     else if (pay == Pay::Wallet)
         desk.beforeConfirm = [](settle::PaymentSheet& sheet) { sheet.setCell(1, settle::ColMode, S("电子钱包")); };
+    else if (pay == Pay::Deposit)
+        desk.beforeConfirm = [&done](settle::PaymentSheet& sheet) { done.depositOffered = sheet.modes().contains(S("预交金")); };
     charge::ChargeSave save(entry, form, desk.ask, desk, session::chargeParameters.charge);
     const charge::ChargeOutcome out = save.confirm();
     done.settlement = out.settlementNo;
     done.saved = out.saved && desk.payments.size() == (pay == Pay::Account ? 0u : 1u);
+    for (const charge::PaymentRequest& r : desk.payments)
+        for (const charge::PaymentRequest::Row& row : r.rows)
+            if (row.mode == u"预交金")
+                done.fromDeposit += row.amount;
     for (const charge::FailureForm& f : desk.forms)
         done.why += f.message + u' ';
     done.why += desk.ask.texts.join(u'|');
@@ -1097,7 +1116,7 @@ bool playSettlementCancel(db::Connection& c, Station& s, Shared& shared, int des
         std::lock_guard g(shared.lock);
         std::vector<size_t> fit;
         for (size_t i = 0; i < shared.settled.size(); ++i)
-            if (shared.settled[i].cashier == cashier && !shared.settled[i].split)
+            if (shared.settled[i].cashier == cashier && !shared.settled[i].split && !shared.settled[i].deposit)
                 fit.push_back(i);
         if (!fit.empty()) {
             const size_t i = fit[size_t(s.draw(int(fit.size())))];
@@ -1120,7 +1139,7 @@ bool playSettlementCancel(db::Connection& c, Station& s, Shared& shared, int des
 }
 
 enum class Op {
-    CashCharge, CardCharge, PosCardCharge, WalletCharge, AccountCharge, PartRefund, WholeRefund, CrossRefund, AccountRefund, Reduction,
+    CashCharge, CardCharge, PosCardCharge, WalletCharge, AccountCharge, DepositCharge, PartRefund, WholeRefund, CrossRefund, AccountRefund, Reduction,
     CashRegistration, AccountRegistration, CashDeposit, CardDeposit, TransferDeposit, DepositRefund, DepositVoid, DepositReprint, HandIn, SettlingHandIn,
     Split, CardIssue, RegionalCard, CardChange, Settlement, Clearing, CancelRegistration, InvoiceReprint, InvoiceMerge, RailwayCharge,
     RailwayRefund, SettlementCancel, Kill
@@ -1134,6 +1153,7 @@ struct OpWeight {
 const OpWeight Ops[] = {{Op::CashCharge, "cash-charge", 20},       {Op::CardCharge, "card-charge", 5},
                         {Op::PosCardCharge, "pos-card-charge", 4},
                         {Op::WalletCharge, "wallet-charge", 5},    {Op::AccountCharge, "account-charge", 8},
+                        {Op::DepositCharge, "deposit-charge", 5},
                         {Op::PartRefund, "part-refund", 6},        {Op::WholeRefund, "whole-refund", 3},
                         {Op::CrossRefund, "cross-refund", 2},      {Op::AccountRefund, "account-refund", 2},
                         {Op::Reduction, "reduction", 3},
@@ -1237,6 +1257,61 @@ bool railwayRefund(db::Connection& c, Station& s, Shared& shared, const DayOptio
     shared.drawer.add(cashier, ModeCash, -pick->cash);
     std::lock_guard g(shared.lock);
     std::erase_if(shared.railwaySettled, [&](const RailwaySettled& r) { return r.settlement == pick->settlement; });
+    return true;
+}
+
+// The day's two halves: whether the cash class may pay from the deposit account
+// (SF_XJJZSFSYYJJ), set between them while no station runs.
+std::atomic<bool> depositPaysCash{false};
+
+// A cash bill paid at the payment-modes dialog as it is offered: while the cash class may use the
+// deposit, its balance first, as far as it goes, and the rest in cash; else all in cash, the
+// deposit not among the modes. Now and then the patient first takes back his deposit down to less
+// than the bill (or exactly the bill) at the deposit desk, so the balance runs out on the bill.
+bool depositCharge(db::Connection& c, Station& s, Shared& shared, const DayOptions& o, int desk, int number, QString& what, QString& why)
+{
+    const qint64 cashier = DayCashiers[desk];
+    const qint64 visit = visitOfDesk(s, desk);
+    const qint64 patient = patientOf(visit, daySize());
+    const int lines = 1 + s.draw(3);
+    const bool pays = depositPaysCash.load();
+    what += S(" visit %1 lines %2 deposit %3").arg(visit).arg(lines).arg(pays ? S("may pay") : S("may not pay"));
+    if (s.draw(3) == 0) {
+        // The bill's total before it is charged: its lines as chargeVisit places them.
+        Money total;
+        for (int j = 0; j < lines; ++j)
+            total += itemPrice((visit * 7 + number * 5 + j * 3) % daySize().items + 1) * (1 + (number + j) % 2);
+        const db::Row a = c.query(S("SELECT XJYE00, ZZYE00, TYJE00 FROM SF_BRZHXX WHERE BRID00 = :id AND JFLBID = 1"), {{S("id"), patient}}).first();
+        const Money left = s.draw(4) == 0 ? total : Money::fromFen(1 + s.draw(int(std::max<qint64>(1, total.units() / 100 - 1))));
+        const Money back = a.money(u"XJYE00") - left;
+        if (a.money(u"ZZYE00").isZero() && left >= a.money(u"TYJE00") && back > Money() &&
+            tables::Accounts::heldByOpenBills(c, patient, tables::Accounts::DepositClass).isZero()) {
+            QStringList slip;
+            QString refused;
+            if (depositAtDesk(c, cashier, patient, true, S("现金"), back, true, 0, QString(), nullptr, slip, refused)) {
+                shared.printed(slip);
+                shared.drawer.add(cashier, ModeCash, -back);
+                what += S(" (deposit taken back down to %1: %2)").arg(left.toString(2), back.toString(2));
+            } else {
+                what += S(" (deposit not taken back: %1)").arg(refused);
+            }
+        }
+    }
+    const ChargeDone done = chargeVisit(c, cashier, visit, lines, number, Pay::Deposit);
+    why = done.why;
+    if (!done.saved)
+        return false;
+    // What the dialog should have offered: the balance the window showed, up to the bill.
+    const Money due = pays && done.balance > Money() ? std::min(done.balance, done.total) : Money();
+    what += S(" total %1 balance %2: deposit %3, cash %4").arg(done.total.toString(2), done.balance.toString(2), due.toString(2),
+                                                                (done.total - due).toString(2));
+    if (done.fromDeposit != due || done.depositOffered != pays)
+        shared.fail(what + S(": the dialog offered %1 from the deposit and %2 the deposit as a mode")
+                               .arg(done.fromDeposit.toString(2), done.depositOffered ? S("listed") : S("did not list")), o);
+    shared.drawer.add(cashier, ModeDeposit, due);
+    shared.drawer.add(cashier, ModeCash, done.total - due);
+    std::lock_guard g(shared.lock);
+    shared.settled.push_back({visit, cashier, done.settlement, false, !due.isZero()});
     return true;
 }
 
@@ -1583,6 +1658,9 @@ void playOne(db::Connection& c, Station& s, Shared& shared, const DayOptions& o,
         }
         break;
     }
+    case Op::DepositCharge:
+        ok = depositCharge(c, s, shared, o, desk, number, what, why);
+        break;
     case Op::RailwayCharge:
         ok = railwayCharge(c, s, shared, o, desk, number, what, why);
         break;
@@ -1638,26 +1716,27 @@ void checkDrawer(Checker& k, Drawer& drawer)
     for (const db::Row& r : k.c.query(S("SELECT JFCZY0, ZFFS00, SUM(JFJE00) AS JE FROM SF_BRJFB0 GROUP BY JFCZY0, ZFFS00")))
         rows[{r.integer(u"JFCZY0"), drawerMode(int(r.integer(u"ZFFS00")))}] += r.money(u"JE");
     for (const qint64 cashier : DayCashiers)
-        for (const int mode : {ModeCash, ModeTransfer, ModeCard, ModeWallet}) {
+        for (const int mode : DrawerModes) {
             const Money want = drawer.taken[{cashier, mode}], got = rows[{cashier, mode}];
             k.check(S("drawer-mode-%1").arg(mode), want == got,
                     S("cashier %1 mode %2: the desks took %3, the payment rows hold %4").arg(cashier).arg(mode).arg(want.toString(2), got.toString(2)));
         }
     for (const auto& [key, sum] : rows) {
-        const bool known = (key.second == ModeCash || key.second == ModeTransfer || key.second == ModeCard || key.second == ModeWallet) &&
+        const bool known = std::find(std::begin(DrawerModes), std::end(DrawerModes), key.second) != std::end(DrawerModes) &&
                            std::find(std::begin(DayCashiers), std::end(DayCashiers), key.first) != std::end(DayCashiers);
         k.check(S("drawer-other-rows"), known || sum.isZero(),
                 S("cashier %1 mode %2 holds %3 that no desk took").arg(key.first).arg(key.second).arg(sum.toString(2)));
     }
 }
 
-// What no payment row holds, the account/insurer part (记账) and the other part, of the
-// settlements the payment rows `paid` selects (their JZDH00) paid, with the negation and the
-// settlement of what is left beside a refund's or a cancellation's payout; `only` narrows the
-// settlements counted.
+// What no payment row holds, the account/insurer part (记账) and the other part, and the
+// self-paid part (ZF) of the settlements the payment rows `paid` selects (their JZDH00) paid,
+// with the negation and the settlement of what is left beside a refund's or a cancellation's
+// payout; `only` narrows the settlements counted.
 db::Row settledParts(Checker& k, const QString& paid, const QString& only, const db::Params& p)
 {
-    return k.c.query(S("SELECT COALESCE(SUM(z.JZJE00), 0) AS JZ, COALESCE(SUM(z.GFJE00), 0) AS GF FROM SF_JZB000 z WHERE (z.JZDH00 IN (%1) "
+    return k.c.query(S("SELECT COALESCE(SUM(z.JZJE00), 0) AS JZ, COALESCE(SUM(z.GFJE00), 0) AS GF, COALESCE(SUM(z.ZFJE00), 0) AS ZF "
+                       "FROM SF_JZB000 z WHERE (z.JZDH00 IN (%1) "
                        "OR z.CXJZDH IN (SELECT y.CXJZDH FROM SF_JZB000 y WHERE y.CXJZDH <> 0 AND y.JZDH00 IN (%1))) AND %2").arg(paid, only),
                      p)
         .first();
@@ -1674,7 +1753,7 @@ void checkSheets(Checker& k)
     k.check(S("sheets-orphans"), orphans == 0, S("%1 payments marked with a sheet that does not exist").arg(orphans));
     for (const db::Row& sheet : k.c.query(S("SELECT JKDH00, SFY000, SUM(ZJJE00) AS ZJ, SUM(XJJE00) AS XJ, SUM(YHKJE0) AS YHK, "
                                             "SUM(DZQBJE) AS QB, SUM(ZZJE00) AS ZZ, SUM(HSZFJE) AS TKXJ, SUM(HSYHK0) AS TKYHK, SUM(HSZFH0) AS TKS, "
-                                            "SUM(JZJE00) AS JZ, SUM(GFJE00) AS GF, SUM(PJHJJE) AS HJ "
+                                            "SUM(JZJE00) AS JZ, SUM(GFJE00) AS GF, SUM(PJHJJE) AS HJ, SUM(SKJZJE) AS SKJZ, SUM(TKJZJE) AS TKJZ "
                                             "FROM BM_JKB000 GROUP BY JKDH00, SFY000 ORDER BY JKDH00"))) {
         const qint64 id = sheet.integer(u"JKDH00");
         const db::Params p{{S("jk"), id}};
@@ -1702,6 +1781,7 @@ void checkSheets(Checker& k)
             {"sheet-card", sheet.money(u"YHK") + sheet.money(u"TKYHK"), rows("ZFFS00 = 8")},
             {"sheet-wallet", sheet.money(u"QB"), rows("ZFFS00 = 18")},
             {"sheet-transfer", sheet.money(u"ZZ"), rows("ZFFS00 IN (2, 3, 4)")},
+            {"sheet-deposit", sheet.money(u"SKJZ") + sheet.money(u"TKJZ"), rows("ZFFS00 = 19")},
             {"sheet-cash-refunds", sheet.money(u"TKXJ"), rows("ZFFS00 = 1 AND JFJE00 < 0 AND COALESCE(JFBZ00, '0') <> '2'")},
         };
         for (const auto& f : figures)
@@ -1787,10 +1867,14 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
     for (const db::Row& r : k.c.query(S("SELECT JFCZY0, SUM(JFJE00) AS JE FROM SF_BRJFB0 WHERE JFLBID = 0 AND JZDH00 <> 0 AND JKBID0 <> 0 "
                                         "GROUP BY JFCZY0")))
         marked[r.integer(u"JFCZY0")] = r.money(u"JE");
-    // The insurer's share of the railway settlements whose charge payments are on the sheets
-    // `which` names, and of the negations that came with a refund paid out there.
+    // The settlements whose charge payments are on the sheets `which` names, and the negations
+    // that came with a refund paid out there.
+    const auto paidOn = [](const char* which) {
+        return S("SELECT j.JZDH00 FROM SF_BRJFB0 j WHERE j.JFLBID = 0 AND j.JZDH00 <> 0 AND j.JKBID0 <> 0 AND ") + S(which);
+    };
+    // The insurer's share of the railway ones.
     const auto insurerShare = [&](const char* which, const db::Params& p) {
-        return settledParts(k, S("SELECT j.JZDH00 FROM SF_BRJFB0 j WHERE j.JFLBID = 0 AND j.JZDH00 <> 0 AND j.JKBID0 <> 0 AND ") + S(which),
+        return settledParts(k, paidOn(which),
                             S("(z.JZDH00 IN (SELECT g.JZDH00 FROM SF_GTYBDJ g WHERE g.JZDH00 <> 0) OR z.CXJZDH IN (SELECT g.JZDH00 "
                               "FROM SF_GTYBDJ g WHERE g.JZDH00 <> 0))"),
                             p)
@@ -1814,17 +1898,37 @@ void checkIncomeReports(Checker& k, const QDate& from, const QDate& to)
         k.check(S("report-income-classes"), byCategory[cashierName(cashier)] == sheets,
                 S("cashier %1: his sheets' charge payments %2, the income by category %3").arg(cashier).arg(sheets.toString(2),
                                                                                                       byCategory[cashierName(cashier)].toString(2)));
-        reports::ReportInputs in = period();
-        in.values = {{S("edZFLBMC"), S("1")}, {S("ckKDKS"), S("0")}, {S("Ra_all"), S("0")}};
-        in.texts = {{S("edZFLBMC"), S("现金")}, {S("edCZY000"), cashierName(cashier)}};
-        const reports::StatisticResult r = reports::StatisticRun(k.c, reports::incomeSummaryDaily()).run(in);
-        k.check(S("report-income-summary-runs"), r.ok, r.message + u' ' + r.detail);
-        Money subtotals;
-        for (const db::Row& row : r.rows)
-            if (row.str(u"XMMC01") == u" 小计")
-                subtotals += row.money(u"XMJE01");
+        // The income summary of the cash class over the day, the cashier's, of a fee kind: the
+        // sum of its items' subtotals.
+        const auto summary = [&](const char* feeKind) {
+            reports::ReportInputs in = period();
+            in.values = {{S("edZFLBMC"), S("1")}, {S("ckKDKS"), S("0")}, {S("Ra_all"), S(feeKind)}};
+            in.texts = {{S("edZFLBMC"), S("现金")}, {S("edCZY000"), cashierName(cashier)}};
+            const reports::StatisticResult r = reports::StatisticRun(k.c, reports::incomeSummaryDaily()).run(in);
+            k.check(S("report-income-summary-runs"), r.ok, r.message + u' ' + r.detail);
+            Money subtotals;
+            for (const db::Row& row : r.rows)
+                if (row.str(u"XMMC01") == u" 小计")
+                    subtotals += row.money(u"XMJE01");
+            return subtotals;
+        };
+        const Money subtotals = summary("0");
         k.check(S("report-income-summary"), subtotals == sheets,
                 S("cashier %1: his sheets' charge payments %2, the income summary %3").arg(cashier).arg(sheets.toString(2), subtotals.toString(2)));
+        // By fee kind: its self-paid column is what those settlements left the patients to pay,
+        // its charged column what the insurer took of them.
+        // Those of the cash class: the deposit account's settle no cash bills.
+        const db::Row parts = settledParts(k, paidOn("j.JFCZY0 = :sfy"), S("COALESCE(z.JFLBID, 0) = 0"), {{S("sfy"), cashier}});
+        const struct {
+            const char *kind, *name;
+            Money settled;
+        } kinds[] = {{"1", "self-paid", parts.money(u"ZF")}, {"2", "charged", parts.money(u"JZ") + parts.money(u"GF")}};
+        for (const auto& fee : kinds) {
+            const Money column = summary(fee.kind);
+            k.check(S("report-income-%1").arg(S(fee.name)), column == fee.settled,
+                    S("cashier %1: the %2 part of the settlements his sheets took %3, the income summary's %4")
+                        .arg(cashier).arg(S(fee.name), fee.settled.toString(2), column.toString(2)));
+        }
     }
 
     // Each sheet on its own period: from the cashier's previous cut-off to its own.
@@ -1892,12 +1996,16 @@ void checkAccounts(Checker& k, const std::map<qint64, Money>& opening)
         k.check(S("account-parts"), total == a.money(u"XJYE00") + a.money(u"ZZYE00"),
                 S("patient %1: total %2, cash %3 and transfer %4").arg(patient).arg(total.toString(2), a.money(u"XJYE00").toString(2),
                                                                            a.money(u"ZZYE00").toString(2)));
-        const Money paidIn = k.money(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE BRID00 = :id AND JFLBID = 1"), p);
+        const Money paidIn =
+            k.money(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE BRID00 = :id AND JFLBID = 1 AND ZFFS00 <> 19"), p);
         const Money settled = k.money(S("SELECT COALESCE(SUM(ZFJE00), 0) FROM SF_JZB000 WHERE BRID00 = :id AND JFLBID = 1"), p);
+        // Cash bills paid from the account at the payment-modes dialog, less what went back to it.
+        const Money paidFrom = k.money(S("SELECT COALESCE(SUM(JFJE00), 0) FROM SF_BRJFB0 WHERE BRID00 = :id AND ZFFS00 = 19"), p);
         const Money start = opening.count(patient) ? opening.at(patient) : Money();
-        k.check(S("account-moves"), total == start + paidIn - settled,
-                S("patient %1: balance %2, opening %3 + paid in %4 - settled from it %5").arg(patient).arg(total.toString(2), start.toString(2),
-                                                                                              paidIn.toString(2), settled.toString(2)));
+        k.check(S("account-moves"), total == start + paidIn - settled - paidFrom,
+                S("patient %1: balance %2, opening %3 + paid in %4 - settled from it %5 - paid from it %6")
+                    .arg(patient)
+                    .arg(total.toString(2), start.toString(2), paidIn.toString(2), settled.toString(2), paidFrom.toString(2)));
         k.check(S("account-limit"), total + a.money(u"YXQFJE") >= Money(),
                 S("patient %1: balance %2 past the arrears allowed %3").arg(patient).arg(total.toString(2), a.money(u"YXQFJE").toString(2)));
     }
@@ -2146,22 +2254,33 @@ DayResult playDay(const DayOptions& o)
     }
     QElapsedTimer timer;
     timer.start();
-    const int threw = runStations(o.stations, [&](db::Connection& c, int index) {
-        Station& s = stations[size_t(index)];
-        dayClock.beginStation();
-        for (int n = 1; n <= s.operations; ++n) {
-            try {
-                playOne(c, s, shared, o, n);
-            } catch (const std::exception& e) {
-                shared.fail(S("station %1 #%2 threw: %3").arg(index).arg(n).arg(QString::fromUtf8(e.what())), o);
-                if (c.inSave()) {
-                    dayClock.endStation();
-                    throw;
+    // The day in two halves, the cash class allowed to pay from the deposit in one of them (the
+    // seed says which first): the parameter changes while no station runs.
+    int threw = 0;
+    for (int half = 0; half < 2; ++half) {
+        const bool pays = (half == 0) == (o.seed % 2 == 0);
+        setSystemParameter(*owner, "SF_XJJZSFSYYJJ", pays ? "Y" : "N");
+        depositPaysCash = pays;
+        shared.note(S("half %1: the cash class %2 pay from the deposit account (SF_XJJZSFSYYJJ %3)")
+                        .arg(half + 1).arg(pays ? S("may") : S("may not"), pays ? S("Y") : S("N")), o);
+        threw += runStations(o.stations, [&](db::Connection& c, int index) {
+            Station& s = stations[size_t(index)];
+            dayClock.beginStation();
+            const int first = half == 0 ? 1 : s.operations / 2 + 1, last = half == 0 ? s.operations / 2 : s.operations;
+            for (int n = first; n <= last; ++n) {
+                try {
+                    playOne(c, s, shared, o, n);
+                } catch (const std::exception& e) {
+                    shared.fail(S("station %1 #%2 threw: %3").arg(index).arg(n).arg(QString::fromUtf8(e.what())), o);
+                    if (c.inSave()) {
+                        dayClock.endStation();
+                        throw;
+                    }
                 }
             }
-        }
-        dayClock.endStation();
-    });
+            dayClock.endStation();
+        });
+    }
     result.seconds = double(timer.elapsed()) / 1000.0;
     if (threw)
         result.failures << S("%1 station(s) stopped on an error").arg(threw);

@@ -33,20 +33,6 @@ namespace his::cashier {
 
 using namespace reportui;
 
-namespace {
-
-void addPeriodRow(QHBoxLayout* row, QWidget* parent, const char* label, PeriodPickers& p)
-{
-    row->addWidget(new QLabel(S(label), parent));
-    row->addWidget(p.fromDate);
-    row->addWidget(p.fromTime);
-    row->addWidget(new QLabel(S("至"), parent));
-    row->addWidget(p.toDate);
-    row->addWidget(p.toTime);
-}
-
-} // namespace
-
 // ---- The hand-in audit.
 
 TfrmMZSF_MZSFY0_TJ0000::TfrmMZSF_MZSFY0_TJ0000(QWidget* parent) : QWidget(parent)
@@ -78,7 +64,7 @@ TfrmMZSF_MZSFY0_TJ0000::TfrmMZSF_MZSFY0_TJ0000(QWidget* parent) : QWidget(parent
     m_filter = new printing::TDbGridEhFilter(*DBGridEh1);
 
     auto* top = new QHBoxLayout;
-    addPeriodRow(top, this, "操作时间", period);
+    period.addTo(*top, this, "操作时间");
     top->addWidget(new QLabel(S("收费员"), this));
     top->addWidget(edSFY000);
     top->addWidget(BtnQuery);
@@ -129,7 +115,7 @@ void TfrmMZSF_MZSFY0_TJ0000::BtnQueryClick()
 {
     lblTotal->setText(S("合计: "));
     m_filter->ClearFilter();
-    const AuditList a = handInAudit(hisDb(), period.period(), edSFY000->text());
+    const AuditList a = handInAudit(hisDb(), reportPeriod(period), edSFY000->text());
     showColumns(*m_rows, a.rows,
                 {{"JKBID0", "缴款单号"}, {"BRBLH0", "病历号"}, {"BRXM00", "病人姓名"}, {"BRXB00", "性别"}, {"JFRQ00", "操作日期"},
                  {"JFSJ00", "操作时间"}, {"JFJE00", "收费金额"}, {"ZFFSMC", "支付方式"}, {"CZYXM0", "收费员"}, {"PJXH00", "票据序号"},
@@ -165,7 +151,7 @@ void TfrmMZSF_MZSFY0_TJ0000::BtnPrintClick()
 {
     printing::TPrintParam param = printing::OperatorListParam(QString());
     param.Title = session::gHospitalShortName + S("门诊收费员缴款稽核统计表");
-    param.SubTitle = S("统计时间:") + period.period().text();
+    param.SubTitle = S("统计时间:") + period.text();
     param.CheckerCaption = S("操作员:");
     param.CheckerName = edSFY000->text().trimmed();
     param.Grid = printing::sourceOf(*DBGridEh1, printing::GridKind::Extended);
@@ -181,7 +167,7 @@ IncomeAuditWindow::IncomeAuditWindow(bool departments, QWidget* parent) : QWidge
     resize(980, 600);
     period.create(this);
     auto* top = new QHBoxLayout;
-    addPeriodRow(top, this, departments ? "统计时间" : "交款时间", period);
+    period.addTo(*top, this, departments ? "统计时间" : "交款时间");
     if (departments) {
         edZXKSMC = new QComboBox(this);
         edZXKSMC->setObjectName(S("edZXKSMC"));
@@ -244,8 +230,8 @@ void IncomeAuditWindow::showEvent(QShowEvent* event)
 
 void IncomeAuditWindow::RunQuery()
 {
-    const db::ResultSet rows = m_departments ? departmentIncomeAudit(hisDb(), period.period(), edZXKSMC->currentText())
-                                             : cashIncomeAudit(hisDb(), period.period(), edCZY000->text());
+    const db::ResultSet rows = m_departments ? departmentIncomeAudit(hisDb(), reportPeriod(period), edZXKSMC->currentText())
+                                             : cashIncomeAudit(hisDb(), reportPeriod(period), edCZY000->text());
     const char* amount = m_departments ? "HJJE00" : "JFJE00";
     if (m_departments)
         showColumns(*m_model, rows,
@@ -306,7 +292,7 @@ CashierJournalWindow::CashierJournalWindow(bool bankCards, QWidget* parent) : QW
     auto* right = new QWidget(this);
     auto* r = new QVBoxLayout(right);
     auto* top = new QHBoxLayout;
-    addPeriodRow(top, right, "操作日期:", period);
+    period.addTo(*top, right, "操作日期:");
     top->addWidget(BtnRefresh);
     top->addWidget(BtnExit);
     auto* bar = new QHBoxLayout;
@@ -380,7 +366,7 @@ void CashierJournalWindow::BtnRefreshClick()
     for (QPushButton* b : {BtnPrint, BtnSpecial, BtnColumns})
         b->setEnabled(false);
     auto* root = new QTreeWidgetItem(TreeView1, QStringList{S("所有收费员")});
-    for (const JournalCashier& c : journalCashiers(hisDb(), period.period(), m_bankCards))
+    for (const JournalCashier& c : journalCashiers(hisDb(), reportPeriod(period), m_bankCards))
         new QTreeWidgetItem(root, QStringList{c.text});
     root->setExpanded(true);
     TreeView1->setCurrentItem(root);
@@ -398,8 +384,8 @@ void CashierJournalWindow::LoadPayments()
         return;
     if (m_bankCards)
         TreeView1->setFocus();
-    const Journal j = m_bankCards ? bankCardJournal(hisDb(), period.period(), node->text(0))
-                                  : cashJournal(hisDb(), period.period(), node->text(0), chkCash->isChecked());
+    const Journal j = m_bankCards ? bankCardJournal(hisDb(), reportPeriod(period), node->text(0))
+                                  : cashJournal(hisDb(), reportPeriod(period), node->text(0), chkCash->isChecked());
     if (m_bankCards)
         showColumns(*m_model, j.rows,
                     {{"ZPKHYH", "银行卡类别"}, {"ZPZH00", "银行卡号"}, {"XM0000", "病人姓名"}, {"PJXH00", "发票顺序号"},
@@ -418,7 +404,7 @@ void CashierJournalWindow::LoadPayments()
 
 QString CashierJournalWindow::periodLine() const
 {
-    const ReportPeriod p = period.period();
+    const ReportPeriod p = reportPeriod(period);
     if (m_bankCards)
         return S("时间:") + p.fromDate.toString(S("yyyy-MM-dd")) + S(" 至 ") + p.toDate.toString(S("yyyy-MM-dd"));
     return S("日期:") + p.text();
@@ -426,7 +412,7 @@ QString CashierJournalWindow::periodLine() const
 
 QString CashierJournalWindow::subtitle() const
 {
-    const ReportPeriod p = period.period();
+    const ReportPeriod p = reportPeriod(period);
     if (m_bankCards)
         return S("时间:") + p.fromDate.toString(S("yyyy-MM-dd")) + S(" 至 ") + p.toDate.toString(S("yyyy-MM-dd")) + S(" 合计金额：") +
                m_total.plainText();

@@ -23,7 +23,7 @@ public:
     void BtnQueryClick();
     void BtnPrintClick();
 
-    PeriodPickers period;
+    widgets::PeriodPickers period;
     widgets::TInputEditBDE* edSFY000;
     QCheckBox* chkDetail;
     QPushButton *BtnQuery, *BtnSheet, *BtnPrint, *BtnExit;
@@ -49,7 +49,7 @@ public:
     void RunQuery();
     void BtnPrintClick();
 
-    PeriodPickers period;
+    widgets::PeriodPickers period;
     widgets::TInputEditBDE* edCZY000 = nullptr;
     QComboBox* edZXKSMC = nullptr;
     QPushButton *BtnQuery, *BtnPrint, *BtnExit;
@@ -84,7 +84,7 @@ public:
     void BtnPrintClick();
     void BtnSpecialClick();
 
-    PeriodPickers period;
+    widgets::PeriodPickers period;
     QTreeWidget* TreeView1;
     QCheckBox* chkCash = nullptr;
     QPushButton *BtnRefresh, *BtnExit, *BtnPrint, *BtnSpecial, *BtnColumns;

@@ -224,66 +224,14 @@ slips::ReportParamRow paramsOf(const db::ResultSet& rows)
 
 } // namespace
 
-// ---- The period pickers.
-
-void PeriodPickers::addTo(QBoxLayout& row, QWidget* labelParent) const
+ReportPeriod reportPeriod(const widgets::PeriodPickers& p)
 {
-    row.addWidget(fromDate);
-    row.addWidget(fromTime);
-    row.addWidget(new QLabel(S("至"), labelParent));
-    row.addWidget(toDate);
-    row.addWidget(toTime);
+    return {p.fromDate->date(), p.toDate->date(), p.fromTime->time().toString(S("HH:mm:ss")), p.toTime->time().toString(S("HH:mm:ss"))};
 }
 
-void PeriodPickers::addTo(QGridLayout& grid, int row, int column, QWidget* labelParent) const
+void showPeriod(widgets::PeriodPickers& pickers, const ReportPeriod& p)
 {
-    grid.addWidget(fromDate, row, column);
-    grid.addWidget(fromTime, row, column + 1);
-    grid.addWidget(new QLabel(S("至"), labelParent), row, column + 2);
-    grid.addWidget(toDate, row, column + 3);
-    grid.addWidget(toTime, row, column + 4);
-}
-
-void PeriodPickers::onChange(QObject* context, const std::function<void()>& changed) const
-{
-    for (QDateEdit* d : {fromDate, toDate})
-        QObject::connect(d, &QDateEdit::dateChanged, context, changed);
-    for (QTimeEdit* t : {fromTime, toTime})
-        QObject::connect(t, &QTimeEdit::timeChanged, context, changed);
-}
-
-void PeriodPickers::create(QWidget* parent, const char* fromDateName, const char* fromTimeName, const char* toDateName,
-                           const char* toTimeName)
-{
-    fromDate = new QDateEdit(parent);
-    fromDate->setObjectName(S(fromDateName));
-    toDate = new QDateEdit(parent);
-    toDate->setObjectName(S(toDateName));
-    for (QDateEdit* d : {fromDate, toDate}) {
-        d->setDisplayFormat(S("yyyy-MM-dd"));
-        d->setCalendarPopup(true);
-    }
-    fromTime = new QTimeEdit(parent);
-    fromTime->setObjectName(S(fromTimeName));
-    toTime = new QTimeEdit(parent);
-    toTime->setObjectName(S(toTimeName));
-    for (QTimeEdit* t : {fromTime, toTime})
-        t->setDisplayFormat(S("HH:mm:ss"));
-}
-
-void PeriodPickers::preset()
-{
-    const QDate day = hisDb().serverNow().date();
-    const QSignalBlocker b1(fromDate), b2(toDate), b3(fromTime), b4(toTime);
-    fromDate->setDate(day);
-    toDate->setDate(day);
-    fromTime->setTime(QTime::fromString(session::gStatStartTime.trimmed(), S("HH:mm:ss")));
-    toTime->setTime(QTime::fromString(session::gStatEndTime.trimmed(), S("HH:mm:ss")));
-}
-
-ReportPeriod PeriodPickers::period() const
-{
-    return {fromDate->date(), toDate->date(), fromTime->time().toString(S("HH:mm:ss")), toTime->time().toString(S("HH:mm:ss"))};
+    pickers.show(p.fromDate, QTime::fromString(p.fromTime, S("HH:mm:ss")), p.toDate, QTime::fromString(p.toTime, S("HH:mm:ss")));
 }
 
 // ---- The hand-in sheet query and reprint.
@@ -304,8 +252,7 @@ TfrmZYSF_SFY000_Cir000::TfrmZYSF_SFY000_Cir000(QWidget* parent) : QWidget(parent
     auto* filters = new QHBoxLayout(group);
     filters->addWidget(new QLabel(S("收费员"), group));
     filters->addWidget(edSFY000);
-    filters->addWidget(new QLabel(S("缴款时间"), group));
-    period.addTo(*filters, group);
+    period.addTo(*filters, group, "缴款时间");
     filters->addWidget(BtnQuery);
     filters->addWidget(BtnExit);
 
@@ -373,7 +320,7 @@ void TfrmZYSF_SFY000_Cir000::LoadHandInSheetNo()
 void TfrmZYSF_SFY000_Cir000::BtnQueryClick()
 {
     SheetQuery q;
-    q.period = period.period();
+    q.period = reportPeriod(period);
     q.cashierName = edSFY000->text();
     q.branch = edYYJC00->currentValue();
     m_rows = findSheets(hisDb(), q);
@@ -543,8 +490,7 @@ TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : QWidget(parent
     m_stats = new ConfirmationModel(this);
     DBGridEh1 = reportGrid(page1, "DBGridEh1", m_stats);
     auto* top1 = new QHBoxLayout;
-    top1->addWidget(new QLabel(S("统计时间:"), page1));
-    period.addTo(*top1, page1);
+    period.addTo(*top1, page1, "统计时间:");
     top1->addWidget(chk_jkqrsj);
     auto* buttons1 = new QHBoxLayout;
     for (QPushButton* b : {BtnQuery, BtnPrint, btnTSPrint, BtBtnSelect, BtnExit, Button1})
@@ -557,7 +503,7 @@ TfrmZYSF_BRJKQR_EDIT00::TfrmZYSF_BRJKQR_EDIT00(QWidget* parent) : QWidget(parent
     l1->addLayout(buttons1);
     l1->addWidget(DBGridEh1, 1);
 
-    period2.create(page2, "DateTimePicker5", "DateTimePicker6", "DateTimePicker7", "DateTimePicker8");
+    period2.create(page2, widgets::PeriodPickers::Dates::Calendar, "DateTimePicker5", "DateTimePicker6", "DateTimePicker7", "DateTimePicker8");
     chk_jkqr = new QCheckBox(S("按缴款确认时间"), page2);
     chk_jkqr->setObjectName(S("chk_jkqr"));
     BitBtn1 = reportButton(page2, "BitBtn1", "统计(&U)");
@@ -643,11 +589,7 @@ void TfrmZYSF_BRJKQR_EDIT00::showEvent(QShowEvent* event)
         // With inpatient cut-off times the period runs from yesterday's cut-off to today's.
         const ReportPeriod p = cutOffPeriod(hisDb(), hisDb().serverNow().date(), S("1"), session::gStatStartTime.trimmed(),
                                             session::gStatEndTime.trimmed());
-        const QSignalBlocker b1(period.fromDate), b2(period.fromTime), b3(period.toTime), b4(period.toDate);
-        period.fromDate->setDate(p.fromDate);
-        period.toDate->setDate(p.toDate);
-        period.fromTime->setTime(QTime::fromString(p.fromTime, S("HH:mm:ss")));
-        period.toTime->setTime(QTime::fromString(p.toTime, S("HH:mm:ss")));
+        showPeriod(period, p);
         PageControl1->setCurrentIndex(0);
     });
 }
@@ -666,7 +608,7 @@ void TfrmZYSF_BRJKQR_EDIT00::BtnQueryClick()
 {
     BtnQuery->setEnabled(false);
     const auto enable = qScopeGuard([this] { BtnQuery->setEnabled(true); });
-    const BatchRun run = confirmationStatistics(hisDb(), period.period(), chk_jkqrsj->isChecked());
+    const BatchRun run = confirmationStatistics(hisDb(), reportPeriod(period), chk_jkqrsj->isChecked());
     if (!run.ok()) {
         widgets::ShowMessageForm(S("收费员现缴款清单统计失败!"), run.message, run.detail);
         return;
@@ -743,9 +685,9 @@ void TfrmZYSF_BRJKQR_EDIT00::BitBtn5Click()
     BtnQueryClick();
 }
 
-QString TfrmZYSF_BRJKQR_EDIT00::periodText(const PeriodPickers& p, bool byConfirmation, const QString& between) const
+QString TfrmZYSF_BRJKQR_EDIT00::periodText(const widgets::PeriodPickers& p, bool byConfirmation, const QString& between) const
 {
-    return S("缴款时间:") + p.period().text(between) + (byConfirmation ? S(" 按确认时间 ") : QString());
+    return S("缴款时间:") + p.text(between) + (byConfirmation ? S(" 按确认时间 ") : QString());
 }
 
 void TfrmZYSF_BRJKQR_EDIT00::BtnPrintClick()
@@ -754,7 +696,7 @@ void TfrmZYSF_BRJKQR_EDIT00::BtnPrintClick()
     const QString file = workstation::folder() + S("/门诊收费员缴款报表.fr3");
     if (QFileInfo::exists(file)) {
         report::Template t = report::Template::load(file);
-        const ReportPeriod p = period.period();
+        const ReportPeriod p = reportPeriod(period);
         for (const auto& [name, text] :
              {std::pair{"M_title", title},
               {"M_tjsj", S("缴款时间:") + p.fromDate.toString(S("yyyy.MM.dd")) + u' ' + p.fromTime + S("至") +
@@ -774,7 +716,7 @@ void TfrmZYSF_BRJKQR_EDIT00::btnTSPrintClick()
 
 void TfrmZYSF_BRJKQR_EDIT00::BitBtn1Click()
 {
-    showColumns(*m_amounts, amountsPerCashier(hisDb(), period2.period(), chk_jkqr->isChecked()),
+    showColumns(*m_amounts, amountsPerCashier(hisDb(), reportPeriod(period2), chk_jkqr->isChecked()),
                 {{"SFY000", "SFY000"}, {"ZWXM00", "收费员"}, {"XMJE00", "小写金额"}, {"XMJE01", "大写金额"},
                  {"FPXH00", "门诊发票"}, {"YJJXH0", "预交金票据"}, {"QM0000", "签名"}});
     DBGridEh2->setColumnHidden(0, true);
@@ -815,8 +757,7 @@ TfrmMZSF_SFYJKB_RBB000::TfrmMZSF_SFYJKB_RBB000(QWidget* parent) : QWidget(parent
     m_model = new printing::ResultSetModel(this);
     DBGridEh1 = reportGrid(this, "DBGridEh1", m_model);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(S("操作日期"), this));
-    period.addTo(*top, this);
+    period.addTo(*top, this, "操作日期");
     top->addWidget(new QLabel(S("收费员"), this));
     top->addWidget(edCZY000);
     for (QPushButton* b : {BtnQuery, BtnPrint, BtnTSDY, BtnExit, btnYJXJMX})
@@ -833,7 +774,7 @@ TfrmMZSF_SFYJKB_RBB000::TfrmMZSF_SFYJKB_RBB000(QWidget* parent) : QWidget(parent
                 const QModelIndex i = DBGridEh1->currentIndex();
                 if (!i.isValid() || i.row() >= m_model->rows().size())
                     return;
-                TfrmMZSF_YJXJMX_FPXM00 dialog(period.period(), m_model->rows()[i.row()].str(u"PJMC00").trimmed(), this);
+                TfrmMZSF_YJXJMX_FPXM00 dialog(reportPeriod(period), m_model->rows()[i.row()].str(u"PJMC00").trimmed(), this);
                 ui::runModal(dialog);
             }));
     period.onChange(this, [this] { closeList(); });
@@ -877,7 +818,7 @@ QString TfrmMZSF_SFYJKB_RBB000::reportTitle() const
 void TfrmMZSF_SFYJKB_RBB000::BtnQueryClick()
 {
     const bool summary = perCashier();
-    const BatchRun run = dailyReport(hisDb(), period.period(), edCZY000->currentText(), summary, session::gOperatorId,
+    const BatchRun run = dailyReport(hisDb(), reportPeriod(period), edCZY000->currentText(), summary, session::gOperatorId,
                                      session::gOperatorName);
     if (!run.ok()) {
         widgets::ShowMessageForm(S("门诊收费员交款日报表统计失败!"), run.message, run.detail);
@@ -908,7 +849,7 @@ report::Document TfrmMZSF_SFYJKB_RBB000::FixedLayoutDocument() const
     t.leftMm = 8;
     t.topMm = 8;
     auto& o = t.objects();
-    const ReportPeriod p = period.period();
+    const ReportPeriod p = reportPeriod(period);
     const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignTop, right = Qt::AlignRight | Qt::AlignTop;
     o.push_back(textObject("QRLabel1", "title", 0, 0, 194, 8, reportTitle(), false, 14, true, centre));
     o.push_back(textObject("qrlbCZY", "title", 0, 9, 80, 5, S("操作人员:") + session::gOperatorName, false));
@@ -944,7 +885,7 @@ void TfrmMZSF_SFYJKB_RBB000::BtnPrintClick()
     }
     printing::TPrintParam param = printing::OperatorListParam(QString());
     param.Title = reportTitle();
-    param.SubTitle = S("时间:") + period.period().text();
+    param.SubTitle = S("时间:") + period.text();
     param.Grid = printing::sourceOf(*DBGridEh1, printing::GridKind::Extended);
     printing::PrintGridReport(param, this);
 }
@@ -952,7 +893,7 @@ void TfrmMZSF_SFYJKB_RBB000::BtnPrintClick()
 void TfrmMZSF_SFYJKB_RBB000::BtnTSDYClick()
 {
     printing::PrintGridSheet(printing::sourceOf(*DBGridEh1, printing::GridKind::Extended), reportTitle(),
-                             S("统计时间:") + period.period().text(),
+                             S("统计时间:") + period.text(),
                              S("审核人:_________    制表人: ") + session::gOperatorName + S("   制表时间:") + today(), {}, {}, {}, this);
 }
 
@@ -1135,7 +1076,7 @@ void TfrmMZSF_SFYJKHZB::showEvent(QShowEvent* event)
 
 void TfrmMZSF_SFYJKHZB::BtnQueryClick()
 {
-    const BatchRun run = handInSummary(hisDb(), period.period(), edSFY000->text(), edYYJC00->currentValue());
+    const BatchRun run = handInSummary(hisDb(), reportPeriod(period), edSFY000->text(), edYYJC00->currentValue());
     if (!run.ok()) {
         widgets::ShowMessageForm(S("门诊收费员交款汇总表统计失败!"), run.message, run.detail);
         return;
@@ -1150,7 +1091,7 @@ void TfrmMZSF_SFYJKHZB::BtnPrintClick()
     printing::TPrintParam param = printing::OperatorListParam(windowTitle());
     param.TotalCaption = S("制表人：");
     param.TotalText = session::gOperatorName + u'/' + session::gOperatorBadgeNo;
-    param.SubTitle = S("时间范围:") + period.period().text(S("    到    "));
+    param.SubTitle = S("时间范围:") + period.text(S("    到    "));
     param.UnitText = S("制表日期：") + hisDb().serverNow().date().toString(S("yyyy.MM.dd"));
     param.CheckerCaption = S("出纳:");
     param.PreparerCaption = S("审核:");
@@ -1218,7 +1159,7 @@ void TfrmMZSF_SFYJKTJ::showEvent(QShowEvent* event)
 void TfrmMZSF_SFYJKTJ::BtnQueryClick()
 {
     const qint64 cashier = edCZY000->currentIndex() > 0 ? edCZY000->currentValue().toLongLong() : 0;
-    const BatchRun run = accountingStatistics(hisDb(), period.period(), cashier, chkQRSJ->isChecked());
+    const BatchRun run = accountingStatistics(hisDb(), reportPeriod(period), cashier, chkQRSJ->isChecked());
     if (!run.ok()) {
         widgets::ShowMessageForm(S("收费员现金缴款清单统计失败!"), run.message, run.detail);
         return;
@@ -1254,7 +1195,7 @@ void TfrmMZSF_SFYJKTJ::BtnPrintClick()
 {
     printing::TPrintParam param = printing::OperatorListParam(windowTitle());
     param.PreparerName = edCZY000->currentText();
-    param.SubTitle = lblPeriod->text() + u':' + period.period().text();
+    param.SubTitle = lblPeriod->text() + u':' + period.text();
     param.Grid = printing::sourceOf(*DBGrid1);
     printing::PrintGridReport(param, this);
 }

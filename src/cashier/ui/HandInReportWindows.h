@@ -2,6 +2,7 @@
 
 #include "platform/db/ResultSet.h"
 #include "platform/report/Page.h"
+#include "widgets/ui/PeriodPickers.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -38,23 +39,6 @@ namespace his::cashier {
 struct ReportPeriod;
 struct SheetTemplateData;
 
-// The four period pickers of a report window.
-struct PeriodPickers {
-    QDateEdit *fromDate = nullptr, *toDate = nullptr;
-    QTimeEdit *fromTime = nullptr, *toTime = nullptr;
-    void create(QWidget* parent, const char* fromDateName = "edFromDate", const char* fromTimeName = "edFromTime",
-                const char* toDateName = "edToDate", const char* toTimeName = "edToTime");
-    // Today, from the statistics start to its end time.
-    void preset();
-    // The pickers in a row of the window: from date and time, "至", to date and time.
-    void addTo(QBoxLayout& row, QWidget* labelParent) const;
-    // The same in a grid's row from `column` on.
-    void addTo(QGridLayout& grid, int row, int column, QWidget* labelParent) const;
-    // Any change of a date or a time runs `changed` (a shown result no longer fits the period).
-    void onChange(QObject* context, const std::function<void()>& changed) const;
-    ReportPeriod period() const;
-};
-
 // "收费员缴款情况查询": the hand-in sheets of a period, their payments, a sheet shown again and
 // reprinted on a new paper serial.
 class TfrmZYSF_SFY000_Cir000 : public QWidget {
@@ -67,7 +51,7 @@ public:
     void BtnReprintClick();
     void ShowSheet();
 
-    PeriodPickers period;
+    widgets::PeriodPickers period;
     widgets::TInputEditBDE* edSFY000;
     QLineEdit* edYJJXH0;
     ui::TExpandComboBox* edYYJC00;
@@ -107,7 +91,7 @@ public:
     void BitBtn3Click();
 
     QTabWidget* PageControl1;
-    PeriodPickers period, period2;
+    widgets::PeriodPickers period, period2;
     QCheckBox *chk_jkqrsj, *chk_jkqr;
     QPushButton *BtnQuery, *BtnPrint, *btnTSPrint, *BtBtnSelect, *BtnExit, *Button1, *BitBtn5;
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4;
@@ -120,7 +104,7 @@ protected:
 
 private:
     void rowChanged();
-    QString periodText(const PeriodPickers& p, bool byConfirmation, const QString& between) const;
+    QString periodText(const widgets::PeriodPickers& p, bool byConfirmation, const QString& between) const;
     const db::Row* currentRow() const;
 
     printing::ResultSetModel *m_stats, *m_amounts;
@@ -140,7 +124,7 @@ public:
     // The fixed layout's pages over the shown rows.
     report::Document FixedLayoutDocument() const;
 
-    PeriodPickers period;
+    widgets::PeriodPickers period;
     QComboBox* edCZY000;
     QPushButton *BtnQuery, *BtnPrint, *BtnTSDY, *BtnExit, *btnYJXJMX;
     QTableView* DBGridEh1;
@@ -195,7 +179,7 @@ public:
     void BtnQueryClick();
     void BtnPrintClick();
 
-    PeriodPickers period;
+    widgets::PeriodPickers period;
     widgets::TInputEditBDE* edSFY000;
     ui::TExpandComboBox* edYYJC00;
     QPushButton *BtnQuery, *BtnPrint, *BtnExit;
@@ -217,7 +201,7 @@ public:
     void BtnQueryClick();
     void BtnPrintClick();
 
-    PeriodPickers period;
+    widgets::PeriodPickers period;
     QLabel* lblPeriod;
     ui::TExpandComboBox* edCZY000;
     QCheckBox* chkQRSJ;

@@ -158,7 +158,7 @@ void TfrmMZSF_GHQK00_BB::BtnQueryClick()
 {
     m_filter->ClearFilter();
     RegistrationFilter f;
-    f.period = period.period();
+    f.period = reportPeriod(period);
     f.clerk = edCZY000->text();
     f.insuranceKind = edYBMC00->currentText();
     f.sameCentre = chkDZX->isChecked();
@@ -170,7 +170,7 @@ void TfrmMZSF_GHQK00_BB::BtnPrintClick()
 {
     printing::TPrintParam param = printing::OperatorListParam(S("门诊挂号日报表"));
     param.TotalCaption = StatusBar1->text().trimmed();
-    param.SubTitle = S("统计时间:") + period.period().text();
+    param.SubTitle = S("统计时间:") + period.text();
     param.Grid = printing::sourceOf(*DBGrid1);
     printing::PrintGridReport(param, this);
 }
@@ -178,7 +178,7 @@ void TfrmMZSF_GHQK00_BB::BtnPrintClick()
 void TfrmMZSF_GHQK00_BB::BtnSpecialClick()
 {
     printing::PrintGridSheet(printing::sourceOf(*DBGrid1), session::gHospitalShortName + S("门诊挂号日报表"),
-                             S("统计时间:") + period.period().text(),
+                             S("统计时间:") + period.text(),
                              S("审核人:_________    制表人: ") + session::gOperatorName + S("   制表时间:") + today(), {}, {}, {}, this);
 }
 

@@ -29,7 +29,7 @@ public:
     void BtnSpecialClick();
 
     QWidget* pnlFilter;
-    PeriodPickers period;
+    widgets::PeriodPickers period;
     widgets::TInputEditBDE* edCZY000;
     QComboBox *edYBMC00, *edZXKSMC;
     QCheckBox* chkDZX;

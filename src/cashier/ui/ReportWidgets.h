@@ -16,9 +16,18 @@ class ResultSetModel;
 }
 namespace his::widgets {
 class TInputEditBDE;
+struct PeriodPickers;
 }
 namespace his::ui {
 class TExpandComboBox;
+}
+
+namespace his::cashier {
+struct ReportPeriod;
+// The period the pickers show, as the reports take it.
+ReportPeriod reportPeriod(const widgets::PeriodPickers& pickers);
+// A report's period shown in the pickers, without running their change handlers.
+void showPeriod(widgets::PeriodPickers& pickers, const ReportPeriod& period);
 }
 
 // What the hand-in report windows build alike.

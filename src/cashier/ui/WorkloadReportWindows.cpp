@@ -38,25 +38,6 @@ using namespace reportui;
 
 namespace {
 
-void addWorkloadPeriod(QHBoxLayout* row, QWidget* parent, const char* label, PeriodPickers& p)
-{
-    row->addWidget(new QLabel(S(label), parent));
-    row->addWidget(p.fromDate);
-    row->addWidget(p.fromTime);
-    row->addWidget(new QLabel(S("至"), parent));
-    row->addWidget(p.toDate);
-    row->addWidget(p.toTime);
-}
-
-void setWorkloadPeriod(PeriodPickers& pickers, const ReportPeriod& p)
-{
-    const QSignalBlocker b1(pickers.fromDate), b2(pickers.toDate), b3(pickers.fromTime), b4(pickers.toTime);
-    pickers.fromDate->setDate(p.fromDate);
-    pickers.toDate->setDate(p.toDate);
-    pickers.fromTime->setTime(QTime::fromString(p.fromTime, S("HH:mm:ss")));
-    pickers.toTime->setTime(QTime::fromString(p.toTime, S("HH:mm:ss")));
-}
-
 // A date changed later: the time picker beside it moves to that day's cut-off (plus one second
 // for the from-time) when the day has one.
 void followCutOff(QDateEdit* date, QTimeEdit* time, bool fromTime)
@@ -66,7 +47,7 @@ void followCutOff(QDateEdit* date, QTimeEdit* time, bool fromTime)
 }
 
 // Either date changed: its time follows the day's cut-off and the shown result may no longer be printed.
-void followCutOffs(QWidget* window, PeriodPickers& period, QPushButton* print)
+void followCutOffs(QWidget* window, widgets::PeriodPickers& period, QPushButton* print)
 {
     QObject::connect(period.fromDate, &QDateEdit::dateChanged, window, [&period, print] {
         followCutOff(period.fromDate, period.fromTime, true);
@@ -113,7 +94,7 @@ TfrmMZSF_SFYGZL_TJ0000::TfrmMZSF_SFYGZL_TJ0000(QWidget* parent) : QWidget(parent
     BtnTSPrint = reportButton(group, "BtnTSPrint", "特殊打印(&T)");
     BtnExit = reportButton(group, "BtnExit", "退出(&X)");
     auto* row1 = new QHBoxLayout;
-    addWorkloadPeriod(row1, group, "操作日期", period);
+    period.addTo(*row1, group, "操作日期");
     auto* row2 = new QHBoxLayout;
     row2->addWidget(new QLabel(S("收费员"), group));
     row2->addWidget(edSFY000);
@@ -148,7 +129,7 @@ void TfrmMZSF_SFYGZL_TJ0000::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     ui::guard(this, [this] {
-        setWorkloadPeriod(period, workloadStartPeriod("1"));
+        showPeriod(period, workloadStartPeriod("1"));
         const QSignalBlocker block(edYYJC00);
         fillBranches(*edYYJC00, "全部");
         copyLookupSettings(*edSFY000);
@@ -175,7 +156,7 @@ void TfrmMZSF_SFYGZL_TJ0000::BtnQueryClick()
         edSFY000->setFocus();
         return;
     }
-    const BatchRun run = cashierWorkload(hisDb(), period.period(), *cashier, edYYJC00->currentValue());
+    const BatchRun run = cashierWorkload(hisDb(), reportPeriod(period), *cashier, edYYJC00->currentValue());
     if (!run.ok()) {
         widgets::ShowMessageForm(S("收费员工作量统计表!"), run.message, run.detail);
         return;
@@ -200,7 +181,7 @@ void TfrmMZSF_SFYGZL_TJ0000::BtnPrintClick()
     printing::TPrintParam param = printing::OperatorListParam(QString());
     param.Title = titlePrefix() + windowTitle();
     param.PreparerName = session::gOperatorName;
-    param.SubTitle = S("统计时间:") + period.period().text() + cashierLine("            ");
+    param.SubTitle = S("统计时间:") + period.text() + cashierLine("            ");
     param.Grid = printing::sourceOf(*DBGrid1);
     printing::PrintGridReport(param, this);
 }
@@ -209,7 +190,7 @@ void TfrmMZSF_SFYGZL_TJ0000::BtnTSPrintClick()
 {
     const QString who = edSFY000->text().trimmed();
     printing::PrintGridSheet(printing::sourceOf(*DBGrid1), titlePrefix() + windowTitle(),
-                             S("统计时间:") + period.period().text() + (who.isEmpty() ? S("    收费员:全部") : S("   收费员:") + edSFY000->text()),
+                             S("统计时间:") + period.text() + (who.isEmpty() ? S("    收费员:全部") : S("   收费员:") + edSFY000->text()),
                              S("审核人:_________         制表人: ") + session::gOperatorName + S("   制表时间:") + workloadFooterDate(), {}, {},
                              {}, this);
 }
@@ -231,7 +212,7 @@ TFrmMZSF_BB_SFYGZLTJ::TFrmMZSF_BB_SFYGZLTJ(QWidget* parent) : QWidget(parent)
     DBGridEh1 = reportGrid(this, "DBGridEh1", m_model);
     DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     auto* top = new QHBoxLayout;
-    addWorkloadPeriod(top, this, "操作日期", period);
+    period.addTo(*top, this, "操作日期");
     for (QPushButton* b : {BtnQuery, BtnPrint, BtnSetup, BtnExit})
         top->addWidget(b);
     auto* layout = new QVBoxLayout(this);
@@ -268,13 +249,13 @@ void TFrmMZSF_BB_SFYGZLTJ::showResult(const db::ResultSet& rows, const std::vect
 void TFrmMZSF_BB_SFYGZLTJ::BtnQueryClick()
 {
     if (ReportFormat == u"PT") {
-        showResult(staffWorkloadPlain(hisDb(), period.period()),
+        showResult(staffWorkloadPlain(hisDb(), reportPeriod(period)),
                    {{"SFY000", "收费员"}, {"GHCS00", "挂号次数"}, {"JSCS00", "结算次数"}, {"JSJE00", "结算金额"},
                     {"YJSKPS", "预交金收款票据数"}, {"YJSKJE", "预交金收款金额"}, {"YJTKPS", "预交金退款票据数"},
                     {"YJTKJE", "预交金退款金额"}, {"JKCS00", "建卡次数"}});
         return;
     }
-    const BatchRun run = staffWorkload(hisDb(), period.period());
+    const BatchRun run = staffWorkload(hisDb(), reportPeriod(period));
     if (!run.ok()) {
         widgets::ShowMessageForm(S("收费人员工作量统计失败,请稍侯再试!"), run.message, run.detail);
         return;
@@ -286,7 +267,7 @@ void TFrmMZSF_BB_SFYGZLTJ::BtnQueryClick()
 void TFrmMZSF_BB_SFYGZLTJ::BtnPrintClick()
 {
     printing::PrintGridSheet(printing::sourceOf(*DBGridEh1, printing::GridKind::Extended),
-                             session::gHospitalShortName + S("门诊收费人员工作量统计"), S("统计时间:") + period.period().text(),
+                             session::gHospitalShortName + S("门诊收费人员工作量统计"), S("统计时间:") + period.text(),
                              S("会计：        审核:         制表人: ") + session::gOperatorName + S("   打印时间:") + workloadFooterDate(), {},
                              {}, {}, this);
 }
@@ -313,7 +294,7 @@ TFrmBB_SFYXJGHTJ::TFrmBB_SFYXJGHTJ(QWidget* parent) : QWidget(parent)
     m_model = new printing::ResultSetModel(this);
     DBGrid1 = reportGrid(this, "DBGrid1", m_model);
     auto* top = new QHBoxLayout;
-    addWorkloadPeriod(top, this, "操作日期", period);
+    period.addTo(*top, this, "操作日期");
     for (QPushButton* b : {BtnQuery, BtnPrint, BtnExit})
         top->addWidget(b);
     auto* layout = new QVBoxLayout(this);
@@ -333,12 +314,12 @@ void TFrmBB_SFYXJGHTJ::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    ui::guard(this, [this] { setWorkloadPeriod(period, workloadStartPeriod("0")); });
+    ui::guard(this, [this] { showPeriod(period, workloadStartPeriod("0")); });
 }
 
 void TFrmBB_SFYXJGHTJ::BtnQueryClick()
 {
-    const BatchRun run = cashRegistrations(hisDb(), period.period());
+    const BatchRun run = cashRegistrations(hisDb(), reportPeriod(period));
     if (!run.ok()) {
         widgets::ShowMessageForm(S("门诊收入分类汇总统计失败,请稍侯再试!"), run.message, run.detail);
         return;
@@ -365,7 +346,7 @@ void TFrmBB_SFYXJGHTJ::BtnQueryClick()
 void TFrmBB_SFYXJGHTJ::BtnPrintClick()
 {
     printing::PrintGridSheet(printing::sourceOf(*DBGrid1), session::gHospitalShortName + S("门诊收费员现金挂号统计表"),
-                             S("统计时间:") + period.period().text(),
+                             S("统计时间:") + period.text(),
                              S("会计：        审核:         制表人: ") + session::gOperatorName + S("   打印时间:") + workloadFooterDate(), {},
                              {}, {}, this);
 }
@@ -405,7 +386,7 @@ TfrmMZSF_KSGZL0_TJ0000::TfrmMZSF_KSGZL0_TJ0000(QWidget* parent) : QWidget(parent
     BtnTSPrint = reportButton(group, "BtnTSPrint", "特殊打印(&T)");
     BtnPrint = reportButton(group, "BtnPrint", "打印(&P)");
     auto* row1 = new QHBoxLayout;
-    addWorkloadPeriod(row1, group, "操作时间", period);
+    period.addTo(*row1, group, "操作时间");
     auto* row2 = new QHBoxLayout;
     row2->addWidget(new QLabel(S("分院简称"), group));
     row2->addWidget(edYYJC00);
@@ -483,7 +464,7 @@ void TfrmMZSF_KSGZL0_TJ0000::BtnQueryClick()
 {
     m_filter->ClearFilter();
     LabourFeeFilter f;
-    f.period = period.period();
+    f.period = reportPeriod(period);
     f.branch = edYYJC00->currentIndex() > 0 ? edYYJC00->currentValue() : S("%");
     f.item = chosenItem();
     f.department = edZXKSMC->currentIndex() > 0 ? edZXKSMC->currentValue().toLongLong() : 0;

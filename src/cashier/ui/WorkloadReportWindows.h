@@ -33,7 +33,7 @@ public:
     void BtnTSPrintClick();
     QString titlePrefix() const;
 
-    PeriodPickers period;
+    widgets::PeriodPickers period;
     widgets::TInputEditBDE* edSFY000;
     ui::TExpandComboBox* edYYJC00;
     QPushButton *BtnQuery, *BtnPrint, *BtnTSPrint, *BtnExit;
@@ -58,7 +58,7 @@ public:
     void BtnPrintClick();
     void BtnSetupClick();
 
-    PeriodPickers period;
+    widgets::PeriodPickers period;
     QPushButton *BtnQuery, *BtnPrint, *BtnSetup, *BtnExit;
     QTableView* DBGridEh1;
     QString ReportFormat;
@@ -80,7 +80,7 @@ public:
     void BtnQueryClick();
     void BtnPrintClick();
 
-    PeriodPickers period;
+    widgets::PeriodPickers period;
     QPushButton *BtnQuery, *BtnPrint, *BtnExit;
     QTableView* DBGrid1;
 
@@ -109,7 +109,7 @@ public:
     // The fee detail window last opened by a drill-down.
     QWidget* lastDetail() const { return m_detail; }
 
-    PeriodPickers period;
+    widgets::PeriodPickers period;
     ui::TExpandComboBox *edYYJC00, *edZXKSMC;
     widgets::TInputEditBDE* InpEdtSFXM;
     QPushButton *BtnQuery, *BtnExit, *BtnSetup, *BtnTSPrint, *BtnPrint;

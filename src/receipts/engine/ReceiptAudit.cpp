@@ -3,6 +3,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "server/tables/Accounts.h"
+#include "server/tables/HandIns.h"
 #include "session/ChargeParameters.h"
 
 namespace his::receipts {
@@ -309,13 +310,8 @@ bool ReceiptAudit::SetAudited(const db::Row& usage, bool audited)
     }
     db::SaveScope save(m_db);
     const QDateTime now = m_db.serverNow();
-    save.exec(S("UPDATE BM_JKB000 SET QRBZ00 = :flag, QRRQ00 = :rq, QRSJ00 = :sj, QRRY00 = :who WHERE PJH000 = :pj AND PJBH00 = :bh"),
-              {{S("flag"), audited ? S("1") : S("0")},
-               {S("rq"), audited ? db::Value(now.toString(S("yyyyMMdd"))) : db::Value()},
-               {S("sj"), audited ? db::Value(now.toString(S("HH:mm:ss"))) : db::Value()},
-               {S("who"), audited ? db::Value(QString::number(m_operator.id)) : db::Value()},
-               {S("pj"), usage.integer(u"PJH000")},
-               {S("bh"), usageText(usage, "PJBH00")}});
+    tables::HandIns::setAudited(m_db, usage.integer(u"PJH000"), usageText(usage, "PJBH00"), audited, now.toString(S("yyyyMMdd")),
+                                now.toString(S("HH:mm:ss")), m_operator.id);
     save.commit();
     return true;
 }

@@ -78,11 +78,9 @@ TfrmMZSF_PJ0000_JH0000::TfrmMZSF_PJ0000_JH0000(QWidget* parent) : QWidget(parent
     setWindowTitle(S("门诊票据使用稽核"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1100, 640);
-    const widgets::PeriodEdits period = widgets::periodEdits(this, QTime(0, 0, 1), QTime(23, 59, 59));
-    edFromDate = period.fromDate;
-    edToDate = period.toDate;
-    edFromTime = period.fromTime;
-    edToTime = period.toTime;
+    period.create(this, his::widgets::PeriodPickers::Dates::Typed);
+    period.fromTime->setTime(QTime(0, 0, 1));
+    period.toTime->setTime(QTime(23, 59, 59));
     edPJLXMC = new QComboBox(this);
     edPJLXMC->setObjectName(S("edPJLXMC"));
     edCZY000 = widgets::staffLookup(this, "edCZY000", S("VW_SF_SFY000"));
@@ -136,7 +134,7 @@ TfrmMZSF_PJ0000_JH0000::TfrmMZSF_PJ0000_JH0000(QWidget* parent) : QWidget(parent
     N_QXSH = entry("N_QXSH", "取消审核");
 
     auto* f = new QGridLayout;
-    widgets::placePeriod(*f, 0, this, "使用时间", period);
+    period.addTo(*f, 0, this, "使用时间");
     printing::placeRow(*f, 0, 6, this, {{"票据类型", edPJLXMC}});
     printing::placeRow(*f, 1, 0, this,
                        {{"操 作 员", edCZY000}, {"挂号号", edGHH000}, {"病历号", edBRBLH0}, {"就诊卡号", edICKH00}, {nullptr, BtnReadK}});
@@ -196,8 +194,8 @@ TfrmMZSF_PJ0000_JH0000::TfrmMZSF_PJ0000_JH0000(QWidget* parent) : QWidget(parent
                 QueryUsage();
             }));
     edICKH00->installEventFilter(this);
-    for (QWidget* w : {static_cast<QWidget*>(edPJLXMC), static_cast<QWidget*>(edFromDate), static_cast<QWidget*>(edFromTime),
-                       static_cast<QWidget*>(edToDate), static_cast<QWidget*>(edToTime)})
+    for (QWidget* w : {static_cast<QWidget*>(edPJLXMC), static_cast<QWidget*>(period.fromDate), static_cast<QWidget*>(period.fromTime),
+                       static_cast<QWidget*>(period.toDate), static_cast<QWidget*>(period.toTime)})
         w->installEventFilter(this);
     for (QPushButton* b : {btnSpecialPrint, btnPrint, btnDetail, btnFeeList})
         b->setEnabled(false);
@@ -211,8 +209,8 @@ void TfrmMZSF_PJ0000_JH0000::showEvent(QShowEvent* event)
     m_shown = true;
     ui::guard(this, [this] {
         const QDate today = hisDb().serverNow().date();
-        edFromDate->setDate(today);
-        edToDate->setDate(today);
+        period.fromDate->setDate(today);
+        period.toDate->setDate(today);
         edPJLXMC->addItem(S("所有票据"));
         for (const db::Row& r : hisDb().query(S("SELECT PLMC00 FROM VW_BM_PJLXB0 WHERE PLBH00 IN ('0', '1', '2', '5', '7', '11') ORDER BY PLBH00")))
             edPJLXMC->addItem(r.str(u"PLMC00").trimmed());
@@ -251,11 +249,11 @@ bool TfrmMZSF_PJ0000_JH0000::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        QWidget* next = watched == edPJLXMC    ? static_cast<QWidget*>(edFromDate)
-                        : watched == edFromDate ? static_cast<QWidget*>(edFromTime)
-                        : watched == edFromTime ? static_cast<QWidget*>(edToDate)
-                        : watched == edToDate   ? static_cast<QWidget*>(edToTime)
-                                                : static_cast<QWidget*>(edCZY000);
+        QWidget* next = watched == edPJLXMC          ? static_cast<QWidget*>(period.fromDate)
+                        : watched == period.fromDate ? static_cast<QWidget*>(period.fromTime)
+                        : watched == period.fromTime ? static_cast<QWidget*>(period.toDate)
+                        : watched == period.toDate   ? static_cast<QWidget*>(period.toTime)
+                                                     : static_cast<QWidget*>(edCZY000);
         next->setFocus();
         return true;
     }
@@ -267,8 +265,8 @@ void TfrmMZSF_PJ0000_JH0000::QueryUsage()
     m_filter->ClearFilter();
     ReceiptAudit::Filter f;
     f.typeName = edPJLXMC->currentText();
-    f.from = QDateTime(edFromDate->date(), edFromTime->time());
-    f.to = QDateTime(edToDate->date(), edToTime->time());
+    f.from = QDateTime(period.fromDate->date(), period.fromTime->time());
+    f.to = QDateTime(period.toDate->date(), period.toTime->time());
     f.cardNo = edICKH00->text();
     f.operatorName = edCZY000->text();
     f.recordNo = edBRBLH0->text();
@@ -294,7 +292,7 @@ void TfrmMZSF_PJ0000_JH0000::QueryUsage()
         DBGridEh1->selectRow(0);
         DBGridEh1->setFocus();
     } else {
-        edFromDate->setFocus();
+        period.fromDate->setFocus();
     }
     rowChanged();
 }
@@ -438,8 +436,7 @@ void TfrmMZSF_PJ0000_JH0000::btnPrintClick()
 {
     printing::TPrintParam p = printing::OperatorListParam(windowTitle());
     p.Title = session::gHospitalShortName + S("门诊收费员缴款稽核统计表");
-    p.SubTitle = S("统计时间:") + edFromDate->date().toString(S("yyyy-MM-dd")) + u' ' + edFromTime->time().toString(S("HH:mm:ss")) +
-                 S(" 至 ") + edToDate->date().toString(S("yyyy-MM-dd")) + u' ' + edToTime->time().toString(S("HH:mm:ss"));
+    p.SubTitle = S("统计时间:") + period.text();
     p.TotalCaption.clear();
     p.TotalText.clear();
     p.CheckerCaption = S("操作员:");
@@ -451,9 +448,7 @@ void TfrmMZSF_PJ0000_JH0000::btnPrintClick()
 void TfrmMZSF_PJ0000_JH0000::btnSpecialPrintClick()
 {
     printing::PrintGridSheet(printing::sourceOf(*DBGridEh1), session::gHospitalShortName + windowTitle(),
-                             S("统计时间:") + edFromDate->date().toString(S("yyyy-MM-dd")) + u' ' +
-                                 edFromTime->time().toString(S("HH:mm:ss")) + S(" 至 ") + edToDate->date().toString(S("yyyy-MM-dd")) +
-                                 u' ' + edToTime->time().toString(S("HH:mm:ss")),
+                             S("统计时间:") + period.text(),
                              S("审核人:_________    制表人: ") + session::gOperatorName + S("   制表时间:") +
                                  hisDb().serverNow().date().toString(S("yyyy-MM-dd")));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/ResultSet.h"
+#include "widgets/ui/PeriodPickers.h"
 
 #include <QWidget>
 #include <optional>
@@ -44,8 +45,7 @@ public:
     void btnSpecialPrintClick();
     const db::ResultSet& rows() const { return m_rows; }
 
-    QDateEdit *edFromDate, *edToDate;
-    QTimeEdit *edFromTime, *edToTime;
+    his::widgets::PeriodPickers period;   // edFromDate, edFromTime, edToDate, edToTime
     QComboBox* edPJLXMC;
     his::widgets::TInputEditBDE* edCZY000;
     QLineEdit *edGHH000, *edBRBLH0, *edICKH00;

@@ -221,11 +221,9 @@ TfrmMZSF_MZPJCXZR::TfrmMZSF_MZPJCXZR(QWidget* parent) : QWidget(parent)
     setWindowTitle(S("票据重新转入打印或作废"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(900, 520);
-    const widgets::PeriodEdits period = widgets::periodEdits(this, QTime(0, 0, 0), QTime(23, 59, 59));
-    edFromDate = period.fromDate;
-    edToDate = period.toDate;
-    edFromTime = period.fromTime;
-    edToTime = period.toTime;
+    period.create(this, his::widgets::PeriodPickers::Dates::Typed);
+    period.fromTime->setTime(QTime(0, 0, 0));
+    period.toTime->setTime(QTime(23, 59, 59));
     edCZY000 = widgets::staffLookup(this, "edCZY000", S("VW_ZY_YGBM00"));
     exPjzt00 = new ui::TExpandComboBox(this);
     exPjzt00->setObjectName(S("exPjzt00"));
@@ -242,7 +240,7 @@ TfrmMZSF_MZPJCXZR::TfrmMZSF_MZPJCXZR(QWidget* parent) : QWidget(parent)
     StatusBar1->addWidget(new QLabel(S("只有原来转入(或作废)失败的才可以重新进行转入(或作废)"), StatusBar1));
     StatusBar1->addWidget(new QLabel(S("红色表示作废失败的票据"), StatusBar1));
     auto* f = new QGridLayout;
-    widgets::placePeriod(*f, 0, this, "使用时间", period);
+    period.addTo(*f, 0, this, "使用时间");
     printing::placeRow(*f, 1, 0, this, {{"操 作 员", edCZY000}, {"票据状态", exPjzt00}});
     f->addWidget(btnQuery, 0, 6);
     f->addWidget(btnResend, 1, 6);
@@ -252,8 +250,8 @@ TfrmMZSF_MZPJCXZR::TfrmMZSF_MZPJCXZR(QWidget* parent) : QWidget(parent)
     layout->addWidget(DBGridEh1);
     layout->addWidget(StatusBar1);
     auto* enter = new EnterMovesOn(this);
-    for (QWidget* w : {static_cast<QWidget*>(edFromDate), static_cast<QWidget*>(edFromTime), static_cast<QWidget*>(edToDate),
-                       static_cast<QWidget*>(edToTime), static_cast<QWidget*>(exPjzt00)})
+    for (QWidget* w : {static_cast<QWidget*>(period.fromDate), static_cast<QWidget*>(period.fromTime), static_cast<QWidget*>(period.toDate),
+                       static_cast<QWidget*>(period.toTime), static_cast<QWidget*>(exPjzt00)})
         w->installEventFilter(enter);
     connect(btnQuery, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { QueryTransfers(); }); });
     connect(btnResend, &QPushButton::clicked, this, [this] { ui::guard(this, [this] { btnResendClick(); }); });
@@ -268,8 +266,8 @@ void TfrmMZSF_MZPJCXZR::showEvent(QShowEvent* event)
     m_shown = true;
     ui::guard(this, [this] {
         const QDate today = hisDb().serverNow().date();
-        edFromDate->setDate(today);
-        edToDate->setDate(today);
+        period.fromDate->setDate(today);
+        period.toDate->setDate(today);
         widgets::applyLookupSettings(*edCZY000);
         edCZY000->setText(session::gOperatorName);
         if (invoice::InvoicingSystemOn())
@@ -281,8 +279,8 @@ void TfrmMZSF_MZPJCXZR::showEvent(QShowEvent* event)
 void TfrmMZSF_MZPJCXZR::QueryTransfers()
 {
     InvoicingResend resend(hisDb(), operatorAsk(), session::loggedInOperator());
-    m_rows = resend.QueryTransfers(edCZY000->text().trimmed(), QDateTime(edFromDate->date(), edFromTime->time()),
-                                   QDateTime(edToDate->date(), edToTime->time()), exPjzt00->currentValue());
+    m_rows = resend.QueryTransfers(edCZY000->text().trimmed(), QDateTime(period.fromDate->date(), period.fromTime->time()),
+                                   QDateTime(period.toDate->date(), period.toTime->time()), exPjzt00->currentValue());
     widgets::showColumns(*m_model, m_rows,
                          {{"PLBH00", "票据类型编号"}, {"JZDH00", "票据流水号"}, {"PJXH00", "票据序号"}, {"ZRRQ00", "转入日期"},
                           {"ZRSJ00", "转入时间"}, {"CZYXM0", "转入操作员"}, {"BZ0000", "备注"}, {"PJZT00", "状态"}});

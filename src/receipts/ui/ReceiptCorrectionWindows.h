@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/ResultSet.h"
+#include "widgets/ui/PeriodPickers.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -70,8 +71,7 @@ public:
     void QueryTransfers();
     void btnResendClick();
 
-    QDateEdit *edFromDate, *edToDate;
-    QTimeEdit *edFromTime, *edToTime;
+    his::widgets::PeriodPickers period;   // edFromDate, edFromTime, edToDate, edToTime
     his::widgets::TInputEditBDE* edCZY000;
     ui::TExpandComboBox* exPjzt00;
     QPushButton *btnQuery, *btnResend, *btnExit;

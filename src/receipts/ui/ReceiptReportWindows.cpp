@@ -142,7 +142,7 @@ void openChildWindow(QWidget* w)
     his::widgets::showChildWindow(w);
 }
 
-QString periodLine(const cashier::PeriodPickers& p) { return S("统计时间:") + p.period().text(); }
+QString periodLine(const his::widgets::PeriodPickers& p) { return S("统计时间:") + p.text(); }
 
 void printPlainGrid(QTableView* grid, const QString& title, const QString& subtitle, QWidget* parent)
 {
@@ -324,8 +324,7 @@ TfrmZYSF_ZYPJQK_RBB000::TfrmZYSF_ZYPJQK_RBB000(QWidget* parent) : QWidget(parent
     DBGrid1 = reportGrid(this, "DBGrid1", m_plain);
     DBGrid1->hide();
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel(S("操作日期"), this), 0, 0);
-    period.addTo(*top, 0, 1, this);
+    period.addTo(*top, 0, this, "操作日期");
     printing::placeRow(*top, 0, 6, this, {{"收费员", edSFY000}});
     printing::placeRow(*top, 1, 0, this,
                        {{"票据类型", edPJLXMC}, {"分院简称", edYYJC00}, {"开始票据", edQSPJH}, {"结束票据", edZZPJH}});
@@ -377,7 +376,7 @@ void TfrmZYSF_ZYPJQK_RBB000::BtnQueryClick()
 {
     closeReport();
     UsageReportFilter f;
-    f.period = period.period();
+    f.period = cashier::reportPeriod(period);
     f.typeName = edPJLXMC->currentText();
     f.cashier = !edSFY000->text().trimmed().isEmpty() && edSFY000->ResultValues.size() > 5
                     ? edSFY000->ResultValues[5].trimmed().toLongLong()
@@ -453,8 +452,7 @@ TfrmZYSF_ZYPJHS_RBB000::TfrmZYSF_ZYPJHS_RBB000(QWidget* parent) : QWidget(parent
     m_model = new printing::ResultSetModel(this);
     DBGridEh1 = reportGrid(this, "DBGridEh1", m_model);
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel(S("操作日期"), this), 0, 0);
-    period.addTo(*top, 0, 1, this);
+    period.addTo(*top, 0, this, "操作日期");
     printing::placeRow(*top, 1, 0, this, {{"操作员", edCZY000}, {"票据类型", edPJLXMC}, {"分院简称", edYYJC00}});
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BtnQuery, BtnPrint, BtnTSPrint, BtnExit})
@@ -499,7 +497,7 @@ void TfrmZYSF_ZYPJHS_RBB000::BtnQueryClick()
 {
     closeList();
     RecoveryFilter f;
-    f.period = period.period();
+    f.period = cashier::reportPeriod(period);
     f.typeName = edPJLXMC->currentText();
     f.operatorName = edCZY000->text();
     f.branch = edYYJC00->currentValue();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cashier/ui/HandInReportWindows.h"
 #include "platform/db/ResultSet.h"
+#include "widgets/ui/PeriodPickers.h"
 #include "printing/ui/LayoutForm.h"
 #include "receipts/engine/ReceiptReports.h"
 
@@ -85,7 +85,7 @@ public:
     void BtnTSPrintClick();
     void ShowDetail(int row);
 
-    cashier::PeriodPickers period;
+    his::widgets::PeriodPickers period;
     his::widgets::TInputEditBDE* edSFY000;
     QComboBox* edPJLXMC;
     ui::TExpandComboBox* edYYJC00;
@@ -114,7 +114,7 @@ public:
     void BtnPrintClick();
     void BtnTSPrintClick();
 
-    cashier::PeriodPickers period;
+    his::widgets::PeriodPickers period;
     his::widgets::TInputEditBDE* edCZY000;
     QComboBox* edPJLXMC;
     ui::TExpandComboBox* edYYJC00;

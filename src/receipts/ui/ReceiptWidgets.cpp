@@ -2,15 +2,11 @@
 
 #include "platform/core/Text.h"
 #include "platform/ui/ExpandComboBox.h"
-#include "printing/ui/Widgets.h"
 #include "session/ChargeParameters.h"
 #include "widgets/ui/TInputEditBDE.h"
 
-#include <QDateEdit>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QTimeEdit>
 #include <QTableView>
 
 namespace his::receipts::widgets {
@@ -38,30 +34,6 @@ QVariant RowsModel::data(const QModelIndex& index, int role) const
         }
     }
     return printing::ResultSetModel::data(index, role);
-}
-
-PeriodEdits periodEdits(QWidget* parent, QTime from, QTime to)
-{
-    PeriodEdits p;
-    p.fromDate = new QDateEdit(parent);
-    p.fromDate->setObjectName(S("edFromDate"));
-    p.toDate = new QDateEdit(parent);
-    p.toDate->setObjectName(S("edToDate"));
-    for (QDateEdit* d : {p.fromDate, p.toDate})
-        d->setDisplayFormat(S("yyyy-MM-dd"));
-    p.fromTime = new QTimeEdit(from, parent);
-    p.fromTime->setObjectName(S("edFromTime"));
-    p.toTime = new QTimeEdit(to, parent);
-    p.toTime->setObjectName(S("edToTime"));
-    for (QTimeEdit* t : {p.fromTime, p.toTime})
-        t->setDisplayFormat(S("HH:mm:ss"));
-    return p;
-}
-
-void placePeriod(QGridLayout& grid, int row, QWidget* parent, const char* caption, const PeriodEdits& period)
-{
-    printing::placeRow(grid, row, 0, parent,
-             {{caption, period.fromDate}, {nullptr, period.fromTime}, {"至", period.toDate}, {nullptr, period.toTime}});
 }
 
 void showColumns(RowsModel& model, const db::ResultSet& rows, std::initializer_list<Column> columns)

@@ -9,10 +9,6 @@
 
 class QTableView;
 class QComboBox;
-class QDateEdit;
-class QGridLayout;
-class QTimeEdit;
-class QTime;
 
 namespace his::widgets {
 class TInputEditBDE;
@@ -38,17 +34,6 @@ struct Column {
 // The rows with only the given columns, titled.
 void showColumns(RowsModel& model, const db::ResultSet& rows, std::initializer_list<Column> columns);
 QTableView* gridView(QWidget* parent, const char* name, QAbstractItemModel* model);
-
-// The period a window filters by: its dates and times by the names the windows' focus rules know
-// (edFromDate, edToDate, edFromTime, edToTime), the times starting at `from` and `to`.
-struct PeriodEdits {
-    QDateEdit *fromDate, *toDate;
-    QTimeEdit *fromTime, *toTime;
-};
-PeriodEdits periodEdits(QWidget* parent, QTime from, QTime to);
-
-// A period in a grid's row: caption, from date and time, "至", to date and time.
-void placePeriod(QGridLayout& grid, int row, QWidget* parent, const char* caption, const PeriodEdits& period);
 
 // A staff look-up on a view, with the operator's look-up settings.
 his::widgets::TInputEditBDE* staffLookup(QWidget* parent, const char* name, const QString& view);

@@ -1,6 +1,7 @@
 #include "TfrmMZSF_GHFYQKTJ.h"
 
 #include "cashier/engine/HandInReports.h"
+#include "cashier/ui/ReportWidgets.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Dialogs.h"
@@ -37,8 +38,7 @@ TfrmMZSF_GHFYQKTJ::TfrmMZSF_GHFYQKTJ(QWidget* parent) : QWidget(parent)
     BtnQuery = printing::namedButton(this, "BtnQuery", "统计(&U)");
     BtnExit = printing::namedButton(this, "BtnExit", "退出(&X)");
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(S("挂号日期"), this));
-    period.addTo(*row, this);
+    period.addTo(*row, this, "挂号日期");
     row->addWidget(new QLabel(S("投保类别"), this));
     row->addWidget(edYBMC00);
     row->addWidget(new QLabel(S("挂号次数范围"), this));
@@ -80,7 +80,7 @@ void TfrmMZSF_GHFYQKTJ::showEvent(QShowEvent* event)
 RegistrationFeeFilter TfrmMZSF_GHFYQKTJ::filter() const
 {
     RegistrationFeeFilter f;
-    f.period = period.period().period();
+    f.period = cashier::reportPeriod(period).period();
     f.feeClass = edYBMC00->currentText().trimmed().isEmpty() ? QString() : edYBMC00->currentData().toString();
     f.fewest = edtGHCS00->text();
     f.most = edtGHCS01->text();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cashier/ui/HandInReportWindows.h"
 #include "reports/engine/RegistrationFees.h"
+#include "widgets/ui/PeriodPickers.h"
 
 #include <QWidget>
 
@@ -26,7 +26,7 @@ public:
     void BtnQueryClick();
     void showPatient();
 
-    cashier::PeriodPickers period;
+    his::widgets::PeriodPickers period;
     QComboBox* edYBMC00 = nullptr;
     QLineEdit *edtGHCS00 = nullptr, *edtGHCS01 = nullptr;
     QPushButton *BtnQuery = nullptr, *BtnExit = nullptr;

@@ -202,34 +202,52 @@ qint64 markHandInSheet(ProcCall& call, bool provisional)
         const Receipts r = receipts.count(kind) ? receipts.at(kind) : Receipts{};
         const db::Value name = db.queryValue(Utf8("SELECT PLMC00 FROM BM_PJLXB0 WHERE PLBH00 = :lx"), Binds({{"lx", kind}}));
         handedIn += f.cashToHandIn();
-        db.exec(Utf8("INSERT INTO BM_JKB000 (JKDH00, CZY000, JKRQ00, JKSJ00, SFY000, SFYXM0, CZYXM0, MZBZ00, PJH000, PJBH00, YYID00, "
-                     "QRBZ00, JKJE00, XJJE00, ZZJE00, YHKJE0, DZQBJE, YBZF00, ZJJE00, PJHJJE, JZJE00, GFJE00, GRZHZF, TJJJZF, HSYHK0, "
-                     "TKXJ00, YJYKH0, TKJZJE, SKJZJE, PJMC00, PJQSH0, PJZZH0, PJXH00, PJZFH0, PJZFJE, HSZFH0, HSZFJE) VALUES (:jkdh, "
-                     ":czy, :rq, :sj, :sfy, :sfyxm, :czyxm, '0', :pjh, :pjbh, :yyid, '0', :jkje, :xj, :zz, :yhk, :dzqb, :yb, :zj, :pjhj, "
-                     ":jzje, :gfje, 0, 0, :hsyhk, :tkxj, 0, :tkjz, :skjz, :pjmc, :qsh, :zzh, :xh, :zfh, :zfje, :hsh, :hsje)"),
-                Binds({{"jkdh", sheet}, {"czy", QString::number(op)}, {"rq", date}, {"sj", *time}, {"sfy", QString::number(cashier)},
-                       {"sfyxm", cashierName}, {"czyxm", opName}, {"pjh", receipt}, {"pjbh", kind}, {"yyid", hospital},
-                       {"jkje", f.cashToHandIn()}, {"xj", f.cash}, {"zz", f.transfer}, {"yhk", f.card}, {"dzqb", f.wallet},
-                       {"yb", f.insurance}, {"zj", f.total}, {"pjhj", f.received()},
-                       {"jzje", f.settledAccount}, {"gfje", f.settledOther},
-                       {"hsyhk", f.cardRefunds}, {"tkjz", f.accountRefunded}, {"skjz", f.accountTaken}, {"tkxj", f.cashRefunds + f.cardRefunds}, {"hsh", f.refunds},
-                       {"hsje", f.cashRefunds}, {"pjmc", name.isNull() ? kind : name.toString()},
-                       {"qsh", r.first}, {"zzh", r.last}, {"xh", serial}, {"zfh", r.voided}, {"zfje", r.voidedAmount}}));
+        HandIns::SheetRow row;
+        row.sheet = sheet;
+        row.registeredBy = QString::number(op);
+        row.date = date;
+        row.time = *time;
+        row.cashier = QString::number(cashier);
+        row.cashierName = cashierName;
+        row.operatorName = opName;
+        row.receipt = receipt;
+        row.kind = kind;
+        row.kindName = name.isNull() ? kind : name.toString();
+        row.hospital = hospital;
+        row.handedIn = f.cashToHandIn();
+        row.cash = f.cash;
+        row.transfer = f.transfer;
+        row.card = f.card;
+        row.wallet = f.wallet;
+        row.insurance = f.insurance;
+        row.total = f.total;
+        row.received = f.received();
+        row.settledAccount = f.settledAccount;
+        row.settledOther = f.settledOther;
+        row.cardRefunds = f.cardRefunds;
+        row.refundsPaidOut = f.cashRefunds + f.cardRefunds;
+        row.accountRefunded = f.accountRefunded;
+        row.accountTaken = f.accountTaken;
+        row.firstNo = r.first;
+        row.lastNo = r.last;
+        row.serial = serial;
+        row.voided = r.voided;
+        row.voidedAmount = r.voidedAmount;
+        row.refunds = f.refunds;
+        row.cashRefunds = f.cashRefunds;
+        HandIns::insertRow(db, row);
     }
-    db.exec(Utf8("INSERT INTO BM_JKKJMX (JKDH00, XMBH00, XMJE00) VALUES (:jkdh, '07', :je)"),
-            Binds({{"jkdh", sheet}, {"je", handedIn}}));
+    HandIns::setHandedIn(db, sheet, handedIn);
     // The daily report's item lines: the items of the valid invoices covered, then the deposits.
     for (const db::Row& r : db.query(Utf8("SELECT m.XMMC00, SUM(m.XMJE00) AS XMJE00 FROM SF_PJSYMX m JOIN SF_PJSYQK q ON q.PJH000 = m.PJH000 "
                                           "WHERE q.JKDID0 = :sheet AND q.PJZT00 = '0' GROUP BY m.XMMC00 ORDER BY m.XMMC00"),
                                      Binds({{"sheet", sheet}})))
-        db.exec(Utf8("INSERT INTO BM_JKMXB0 (JKDH00, BZ0000, XMMC00, XMJE00) VALUES (:jkdh, '0', :mc, :je)"),
-                Binds({{"jkdh", sheet}, {"mc", r.str(u"XMMC00")}, {"je", r.money(u"XMJE00")}}));
+        HandIns::addReportLine(db, sheet, r.str(u"XMMC00"), r.money(u"XMJE00"));
     Money deposits;
     for (const auto& [kind, f] : kinds)
         deposits += f.deposits;
     if (!deposits.isZero())
-        db.exec(Utf8("INSERT INTO BM_JKMXB0 (JKDH00, BZ0000, XMMC00, XMJE00) VALUES (:jkdh, '0', :mc, :je)"),
-                Binds({{"jkdh", sheet}, {"mc", Utf8("预交金")}, {"je", deposits}}));
+        HandIns::addReportLine(db, sheet, Utf8("预交金"), deposits);
     return sheet;
 }
 
@@ -266,12 +284,11 @@ void confirmHandIn(ProcCall& call)
         if (confirmed)
             return call.refuse(Utf8("缴款单[%1]已确认!").arg(sheet), where);
         const Stamp t = stampNow(db);
-        db.exec(Utf8("INSERT INTO BM_JKQR00 (JKDH00, QRRQ00, QRSJ00, QRRY00, QRRYXM) VALUES (:jkdh, :rq, :sj, :czy, :xm)"),
-                Binds({{"jkdh", sheet}, {"rq", t.date}, {"sj", t.time}, {"czy", op}, {"xm", call.str(Utf8("AS_CZYXM0")).trimmed()}}));
+        HandIns::confirm(db, sheet, t.date, t.time, op, call.str(Utf8("AS_CZYXM0")).trimmed());
     } else {
         if (!confirmed)
             return call.refuse(Utf8("缴款单[%1]未确认!").arg(sheet), where);
-        db.exec(Utf8("DELETE FROM BM_JKQR00 WHERE JKDH00 = :jkdh"), Binds({{"jkdh", sheet}}));
+        HandIns::unconfirm(db, sheet);
     }
 }
 

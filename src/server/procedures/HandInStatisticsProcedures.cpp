@@ -249,14 +249,12 @@ void confirmationEdit(ProcCall& call)
     if (kind == u"1") {
         const Stamp t = stampNow(db);
         const db::Value name = db.queryValue(Utf8("SELECT ZWXM00 FROM BM_YGBM00 WHERE YGBH00 = :id"), Binds({{"id", op}}));
-        db.exec(Utf8("INSERT INTO BM_JKQR00 (JKDH00, QRRQ00, QRSJ00, QRRY00, QRRYXM) VALUES (:jk, :rq, :sj, :czy, :xm)"),
-                Binds({{"jk", sheet}, {"rq", t.date}, {"sj", t.time}, {"czy", op}, {"xm", name.toString().trimmed()}}));
+        tables::HandIns::confirm(db, sheet, t.date, t.time, op, name.toString().trimmed());
         return;
     }
     if (amount <= Money())
         return call.refuse(Utf8("今日上交金额不能为零！"), where);
-    if (db.exec(Utf8("UPDATE BM_JKKJMX SET XMJE00 = :je WHERE JKDH00 = :jk AND XMBH00 = '07'"), Binds({{"je", amount}, {"jk", sheet}})) == 0)
-        db.exec(Utf8("INSERT INTO BM_JKKJMX (JKDH00, XMBH00, XMJE00) VALUES (:jk, '07', :je)"), Binds({{"jk", sheet}, {"je", amount}}));
+    tables::HandIns::setHandedIn(db, sheet, amount);
 }
 
 // SP_SF_MZSFYJK_HZBB00: per cashier of the outpatient sheets made in the period, what the receipts
@@ -373,7 +371,7 @@ void reprintHandInSheet(ProcCall& call, qint64 old, qint64 op, const QString& wh
     paper.bookId = book;
     const qint64 id = tables::InvoiceUsage::insert(db, paper);
     tables::InvoiceUsage::retire(db, old, id, t.date, t.time, name);
-    db.exec(Utf8("UPDATE BM_JKB000 SET PJH000 = :id, PJXH00 = :xh WHERE JKDH00 = :jk"), Binds({{"id", id}, {"xh", serial}, {"jk", sheet}}));
+    tables::HandIns::setReceipt(db, sheet, id, serial);
     call.out(Utf8("AD_NEWPJH"), id);
     call.out(Utf8("AS_PJXH00"), serial);
 }

@@ -182,6 +182,19 @@ void bookSettlementItems(db::Connection& db, qint64 settlementNo)
             db::Params({{u"jz"_s, settlementNo}}));
 }
 
+void negateSettlement(db::Connection& db, qint64 negation, qint64 old, qint64 receiptRow, const Stamp& at, qint64 operatorId,
+                      const QString& operatorName)
+{
+    db.exec(Utf8("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, YBDJH0, JFLBID, HJJE00, BRZJE0, "
+                 "ZFJE00, JZJE00, GFJE00, TCJJZF, GRZHZF, XJFKJE, JZY000, CZYXM0, FBBH00, YBLB00, YBBRLB, SFYB00, SFJSD0, JMJE00, "
+                 "ZHKKJE) SELECT :neg, :pj, JZDH00, BRID00, :rq, :sj, MZID00, YBDJH0, JFLBID, -COALESCE(HJJE00, 0), "
+                 "-COALESCE(BRZJE0, 0), -COALESCE(ZFJE00, 0), -COALESCE(JZJE00, 0), -COALESCE(GFJE00, 0), -COALESCE(TCJJZF, 0), "
+                 "-COALESCE(GRZHZF, 0), -COALESCE(XJFKJE, 0), :czy, :czyxm, FBBH00, YBLB00, YBBRLB, SFYB00, SFJSD0, "
+                 "-COALESCE(JMJE00, 0), -COALESCE(ZHKKJE, 0) FROM SF_JZB000 WHERE JZDH00 = :old"),
+            Binds({{"neg", negation}, {"pj", receiptRow}, {"rq", at.date}, {"sj", at.time}, {"czy", operatorId},
+                   {"czyxm", operatorName}, {"old", old}}));
+}
+
 std::optional<qint64> issueInvoice(db::ProcCall& call, qint64 settlementNo, qint64 operatorId, const QString& name,
                                    qint64 patientId)
 {

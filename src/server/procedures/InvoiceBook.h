@@ -51,6 +51,12 @@ Stamp stampNow(db::Connection& db);
 // The settlement's invoice items (SF_JZMX00) summed again from its bills' lines.
 void bookSettlementItems(db::Connection& db, qint64 settlementNo);
 
+// The negation of settlement `old` as settlement `negation` (CXJZDH names `old`): each amount
+// negated, its patient, visit, class and insurance kept; on receipt-usage row `receiptRow` (0 for
+// none), stamped `at` and signed by the operator.
+void negateSettlement(db::Connection& db, qint64 negation, qint64 old, qint64 receiptRow, const Stamp& at, qint64 operatorId,
+                      const QString& operatorName);
+
 // The next number of the operator's book of the type, taken at the save (ReceiptBooks::take).
 // Nothing and a refusal on the call when it is used up, or when he has none and `noBook` is given;
 // nothing and no refusal when he has none and `noBook` is empty.

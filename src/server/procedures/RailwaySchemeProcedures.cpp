@@ -2,6 +2,7 @@
 
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/FeeLines.h"
 #include "server/tables/Payments.h"
 
 namespace his::server {
@@ -12,7 +13,8 @@ namespace {
 // serial of this patient, recorded and not yet charged) takes the settlement number and becomes
 // valid ('1'), and the settlement books the fund and personal-account shares to the account part,
 // leaving the cash share as its cash, which is all its payment document's cash row holds: the
-// cashier takes no more. A settlement no longer standing (withdrawn meanwhile) refuses the save.
+// cashier takes no more. The bills' lines carry the same split, so the income by fee kind counts
+// the scheme's money as charged to a payer and not as self-paid. A settlement no longer standing (withdrawn meanwhile) refuses the save.
 // Never commits.
 void joinRailwaySettlement(db::ProcCall& call)
 {
@@ -30,6 +32,7 @@ void joinRailwaySettlement(db::ProcCall& call)
              {QStringLiteral("fund"), call.money(QStringLiteral("AD_SBZFJE"))},
              {QStringLiteral("account"), call.money(QStringLiteral("AD_GRZHJE"))},
              {QStringLiteral("jzdh"), jzdh}});
+    tables::FeeLines::leaveSelfPaid(db, jzdh, call.money(QStringLiteral("AD_ZFJE00")));
     tables::Payments::setCashAmount(db, call.integer(QStringLiteral("AD_ZFDJH0")), call.money(QStringLiteral("AD_ZFJE00")));
 }
 

@@ -269,14 +269,7 @@ void reverseSettlement(ProcCall& call)
         // next hand-in takes.
         voidRow = tables::InvoiceUsage::voidRecord(db, o.integer(u"PJH000"), old, op, call.str(Utf8("AS_CZYXM0")), t.date, t.time);
     }
-    db.exec(Utf8("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, YBDJH0, JFLBID, HJJE00, BRZJE0, "
-                 "ZFJE00, JZJE00, GFJE00, TCJJZF, GRZHZF, XJFKJE, JZY000, CZYXM0, FBBH00, YBLB00, YBBRLB, SFYB00, SFJSD0, JMJE00, "
-                 "ZHKKJE) SELECT :neg, :pj, JZDH00, BRID00, :rq, :sj, MZID00, YBDJH0, JFLBID, -COALESCE(HJJE00, 0), "
-                 "-COALESCE(BRZJE0, 0), -COALESCE(ZFJE00, 0), -COALESCE(JZJE00, 0), -COALESCE(GFJE00, 0), -COALESCE(TCJJZF, 0), "
-                 "-COALESCE(GRZHZF, 0), -COALESCE(XJFKJE, 0), :czy, :czyxm, FBBH00, YBLB00, YBBRLB, SFYB00, SFJSD0, "
-                 "-COALESCE(JMJE00, 0), -COALESCE(ZHKKJE, 0) FROM SF_JZB000 WHERE JZDH00 = :old"),
-            Binds({{"neg", negation}, {"pj", voidRow}, {"rq", t.date}, {"sj", t.time}, {"czy", op},
-                   {"czyxm", call.str(Utf8("AS_CZYXM0"))}, {"old", old}}));
+    negateSettlement(db, negation, old, voidRow, t, op, call.str(Utf8("AS_CZYXM0")));
     sumBill(db, refundBill);
     db.exec(Utf8("UPDATE SF_BRFY00 SET JZDH00 = :neg WHERE DJH000 = :djh"), Binds({{"neg", negation}, {"djh", refundBill}}));
 

@@ -441,13 +441,7 @@ void cancelSettlement(ProcCall& call)
     if (o.integer(u"PJH000") > 0) {
         voidRow = tables::InvoiceUsage::voidRecord(db, o.integer(u"PJH000"), old, op, opName, t.date, t.time);
     }
-    db.exec(Utf8("INSERT INTO SF_JZB000 (JZDH00, PJH000, CXJZDH, BRID00, JZRQ00, JZSJ00, MZID00, YBDJH0, JFLBID, HJJE00, BRZJE0, "
-                 "ZFJE00, JZJE00, GFJE00, TCJJZF, GRZHZF, XJFKJE, JZY000, CZYXM0, FBBH00, YBLB00, YBBRLB, SFYB00, SFJSD0, JMJE00, "
-                 "ZHKKJE) SELECT :neg, :pj, JZDH00, BRID00, :rq, :sj, MZID00, YBDJH0, JFLBID, -COALESCE(HJJE00, 0), "
-                 "-COALESCE(BRZJE0, 0), -COALESCE(ZFJE00, 0), -COALESCE(JZJE00, 0), -COALESCE(GFJE00, 0), -COALESCE(TCJJZF, 0), "
-                 "-COALESCE(GRZHZF, 0), -COALESCE(XJFKJE, 0), :czy, :czyxm, FBBH00, YBLB00, YBBRLB, SFYB00, SFJSD0, "
-                 "-COALESCE(JMJE00, 0), -COALESCE(ZHKKJE, 0) FROM SF_JZB000 WHERE JZDH00 = :old"),
-            Binds({{"neg", negation}, {"pj", voidRow}, {"rq", t.date}, {"sj", t.time}, {"czy", op}, {"czyxm", opName}, {"old", old}}));
+    negateSettlement(db, negation, old, voidRow, t, op, opName);
 }
 
 // SP_ZY_YBREPLY_REG000: one operation of the insurer recorded (JSZT00 '1' until a later step uses it).

@@ -2,6 +2,7 @@
 
 #include "platform/db/StoredProc.h"
 #include "platform/registry/Registry.h"
+#include "server/tables/HandIns.h"
 
 #include <utility>
 #include <vector>
@@ -113,16 +114,12 @@ void settingsRecheckHandIn(db::ProcCall& call)
         call.refuse(QStringLiteral("缴款单号[%1]不存在!").arg(text), QStringLiteral("JKDH00=%1").arg(text));
         return;
     }
-    call.db().exec(QStringLiteral("DELETE FROM BM_JKMXB0 WHERE JKDH00 = :jkdh AND BZ0000 = '0' AND "
-                                  "COALESCE(XMMC00, '') <> :deposit"),
-                   {{QStringLiteral("jkdh"), sheet}, {QStringLiteral("deposit"), QStringLiteral("预交金")}});
+    tables::HandIns::clearReportLines(call.db(), sheet, QStringLiteral("预交金"));
     for (const db::Row& r : call.db().query(
              QStringLiteral("SELECT m.XMMC00, SUM(m.XMJE00) AS XMJE00 FROM SF_PJSYMX m JOIN SF_PJSYQK q ON q.PJH000 = m.PJH000 "
                             "WHERE q.JKDID0 = :jkdh AND q.PJZT00 = '0' GROUP BY m.XMMC00 ORDER BY m.XMMC00"),
              {{QStringLiteral("jkdh"), sheet}}))
-        call.db().exec(QStringLiteral("INSERT INTO BM_JKMXB0 (JKDH00, BZ0000, XMMC00, XMJE00) VALUES (:jkdh, '0', :mc, :je)"),
-                       {{QStringLiteral("jkdh"), sheet}, {QStringLiteral("mc"), r.str(u"XMMC00")},
-                        {QStringLiteral("je"), r.money(u"XMJE00")}});
+        tables::HandIns::addReportLine(call.db(), sheet, r.str(u"XMMC00"), r.money(u"XMJE00"));
 }
 
 db::ProcParam settingsIn(const char* name)

@@ -2,6 +2,10 @@
 
 #include "IncomeDays.h"
 
+#include <algorithm>
+#include <set>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace his::tables {
@@ -59,6 +63,62 @@ bool FeeLines::insertOfCatalogueItem(db::Connection& db, qint64 billNo, const Ne
     return write(db, FEE_LINE_COLUMNS u"SELECT " FEE_LINE_VALUES " FROM BM_YYSFXM WHERE SFXMID = :item"_s, billNo, l,
                  date, time)
         == 1;
+}
+
+void FeeLines::leaveSelfPaid(db::Connection& db, qint64 settlement, Money selfPaid)
+{
+    const db::ResultSet lines = db.query(u"SELECT m.DJH000, m.MXID00, m.ZFJE00, m.QZFJE0 FROM SF_FYMX00 m JOIN SF_BRFY00 b "
+                                         "ON b.DJH000 = m.DJH000 WHERE b.JZDH00 = :jz AND COALESCE(m.CXBZ00, 'Z') = 'Z' "
+                                         "AND m.ZFJE00 > 0 ORDER BY m.DJH000, m.MXID00"_s,
+                                         {{u"jz"_s, settlement}});
+    Money held;
+    for (const db::Row& r : lines)
+        held += r.money(u"ZFJE00");
+    if (selfPaid < Money() || selfPaid >= held)
+        return;
+    // Each line keeps its share rounded down to the fen; the fen left over go one each to the
+    // lines that lost most by the rounding, so the shares add up to `selfPaid` exactly.
+    constexpr std::int64_t Fen = 100;
+    struct Share {
+        qint64 bill, line;
+        Money was, kept, whole;
+        __int128 lost;
+    };
+    std::vector<Share> shares;
+    Money kept;
+    for (const db::Row& r : lines) {
+        const Money was = r.money(u"ZFJE00");
+        const __int128 exact = __int128(was.units()) * selfPaid.units();
+        const std::int64_t fen = std::int64_t(exact / held.units() / Fen);
+        const Money share = Money::fromUnits(fen * Fen);
+        shares.push_back({r.integer(u"DJH000"), r.integer(u"MXID00"), was, share, r.money(u"QZFJE0"),
+                          exact - __int128(share.units()) * held.units()});
+        kept += share;
+    }
+    std::vector<Share*> order;
+    for (Share& s : shares)
+        order.push_back(&s);
+    std::stable_sort(order.begin(), order.end(), [](const Share* a, const Share* b) { return a->lost > b->lost; });
+    for (size_t i = 0; kept < selfPaid && !order.empty(); i = (i + 1) % order.size()) {
+        Share& s = *order[i];
+        const Money more = std::min({Money::fromUnits(Fen), selfPaid - kept, s.was - s.kept});
+        s.kept += more;
+        kept += more;
+    }
+    std::set<qint64> bills;
+    for (const Share& s : shares) {
+        db.exec(u"UPDATE SF_FYMX00 SET ZFJE00 = :zf, JZJE00 = COALESCE(JZJE00, 0) + :moved, QZFJE0 = :whole "
+                "WHERE DJH000 = :djh AND MXID00 = :id"_s,
+                {{u"zf"_s, s.kept}, {u"moved"_s, s.was - s.kept}, {u"whole"_s, std::min(s.whole, s.kept)}, {u"djh"_s, s.bill},
+                 {u"id"_s, s.line}});
+        bills.insert(s.bill);
+    }
+    for (const qint64 bill : bills) {
+        db.exec(u"UPDATE SF_BRFY00 SET ZFJE00 = (SELECT COALESCE(SUM(ZFJE00), 0) FROM SF_FYMX00 WHERE DJH000 = :djh), "
+                "JZJE00 = (SELECT COALESCE(SUM(JZJE00), 0) FROM SF_FYMX00 WHERE DJH000 = :djh) WHERE DJH000 = :djh"_s,
+                {{u"djh"_s, bill}});
+        IncomeDays::forgetBill(db, bill);
+    }
 }
 
 QString FeeLines::days(const QString& from, const QString& to)

@@ -26,6 +26,12 @@ struct FeeLines {
     // The same, of an item of the catalogue (BM_YYSFXM): false, and nothing written, when it has no such item.
     static bool insertOfCatalogueItem(db::Connection& db, qint64 billNo, const New& line, const QString& date,
                                       const QString& time);
+    // An insurer settled the settlement's bills and left the patient `selfPaid` of them: the open
+    // lines' self-paid parts (ZFJE00) are cut to that in proportion, to the fen, and what each
+    // gives up goes to its payer's part (JZJE00), so the lines and their bills say what the
+    // settlement says; a line's wholly self-paid part never stays above its self-paid part.
+    // Nothing changes when the lines hold no more self-paid money than that.
+    static void leaveSelfPaid(db::Connection& db, qint64 settlement, Money selfPaid);
     // A WITH clause naming the days that have lines, FYRQ(RQ), from the day bound to `from` (the
     // first day of all when empty) until the first day not before the one bound to `to` (a NULL
     // row may end it): one probe of the index by day each, so a few items' lines of many days are

@@ -97,4 +97,73 @@ std::optional<Money> HandIns::lastHandedIn(db::Connection& db, qint64 cashier)
     return rows.first().money(u"XMJE00");
 }
 
+void HandIns::insertRow(db::Connection& db, const SheetRow& r)
+{
+    const auto S = [](const char* text) { return QString::fromUtf8(text); };
+    db.exec(S("INSERT INTO BM_JKB000 (JKDH00, CZY000, JKRQ00, JKSJ00, SFY000, SFYXM0, CZYXM0, MZBZ00, PJH000, PJBH00, YYID00, "
+              "QRBZ00, JKJE00, XJJE00, ZZJE00, YHKJE0, DZQBJE, YBZF00, ZJJE00, PJHJJE, JZJE00, GFJE00, GRZHZF, TJJJZF, HSYHK0, "
+              "TKXJ00, YJYKH0, TKJZJE, SKJZJE, PJMC00, PJQSH0, PJZZH0, PJXH00, PJZFH0, PJZFJE, HSZFH0, HSZFJE) VALUES (:jkdh, "
+              ":czy, :rq, :sj, :sfy, :sfyxm, :czyxm, '0', :pjh, :pjbh, :yyid, '0', :jkje, :xj, :zz, :yhk, :dzqb, :yb, :zj, :pjhj, "
+              ":jzje, :gfje, 0, 0, :hsyhk, :tkxj, 0, :tkjz, :skjz, :pjmc, :qsh, :zzh, :xh, :zfh, :zfje, :hsh, :hsje)"),
+            {{S("jkdh"), r.sheet}, {S("czy"), r.registeredBy}, {S("rq"), r.date}, {S("sj"), r.time}, {S("sfy"), r.cashier},
+             {S("sfyxm"), r.cashierName}, {S("czyxm"), r.operatorName}, {S("pjh"), r.receipt}, {S("pjbh"), r.kind},
+             {S("yyid"), r.hospital}, {S("jkje"), r.handedIn}, {S("xj"), r.cash}, {S("zz"), r.transfer}, {S("yhk"), r.card},
+             {S("dzqb"), r.wallet}, {S("yb"), r.insurance}, {S("zj"), r.total}, {S("pjhj"), r.received},
+             {S("jzje"), r.settledAccount}, {S("gfje"), r.settledOther},
+             {S("hsyhk"), r.cardRefunds}, {S("tkjz"), r.accountRefunded}, {S("skjz"), r.accountTaken}, {S("tkxj"), r.refundsPaidOut},
+             {S("hsh"), r.refunds}, {S("hsje"), r.cashRefunds}, {S("pjmc"), r.kindName}, {S("qsh"), r.firstNo},
+             {S("zzh"), r.lastNo}, {S("xh"), r.serial}, {S("zfh"), r.voided}, {S("zfje"), r.voidedAmount}});
+}
+
+void HandIns::setReceipt(db::Connection& db, qint64 sheet, qint64 receipt, const QString& serial)
+{
+    db.exec(QStringLiteral("UPDATE BM_JKB000 SET PJH000 = :id, PJXH00 = :xh WHERE JKDH00 = :jk"),
+            {{QStringLiteral("id"), receipt}, {QStringLiteral("xh"), serial}, {QStringLiteral("jk"), sheet}});
+}
+
+void HandIns::setAudited(db::Connection& db, qint64 receipt, const QString& kind, bool audited, const QString& date,
+                         const QString& time, qint64 auditor)
+{
+    db.exec(QStringLiteral("UPDATE BM_JKB000 SET QRBZ00 = :flag, QRRQ00 = :rq, QRSJ00 = :sj, QRRY00 = :who "
+                           "WHERE PJH000 = :pj AND PJBH00 = :bh"),
+            {{QStringLiteral("flag"), audited ? QStringLiteral("1") : QStringLiteral("0")},
+             {QStringLiteral("rq"), audited ? db::Value(date) : db::Value()},
+             {QStringLiteral("sj"), audited ? db::Value(time) : db::Value()},
+             {QStringLiteral("who"), audited ? db::Value(QString::number(auditor)) : db::Value()},
+             {QStringLiteral("pj"), receipt},
+             {QStringLiteral("bh"), kind}});
+}
+
+void HandIns::setHandedIn(db::Connection& db, qint64 sheet, Money amount)
+{
+    const db::Params p{{QStringLiteral("je"), amount}, {QStringLiteral("jk"), sheet}};
+    if (db.exec(QStringLiteral("UPDATE BM_JKKJMX SET XMJE00 = :je WHERE JKDH00 = :jk AND XMBH00 = '07'"), p) == 0)
+        db.exec(QStringLiteral("INSERT INTO BM_JKKJMX (JKDH00, XMBH00, XMJE00) VALUES (:jk, '07', :je)"), p);
+}
+
+void HandIns::addReportLine(db::Connection& db, qint64 sheet, const QString& item, Money amount)
+{
+    db.exec(QStringLiteral("INSERT INTO BM_JKMXB0 (JKDH00, BZ0000, XMMC00, XMJE00) VALUES (:jkdh, '0', :mc, :je)"),
+            {{QStringLiteral("jkdh"), sheet}, {QStringLiteral("mc"), item}, {QStringLiteral("je"), amount}});
+}
+
+void HandIns::clearReportLines(db::Connection& db, qint64 sheet, const QString& kept)
+{
+    db.exec(QStringLiteral("DELETE FROM BM_JKMXB0 WHERE JKDH00 = :jkdh AND BZ0000 = '0' AND COALESCE(XMMC00, '') <> :kept"),
+            {{QStringLiteral("jkdh"), sheet}, {QStringLiteral("kept"), kept}});
+}
+
+void HandIns::confirm(db::Connection& db, qint64 sheet, const QString& date, const QString& time, qint64 confirmer,
+                      const QString& confirmerName)
+{
+    db.exec(QStringLiteral("INSERT INTO BM_JKQR00 (JKDH00, QRRQ00, QRSJ00, QRRY00, QRRYXM) VALUES (:jk, :rq, :sj, :czy, :xm)"),
+            {{QStringLiteral("jk"), sheet}, {QStringLiteral("rq"), date}, {QStringLiteral("sj"), time},
+             {QStringLiteral("czy"), confirmer}, {QStringLiteral("xm"), confirmerName}});
+}
+
+void HandIns::unconfirm(db::Connection& db, qint64 sheet)
+{
+    db.exec(QStringLiteral("DELETE FROM BM_JKQR00 WHERE JKDH00 = :jk"), {{QStringLiteral("jk"), sheet}});
+}
+
 } // namespace his::tables

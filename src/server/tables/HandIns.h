@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fragment.h"
+#include "platform/core/Money.h"
 #include "platform/db/Connection.h"
 
 #include <optional>
@@ -9,7 +10,8 @@ namespace his::tables {
 
 // The hand-in records: the payments' hand-in mark SF_BRJFB0.JKBID0 (0 while open), the sheets
 // BM_JKB000 and their confirmations BM_JKQR00. The window's list and the registration procedure
-// share these predicates, so what the cashier is shown is what the sheet takes.
+// share these predicates, so what the cashier is shown is what the sheet takes. The only writer
+// of the sheets, their items BM_JKKJMX, their report lines BM_JKMXB0 and their confirmations.
 struct HandIns {
     static constexpr QLatin1String ConfirmModule{"4JKQR0"};
     static constexpr QLatin1String Outpatient{"0"};   // BM_JKB000.MZBZ00 of a sheet made here
@@ -42,6 +44,43 @@ struct HandIns {
 
     // Amount handed in (item "07") on the cashier's latest outpatient sheet; nothing without one.
     static std::optional<Money> lastHandedIn(db::Connection& db, qint64 cashier);
+
+    // One row of an outpatient sheet made here: the figures of one receipt kind.
+    struct SheetRow {
+        qint64 sheet = 0;
+        QString registeredBy;           // CZY000: the operator's number as text
+        QString date, time;             // the cut-off, "YYYYMMDD" and "HH:NN:SS"
+        QString cashier, cashierName;   // SFY000 (number as text), SFYXM0
+        QString operatorName;           // CZYXM0
+        qint64 receipt = 0;             // PJH000: the sheet's own hand-in receipt
+        QString kind, kindName;         // PJBH00, PJMC00
+        QString hospital;               // YYID00
+        Money handedIn, cash, transfer, card, wallet, insurance, total, received;   // JKJE00 .. PJHJJE
+        Money settledAccount, settledOther;                                        // JZJE00, GFJE00
+        Money cardRefunds, refundsPaidOut, accountRefunded, accountTaken;         // HSYHK0, TKXJ00, TKJZJE, SKJZJE
+        QString firstNo, lastNo, serial;   // PJQSH0, PJZZH0, PJXH00
+        int voided = 0;                    // PJZFH0
+        Money voidedAmount;                // PJZFJE
+        int refunds = 0;                   // HSZFH0
+        Money cashRefunds;                 // HSZFJE
+    };
+    static void insertRow(db::Connection& db, const SheetRow& row);
+    // The sheet's own hand-in receipt after a reprint on a new paper serial.
+    static void setReceipt(db::Connection& db, qint64 sheet, qint64 receipt, const QString& serial);
+    // The receipt audit's check mark on the sheet rows of hand-in receipt `receipt` of kind `kind`;
+    // taken back (date, time and auditor empty) when not `audited`.
+    static void setAudited(db::Connection& db, qint64 receipt, const QString& kind, bool audited, const QString& date,
+                           const QString& time, qint64 auditor);
+    // Item "07", the amount handed in, set or added.
+    static void setHandedIn(db::Connection& db, qint64 sheet, Money amount);
+    // A line of the sheet's daily report.
+    static void addReportLine(db::Connection& db, qint64 sheet, const QString& item, Money amount);
+    // The report lines but the one named `kept`.
+    static void clearReportLines(db::Connection& db, qint64 sheet, const QString& kept);
+    // The sheet confirmed, at most once (BM_JKQR00's key); and the confirmation taken back.
+    static void confirm(db::Connection& db, qint64 sheet, const QString& date, const QString& time, qint64 confirmer,
+                        const QString& confirmerName);
+    static void unconfirm(db::Connection& db, qint64 sheet);
 };
 
 } // namespace his::tables

@@ -121,8 +121,10 @@ void PaymentSheet::loadLists()
         onlyCash ? m_db.query(QStringLiteral("SELECT ZFFSMC FROM VW_BM_BRZFFS WHERE ZFFSMC = :cash ORDER BY ZFFSBH"),
                               {{QStringLiteral("cash"), cashMode()}})
                  : m_db.query(QStringLiteral("SELECT ZFFSMC FROM VW_BM_BRZFFS ORDER BY ZFFSBH"));
+    // The deposit account pays only where the caller allows it, whatever the dictionary lists.
     for (const db::Row& r : modes)
-        m_modes << r.str(u"ZFFSMC").trimmed();
+        if (const QString mode = r.str(u"ZFFSMC").trimmed(); mode != depositMode())
+            m_modes << mode;
     if (m_depositAllowed)
         m_modes << depositMode();
     const qsizetype transfer = m_modes.indexOf(transferMode());

@@ -6,6 +6,7 @@
 #include "interfaces/engine/RailwayBridge.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "platform/db/StoredProc.h"
 #include "schemes/engine/RailwaySettlement.h"
 #include "schemes/engine/RailwayVisit.h"
 #include "schemes/engine/SchemeWindowPolicies.h"
@@ -68,6 +69,8 @@ protected:
         charge::resetChargeEntryValues();
         DbTest::TearDown();
     }
+    // The window's lines (the examination of 120.00 when none are given).
+    std::vector<charge::FeeLine> lines;
     std::unique_ptr<charge::FeeEntry> railwayEntry(qint64 accountClass)
     {
         auto entry = std::make_unique<charge::FeeEntry>(db());
@@ -82,9 +85,13 @@ protected:
         v.current.feeClassNo = S("85");
         v.current.feeClassName = S("广铁医保");
         v.saved = v.current;
+        if (lines.empty())
+            lines.push_back(test::examinationLine("500", "心电图", "120.00"));
         int row = 0;
-        EXPECT_TRUE(entry->bill().placeLine(row, test::examinationLine("500", "心电图", "120.00")));
-        entry->bill().priceLine(row);
+        for (const charge::FeeLine& l : lines) {
+            EXPECT_TRUE(entry->bill().placeLine(row, l));
+            entry->bill().priceLine(row);
+        }
         entry->bill().recalcTotals();
         return entry;
     }
@@ -156,6 +163,82 @@ TEST_F(RailwayChargeTest, EveryAccountClassGetsItsRailwaySettlement)
                   Money::fromYuan(24));
         if (accountClass == 0) {
             EXPECT_EQ(desk.payments.at(0).due, Money::fromYuan(24));
+        }
+    }
+}
+
+// The centre leaves the patient 24.00 of 120.00: the bill's lines hold that as their self-paid
+// part, each its share to the fen (the fen the rounding leaves to the line that lost most), and
+// the rest as charged to a payer, as the settlement holds it; the income summary then counts
+// 24.00 self-paid and 96.00 charged, in either account class.
+TEST_F(RailwayChargeTest, TheLinesKeepOnlyTheCentresCashShareAsSelfPaid)
+{
+    {
+        db::SaveScope save(db());
+        save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, DW0000) VALUES (501, '血常规', 70.01, 5, '次')"));
+        save.exec(S("INSERT INTO BM_YYSFXM (SFXMID, XMMC00, SFJE00, MZFPID, DW0000) VALUES (502, '尿常规', 49.99, 5, '次')"));
+        save.commit();
+    }
+    lines = {test::examinationLine("501", "血常规", "70.01"), test::examinationLine("502", "尿常规", "49.99")};
+    for (const qint64 accountClass : {qint64(0), qint64(1)}) {
+        SCOPED_TRACE(accountClass);
+        test::PayingDesk desk;
+        const auto [out, bill] = settleAndSave(accountClass, desk);
+        ASSERT_TRUE(out.saved);
+        const db::ResultSet saved = db().query(S("SELECT XMBH00, HJJE00, ZFJE00, JZJE00, GFJE00, QZFJE0 FROM SF_FYMX00 WHERE DJH000 = :b "
+                                                 "ORDER BY XMBH00"),
+                                               {{S("b"), bill}});
+        ASSERT_EQ(saved.size(), 2u);
+        const struct {
+            qint64 item;
+            const char *total, *self, *payer;
+        } want[] = {{501, "70.01", "14.00", "56.01"}, {502, "49.99", "10.00", "39.99"}};
+        for (size_t i = 0; i < 2; ++i) {
+            const db::Row& r = saved[int(i)];
+            SCOPED_TRACE(want[i].item);
+            EXPECT_EQ(r.integer(u"XMBH00"), want[i].item);
+            EXPECT_EQ(r.money(u"HJJE00"), *Money::parse(S(want[i].total)));
+            EXPECT_EQ(r.money(u"ZFJE00"), *Money::parse(S(want[i].self)));
+            EXPECT_EQ(r.money(u"JZJE00"), *Money::parse(S(want[i].payer)));
+            EXPECT_EQ(r.money(u"GFJE00"), Money());
+            EXPECT_EQ(r.money(u"QZFJE0"), *Money::parse(S(want[i].self)));
+        }
+        const db::Row head = db().query(S("SELECT b.ZFJE00 AS BZF, b.JZJE00 AS BJZ, z.ZFJE00 AS ZZF, z.JZJE00 AS ZJZ FROM SF_BRFY00 b "
+                                          "JOIN SF_JZB000 z ON z.JZDH00 = b.JZDH00 WHERE b.DJH000 = :b"),
+                                        {{S("b"), bill}})
+                                .first();
+        EXPECT_EQ(head.money(u"BZF"), Money::fromYuan(24));
+        EXPECT_EQ(head.money(u"BJZ"), Money::fromYuan(96));
+        EXPECT_EQ(head.money(u"ZZF"), Money::fromYuan(24));
+        EXPECT_EQ(head.money(u"ZJZ"), Money::fromYuan(96));
+
+        // The income summary daily report over this bill's lines alone, by fee kind.
+        const QString day = db().queryValue(S("SELECT MIN(CZRQ00) FROM SF_FYMX00 WHERE DJH000 = :b"), {{S("b"), bill}}).toString();
+        const struct {
+            const char* kind;
+            Money want;
+        } kinds[] = {{"0", Money::fromYuan(120)}, {"1", Money::fromYuan(24)}, {"2", Money::fromYuan(96)}, {"3", Money()}};
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(k.kind);
+            db::SaveScope save(db());
+            db::StoredProc sp(db(), S("SP_SF_KSSRHZ_RBB000"));
+            sp.set(S("AS_KSRQ00"), day);
+            sp.set(S("AS_KSSJ00"), S("00:00:00"));
+            sp.set(S("AS_JSRQ00"), day);
+            sp.set(S("AS_JSSJ00"), S("23:59:59"));
+            sp.set(S("AS_TJLB00"), accountClass == 0 ? S("1") : S("2"));
+            sp.set(S("AS_FYFSLB"), S(k.kind));
+            sp.set(S("AS_KSLB00"), S("1"));
+            sp.set(S("AS_CZYXM0"), S("0"));
+            sp.set(S("AS_KSMC00"), S("所有科室"));
+            sp.execProc();
+            ASSERT_EQ(sp.str(S("AS_YHMSG0")).trimmed(), QString()) << sp.str(S("AS_SYSMSG")).toStdString();
+            const Money subtotal = db().queryValue(S("SELECT COALESCE(SUM(XMJE01), 0) FROM BM_MZSRTJ WHERE ID0000 = :id AND XMMC01 = ' 小计'"),
+                                                   {{S("id"), sp.integer(S("AD_ID0000"))}})
+                                       .toMoney();
+            save.rollback();
+            // Each class holds this test's one bill of it.
+            EXPECT_EQ(subtotal, k.want);
         }
     }
 }

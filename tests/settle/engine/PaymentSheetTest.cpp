@@ -357,6 +357,7 @@ struct ModeListCase {
     bool deposit;
     bool withoutTransfer;
     QStringList expected;
+    bool depositInDictionary = false;   // the site's mode dictionary names the deposit too
 };
 
 class ModeList : public PaymentSheetTest, public ::testing::WithParamInterface<ModeListCase> {};
@@ -367,6 +368,11 @@ TEST_P(ModeList, ListsTheModesAsTheSettingsSay)
     if (GetParam().withoutTransfer) {
         db::SaveScope save(db());
         db().exec(QStringLiteral("DELETE FROM BM_BRZFFS WHERE ZFFSBH = 2"));
+        save.commit();
+    }
+    if (GetParam().depositInDictionary) {
+        db::SaveScope save(db());
+        db().exec(QStringLiteral("INSERT INTO BM_BRZFFS (ZFFSBH, ZFFSMC) VALUES (19, '预交金')"));
         save.commit();
     }
     PaymentSheet s(db(), session::loggedInOperator());
@@ -383,7 +389,11 @@ INSTANTIATE_TEST_SUITE_P(
         ModeListCase{"swapped", "N", false, false, {"现金", "银行卡", "转账", "电子钱包"}},
         ModeListCase{"withoutTransferUnchanged", "N", false, true, {"现金", "银行卡", "电子钱包"}},
         ModeListCase{"depositAppended", "N", true, false, {"现金", "银行卡", "转账", "电子钱包", "预交金"}},
-        ModeListCase{"onlyCash", "Y", false, false, {"现金"}}),
+        ModeListCase{"onlyCash", "Y", false, false, {"现金"}},
+        // The deposit is offered only when the caller allows it, once, last, whatever the
+        // dictionary holds.
+        ModeListCase{"depositOfTheDictionaryLeftOut", "N", false, false, {"现金", "银行卡", "转账", "电子钱包"}, true},
+        ModeListCase{"depositOfTheDictionaryOnceLast", "N", true, false, {"现金", "银行卡", "转账", "电子钱包", "预交金"}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaymentSheetTest, OtherCardClassSettingGivesTheTwoFixedClasses)
