@@ -6,7 +6,9 @@
 // charge time with the window's defaults, and must stay under 500 ms on PostgreSQL; the SQLite
 // figure and PostgreSQL's plan are printed beside it. The month's closed days are read from their
 // per-day sums: the first run sums them (its time is printed apart), the timed runs read them. HIS_REPORT_BENCH_MONTHS (1 to 12) makes a
-// smaller year for a quick look.
+// smaller year for a quick look, HIS_REPORT_BENCH_SQLITE=0 leaves SQLite out, and
+// --benchmark_filter='insured_settlement|daily_income|dept_item_income|income_recheck' runs only the
+// statistics whose first run over the month never summed is printed.
 #include "closing/engine/DailyIncome.h"
 #include "closing/engine/DeptItemIncome.h"
 #include "platform/core/Ask.h"

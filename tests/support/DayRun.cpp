@@ -973,9 +973,9 @@ std::optional<qint64> handIn(db::Connection& c, qint64 cashier, bool settleFirst
     return r.sheet.toLongLong();
 }
 
-// The procedures a cash charge's save runs, in its order: the child stops inside one of them.
-const char* const ChargeProcedures[] = {"SP_SF_FYMX00_REG000", "SP_SF_BRFY00_REG000", "SP_SF_JFJZB0_REG000", "SP_SF_JZMX00_REG000",
-                                        "SP_SF_BRZFMX"};
+// The procedures a cash charge's save runs, in its order: the child stops inside one of them. The
+// keyed lines are written before the first (by the save itself), so it stops with them written.
+const char* const ChargeProcedures[] = {"SP_SF_BRFY00_REG000", "SP_SF_JFJZB0_REG000", "SP_SF_JZMX00_REG000", "SP_SF_BRZFMX"};
 constexpr qint64 KillVisit = 59;   // the killed cashier's visit: no desk charges it
 
 const char* const ChildOrderEnv = "HIS_DAY_CHILD_ORDER";

@@ -23,6 +23,8 @@
 #include "session/Parameter.h"
 #include "server/tables/Accounts.h"
 #include "server/tables/DiscountRecords.h"
+#include "server/tables/FeeLines.h"
+#include "server/procedures/InvoiceBook.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -665,23 +667,38 @@ bool ChargeSave::registerLines(SaveRun& run)
         keyedLines += keyed(row) ? 1 : 0;
     // The keyed lines' ids in one step rather than one by one.
     db.reserveValues(u"SQ_SF_FYMX00_MXID00"_s, keyedLines);
-    // One call serves every line: each line sets all of its inputs.
-    ProcRun lineCall(db, u"SP_SF_FYMX00_REG000"_s);
+    // Written together: the bill's items looked up once and the lines in a few statements, with
+    // the values and the refusal the line procedure (SP_SF_FYMX00_REG000) would give each.
+    std::vector<tables::FeeLines::New> lines;
+    lines.reserve(size_t(keyedLines));
     for (int row = 0; row < bill.lineCount(); ++row) {
         if (!keyed(row))
             continue;
         FeeLine& l = bill.line(row);
         if (l.registerFlag.trimmed().isEmpty())
             l.registerFlag = u"1"_s;
-        lineCall.set(u"AD_DJH000"_s, run.billNo).set(u"AD_XMBH00"_s, idOf(l.itemId)).set(u"AS_XMMC00"_s, l.name).set(u"AS_XMGG00"_s, l.spec)
-            .set(u"AS_XMDW00"_s, l.unit).set(u"AD_XMDJ00"_s, l.price).set(u"AD_XMSL00"_s, l.quantity.toDouble())
-            .set(u"AD_HJJE00"_s, l.amount).set(u"AD_ZFJE00"_s, l.cash).set(u"AD_JZJE00"_s, l.account).set(u"AD_GFJE00"_s, l.other)
-            .set(u"AD_QZFJE0"_s, l.selfPaid).set(u"AD_KDKS00"_s, visitDept != 0 ? visitDept : idOf(l.execDeptId))
-            .set(u"AD_KDYS00"_s, m_form.visitDoctorId != 0 ? m_form.visitDoctorId : idOf(l.doctorId))
-            .set(u"AD_ZXKS00"_s, idOf(l.execDeptId)).set(u"AD_ZXYS00"_s, idOf(l.doctorId)).set(u"AS_SFYDJ0"_s, l.registerFlag)
-            .set(u"AS_ZFBL00"_s, l.selfPayRatio.toDouble());
-        if (!runProc(lineCall))
-            return refused(run.scope, run.out);
+        lines.push_back({.item = idOf(l.itemId),
+                         .name = l.name,
+                         .spec = l.spec,
+                         .unit = l.unit,
+                         .unitPrice = db::Value(l.price).toDouble(),
+                         .quantity = l.quantity.toDouble(),
+                         .total = l.amount,
+                         .cash = l.cash,
+                         .account = l.account,
+                         .other = l.other,
+                         .wholeSelf = l.selfPaid,
+                         .ratio = l.selfPayRatio.toDouble(),
+                         .orderingDept = visitDept != 0 ? visitDept : idOf(l.execDeptId),
+                         .orderingDoctor = m_form.visitDoctorId != 0 ? m_form.visitDoctorId : idOf(l.doctorId),
+                         .execDept = idOf(l.execDeptId),
+                         .execDoctor = idOf(l.doctorId),
+                         .priced = l.registerFlag});
+    }
+    if (const auto refusal = server::addBillLines(db, run.billNo, lines)) {
+        LastUserMessage = refusal->first;
+        LastSystemMessage = refusal->second;
+        return refused(run.scope, run.out);
     }
     if (m_form.looseRxFlag == u"1" && m_settings.mzlscfsfcsmfh == u"Y") {
         db.exec(u"UPDATE YF_MZCF00 SET GHH000 = :ghh WHERE CFLSH0 = :cf"_s,

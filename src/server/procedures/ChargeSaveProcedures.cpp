@@ -55,9 +55,8 @@ void addBillLine(ProcCall& call)
     const qint64 item = call.integer(u"AD_XMBH00"_s);
     if (bill == 0)
         return call.refuse(u"费用单据号不能为零!"_s);
-    const Stamp t = now(db);
-    const bool written = tables::FeeLines::insertOfCatalogueItem(db, bill,
-                             {.item = item,
+    const auto refusal = addBillLines(db, bill,
+                             {{.item = item,
                               .name = call.str(u"AS_XMMC00"_s),
                               .spec = call.str(u"AS_XMGG00"_s),
                               .unit = call.str(u"AS_XMDW00"_s),
@@ -73,10 +72,9 @@ void addBillLine(ProcCall& call)
                               .orderingDoctor = call.integer(u"AD_KDYS00"_s),
                               .execDept = call.integer(u"AD_ZXKS00"_s),
                               .execDoctor = call.integer(u"AD_ZXYS00"_s),
-                              .priced = call.str(u"AS_SFYDJ0"_s)},
-                             t.date, t.time);
-    if (!written)
-        call.refuse(u"收费项目[%1]不存在!"_s.arg(item), u"SFXMID=%1"_s.arg(item));
+                              .priced = call.str(u"AS_SFYDJ0"_s)}});
+    if (refusal)
+        call.refuse(refusal->first, refusal->second);
 }
 
 // SP_SF_YJCF00_QZFJE0: the wholly self-paid and account parts the window gave an imported line.

@@ -157,6 +157,16 @@ db::Params Binds(std::initializer_list<std::pair<const char*, db::Value>> values
     return p;
 }
 
+std::optional<std::pair<QString, QString>> addBillLines(db::Connection& db, qint64 bill,
+                                                        const std::vector<tables::FeeLines::New>& lines)
+{
+    const Stamp t = stampNow(db);
+    const std::optional<qint64> missing = tables::FeeLines::insertOfCatalogueItems(db, bill, lines, t.date, t.time);
+    if (!missing)
+        return std::nullopt;
+    return std::pair{QStringLiteral("收费项目[%1]不存在!").arg(*missing), QStringLiteral("SFXMID=%1").arg(*missing)};
+}
+
 Stamp stampNow(db::Connection& db)
 {
     // A save stamps many rows within one second: the texts are formatted once per second.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/StoredProc.h"
+#include "server/tables/FeeLines.h"
 #include "server/tables/InvoiceUsage.h"
 #include "server/tables/PaymentModes.h"
 #include "server/tables/Payments.h"
@@ -47,6 +48,11 @@ struct Stamp {
     QString date, time;
 };
 Stamp stampNow(db::Connection& db);
+
+// A bill's keyed lines as SP_SF_FYMX00_REG000 writes each, stamped now. Written all or none: a line
+// of an item the catalogue lacks refuses with the line procedure's messages (user, system).
+std::optional<std::pair<QString, QString>> addBillLines(db::Connection& db, qint64 bill,
+                                                        const std::vector<tables::FeeLines::New>& lines);
 
 // The settlement's invoice items (SF_JZMX00) summed again from its bills' lines.
 void bookSettlementItems(db::Connection& db, qint64 settlementNo);

@@ -1,20 +1,21 @@
 #include "DoctorDays.h"
 
+#include "RunLines.h"
+
 namespace his::tables {
 
 namespace {
 
-// The lines of the days chosen by `where` (over `m`) grouped into day rows; `bills` narrows the
-// bills joined (over `b`) without dropping a line whose bill is missing.
-QString grouped(const QString& where, const QString& bills = QString())
+// The lines of the days chosen by `where` (over `m`) grouped into day rows, a line without its
+// bill row too.
+QString grouped(const QString& where)
 {
     const QString drug = QStringLiteral("CASE WHEN m.XMBH00 >= 9999999990 THEN '1' ELSE '0' END"),
                   billed = QStringLiteral("CASE WHEN b.DJH000 IS NULL THEN '0' ELSE '1' END"),
                   keys = QStringLiteral("m.CZRQ00, m.KDKS00, m.KDYS00, m.ZXKS00, b.BRFB00, it.MZFPID");
     return QStringLiteral("SELECT ") + keys + u',' + drug + QStringLiteral(" AS YPBZ00, ") + billed +
            QStringLiteral(" AS DJBZ00, SUM(COALESCE(m.HJJE00, 0)) AS HJJE00 FROM SF_FYMX00 m "
-                          "LEFT JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000") + (bills.isEmpty() ? QString() : QStringLiteral(" AND ") + bills) +
-           QStringLiteral(" LEFT JOIN BM_YYSFXM it ON it.SFXMID = m.XMBH00 WHERE ") +
+                          "LEFT JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 LEFT JOIN BM_YYSFXM it ON it.SFXMID = m.XMBH00 WHERE ") +
            where + QStringLiteral(" GROUP BY ") + keys + u',' + drug + u',' + billed;
 }
 
@@ -41,15 +42,15 @@ Fragment daysOf(const QString& from, const QString& to, const QStringList& summe
 
 } // namespace
 
-void DoctorDays::summarise(db::Connection& db, const QString& from, const QString& to, const Fragment& bills)
+void DoctorDays::summarise(db::Connection& db, const QString& from, const QString& to)
 {
     const db::Params b{{QStringLiteral("ra"), from}, {QStringLiteral("rb"), to}};
     db.exec(QStringLiteral("DELETE FROM SF_YSRHZ0 WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb"), b);
-    db::Params all = b;
-    all.insert(all.end(), bills.params.begin(), bills.params.end());
-    db.exec(QStringLiteral("INSERT INTO SF_YSRHZ0 (") + Columns + QStringLiteral(") ") +
-                grouped(QStringLiteral("m.CZRQ00 >= :ra AND m.CZRQ00 <= :rb"), bills.sql),
-            all);
+    // The run's lines grouped once (RunLines), bill or no bill, as grouped() groups them.
+    const QString keys = QStringLiteral("w.CZRQ00, w.KDKS00, w.KDYS00, w.ZXKS00, w.BRFB00, it.MZFPID, "
+                                        "CASE WHEN w.XMBH00 >= 9999999990 THEN '1' ELSE '0' END, w.DJBZ00");
+    db.exec(QStringLiteral("INSERT INTO SF_YSRHZ0 (") + Columns + QStringLiteral(") SELECT ") + keys +
+            QStringLiteral(", SUM(COALESCE(w.HJJE00, 0)) FROM ") + RunLines::withItems() + QStringLiteral(" GROUP BY ") + keys);
 }
 
 db::ResultSet DoctorDays::read(db::Connection& db, const QString& from, const QString& to, const QString& tag,

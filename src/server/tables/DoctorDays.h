@@ -12,10 +12,9 @@ namespace his::tables {
 // table, from IncomeDays::summarise, so it holds exactly the days SF_SRRHZT lists and a save that
 // drops a day there drops it here too.
 struct DoctorDays {
-    // Writes the sums of the days `from` to `to` ("yyyyMMdd"), replacing what the table held for
-    // them; `bills` (over `b`) holds every bill their lines carry. Called only by IncomeDays'
-    // summing, in its save.
-    static void summarise(db::Connection& db, const QString& from, const QString& to, const Fragment& bills);
+    // Writes the sums of the days `from` to `to` ("yyyyMMdd") from their lines in RunLines' table,
+    // replacing what the table held for them. Called only by IncomeDays' summing, in its save.
+    static void summarise(db::Connection& db, const QString& from, const QString& to);
 
     // Runs the query `over` builds on the day rows of the whole days `from` to `to` ("yyyyMMdd"),
     // a derived table to alias: the summed days read from SF_YSRHZ0, the others (today, a dropped

@@ -3,6 +3,7 @@
 #include "IncomeDays.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <vector>
 
@@ -12,8 +13,8 @@ namespace his::tables {
 
 namespace {
 
-// The statements are literals, which the connection finds its prepared statements by; the two
-// forms share their columns and values. A new line is open ("Z"): the refund and reduction
+// The one line's statement is a literal, which the connection finds its prepared statement by;
+// the statements of many lines share its columns. A new line is open ("Z"): the refund and reduction
 // windows list and accept only such lines.
 #define FEE_LINE_COLUMNS                                                                                               \
     u"INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMGG00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, "         \
@@ -49,20 +50,144 @@ int write(db::Connection& db, const QString& sql, qint64 billNo, const FeeLines:
     return written;
 }
 
+// The values of one line in the statement's order, after the bill number and the line id.
+std::array<const db::Value*, 17> valuesOf(const FeeLines::New& l)
+{
+    return {&l.item, &l.name, &l.spec, &l.unit, &l.unitPrice, &l.quantity, &l.total, &l.cash, &l.account, &l.other,
+            &l.wholeSelf, &l.ratio, &l.orderingDept, &l.orderingDoctor, &l.execDept, &l.execDoctor, &l.priced};
+}
+
+// Lines written by one statement on PostgreSQL, where each statement is a round trip: 21 values
+// each keeps it under the oldest SQLite's 999 values too.
+constexpr int LinesPerInsert = 40;
+
+// On SQLite one line a statement: a statement of several rows keeps a copy of every page it
+// changes (its statement journal, spilled to a file past 64 KiB) and costs more than it saves.
+int linesPerInsert(const db::Connection& db) { return db.backend() == db::Backend::Sqlite ? 1 : LinesPerInsert; }
+
+// The placeholders' names of one row of a many-row statement, made once.
+const QStringList& rowNames(int row)
+{
+    static const std::vector<QStringList> names = [] {
+        std::vector<QStringList> all;
+        for (int r = 0; r < LinesPerInsert; ++r) {
+            QStringList one;
+            for (const char* n : {"mxid", "item", "mc", "gg", "dw", "dj", "sl", "hj", "zf", "jz", "gf", "qzf", "bl", "kdks",
+                                  "kdys", "zxks", "zxys", "ydj"})
+                one << QString::fromLatin1(n) + QString::number(r);
+            all.push_back(one);
+        }
+        return all;
+    }();
+    return names[size_t(row)];
+}
+
+// The statement writing `rows` lines, made once per count.
+const QString& manyLinesSql(int rows)
+{
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> all(LinesPerInsert + 1);
+        for (int n = 1; n <= LinesPerInsert; ++n) {
+            QString sql = FEE_LINE_COLUMNS u"VALUES "_s;
+            for (int r = 0; r < n; ++r) {
+                sql += r == 0 ? u"(:djh"_s : u", (:djh"_s;
+                for (const QString& name : rowNames(r))
+                    sql += u", :"_s + name;
+                sql += u", :rq, :sj, 'Z')"_s;
+            }
+            all[size_t(n)] = sql;
+        }
+        return all;
+    }();
+    return texts[size_t(rows)];
+}
+
+// The placeholders' names of the items of a look-up, made once.
+const QString& itemName(int i)
+{
+    static const std::vector<QString> names = [] {
+        std::vector<QString> all;
+        for (int k = 0; k < LinesPerInsert; ++k)
+            all.push_back(u"item"_s + QString::number(k));
+        return all;
+    }();
+    return names[size_t(i)];
+}
+
+// The look-up of `count` items of the catalogue, made once per count: how many it has of them
+// (`listed` false) or which (`listed` true).
+const QString& itemsSql(int count, bool listed)
+{
+    static const std::array<std::vector<QString>, 2> texts = [] {
+        std::array<std::vector<QString>, 2> all{std::vector<QString>(LinesPerInsert + 1), std::vector<QString>(LinesPerInsert + 1)};
+        for (int n = 1; n <= LinesPerInsert; ++n) {
+            QStringList marks;
+            for (int i = 0; i < n; ++i)
+                marks << u":"_s + itemName(i);
+            const QString where = u" FROM BM_YYSFXM WHERE SFXMID IN ("_s + marks.join(u", "_s) + u')';
+            all[0][size_t(n)] = u"SELECT COUNT(*)"_s + where;
+            all[1][size_t(n)] = u"SELECT SFXMID"_s + where;
+        }
+        return all;
+    }();
+    return texts[listed ? 1 : 0][size_t(count)];
+}
+
 } // namespace
+
+std::optional<qint64> FeeLines::insertOfCatalogueItems(db::Connection& db, qint64 billNo, const std::vector<New>& lines,
+                                                       const QString& date, const QString& time)
+{
+    // The catalogue's items among the lines', a few dozen distinct ones a look-up.
+    std::vector<qint64> items;
+    for (const New& l : lines)
+        if (std::find(items.begin(), items.end(), l.item.toInt()) == items.end())
+            items.push_back(l.item.toInt());
+    // Counted first: which ones it lacks is asked only when it lacks some.
+    std::vector<qint64> missing;
+    for (size_t from = 0; from < items.size(); from += LinesPerInsert) {
+        const int n = int(std::min<size_t>(LinesPerInsert, items.size() - from));
+        db::Params params;
+        params.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            params.emplace_back(itemName(i), items[from + size_t(i)]);
+        if (db.queryValue(itemsSql(n, false), params).toInt() == n)
+            continue;
+        std::vector<qint64> known;
+        for (const db::Row& r : db.query(itemsSql(n, true), params))
+            known.push_back(r.integer(u"SFXMID"));
+        for (int i = 0; i < n; ++i)
+            if (std::find(known.begin(), known.end(), items[from + size_t(i)]) == known.end())
+                missing.push_back(items[from + size_t(i)]);
+    }
+    for (const New& l : lines)
+        if (std::find(missing.begin(), missing.end(), l.item.toInt()) != missing.end())
+            return l.item.toInt();
+    const size_t perInsert = size_t(linesPerInsert(db));
+    for (size_t from = 0; from < lines.size(); from += perInsert) {
+        const int n = int(std::min(perInsert, lines.size() - from));
+        db::Params params;
+        params.reserve(size_t(n) * 18 + 3);
+        params.emplace_back(u"djh"_s, billNo);
+        for (int r = 0; r < n; ++r) {
+            const QStringList& names = rowNames(r);
+            params.emplace_back(names[0], db.nextValue(u"SQ_SF_FYMX00_MXID00"_s));
+            const auto values = valuesOf(lines[from + size_t(r)]);
+            for (size_t k = 0; k < values.size(); ++k)
+                params.emplace_back(names[qsizetype(k) + 1], *values[k]);
+        }
+        params.emplace_back(u"rq"_s, date);
+        params.emplace_back(u"sj"_s, time);
+        db.exec(manyLinesSql(n), params);
+    }
+    if (!lines.empty())
+        IncomeDays::forgetDay(db, date);
+    return std::nullopt;
+}
 
 void FeeLines::insert(db::Connection& db, qint64 billNo, const New& l, const QString& date, const QString& time)
 {
     write(db, FEE_LINE_COLUMNS u"VALUES (" FEE_LINE_VALUES ")"_s, billNo, l, date, time);
-}
-
-bool FeeLines::insertOfCatalogueItem(db::Connection& db, qint64 billNo, const New& l, const QString& date,
-                                     const QString& time)
-{
-    // The item is looked up by the insert itself: one statement a line instead of two.
-    return write(db, FEE_LINE_COLUMNS u"SELECT " FEE_LINE_VALUES " FROM BM_YYSFXM WHERE SFXMID = :item"_s, billNo, l,
-                 date, time)
-        == 1;
 }
 
 void FeeLines::leaveSelfPaid(db::Connection& db, qint64 settlement, Money selfPaid)

@@ -3,6 +3,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Value.h"
 
+#include <optional>
+#include <vector>
+
 namespace his::tables {
 
 // SF_FYMX00: the lines of a fee bill.
@@ -23,9 +26,11 @@ struct FeeLines {
     }
     // Writes the line under the bill with the next line id, stamped with the given date and time.
     static void insert(db::Connection& db, qint64 billNo, const New& line, const QString& date, const QString& time);
-    // The same, of an item of the catalogue (BM_YYSFXM): false, and nothing written, when it has no such item.
-    static bool insertOfCatalogueItem(db::Connection& db, qint64 billNo, const New& line, const QString& date,
-                                      const QString& time);
+    // The same for lines of items of the catalogue (BM_YYSFXM), in their order: the items looked up
+    // in one statement. The item of the first line the catalogue lacks, and nothing written, when
+    // there is one.
+    static std::optional<qint64> insertOfCatalogueItems(db::Connection& db, qint64 billNo, const std::vector<New>& lines,
+                                                        const QString& date, const QString& time);
     // An insurer settled the settlement's bills and left the patient `selfPaid` of them: the open
     // lines' self-paid parts (ZFJE00) are cut to that in proportion, to the fen, and what each
     // gives up goes to its payer's part (JZJE00), so the lines and their bills say what the

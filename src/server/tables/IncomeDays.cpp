@@ -3,6 +3,7 @@
 #include "DoctorDays.h"
 #include "RecheckDays.h"
 #include "RecheckMonths.h"
+#include "RunLines.h"
 #include "SettlementDays.h"
 #include "WorkloadDays.h"
 
@@ -87,74 +88,40 @@ void IncomeDays::forgetDay(db::Connection& db, const QString& day)
 
 namespace {
 
-// The stretch of bill numbers the lines of the days `from` to `to` carry, and of settlement numbers
-// those bills carry, as conditions over `b` and `j`: a grouping joins the bills and settlements
-// through their keys within it instead of reading the whole tables. The "+ 0" keeps a planner from
-// walking the number's index from an end, which crosses every later day's rows first.
-struct RunKeys {
-    Fragment bills, settlements;
-};
-
-RunKeys runKeys(db::Connection& db, const db::Params& days)
-{
-    qint64 firstBill = 1, lastBill = 0, firstSettlement = 1, lastSettlement = 0;
-    for (const db::Row& r : db.query(QStringLiteral("SELECT MIN(DJH000 + 0) AS A, MAX(DJH000 + 0) AS Z FROM SF_FYMX00 "
-                                                    "WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb"),
-                                     days))
-        if (!r.isNull(u"A"))
-            firstBill = r.integer(u"A"), lastBill = r.integer(u"Z");
-    for (const db::Row& r : db.query(QStringLiteral("SELECT MIN(JZDH00 + 0) AS A, MAX(JZDH00 + 0) AS Z FROM SF_BRFY00 "
-                                                    "WHERE DJH000 >= :ba AND DJH000 <= :bz AND JZDH00 <> 0"),
-                                     {{QStringLiteral("ba"), firstBill}, {QStringLiteral("bz"), lastBill}}))
-        if (!r.isNull(u"A"))
-            firstSettlement = r.integer(u"A"), lastSettlement = r.integer(u"Z");
-    return {{QStringLiteral("b.DJH000 >= :ba AND b.DJH000 <= :bz"), {{QStringLiteral("ba"), firstBill}, {QStringLiteral("bz"), lastBill}}},
-            {QStringLiteral("j.JZDH00 >= :ja AND j.JZDH00 <= :jz"),
-             {{QStringLiteral("ja"), firstSettlement}, {QStringLiteral("jz"), lastSettlement}}}};
-}
-
 void sumRun(db::Connection& db, const QString& from, const QString& to)
 {
-    // Each table in one statement over the run, grouped by day.
+    // The run's lines are read once, grouped into RunLines' table; each sum table is one
+    // statement over that, grouped by day.
     const db::Params days{{QStringLiteral("ra"), from}, {QStringLiteral("rb"), to}};
-    const RunKeys keysOfRun = runKeys(db, days);
-    const Fragment lines = Fragment{QStringLiteral("m.CZRQ00 >= :ra AND m.CZRQ00 <= :rb"), days} && keysOfRun.bills;
-    const QString& run = lines.sql;
-    const db::Params& b = lines.params;
-    const Fragment settledLines = lines && keysOfRun.settlements;
+    const RunLines::Keys keysOfRun = RunLines::group(db, from, to);
     for (const char* table : {"SF_SRRHZ0", "SF_SRRHZ1", "SF_SRRHZ2", "SF_SRRHZ3"})
         db.exec(QStringLiteral("DELETE FROM %1 WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb").arg(QLatin1String(table)), days);
-    const QString keys = QStringLiteral("m.CZRQ00, COALESCE(b.JFLBID, 0), ") + IncomeLines::department(IncomeLines::DeptBasis::Executing) +
-                         QStringLiteral(", it.MZFPID, ") + IncomeLines::accountingCode();
-    QString sums;
-    for (const auto kind : {IncomeLines::FeeKind::All, IncomeLines::FeeKind::SelfPaid, IncomeLines::FeeKind::Charged,
-                            IncomeLines::FeeKind::Reduced})
-        sums += QStringLiteral(", SUM(") + IncomeLines::amount(kind) + u')';
-    db.exec(QStringLiteral("INSERT INTO SF_SRRHZ0 (CZRQ00, JFLBID, ZXKS00, MZFPID, HSBH00, HJJE00, ZFJE00, JZJE00, JMJE00) SELECT ") +
-                keys + sums + QStringLiteral(" FROM ") + IncomeLines::from() + QStringLiteral(" WHERE ") + run + QStringLiteral(" GROUP BY ") + keys,
-            b);
+    // The lines with their bill, as IncomeLines::from() joins them.
+    const QString billed = RunLines::withItems() + QStringLiteral(" WHERE w.DJBZ00 = '1'");
+    const QString keys = QStringLiteral("w.CZRQ00, COALESCE(w.JFLBID, 0), COALESCE(w.ZXKS00, 0), it.MZFPID, hs.BH0000");
+    db.exec(QStringLiteral("INSERT INTO SF_SRRHZ0 (CZRQ00, JFLBID, ZXKS00, MZFPID, HSBH00, HJJE00, ZFJE00, JZJE00, JMJE00) SELECT ") + keys +
+            QStringLiteral(", SUM(COALESCE(w.HJJE00, 0)), SUM(COALESCE(w.ZFJE00, 0)), SUM(w.JZJE00), SUM(COALESCE(w.JMJE00, 0)) FROM ") + billed +
+            QStringLiteral(" GROUP BY ") + keys);
     // The day sheet's: the settled bills' lines by item, fee class and how the bill was paid.
-    const QString settledKeys = QStringLiteral("m.CZRQ00, it.MZFPID, ") + IncomeLines::accountingCode() + QStringLiteral(", b.BRFB00, ") +
-                                IncomeLines::settledBy() + QStringLiteral(", ") + IncomeLines::paidFromAccount();
+    const QString settledKeys = QStringLiteral("w.CZRQ00, it.MZFPID, hs.BH0000, w.BRFB00, w.JSLB00, w.YJJBZ0");
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZ1 (CZRQ00, MZFPID, HSBH00, BRFB00, JSLB00, YJJBZ0, HJJE00, JMJE00) SELECT ") + settledKeys +
-                QStringLiteral(", SUM(") + IncomeLines::amount(IncomeLines::FeeKind::All) + QStringLiteral("), SUM(") +
-                IncomeLines::amount(IncomeLines::FeeKind::Reduced) + QStringLiteral(") FROM ") + IncomeLines::settledFrom() +
-                QStringLiteral(" WHERE ") + IncomeLines::settled() + QStringLiteral(" AND ") + settledLines.sql + QStringLiteral(" GROUP BY ") + settledKeys,
-            settledLines.params);
+            QStringLiteral(", SUM(COALESCE(w.HJJE00, 0)), SUM(COALESCE(w.JMJE00, 0)) FROM ") + billed +
+            QStringLiteral(" AND w.JSBZ00 = 1 GROUP BY ") + settledKeys);
     // The department income by item's: by ordering department and item, and its visits.
-    const QString ordering = IncomeLines::department(IncomeLines::DeptBasis::Ordering);
-    const QString deptKeys = QStringLiteral("m.CZRQ00, ") + ordering + QStringLiteral(", it.MZFPID, ") + IncomeLines::accountingCode();
-    db.exec(QStringLiteral("INSERT INTO SF_SRRHZ2 (CZRQ00, KDKS00, MZFPID, HSBH00, HJJE00) SELECT ") + deptKeys + QStringLiteral(", SUM(") +
-                IncomeLines::amount(IncomeLines::FeeKind::All) + QStringLiteral(") FROM ") + IncomeLines::from() +
-                QStringLiteral(" WHERE ") + run + QStringLiteral(" GROUP BY ") + deptKeys,
-            b);
-    db.exec(QStringLiteral("INSERT INTO SF_SRRHZ3 (CZRQ00, KDKS00, MZID00) SELECT DISTINCT m.CZRQ00, ") + ordering +
-                QStringLiteral(", b.MZID00 FROM ") + IncomeLines::from() + QStringLiteral(" WHERE ") + run + QStringLiteral(" AND b.MZID00 IS NOT NULL"),
-            b);
-    DoctorDays::summarise(db, from, to, keysOfRun.bills);
+    const QString deptKeys = QStringLiteral("w.CZRQ00, COALESCE(w.KDKS00, 0), it.MZFPID, hs.BH0000");
+    db.exec(QStringLiteral("INSERT INTO SF_SRRHZ2 (CZRQ00, KDKS00, MZFPID, HSBH00, HJJE00) SELECT ") + deptKeys +
+            QStringLiteral(", SUM(COALESCE(w.HJJE00, 0)) FROM ") + billed + QStringLiteral(" GROUP BY ") + deptKeys);
+    // The visits apart, from the run's bills by day and ordering department: kept in the
+    // grouping, they would split it into nearly a row per line.
+    db.exec(QStringLiteral("INSERT INTO SF_SRRHZ3 (CZRQ00, KDKS00, MZID00) SELECT DISTINCT t.CZRQ00, t.KDKS00, b.MZID00 FROM ") +
+                RunLines::billDays() + QStringLiteral(" t JOIN SF_BRFY00 b ON b.DJH000 = t.DJH000 WHERE ") + keysOfRun.bills.sql +
+                QStringLiteral(" AND b.MZID00 IS NOT NULL"),
+            keysOfRun.bills.params);
+    DoctorDays::summarise(db, from, to);
     RecheckDays::summarise(db, from, to);
     SettlementDays::summarise(db, from, to);
-    WorkloadDays::summarise(db, from, to, keysOfRun.bills);
+    WorkloadDays::summarise(db, from, to);
+    RunLines::drop(db);
 }
 
 } // namespace
@@ -173,9 +140,9 @@ QStringList IncomeDays::summariseRun(db::Connection& db, const HandIns::Period& 
         return {};
     if (db.dialect().isPostgres()) {
         db.execDdl(QStringLiteral("LOCK TABLE SF_SRRHZT IN SHARE ROW EXCLUSIVE MODE"));
-        // A run groups a week's lines into a few hundred rows that the planner takes for as many
-        // groups as lines: with the default work memory it sorts them on disk instead of hashing.
-        db.execDdl(QStringLiteral("SET LOCAL work_mem = '64MB'"));
+        // A run groups a week's lines into far fewer rows than the planner expects (it takes them
+        // for as many groups as lines): with less work memory it sorted them instead of hashing.
+        db.execDdl(QStringLiteral("SET LOCAL work_mem = '256MB'"));
         // Costed as big statements, the run's groupings would be compiled just in time first: on a
         // busy server the compiling took longer than the groupings themselves.
         db.execDdl(QStringLiteral("SET LOCAL jit = off"));

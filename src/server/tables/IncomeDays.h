@@ -32,7 +32,7 @@ struct IncomeDays {
     // Sums `day` ("yyyyMMdd") when it is closed and not summed yet; true when it did.
     static bool summarise(db::Connection& db, const QString& day);
     // Sums the first run of consecutive whole closed days of the period not summed yet, at most
-    // `most` of them, each table in one statement over the run; the days summed, in order (none
+    // `most` of them, their lines read once (RunLines); the days summed, in order (none
     // when every such day is summed).
     static QStringList summariseRun(db::Connection& db, const HandIns::Period& p, int most);
     // The summed days among the period's whole days, in order.

@@ -1,6 +1,7 @@
 #include "RecheckDays.h"
 
 #include "RecheckMonths.h"
+#include "RunLines.h"
 
 #include <QDate>
 
@@ -86,11 +87,10 @@ void RecheckDays::summarise(db::Connection& db, const QString& from, const QStri
 {
     const db::Params b{{QStringLiteral("ra"), from}, {QStringLiteral("rb"), to}};
     db.exec(QStringLiteral("DELETE FROM SF_SRRHZ4 WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb"), b);
-    // The view's amount and income over the line itself, as VW_SF_SFFHB0 gives them.
+    // Every line of the run, grouped once (RunLines) with the view's amount and income over the
+    // line itself, as VW_SF_SFFHB0 gives them.
     db.exec(QStringLiteral("INSERT INTO SF_SRRHZ4 (CZRQ00, ") + Keys + QStringLiteral(", XMSL00, SRJE00) SELECT CZRQ00, ") + Keys +
-                QStringLiteral(", SUM(XMSL00), SUM(CASE WHEN COALESCE(HJJE00, 0) = 0 THEN COALESCE(ZFJE00, 0) + COALESCE(JZJE00, 0) "
-                               "+ COALESCE(GFJE00, 0) ELSE HJJE00 END) FROM SF_FYMX00 WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb GROUP BY CZRQ00, ") + Keys,
-            b);
+            QStringLiteral(", SUM(XMSL00), SUM(SRJE00) FROM ") + RunLines::table() + QStringLiteral(" GROUP BY CZRQ00, ") + Keys);
 }
 
 db::ResultSet RecheckDays::read(db::Connection& db, const HandIns::Period& p, const Fragment& dept,

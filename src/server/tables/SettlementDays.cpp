@@ -15,17 +15,26 @@ QString itemColumns()
 }
 
 // The figures computed from the lines and items of the settlements of `from` (an alias's table
-// expression with JZDH00, SRC and SIGN).
-QString fromLines(const QString& from)
+// expression with JZDH00, SRC and SIGN). `manyAtOnce` (a run of days' settlements) takes the
+// departments of all their bills in one join; a few settlements probe each one's bills' lines
+// through the index on the bill and department instead.
+QString fromLines(const QString& from, bool manyAtOnce = false)
 {
     QString sums = QStringLiteral("SUM(CASE WHEN f.XMMC00 LIKE '%药%' THEN l.SIGN * x.XMJE00 END) AS YPJE00");
     for (int id = 1; id <= SettlementDays::Items; ++id)
         sums += QStringLiteral(", SUM(CASE WHEN x.XMBH00 = %1 THEN l.SIGN * x.XMJE00 END) AS ").arg(id) + item(id);
-    // The department probes each bill's lines once, through the index on the bill and department.
-    return QStringLiteral("SELECT l.JZDH00, COALESCE((SELECT MIN(d.KS) FROM (SELECT (SELECT MIN(m.KDKS00) FROM SF_FYMX00 m "
-                          "WHERE m.DJH000 = b.DJH000) AS KS FROM SF_BRFY00 b WHERE b.JZDH00 = l.SRC) d), 0) AS KDKS00, i.YPJE00") +
-           itemColumns().replace(QStringLiteral(", XM"), QStringLiteral(", i.XM")) + QStringLiteral(" FROM ") + from +
-           QStringLiteral(" l LEFT JOIN (SELECT l.JZDH00, ") + sums + QStringLiteral(" FROM ") + from +
+    // The first ordering department of the lines of the settlement's bills.
+    const QString department =
+        manyAtOnce ? QStringLiteral("COALESCE(k.KS, 0)")
+                   : QStringLiteral("COALESCE((SELECT MIN(d.KS) FROM (SELECT (SELECT MIN(m.KDKS00) FROM SF_FYMX00 m "
+                                    "WHERE m.DJH000 = b.DJH000) AS KS FROM SF_BRFY00 b WHERE b.JZDH00 = l.SRC) d), 0)");
+    const QString departments =
+        manyAtOnce ? QStringLiteral(" LEFT JOIN (SELECT b.JZDH00, MIN(m.KDKS00) AS KS FROM SF_BRFY00 b JOIN SF_FYMX00 m ON m.DJH000 = b.DJH000 "
+                                    "WHERE b.JZDH00 IN (SELECT l.SRC FROM ") + from + QStringLiteral(" l) GROUP BY b.JZDH00) k ON k.JZDH00 = l.SRC")
+                   : QString();
+    return QStringLiteral("SELECT l.JZDH00, ") + department + QStringLiteral(" AS KDKS00, i.YPJE00") +
+           itemColumns().replace(QStringLiteral(", XM"), QStringLiteral(", i.XM")) + QStringLiteral(" FROM ") + from + QStringLiteral(" l") +
+           departments + QStringLiteral(" LEFT JOIN (SELECT l.JZDH00, ") + sums + QStringLiteral(" FROM ") + from +
            QStringLiteral(" l JOIN SF_JZMX00 x ON x.JZDH00 = l.SRC LEFT JOIN BM_FPXM00 f ON f.FPXMID = x.XMBH00 GROUP BY l.JZDH00) i "
                           "ON i.JZDH00 = l.JZDH00");
 }
@@ -60,7 +69,7 @@ void SettlementDays::summarise(db::Connection& db, const QString& from, const QS
                            "s.JZRQ00, ") + source(QStringLiteral("s")) + QStringLiteral(" AS SRC, ") + sign(QStringLiteral("s")) +
                 QStringLiteral(" AS SIGN FROM SF_JZB000 s WHERE s.JZRQ00 >= :ra AND s.JZRQ00 <= :rb AND ") + insured() +
                 QStringLiteral(") SELECT g.JZDH00, d.JZRQ00, g.KDKS00, g.YPJE00") + itemColumns().replace(QStringLiteral(", XM"), QStringLiteral(", g.XM")) +
-                QStringLiteral(" FROM (") + fromLines(QStringLiteral("d")) + QStringLiteral(") g JOIN d ON d.JZDH00 = g.JZDH00"),
+                QStringLiteral(" FROM (") + fromLines(QStringLiteral("d"), true) + QStringLiteral(") g JOIN d ON d.JZDH00 = g.JZDH00"),
             b);
 }
 

@@ -1,5 +1,7 @@
 #include "WorkloadDays.h"
 
+#include "RunLines.h"
+
 namespace his::tables {
 
 namespace {
@@ -37,12 +39,15 @@ Fragment rowsOf(const HandIns::Period& p, const QStringList& summed)
 
 } // namespace
 
-void WorkloadDays::summarise(db::Connection& db, const QString& from, const QString& to, const Fragment& bills)
+void WorkloadDays::summarise(db::Connection& db, const QString& from, const QString& to)
 {
     const db::Params b{{QStringLiteral("ra"), from}, {QStringLiteral("rb"), to}};
     db.exec(QStringLiteral("DELETE FROM SF_YSRHZ1 WHERE CZRQ00 >= :ra AND CZRQ00 <= :rb"), b);
-    const Fragment lines = Fragment{QStringLiteral("m.CZRQ00 >= :ra AND m.CZRQ00 <= :rb"), b} && bills;
-    db.exec(QStringLiteral("INSERT INTO SF_YSRHZ1 (CZRQ00, ") + Columns + QStringLiteral(") ") + grouped(lines.sql, true), lines.params);
+    // The run's lines grouped once (RunLines), those with their bill, as grouped() groups them.
+    const QString keys = QStringLiteral("w.CZRQ00, w.KDYS00, w.KDKS00, w.ZXYS00, w.ZXKS00, it.MZFPID, hs.BH0000, "
+                                        "CASE WHEN w.XMBH00 >= 9999999990 THEN '1' ELSE '0' END, w.JMBZ00");
+    db.exec(QStringLiteral("INSERT INTO SF_YSRHZ1 (CZRQ00, ") + Columns + QStringLiteral(") SELECT ") + keys +
+            QStringLiteral(", SUM(w.HJJE00), SUM(w.JMJE00) FROM ") + RunLines::withItems() + QStringLiteral(" WHERE w.DJBZ00 = '1' GROUP BY ") + keys);
 }
 
 Fragment WorkloadDays::fromLines(const Fragment& where)

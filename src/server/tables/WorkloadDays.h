@@ -14,10 +14,9 @@ namespace his::tables {
 // (JMJE00). Only this class writes the table, from IncomeDays::summarise, so it holds exactly the
 // days SF_SRRHZT lists and a save that drops a day there drops it here too.
 struct WorkloadDays {
-    // Writes the sums of the days `from` to `to` ("yyyyMMdd"), replacing what the table held for
-    // them; `bills` (over `b`) holds every bill their lines carry. Called only by IncomeDays'
-    // summing, in its save.
-    static void summarise(db::Connection& db, const QString& from, const QString& to, const Fragment& bills);
+    // Writes the sums of the days `from` to `to` ("yyyyMMdd") from their lines in RunLines' table,
+    // replacing what the table held for them. Called only by IncomeDays' summing, in its save.
+    static void summarise(db::Connection& db, const QString& from, const QString& to);
 
     // The workload rows, a derived table to alias, of the lines `where` chooses (over SF_FYMX00 m
     // and SF_BRFY00 b): the columns above without the day.

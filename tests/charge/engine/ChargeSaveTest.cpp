@@ -140,14 +140,14 @@ protected:
     }
 
     // A line keyed at the desk: the ultrasound at 60.00.
-    void keyItem(int quantity = 1)
+    void keyItem(int quantity = 1, const char* item = "500")
     {
         FeeBill& b = entry->bill();
         int row = b.lineCount() - 1;
         FeeLine l;
         l.name = S("B超");
         l.unit = S("次");
-        l.itemId = S("500");
+        l.itemId = S(item);
         l.price = m("60");
         l.quantity = Fixed4::whole(quantity);
         l.execDeptName = S("收费处");
@@ -245,6 +245,34 @@ TEST_F(ChargeSaveTest, ACashChargeIsSavedSettledPaidAndTakesTheNextInvoiceNumber
     EXPECT_EQ(count("SELECT COUNT(*) FROM SF_JZB000 j JOIN SF_PJSYQK p ON p.PJH000 = j.PJH000"), 1);
     EXPECT_EQ(desk.calls, QStringList({S("invoice"), S("slips")}));
     EXPECT_FALSE(db().inSave());
+}
+
+// More keyed lines than one statement writes on PostgreSQL: every line stored in the bill's
+// order with its own item, quantity and amounts, and the bill's total their sum.
+TEST_F(ChargeSaveTest, ALongBillKeepsEveryLineInItsOrder)
+{
+    const char* items[] = {"500", "9001", "9002"};
+    const int lines = 45;
+    for (int i = 0; i < lines; ++i)
+        keyItem(i % 4 + 1, items[i % 3]);
+    ask.answer(Answer::No);
+    ASSERT_TRUE(confirm().saved);
+    const db::ResultSet rows =
+        db().query(S("SELECT XMBH00, XMSL00, HJJE00, ZFJE00, XMDJ00 FROM SF_FYMX00 ORDER BY MXID00"));
+    ASSERT_EQ(rows.size(), lines);
+    Money total;
+    for (int i = 0; i < lines; ++i) {
+        SCOPED_TRACE(i);
+        const Money amount = m("60") * (i % 4 + 1);
+        EXPECT_EQ(rows[i].integer(u"XMBH00"), QString::fromLatin1(items[i % 3]).toLongLong());
+        EXPECT_EQ(rows[i].number(u"XMSL00"), double(i % 4 + 1));
+        EXPECT_EQ(rows[i].money(u"HJJE00"), amount);
+        EXPECT_EQ(rows[i].money(u"ZFJE00"), amount);
+        EXPECT_EQ(rows[i].money(u"XMDJ00"), m("60"));
+        total += amount;
+    }
+    EXPECT_EQ(db().queryValue(S("SELECT HJJE00 FROM SF_BRFY00")).toMoney(), total);
+    EXPECT_EQ(db().queryValue(S("SELECT HJJE00 FROM SF_JZB000")).toMoney(), total);
 }
 
 // F12 in each e-bill mode: off, the paper invoice as before; connected, the e-bill alone; out of
@@ -443,7 +471,8 @@ TEST_F(ChargeSaveTest, AFailedPaymentLeavesNoBillAndTheNextF12ChargesItOnce)
 // Each procedure of the save refusing in turn: the save shows its words and leaves nothing.
 TEST_F(ChargeSaveTest, ARefusalAtAnyProcedureRollsTheWholeSaveBack)
 {
-    const char* procs[] = {"SP_SF_FYMX00_REG000", "SP_SF_YJCF00_QZFJE0", "SP_SF_YFCF00", "SP_SF_BRFY00_REG000",
+    // The keyed lines are written by the save itself (their refusal: WhatAnotherDeskChangedMeanwhileIsRefused).
+    const char* procs[] = {"SP_SF_YJCF00_QZFJE0", "SP_SF_YFCF00", "SP_SF_BRFY00_REG000",
                            "SP_SF_JFJZB0_REG000", "SP_SF_JZMX00_REG000"};
     keyItem();
     importPrescription();
@@ -746,6 +775,11 @@ TEST_F(ChargeSaveTest, WhatAnotherDeskChangedMeanwhileIsRefused)
     const Case cases[] = {
         {"prescription charged", [this] { importPrescription(); },
          "UPDATE YF_MZCF00 SET DJH000 = 999, CFZT00 = '1' WHERE CFLSH0 = 'CF1'", "处方[CF1]已收费或已作废,不能再收费!"},
+        // The bill's items are looked up together: the first line in the bill's order is named.
+        {"last line's item withdrawn", [this] { keyItem(); keyItem(1, "9001"); keyItem(1, "9002"); },
+         "DELETE FROM BM_YYSFXM WHERE SFXMID = 9002", "收费项目[9002]不存在!"},
+        {"two items withdrawn", [this] { keyItem(); keyItem(1, "9002"); keyItem(1, "9001"); },
+         "DELETE FROM BM_YYSFXM WHERE SFXMID IN (9001, 9002)", "收费项目[9002]不存在!"},
         {"item withdrawn", [this] { keyItem(); }, "DELETE FROM BM_YYSFXM WHERE SFXMID = 500",
          "收费项目[500]不存在!"},
     };

@@ -13,6 +13,7 @@
 #include "support/ReportMonth.h"
 #include "support/Stations.h"
 
+#include <QSet>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
@@ -919,6 +920,102 @@ TEST_F(IncomeStatisticsTest, ARunOfDaysHoldsTheLinesOfBillsFarFromItsOwn)
                                        [](const Line& l) { return l.total; }))
                 << t.table << " " << m.day;
         }
+}
+
+TEST_F(IncomeStatisticsTest, ADaysSumsHoldEachLineOnceWhateverItsBillAndAmounts)
+{
+    // On a day of settled cash bills: a line whose bill row is missing, a line of amount 0 paid in
+    // parts (an other payer's among them) and flagged "2", a line of no amount or reduction, and
+    // one of the day's settlements made an insurer's. Every sum table's day holds each line once,
+    // under the rule of that table.
+    const qint64 bill = db().queryValue(S("SELECT MIN(DJH000) FROM SF_BRFY00 WHERE JZDH00 <> 0 AND JFLBID = 0")).toInt();
+    const QString day = db().queryValue(S("SELECT MIN(CZRQ00) FROM SF_FYMX00 WHERE DJH000 = :djh"), {{S("djh"), bill}}).toString().trimmed();
+    const qint64 line = db().queryValue(S("SELECT MIN(MXID00) FROM SF_FYMX00 WHERE DJH000 = :djh"), {{S("djh"), bill}}).toInt();
+    const auto add = [&](qint64 toBill, qint64 id, const char* total, const char* self, const char* account, const char* other,
+                         const char* reduced, const char* flag) {
+        db().exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, JMJE00, "
+                    "JMBZ00, KDKS00, KDYS00, ZXKS00, ZXYS00, CZRQ00, CZSJ00) SELECT :djh, :id, XMBH00, XMMC00, XMDW00, XMDJ00, 3, :hj, :zf, "
+                    ":jz, :gf, :jm, :flag, KDKS00, KDYS00, ZXKS00, ZXYS00, CZRQ00, CZSJ00 FROM SF_FYMX00 WHERE MXID00 = :src"),
+                  {{S("djh"), toBill}, {S("id"), id}, {S("hj"), *Money::parse(QString::fromLatin1(total))},
+                   {S("zf"), *Money::parse(QString::fromLatin1(self))}, {S("jz"), *Money::parse(QString::fromLatin1(account))},
+                   {S("gf"), *Money::parse(QString::fromLatin1(other))}, {S("jm"), *Money::parse(QString::fromLatin1(reduced))},
+                   {S("flag"), S(flag)}, {S("src"), line}});
+    };
+    {
+        db::SaveScope save(db());
+        add(bill + 900000, 9000001, "12.30", "10.00", "1.30", "1.00", "0.50", "1");
+        add(bill, 9000002, "0.00", "4.00", "1.50", "0.25", "0.70", "2");
+        add(bill, 9000003, "0.00", "0.00", "0.00", "0.00", "0.00", "0");
+        db().exec(S("UPDATE SF_FYMX00 SET HJJE00 = NULL, JMJE00 = NULL WHERE MXID00 = 9000003"));
+        db().exec(S("UPDATE SF_JZB000 SET YBDJH0 = 'YB01' WHERE JZDH00 = (SELECT JZDH00 FROM SF_BRFY00 WHERE DJH000 = :djh)"), {{S("djh"), bill}});
+        save.commit();
+    }
+    fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    while (!sumRun(Month, 7).first.isEmpty()) {
+    }
+    ASSERT_EQ(summedDays(), 30);
+
+    // The day's lines as stored, each with its bill and settlement when they exist.
+    struct Stored {
+        bool billed, settled, insurer;
+        QString visit;
+        Money total, self, charged, reduced, quantity, recheck;
+    };
+    std::vector<Stored> stored;
+    for (const db::Row& r : db().query(S("SELECT m.HJJE00, m.ZFJE00, m.JZJE00, m.GFJE00, m.JMJE00, m.XMSL00, m.KDKS00, b.DJH000 AS BILL, "
+                                         "b.JZDH00, b.MZID00, j.JZDH00 AS JZ, j.YBDJH0 FROM SF_FYMX00 m LEFT JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 "
+                                         "LEFT JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00 WHERE m.CZRQ00 = :rq"),
+                                       {{S("rq"), day}})) {
+        Stored l;
+        l.billed = !r.isNull(u"BILL");
+        l.settled = l.billed && r.integer(u"JZDH00") != 0 && !r.isNull(u"JZ");
+        l.insurer = l.settled && !QStringList{QString(), S("0")}.contains(r.str(u"YBDJH0").trimmed());
+        l.visit = r.isNull(u"MZID00") ? QString() : QString::number(r.integer(u"KDKS00")) + u'/' + QString::number(r.integer(u"MZID00"));
+        l.total = r.money(u"HJJE00");
+        l.self = r.money(u"ZFJE00");
+        l.charged = r.money(u"JZJE00") + r.money(u"GFJE00");
+        l.reduced = r.money(u"JMJE00");
+        l.quantity = r.money(u"XMSL00");
+        l.recheck = l.total.isZero() ? l.self + l.charged : l.total;
+        stored.push_back(l);
+    }
+    const auto sum = [&](const std::function<bool(const Stored&)>& keep, Money Stored::*value) {
+        Money m;
+        for (const Stored& l : stored)
+            if (keep(l))
+                m = m + l.*value;
+        return m;
+    };
+    const auto all = [](const Stored&) { return true; };
+    const auto billed = [](const Stored& l) { return l.billed; };
+    const auto settled = [](const Stored& l) { return l.settled; };
+    const struct {
+        const char* sql;   // over the day's rows of the table, :rq the day
+        Money want;
+    } cases[] = {
+        {"SELECT SUM(HJJE00) FROM SF_SRRHZ0 WHERE CZRQ00 = :rq", sum(billed, &Stored::total)},
+        {"SELECT SUM(ZFJE00) FROM SF_SRRHZ0 WHERE CZRQ00 = :rq", sum(billed, &Stored::self)},
+        {"SELECT SUM(JZJE00) FROM SF_SRRHZ0 WHERE CZRQ00 = :rq", sum(billed, &Stored::charged)},
+        {"SELECT SUM(JMJE00) FROM SF_SRRHZ0 WHERE CZRQ00 = :rq", sum(billed, &Stored::reduced)},
+        {"SELECT SUM(HJJE00) FROM SF_SRRHZ1 WHERE CZRQ00 = :rq", sum(settled, &Stored::total)},
+        {"SELECT SUM(JMJE00) FROM SF_SRRHZ1 WHERE CZRQ00 = :rq", sum(settled, &Stored::reduced)},
+        {"SELECT SUM(HJJE00) FROM SF_SRRHZ1 WHERE CZRQ00 = :rq AND JSLB00 = 2", sum([](const Stored& l) { return l.insurer; }, &Stored::total)},
+        {"SELECT SUM(HJJE00) FROM SF_SRRHZ2 WHERE CZRQ00 = :rq", sum(billed, &Stored::total)},
+        {"SELECT SUM(HJJE00) FROM SF_YSRHZ0 WHERE CZRQ00 = :rq", sum(all, &Stored::total)},
+        {"SELECT SUM(HJJE00) FROM SF_YSRHZ0 WHERE CZRQ00 = :rq AND DJBZ00 = '0'", sum([](const Stored& l) { return !l.billed; }, &Stored::total)},
+        {"SELECT SUM(HJJE00) FROM SF_YSRHZ1 WHERE CZRQ00 = :rq", sum(billed, &Stored::total)},
+        {"SELECT SUM(JMJE00) FROM SF_YSRHZ1 WHERE CZRQ00 = :rq", sum(billed, &Stored::reduced)},
+        {"SELECT SUM(JMJE00) FROM SF_YSRHZ1 WHERE CZRQ00 = :rq AND JMBZ00 = '2'", *Money::parse(u"0.70")},
+        {"SELECT SUM(SRJE00) FROM SF_SRRHZ4 WHERE CZRQ00 = :rq", sum(all, &Stored::recheck)},
+        {"SELECT SUM(XMSL00) FROM SF_SRRHZ4 WHERE CZRQ00 = :rq", sum(all, &Stored::quantity)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db().queryValue(S(c.sql), {{S("rq"), day}}).toMoney(), c.want) << c.sql;
+    QSet<QString> visits;
+    for (const Stored& l : stored)
+        if (l.billed && !l.visit.isEmpty())
+            visits.insert(l.visit);
+    EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZ3 WHERE CZRQ00 = :rq"), {{S("rq"), day}}).toInt(), visits.size());
 }
 
 TEST_F(IncomeStatisticsTest, ARunOfDaysEndsBeforeASummedDayAndAtItsMost)
