@@ -247,6 +247,13 @@ CardIssueSettings CardIssueSettings::load()
     s.healthCardPrefixLen = session::gHealthCardPrefixLen;
     s.walletInUse = session::chargeParameters.payments.useEWallet == u"1";
     s.fillFromExistingRecord = parameterValue(S("SF_MZZYBRXXSFYZ"), S("N")).trimmed() == u"Y";
+    s.recordBookPrintOffered = parameterValue(S("SF_SFDYMZBL")).trimmed() != u"N";
+    s.receiptFromBook = session::chargeParameters.numberBooks.autoReceiptNo.trimmed() == u"1";
+    s.ageInParts = parameterValue(S("SF_BRNLSFXSDY")).trimmed() == u"Y";
+    s.otherPlaceCardOffered = parameterValue(S("SF_JK_YDSBK"), S("N")).trimmed() == u"Y";
+    s.blacklistOffered = parameterValue(S("SF_BRJKSFQYHMD"), S("N")).trimmed() == u"Y";
+    s.idCardReader = session::gUseIdCardReader == u"Y";
+    s.staffInsuredOffered = parameterValue(S("SF_MZJKSFXSBYZGJK")).trimmed() != u"N";
     return s;
 }
 

@@ -109,6 +109,17 @@ struct CardIssueSettings {
     int healthCardPrefixLen = 0;
     bool walletInUse = false;           // SF_SFQYDZQB "1"
     bool fillFromExistingRecord = false; // SF_MZZYBRXXSFYZ
+    // What the card desk shows when it opens.
+    bool recordBookPrintOffered = true; // SF_SFDYMZBL not "N": the box that prints the record book
+    bool receiptFromBook = false;       // SF_PJHSC0 "1": the deposit receipt number from the book, not typed
+    bool ageInParts = false;            // SF_BRNLSFXSDY "Y": the age in years, months and days
+    bool otherPlaceCardOffered = false; // SF_JK_YDSBK "Y": the other place's social card button
+    bool blacklistOffered = false;      // SF_BRJKSFQYHMD "Y": the blacklisted-patient box
+    bool idCardReader = false;          // SFSYEDZ "Y": the identity card reader's button
+    bool staffInsuredOffered = true;    // SF_MZJKSFXSBYZGJK not "N": the box of staff insured elsewhere
+
+    // Occupation and province are marked as required where the address rule is "YNN".
+    bool occupationAndProvinceMarked() const { return addressRule == QLatin1String("YNN"); }
 
     static CardIssueSettings load();
 };

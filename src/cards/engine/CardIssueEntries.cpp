@@ -26,6 +26,29 @@ bool WantsNewRecordNo(const QString& typed, bool autoRecordNo)
     return text == u"*" || (text.isEmpty() && autoRecordNo);
 }
 
+bool NewCardOffered(qint64 feeClassId, qint64 cardlessFeeClass) { return feeClassId != cardlessFeeClass; }
+
+std::optional<bool> PairedCardBox(bool ticked, qint64 feeClassId, qint64 cardlessFeeClass)
+{
+    if (!NewCardOffered(feeClassId, cardlessFeeClass))
+        return std::nullopt;
+    return !ticked;
+}
+
+std::optional<QString> SelfPaySexDefault(const QString& setting)
+{
+    const QString code = setting.trimmed();
+    if (code == u"0")
+        return S("男");
+    if (code == u"1")
+        return S("女");
+    return std::nullopt;
+}
+
+bool RecordBookFeeTicked(const QString& setting, bool locked) { return setting.trimmed() == u"Y" || locked; }
+
+bool InsuranceCardIsVisitCard(const QString& setting) { return setting.trimmed() == u"Y"; }
+
 bool RecordNoTaken(db::Connection& db, const QString& recordNo, StoredRecordNo compare)
 {
     const QString sql = compare == StoredRecordNo::Trimmed ? S("SELECT COUNT(*) FROM BM_BRXXB0 WHERE TRIM(BRBLH0) = :blh")

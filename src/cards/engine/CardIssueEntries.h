@@ -29,6 +29,20 @@ QDate BirthDateOfAge(const QDate& shownBirth, const QString& years, const QStrin
 
 // The record number field asks for a new number: "*" typed, or left blank where numbers are made.
 bool WantsNewRecordNo(const QString& typed, bool autoRecordNo);
+// "分配新卡" and "使用医保卡" exclude each other: a patient takes a new card unless he uses his
+// insurance card. The cardless fee class's patients are found by record number and take no card:
+// neither box moves the other for them, and no new card is offered.
+bool NewCardOffered(qint64 feeClassId, qint64 cardlessFeeClass);
+// The other box's tick after one was clicked to `ticked`; none for the cardless fee class.
+std::optional<bool> PairedCardBox(bool ticked, qint64 feeClassId, qint64 cardlessFeeClass);
+// The self-paying patient's sex by default (SF_ZFBRXB): "0" 男, "1" 女, none for any other value.
+std::optional<QString> SelfPaySexDefault(const QString& setting);
+// The record book's fee is ticked at the issue where SF_SYDJSBBGBF is "Y", and always while the
+// operator's right locks it on.
+bool RecordBookFeeTicked(const QString& setting, bool locked);
+// The patient's insurance card serves as his visit card (SF_SFSYYBYKT "Y").
+bool InsuranceCardIsVisitCard(const QString& setting);
+
 // How a typed record number is compared with the stored ones.
 enum class StoredRecordNo { AsStored, Trimmed };
 // Another patient already holds this record number.

@@ -192,4 +192,9 @@ QString CardFeeCollectText(const Money& amount)
     return S("恭喜,门诊病人建卡登记操作成功! 请向病人收取现金: ") + amount.toString(2) + S(" 元");
 }
 
+bool TransferPayable(const QString& deposit, const QString& accountClass)
+{
+    return !deposit.trimmed().isEmpty() && !accountClass.trimmed().isEmpty();
+}
+
 } // namespace his::cards

@@ -49,6 +49,10 @@ QDate BirthDateYearsBack(int years, const QDate& today);
 CardIssueOutcome SaveRegionalCardIssue(db::Connection& db, Ask& ask, const RegionalCardForm& form, const CardIssueInput& input,
                                        const session::Operator& op);
 
+// A deposit paid by transfer names its amount and its account class; without either the payment
+// goes back to cash.
+bool TransferPayable(const QString& deposit, const QString& accountClass);
+
 // The amount the cashier collects for the card fee the save settled; nothing for a settlement 0
 // or an amount 0.
 std::optional<Money> CardFeeToCollect(db::Connection& db, qint64 settlementNo);

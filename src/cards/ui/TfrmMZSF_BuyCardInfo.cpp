@@ -423,14 +423,11 @@ TfrmMZSF_BuyCardInfo::TfrmMZSF_BuyCardInfo(QWidget* parent)
     connect(edBRCSRQ, &QDateEdit::dateChanged, this, guarded([this] { birthDateChanged(); }));
     for (QLineEdit* e : {edBRLL00_2, edBRYY00_2, edBRTT00_2})
         connect(e, &QLineEdit::textEdited, this, guarded([this] { ageChanged(); }));
-    connect(ckBuyCard, &QCheckBox::clicked, this, [this] {
-        if (FeeClassInsuranceId != session::chargeParameters.patients.paramXtBrbykfb)
-            rbSYYBK->setChecked(!ckBuyCard->isChecked());
-    });
-    connect(rbSYYBK, &QCheckBox::clicked, this, [this] {
-        if (FeeClassInsuranceId != session::chargeParameters.patients.paramXtBrbykfb)
-            ckBuyCard->setChecked(!rbSYYBK->isChecked());
-    });
+    for (auto [box, other] : {std::pair{ckBuyCard, rbSYYBK}, std::pair{rbSYYBK, ckBuyCard}})
+        connect(box, &QCheckBox::clicked, this, [this, box, other] {
+            if (const std::optional<bool> tick = PairedCardBox(box->isChecked(), FeeClassInsuranceId, session::chargeParameters.patients.paramXtBrbykfb))
+                other->setChecked(*tick);
+        });
     for (QLineEdit* e : {edBRXM00, edBRBLH0, edYJJPJH, edYJJE00})
         connect(e, &QLineEdit::textChanged, this, [this] { updateConfirm(); });
     connect(edBRXB00, &QComboBox::currentTextChanged, this, [this] { updateConfirm(); });
@@ -468,7 +465,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     db::Connection& db = hisDb();
     m_settings = CardIssueSettings::load();
     using session::parameterValue;
-    if (parameterValue(S("SF_SFMRDYFW")).trimmed() == u"Y")
+    if (m_settings.noDefaultArea)
         edBRDYFW->clear();
     const QDate now = serverToday();
     {
@@ -483,8 +480,8 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     SpecialDiseaseRight = session::HasModuleRight(S("4TSBZ"));
     RecordFeeLocked = RecordBookFeeLocked(db, session::HasModuleRight(S("4BLBF")), session::gOperatorId);
     PlaceSpecialDiseaseBox();
-    ck_sfdyblb->setVisible(parameterValue(S("SF_SFDYMZBL")).trimmed() != u"N");
-    if (session::chargeParameters.numberBooks.autoReceiptNo.trimmed() != u"1") {
+    ck_sfdyblb->setVisible(m_settings.recordBookPrintOffered);
+    if (!m_settings.receiptFromBook) {
         edYJJPJH->setText(S("0"));
         edYJJPJH->setReadOnly(false);
     } else {
@@ -494,7 +491,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     edBJJE00->setText(parameterValue(S("SF_ZHBJJE"), S("0")));
     edTYJE00->setText(parameterValue(S("SF_ZHTYJE"), S("0")));
     edBRLL00_2->clear();
-    const bool parts = parameterValue(S("SF_BRNLSFXSDY")).trimmed() == u"Y";
+    const bool parts = m_settings.ageInParts;
     for (QWidget* w : std::initializer_list<QWidget*>{edBRYY00_2, edBRTT00_2, lbYY, lbTT})
         w->setVisible(parts);
     if (!parts)
@@ -506,7 +503,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
         if (!r.empty())
             edBRDYFW->setText(r.first().str(u"QTLBMC").trimmed());
     }
-    if (session::chargeParameters.cards.brjksfyxxdz.trimmed() == u"YNN") // required by the save's checks
+    if (m_settings.occupationAndProvinceMarked()) // required by the save's checks
         for (QLabel* l : {lbBRZY00, lbBRDZSF})
             l->setStyleSheet(S("color: blue"));
     m_insReply.birthDate.clear();
@@ -526,13 +523,13 @@ void TfrmMZSF_BuyCardInfo::FormShow()
     common::FillExpandComboBox(edBRZY00, S("BM_TYZD00"), S("ZDMC00 = '病人职业信息维护' AND YXBZ00 = '1'"), S("MC0000"), S("BH0000"), -1,
                                true);
     common::ApplyControlLocksFromIni(this, S("0"), S("1"));
-    BtnYDSBK->setVisible(parameterValue(S("SF_JK_YDSBK"), S("N")).trimmed() == u"Y");
-    CBHMDBR->setVisible(parameterValue(S("SF_BRJKSFQYHMD"), S("N")).trimmed() == u"Y");
+    BtnYDSBK->setVisible(m_settings.otherPlaceCardOffered);
+    CBHMDBR->setVisible(m_settings.blacklistOffered);
     edYBZXMC->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
     edYBZXMC->QueryOption.RecordNumber = session::chargeParameters.operatorLookup.lookupRecordCount;
     edYBZXMC->PPFX = common::gLookupMatchModeIndex == 0 ? widgets::TPPFXValue::pvXHPP : widgets::TPPFXValue::pvQHPP;
     edYBZXMC->setText(InsuranceNameOfFeeClass(edBRFBMC->currentText().trimmed()));
-    if (session::gUseIdCardReader != u"Y") {
+    if (!m_settings.idCardReader) {
         btnEDZ->hide();
         lbBRXM00->setText(S("病人姓名"));
         lbBRXB00->setText(S("性    别"));
@@ -540,7 +537,7 @@ void TfrmMZSF_BuyCardInfo::FormShow()
         btnEDZ->show();
     }
     ShowWaiveCardFeeBox(1);
-    ckFZBR->setVisible(parameterValue(S("SF_MZJKSFXSBYZGJK")).trimmed() != u"N");
+    ckFZBR->setVisible(m_settings.staffInsuredOffered);
     rbCash00Click();
     updateConfirm();
 }
@@ -556,11 +553,8 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode)
         rbSYYBK->hide();
         ckBuyCard->setChecked(true);
         ckBuyCard->show();
-        const QString sex = session::parameterValue(S("SF_ZFBRXB")).trimmed();
-        if (sex == u"0")
-            edBRXB00->setCurrentText(S("男"));
-        else if (sex == u"1")
-            edBRXB00->setCurrentText(S("女"));
+        if (const std::optional<QString> sex = SelfPaySexDefault(session::parameterValue(S("SF_ZFBRXB"))))
+            edBRXB00->setCurrentText(*sex);
     } else {
         const QString refusal = session::parameterValue(S("SF_BNGHYY"), S("成功")).trimmed();
         ui::DialogAsk ask(this);
@@ -601,7 +595,7 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode)
         edYBZHYE->setText(m_insReply.accountBalance);
         InsuredFlag = S("Y");
         common::ApplyControlLocksFromIni(this, S("0"), S("3"));
-        const bool useCard = session::parameterValue(S("SF_SFSYYBYKT")).trimmed() == u"Y";
+        const bool useCard = InsuranceCardIsVisitCard(session::parameterValue(S("SF_SFSYYBYKT")));
         rbSYYBK->setChecked(useCard);
         rbSYYBK->setVisible(useCard);
         ckBuyCard->setChecked(!useCard);
@@ -610,7 +604,7 @@ void TfrmMZSF_BuyCardInfo::SetMode(const QString& mode)
             for (QWidget* w : std::initializer_list<QWidget*>{edBRXB00, edYBZXMC, edBRDYFW, edBRZTQK})
                 w->setEnabled(true);
     }
-    ckGetBLF000->setChecked(session::parameterValue(S("SF_SYDJSBBGBF")).trimmed() == u"Y" || RecordFeeLocked);
+    ckGetBLF000->setChecked(RecordBookFeeTicked(session::parameterValue(S("SF_SYDJSBBGBF")), RecordFeeLocked));
     ckGetBLF000->setEnabled(!RecordFeeLocked);
     updateConfirm();
 }
@@ -844,7 +838,7 @@ void TfrmMZSF_BuyCardInfo::edBRFBMCChange()
     const std::optional<FeeClassInsurance> insurance = InsuranceOfFeeClass(hisDb(), name);
     FeeClassInsuranceId = insurance ? insurance->feeClassId : 0;
     if (!ckYBCZBR->isChecked()) {
-        const bool card = FeeClassInsuranceId != session::chargeParameters.patients.paramXtBrbykfb;
+        const bool card = NewCardOffered(FeeClassInsuranceId, session::chargeParameters.patients.paramXtBrbykfb);
         ckBuyCard->setChecked(card);
         ckBuyCard->setVisible(card);
     }

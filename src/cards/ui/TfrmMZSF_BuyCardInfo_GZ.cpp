@@ -363,7 +363,7 @@ void TfrmMZSF_BuyCardInfo_GZ::SetMode(const QString& mode)
     edJFLBMC->addItems(accounts);
     for (QWidget* w : std::initializer_list<QWidget*>{gbAccount, edJFLBMC, edYJJE00, rbCash00, rbYHZZ00, edYJJPJH})
         w->setEnabled(!accounts.isEmpty());
-    const bool recordFee = session::parameterValue(S("SF_SYDJSBBGBF"), S("N")).trimmed() == u"Y";
+    const bool recordFee = RecordBookFeeTicked(session::parameterValue(S("SF_SYDJSBBGBF"), S("N")), false);
     ckGetBLF000->setChecked(recordFee);
     ckGetBLF000->setVisible(recordFee);
     m_filling = false;
@@ -599,7 +599,7 @@ void TfrmMZSF_BuyCardInfo_GZ::readIdCardClick()
 void TfrmMZSF_BuyCardInfo_GZ::payKindClick()
 {
     const bool cash = rbCash00->isChecked();
-    if (!cash && (edYJJE00->text().trimmed().isEmpty() || edJFLBMC->currentText().trimmed().isEmpty())) {
+    if (!cash && !TransferPayable(edYJJE00->text(), edJFLBMC->currentText())) {
         rbCash00->setChecked(true);
         edJFLBMC->setFocus();
         return payKindClick();

@@ -143,7 +143,7 @@ void TfrmMZSF_BuyCardInfo_SMK::FormShow()
     // The address look-up searches the way the operator chose.
     EditZCMC->InputFieldIndex = widgets::TSRMValue(qBound(0, common::gLookupFieldIndex, 3));
     edBRCSRQ->clear();
-    ckGetBLF000->setChecked(session::parameterValue(S("SF_SYDJSBBGBF"), S("N")).trimmed() == u"Y");
+    ckGetBLF000->setChecked(RecordBookFeeTicked(session::parameterValue(S("SF_SYDJSBBGBF"), S("N")), false));
     if (session::gUseIdCardReader.trimmed() != u"Y") {
         btnEDZ->hide();
         lbBRXB00->setText(S("性    别"));

@@ -74,7 +74,7 @@ void TfrmMZSF_BuyCardInfo_XMJKK::FormShow()
     m_filling = true;
     edBRCSRQ->setDate(serverToday());
     loadBody(db);
-    ckGetBLF000->setChecked(session::parameterValue(S("SF_SYDJSBBGBF"), S("N")).trimmed() == u"Y");
+    ckGetBLF000->setChecked(RecordBookFeeTicked(session::parameterValue(S("SF_SYDJSBBGBF"), S("N")), false));
     m_filling = false;
     kindClick(rbZSKJK);
 }

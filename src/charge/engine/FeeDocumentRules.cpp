@@ -132,4 +132,18 @@ QString cardSwipedFlag(qint64 msSinceFirstKey)
     return msSinceFirstKey >= 0 && msSinceFirstKey < CardSwipeWindowMs ? QStringLiteral("Y") : QStringLiteral("N");
 }
 
+QString orderExclusionList(const FeeBill& bill)
+{
+    QString list = QStringLiteral("0");
+    for (const QString& no : bill.orderNumbers())
+        if (!no.trimmed().isEmpty())
+            list += QStringLiteral(" , ") + no;
+    return list;
+}
+
+bool orderPatientFromCard(qint64 openerAccountClass, const QString& registrationNo)
+{
+    return openerAccountClass != 0 || registrationNo.trimmed().isEmpty();
+}
+
 } // namespace his::charge

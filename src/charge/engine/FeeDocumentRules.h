@@ -56,4 +56,11 @@ inline constexpr qint64 CardSwipeWindowMs = 200;
 // "Y" when Enter came less than the swipe window after the first character, else "N".
 QString cardSwipedFlag(qint64 msSinceFirstKey);
 
+// The order windows leave out the orders already on the bill: "0" and each order number, each
+// after " , ".
+QString orderExclusionList(const FeeBill& bill);
+// An order window reads its patient from the card for an account visit or a visit without a
+// number; otherwise it looks him up by the visit's number.
+bool orderPatientFromCard(qint64 openerAccountClass, const QString& registrationNo);
+
 } // namespace his::charge

@@ -338,6 +338,12 @@ public:
                                                      qint64 noCardFeeClass, const QString& regSlipType);
     // Whether the opener's account class stands: a card holder, or the no-card class is set.
     bool keepsOpenersClass(bool cardHolder) const { return cardHolder || options.noCardFeeClass != 0; }
+    // The account opens on the opener's class: always for contract patients, for a charge where
+    // the opener's class stands.
+    bool opensOnOpenersClass(const QString& mode, bool cardHolder) const
+    {
+        return mode == QStringLiteral("特约病人费用登记") || (mode == QStringLiteral("收费登记") && keepsOpenersClass(cardHolder));
+    }
     // The special disease and maternity of a fee class 3 visit; `applies` and `maternityDisease`
     // are asked only when they decide.
     static DiseaseOutcome diseaseOutcome(bool feeClass3, bool walkIn, const VisitDisease& disease,

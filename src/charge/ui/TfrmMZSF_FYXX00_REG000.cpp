@@ -5,6 +5,7 @@
 #include "TfrmRootModel.h"
 #include "charge/engine/FeeDocumentRules.h"
 #include "charge/engine/FeeGridKeys.h"
+#include "charge/engine/FeeWindowOptions.h"
 #include "FeePickers.h"
 #include "FeeWindowDesk.h"
 #include "ImportDialogs.h"
@@ -61,12 +62,6 @@
 namespace his::charge {
 
 namespace {
-
-
-QString getCS(const QString& name, const QString& defaultValue)
-{
-    return session::gParameter ? session::gParameter->GetCS(name, defaultValue) : defaultValue;
-}
 
 FeeWindowPickers& installedPickers()
 {
@@ -666,7 +661,7 @@ bool TfrmMZSF_FYXX00_REG000::applySetup(const widgets::SetupCall& call)
         edMZH000->setReadOnly(true);
         BitBtn1->setVisible(true);
         Label7->setText(QStringLiteral("就诊卡"));
-        if (session::chargeParameters.patients.useIcCard == QLatin1String("N")) {
+        if (FeeWindowOptions::fromSession().cardNoTyped()) {
             BitBtn1->setVisible(false);
             edMZH000->setFixedWidth(57 + 52);
             edMZH000->setReadOnly(false);
@@ -830,7 +825,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
         m_state.SpecialDiseaseCount = interfaces::CountVisitSpecialDiseases(regNo, m_visit.PatientId);
     }
     const VisitDisease disease{m_state.SpecialDiseaseChosen, m_state.SpecialDiseaseCount, m_insured.SpecialDisease.code};
-    const QString settleType = getCS(QStringLiteral("SF_TSBZJSLX"), QStringLiteral("2")).trimmed();
+    const QString settleType = session::parameterValue(QStringLiteral("SF_TSBZJSLX"), QStringLiteral("2")).trimmed();
     const DiseaseOutcome d = FeeEntry::diseaseOutcome(
         feeClass3, walkIn, disease, session::loginIni.insuranceClient.interfaceKindUpper, settleType,
         [this] { return interfaces::MaternityInsuranceApplies(m_visit.PatientId); },
@@ -854,9 +849,7 @@ void TfrmMZSF_FYXX00_REG000::LoadPatientAccounts(qint64 accountClass)
     if (accountClass != 0) {
         sptFPXH00->setEnabled(false);
         edFPXH00->setEnabled(false);
-        const bool byOpener = m_state.ChargeMode == QStringLiteral("特约病人费用登记") ||
-                              (m_state.ChargeMode == QStringLiteral("收费登记") && m_entry.keepsOpenersClass(cardHolder));
-        const OpeningAccount opening = m_entry.openAccount(accountClass, byOpener);
+        const OpeningAccount opening = m_entry.openAccount(accountClass, m_entry.opensOnOpenersClass(m_state.ChargeMode, cardHolder));
         if (opening.cashClass)
             selectAccountClassName(*opening.cashClass);
         if (opening.shownClass)
@@ -947,7 +940,7 @@ namespace {
 template <class OrderWindow>
 void findOrderPatient(OrderWindow& dialog, qint64 openerAccountClass, const QString& registrationNo)
 {
-    if (openerAccountClass != 0 || registrationNo.trimmed().isEmpty()) {
+    if (orderPatientFromCard(openerAccountClass, registrationNo)) {
         dialog.TBtnReadICKClick();
     } else {
         dialog.UMEdtZYHGHH->setText(registrationNo);
@@ -956,15 +949,6 @@ void findOrderPatient(OrderWindow& dialog, qint64 openerAccountClass, const QStr
 }
 
 } // namespace
-
-QString TfrmMZSF_FYXX00_REG000::orderExclusionList() const
-{
-    QString list = QStringLiteral("0");
-    for (const QString& no : m_bill.orderNumbers())
-        if (!no.trimmed().isEmpty())
-            list += QStringLiteral(" , ") + no;
-    return list;
-}
 
 void TfrmMZSF_FYXX00_REG000::addReturnedSlips(std::span<const QString> slips)
 {
@@ -978,7 +962,7 @@ void TfrmMZSF_FYXX00_REG000::btnYJDLClick()
     if (refusedByRegKind(true))
         return;
     TfrmYJ_xmsq dialog(hisDb(), this);
-    dialog.ExcludedSlipList = orderExclusionList();
+    dialog.ExcludedSlipList = orderExclusionList(m_bill);
     dialog.OpenerDeptId = common::SafeStrToInt(edGHKS01->text());
     if (!edMZH000->text().trimmed().isEmpty())
         dialog.SetOpenerRegistrationNo(edMZH000->text().trimmed());
@@ -992,7 +976,7 @@ void TfrmMZSF_FYXX00_REG000::btnYJXGClick()
     if (refusedByRegKind(true))
         return;
     TfrmYJ_xmwh dialog(hisDb(), this);
-    dialog.ExcludedSlipList = orderExclusionList();
+    dialog.ExcludedSlipList = orderExclusionList(m_bill);
     dialog.OpenerDeptId = common::SafeStrToInt(edGHKS01->text());
     const QDate today = hisDb().serverNow().date();
     dialog.SetDateRange(today.addDays(-session::chargeParameters.charge.yjxmyxts), today);
@@ -1152,20 +1136,21 @@ bool TfrmMZSF_FYXX00_REG000::showImportResult(const ImportResult& r)
 
 void TfrmMZSF_FYXX00_REG000::FormShow()
 {
-    if (session::chargeParameters.payments.useEWallet.trimmed() == QLatin1String("1")) {
+    const FeeWindowOptions options = FeeWindowOptions::fromSession();
+    if (options.walletShown()) {
         LbJZSX->setText(QStringLiteral("电子钱包"));
         edDZQB->show();
     }
     m_state.WalletPayAmount = his::Money();
     m_currentRow = 0;
     m_currentCol = 1;
-    if (SiteIsLettered(session::gSiteHospitalId.trimmed())) {
+    if (options.preferentialPriceShown()) {
         btnYHDJCL->show();
         Label1->hide();
     }
-    if (session::chargeParameters.charge.publicCashChooseRatio == QLatin1String("Y"))
+    if (options.selfPayRatioChangeable())
         btnXGGYZFBL->show();
-    if (session::chargeParameters.numberBooks.autoReceiptNo.trimmed() != QLatin1String("1")) {
+    if (!options.receiptFromBook()) {
         edFPXH00->setText(QStringLiteral("0"));
         edFPXH00->setReadOnly(false);
     } else {
@@ -1183,13 +1168,13 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
     edXB0000->setEnabled(!lockNames);
     if (!lockNames)
         setEditable(edBRXM001, true);
-    if (session::chargeParameters.charge.lsclsfxz == QLatin1String("Y"))
+    if (options.nationalCodesRestricted())
         for (int i = 0; i < m_bill.lineCount(); ++i)
             m_bill.line(i).nationalCodes.fill(QStringLiteral("-1"));
     cxzbox1->setChecked(false);
-    cxzbox1->setEnabled(session::chargeParameters.insurance.paramSfxmybjk);
+    cxzbox1->setEnabled(options.itemInsuranceChecks);
     const QString help = QStringLiteral("(Ins键定位网格、Del键删除、空格键项目输入、Ctrl键组合输入):");
-    if (session::chargeParameters.charge.sfyxsfcdlyjxm != QLatin1String("Y")) {
+    if (!options.proxyOrdersShown()) {
         Label1->setText(help);
         btnYJDL->hide();
         btnYJXG->hide();
@@ -1199,7 +1184,7 @@ void TfrmMZSF_FYXX00_REG000::FormShow()
         btnYJXG->show();
     }
     m_entry.PublicMedicalCertNo = QStringLiteral("0");
-    const bool lookupName = session::chargeParameters.charge.tsbrfydj == QLatin1String("Y");
+    const bool lookupName = options.patientByNameLookup();
     edBRXM00->setVisible(lookupName);
     edBRXM001->setVisible(!lookupName);
     m_insured.PreSettleAmount = his::Money();
@@ -1235,7 +1220,7 @@ bool TfrmMZSF_FYXX00_REG000::event(QEvent* e)
 
 void TfrmMZSF_FYXX00_REG000::edHJJE00Change()
 {
-    const bool on = !edHJJE00->text().isEmpty() && !edFPXH00->text().isEmpty();
+    const bool on = chargeReady(edHJJE00->text(), edFPXH00->text());
     btnOK->setEnabled(on);
     btnYJS000->setEnabled(on);
 }
@@ -1273,7 +1258,7 @@ PriceClasses TfrmMZSF_FYXX00_REG000::priceClasses() const
 LineDefaults TfrmMZSF_FYXX00_REG000::lineDefaults() const
 {
     LineDefaults d;
-    d.registrationDeptByDefault = getCS(QStringLiteral("SF_ZXKSSFMRGHKS"), QStringLiteral("Y")).trimmed() == QLatin1String("Y");
+    d.registrationDeptByDefault = FeeWindowOptions::fromSession().lineDeptIsRegistrations();
     d.registrationDept = {edGHKS01->text().trimmed(), edGHKS00->text().trimmed()};
     d.visitingDoctor = {edJZYS00->text().trimmed(), edJZYSxm->text().trimmed()};
     return d;
@@ -1460,7 +1445,7 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyDown(int key, Qt::KeyboardModifiers m
 
 void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyPress(QChar c)
 {
-    if (session::chargeParameters.charge.lsclsfxz == QLatin1String("Y"))
+    if (FeeWindowOptions::fromSession().nationalCodesRestricted())
         m_bill.line(m_currentRow).nationalCodes.fill(QStringLiteral("-1"));
     if (const std::optional<QString> refusal = FeeEntry::regKindRefusal(m_state.RegKindLimit, true)) {
         ui::message(this, QStringLiteral("提示"), *refusal, ui::Icon::Information);
@@ -1496,7 +1481,7 @@ void TfrmMZSF_FYXX00_REG000::SGridSFXM00KeyPress(QChar c)
         if (!edGHKS00->text().isEmpty() && lineDefaults().registrationDeptByDefault)
             gExecDeptFilter = edGHKS00->text();
         if (const auto chosen = m_pickers.doctor(this, QString(c), gExecDeptFilter))
-            m_bill.takeDoctor(m_currentRow, chosen->doctor, chosen->department, session::chargeParameters.charge.tsbrfydj == QLatin1String("Y"));
+            m_bill.takeDoctor(m_currentRow, chosen->doctor, chosen->department, FeeWindowOptions::fromSession().patientByNameLookup());
     }
     PriceCurrentRow();
     m_model->refresh();

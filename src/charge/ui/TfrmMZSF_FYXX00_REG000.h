@@ -256,8 +256,7 @@ private:
     void setupInsClassLookup();
     // The registration class's refusal of prescriptions or orders, shown; true when refused.
     bool refusedByRegKind(bool orders);
-    // The order windows' side: the slips already on the bill, and the slips they hand back.
-    QString orderExclusionList() const;
+    // The slips the order windows hand back.
     void addReturnedSlips(std::span<const QString> slips);
     // A re-pricing's refusal shown, or the documents asked for again.
     void showRepricing(const RepricingOutcome& outcome, const QString& doneText);

@@ -1,5 +1,4 @@
 #include "TfrmMZSF_BRGH00.h"
-#include "platform/core/TypedAmount.h"
 #include "platform/db/Connection.h"
 
 #include "cards/engine/CardFeeItem.h"
@@ -9,7 +8,6 @@
 #include "TfrmMZSF_IKYYGHHB.h"
 #include "TfrmMZSF_ShowGHHB.h"
 #include "TfrmMZSF_ShowTYDWMC.h"
-#include "cards/engine/CardIssueEntries.h"
 #include "cards/engine/HospitalCardChecks.h"
 #include "cards/ui/CardNoEntry.h"
 #include "charge/engine/ChargeGlobals.h"
@@ -296,14 +294,14 @@ void TfrmMZSF_BRGH00::connectChoice(bool card)
     connect(c.timed, &QCheckBox::toggled, this, [this, card](bool on) { ui::guard(this, [&] { visitTimeToggled(card, on); }); });
     connect(c.time, &QTimeEdit::timeChanged, this, guarded([this, card] { clearChoice(card); }));
     QCheckBox* timed = c.timed;
-    connect(c.priority, &QComboBox::currentTextChanged, this, [timed](const QString& text) { timed->setChecked(text == S("预约")); });
+    connect(c.priority, &QComboBox::currentTextChanged, this, [timed](const QString& text) { timed->setChecked(visitTimed(text)); });
     for (widgets::TInputEditBDE* e : {c.freeDoctor, c.freeActiveDoctor})
         connect(e, &QLineEdit::returnPressed, this, [this, e, card] { ui::guard(this, [&] { freeDoctorChosen(e, card); }); });
     widgets::TInputEditBDE* address = c.addressLookup;
-    connect(address, &QLineEdit::returnPressed, this, [this, card] {
+    connect(address, &QLineEdit::returnPressed, this, [this, address, card] {
         ui::guard(this, [&] {
             addressChosen(card);
-            patient(card).phone->setFocus();
+            stepFrom(address);
         });
     });
 }
@@ -542,7 +540,7 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
             guarded([this] { PickWebAppointment(edICKH00->text().trimmed(), edBRXM00->text().trimmed(), true); }));
     connect(SpeedButton8, &QPushButton::clicked, this, guarded([this] {
                 // The regional card window takes the new patient and brings his card back here.
-                if (session::chargeParameters.invoicePaper.invoiceTypeFlag.trimmed() != u"2" || PageControl1->currentIndex() != 0 || !widgets::mainWindowHost())
+                if (!RegistrationWindowOptions::fromSession().cardIssueOpens(PageControl1->currentIndex() == 0) || !widgets::mainWindowHost())
                     return;
                 widgets::openWindow(S("TfrmMZSF_BuyCardInfo_GZ"), widgets::OpenHow::One, {S("SetOpener:1"), S("SetMode:门诊病人购卡")},
                                   *widgets::mainWindowHost(), S("门诊病人建卡登记"));
@@ -553,11 +551,11 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
     for (const bool card : {true, false})
         connectChoice(card);
     connect(edLNYD00, &QComboBox::activated, this, guarded([this] {
-                if (!edSFCZ00->text().trimmed().isEmpty())
+                if (feeReckonable(true, edSFCZ00->text(), {}))
                     recomputeFee(true);
             }));
     connect(edLNYD00_2, &QComboBox::activated, this, guarded([this] {
-                if (!edBRFBMC_2->text().trimmed().isEmpty())
+                if (feeReckonable(false, {}, edBRFBMC_2->text()))
                     recomputeFee(false);
                 else
                     ui::message(this, S("提示"), S("请先输入病人费别的值1！"), ui::Icon::Question);
@@ -575,15 +573,9 @@ TfrmMZSF_BRGH00::TfrmMZSF_BRGH00(QWidget* parent) : QWidget(parent)
             edGHCS00->setFocus();
     });
     // The look-up takes its own Enter first; a fee class taken moves on.
-    connect(edBRFBMC_2, &QLineEdit::returnPressed, this, [this] {
-        if (!edBRFBMC_2->text().trimmed().isEmpty())
-            edBRZY00_2->setFocus();
-    });
-    // On the other page a class taken (its code looked up by the edit first) walks on to the
-    // re-issued card, else to the register button.
-    connect(edGHLBMC_2, &QLineEdit::returnPressed, this, [this] {
-        (ckBRBGK0->isChecked() ? static_cast<QWidget*>(edICKH00_2) : BitBtn2)->setFocus();
-    });
+    connect(edBRFBMC_2, &QLineEdit::returnPressed, this, [this] { stepFrom(edBRFBMC_2); });
+    // On the other page a class taken (its code looked up by the edit first) walks on.
+    connect(edGHLBMC_2, &QLineEdit::returnPressed, this, [this] { stepFrom(edGHLBMC_2); });
     for (QWidget* w : std::initializer_list<QWidget*>{edICKH00, edICKH00_2, edBRBLH0, edBRBLH0_2, edBRXM00_2, edGFZH00_2, edBRZJBH_2,
                                                      edYSXM00, edYSXM00_2, edTYDWMC_2, edBRLL00_2, edGHKSMC, edGHKSMC_2,
                                                      edGHLBMC, edGHLBMC_2,
@@ -659,11 +651,11 @@ void TfrmMZSF_BRGH00::SetMode(const QString& mode)
 void TfrmMZSF_BRGH00::applyMode()
 {
     m_state.PatientHasCard = 0;
-    const bool card = session::chargeParameters.registration.xjghsk.trimmed() == QLatin1String("Y");
+    const bool card = RegistrationWindowOptions::fromSession().cardReissueOffered();
     ckBRBGK0->setChecked(card);
     ckBRBGK0->setVisible(card);
     edICKH00_2->setVisible(card);
-    if (m_state.Mode == QLatin1String("1"))
+    if (isSpecialRegistration(m_state.Mode))
         ckGetBLF000->setChecked(false);
     gRegistrationFormOpen = true;
 }
@@ -684,6 +676,7 @@ void TfrmMZSF_BRGH00::FormShow()
     db::Connection& db = hisDb();
     m_filling = true;
     m_settings = RegistrationSettings::load(db);
+    const RegistrationWindowOptions options = RegistrationWindowOptions::fromSession();
     m_state.numberTable = NumberTableChoice();
     m_state.PublicMedicalRegsToday = 0;
     cards::SetupCardNoEdit(BitBtn1, edICKH00);
@@ -723,8 +716,8 @@ void TfrmMZSF_BRGH00::FormShow()
     edBRZY00_2->addItems(lists.occupations);
     edBRMZ00_2->addItems(lists.nations);
 
-    PageControl1->setCurrentWidget(session::chargeParameters.patients.useVisitCard == QLatin1String("Y") ? TabSheet1 : TabSheet2);
-    if (session::chargeParameters.insurance.paramXtYbfsjk != QLatin1String("Y")) {
+    PageControl1->setCurrentWidget(options.opensOnCardPage() ? TabSheet1 : TabSheet2);
+    if (!options.insuredOffered()) {
         rbFYBGH0->setChecked(true);
         rbFYBGH0->setText(S("其它病人挂号登记"));
         rbYBBRGH->hide();
@@ -734,11 +727,10 @@ void TfrmMZSF_BRGH00::FormShow()
     const QTime now = clock().now().time();
     JZSJ01->setTime(now);
     JZSJ02->setTime(now);
-    const bool countShown = session::chargeParameters.registration.ghssfsbldggh != QLatin1String("N");
     for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton5, edGHCS00, ckGetBLF000})
-        w->setVisible(countShown);
+        w->setVisible(options.countShown());
     m_state.KeepDoctor = false;
-    const bool byRecordNo = m_settings.cardlessFeeClass != 0;
+    const bool byRecordNo = options.cardPageRecordNoTyped();
     edBRBLH0->setReadOnly(!byRecordNo);
     edBRBLH0->setEnabled(byRecordNo);
     m_filling = false;
@@ -757,7 +749,7 @@ void TfrmMZSF_BRGH00::FormShow()
     else
         edBRBLH0_2->setFocus();
     showVisitTime(cardPage());
-    LoadReceiptNumbers(session::chargeParameters.registration.ckbrsyghd == QLatin1String("Y"));
+    LoadReceiptNumbers(options.cardPageSlipFromBook());
     ApplySpecialRegistration();
     // A registration the program left unfinished after the insurer answered is undone first.
     ui::DialogAsk ask(this);
@@ -937,7 +929,7 @@ void TfrmMZSF_BRGH00::edBRFBMC_2Change()
 void TfrmMZSF_BRGH00::showVisitTime(bool card)
 {
     const Choice c = choice(card);
-    c.timed->setChecked(c.priority->currentText() == S("预约"));
+    c.timed->setChecked(visitTimed(c.priority->currentText()));
     const QSignalBlocker block(c.time);
     c.time->setTime(clock().now().addDays(2).time());
     c.time->setEnabled(c.timed->isChecked());
@@ -1050,7 +1042,7 @@ void TfrmMZSF_BRGH00::BitBtn1Click()
         ClearForNextPatient();
     if (m_settings.fixedFee())
         edGHF000->setText(m_settings.openingFee(ckGetBLF000->isChecked()).plainText());
-    LoadReceiptNumbers(session::chargeParameters.registration.ckbrsyghd == QLatin1String("Y"));
+    LoadReceiptNumbers(RegistrationWindowOptions::fromSession().cardPageSlipFromBook());
 }
 
 void TfrmMZSF_BRGH00::BitBtn3Click()
@@ -1125,7 +1117,7 @@ void TfrmMZSF_BRGH00::showCardLookup(const CardLookup& found)
         if (!a.text.isEmpty())
             edYJJZH0->setCurrentText(a.text);
     }
-    edZHYE00->setText(a.balance.isZero() ? S("0") : a.balance.toString(2));
+    edZHYE00->setText(cardPatientBalanceText(a.balance));
     edJFLBID->setText(QString::number(a.accountClass));
     if (found.result == CardLookup::Result::InsuranceClassMissing) {
         m_state.InsuranceName.clear();
@@ -1298,9 +1290,7 @@ void TfrmMZSF_BRGH00::departmentChanged(bool card)
         return;
     const Choice c = choice(card);
     widgets::TInputEditBDE* dept = c.dept;
-    if (card && edSFCZ00->text().trimmed().isEmpty())
-        return;
-    if (!card && edBRFBMC_2->text().trimmed().isEmpty())
+    if (!feeReckonable(card, edSFCZ00->text(), edBRFBMC_2->text()))
         return;
     if (chosen(dept)) {
         if (dept->ResultValues.value(4) == QLatin1String("1"))
@@ -1318,11 +1308,14 @@ void TfrmMZSF_BRGH00::classChanged(bool card)
 {
     if (m_filling)
         return;
-    if (card && edSFCZ00->text().trimmed().isEmpty())
+    switch (classChange(card, edSFCZ00->text(), edBRFBMC_2->text(), edBRXM00_2->text())) {
+    case ClassChange::Wait:
         return;
-    if (!card && edBRFBMC_2->text().trimmed().isEmpty() && !edBRXM00_2->text().trimmed().isEmpty()) {
+    case ClassChange::AskFeeClass:
         ui::message(this, S("提示"), S("请先输入病人费别的值！"), ui::Icon::Question);
         return;
+    case ClassChange::Reckon:
+        break;
     }
     recomputeFee(card);
     if (m_state.ChoiceChanged()) {
@@ -1333,18 +1326,15 @@ void TfrmMZSF_BRGH00::classChanged(bool card)
 
 void TfrmMZSF_BRGH00::openNumberTablePicker(bool card, QChar typed)
 {
-    if (!card && edBRFBMC_2->text().trimmed().isEmpty()) {
+    if (!card && !feeReckonable(false, {}, edBRFBMC_2->text())) {
         ui::message(this, S("提示"), S("请先输入病人费别的值！"), ui::Icon::Question);
         edBRFBMC_2->setFocus();
         return;
     }
     TfrmMZSF_ShowGHHB picker(this);
-    if (card) {
+    if (card)
         gPickerDepartmentFirst = m_regProvinceMode;
-        (m_regProvinceMode == QLatin1String("Y") ? picker.edKSM : picker.edSRM)->setText(QString(typed));
-    } else {
-        picker.edSRM->setText(QString(typed));
-    }
+    (pickerSearchesDepartment(card, m_regProvinceMode) ? picker.edKSM : picker.edSRM)->setText(QString(typed));
     const Choice page = choice(card);
     picker.MinEndTime = page.time->time().toString(S("HH:mm:ss"));
     const QString kind = NumberTablePickerMode(card, page.timed->isChecked(), page.priority->currentText());
@@ -1379,9 +1369,9 @@ void TfrmMZSF_BRGH00::showNumberTable(bool card, const NumberTableChoice& c, boo
 
 void TfrmMZSF_BRGH00::startFreeDoctorEntry(bool card)
 {
-    const bool active = session::parameterValue(S("SF_GHAXJYSXZLB"), S("0")).trimmed() != QLatin1String("0");
     const Choice c = choice(card);
-    widgets::TInputEditBDE* lookup = active ? c.freeActiveDoctor : c.freeDoctor;
+    widgets::TInputEditBDE* lookup =
+        RegistrationWindowOptions::fromSession().freeEntryOfActiveDoctors() ? c.freeActiveDoctor : c.freeDoctor;
     lookup->clear();
     c.doctor->clear();
     openOver(lookup, c.doctor);
@@ -1396,16 +1386,16 @@ void TfrmMZSF_BRGH00::freeDoctorChosen(widgets::TInputEditBDE* lookup, bool card
         c.doctorNo->setText(lookup->ResultValues.value(4));
     }
     lookup->hide();
-    c.klass->setFocus();
+    stepFrom(lookup);
 }
 
 void TfrmMZSF_BRGH00::recordBookToggled(bool ticked)
 {
     QLineEdit* fee = cardPage() ? edGHF000 : edGHF000_2;
-    if (m_filling || fee->text().trimmed().isEmpty())
+    if (m_filling)
         return;
-    const Money now = typedAmount(fee->text().trimmed()).value_or(Money());
-    fee->setText((ticked ? now + m_settings.recordBookFee : now - m_settings.recordBookFee).plainText());
+    if (const std::optional<QString> text = feeWithRecordBook(fee->text(), ticked, m_settings.recordBookFee))
+        fee->setText(*text);
 }
 
 void TfrmMZSF_BRGH00::cardReissueToggled(bool ticked)
@@ -1421,10 +1411,7 @@ void TfrmMZSF_BRGH00::cardReissueToggled(bool ticked)
             m_state.CardChargeCode = item.id;
         }
     }
-    if (edGHF000_2->text().trimmed().isEmpty())
-        edGHF000_2->setText(S("0.00"));
-    const Money now = typedAmount(edGHF000_2->text().trimmed()).value_or(Money());
-    edGHF000_2->setText((ticked ? now + m_state.CardFee : now - m_state.CardFee).plainText());
+    edGHF000_2->setText(feeWithReissuedCard(edGHF000_2->text(), ticked, m_state.CardFee));
 }
 
 void TfrmMZSF_BRGH00::accountChanged()
@@ -1442,23 +1429,21 @@ void TfrmMZSF_BRGH00::accountChanged()
         return;
     }
     edJFLBID->setText(QString::number(account.classId));
-    edZHYE00->setText(account.hasAccount ? account.balance.toString(2) : S("0.00"));
+    edZHYE00->setText(classBalanceText(account.hasAccount, account.balance));
 }
 
 void TfrmMZSF_BRGH00::ageChanged()
 {
-    const QString text = edBRLL00_2->text().trimmed();
-    if (text.isEmpty())
-        return;
-    bool number = false;
-    const int age = text.toInt(&number);
-    if (!number) {
+    const AgeEntry age = typedAge(edBRLL00_2->text(), edBRCSRQ_2->date(), clock().now().date());
+    if (age.kind == AgeEntry::Kind::NotANumber) {
         edBRLL00_2->selectAll();
         edBRLL00_2->setFocus();
         return;
     }
+    if (age.kind != AgeEntry::Kind::Age)
+        return;
     const QSignalBlocker block(edBRCSRQ_2);
-    edBRCSRQ_2->setDate(birthDateFromAge(age, edBRCSRQ_2->date(), clock().now().date()));
+    edBRCSRQ_2->setDate(age.birthDate);
 }
 
 void TfrmMZSF_BRGH00::birthDateChanged()
@@ -1470,7 +1455,7 @@ void TfrmMZSF_BRGH00::birthDateChanged()
 void TfrmMZSF_BRGH00::visitKind2Changed()
 {
     const QString kind = edSFCZ00_2->currentText();
-    if (kind != S("初诊") && kind != S("复诊")) {
+    if (!visitKindValid(kind)) {
         ui::message(this, S("提示"), S("是否初诊的值只能输入初诊或复诊！"), ui::Icon::Question);
         edSFCZ00_2->setEditText(QString());
         return;
@@ -1489,7 +1474,7 @@ void TfrmMZSF_BRGH00::pageChanged()
         edBRBLH0_2->clear();
         edBRXM00_2->clear();
         edGHF000->setText(fee.plainText());
-        LoadReceiptNumbers(session::chargeParameters.registration.ckbrsyghd == QLatin1String("Y"));
+        LoadReceiptNumbers(RegistrationWindowOptions::fromSession().cardPageSlipFromBook());
         return;
     }
     {
@@ -1552,36 +1537,36 @@ void TfrmMZSF_BRGH00::ClearForNextPatient()
     LoadReceiptNumbers(true);
 }
 
-TfrmMZSF_BRGH00::EnterMove TfrmMZSF_BRGH00::enterMove(QObject* from) const
+EnterFacts TfrmMZSF_BRGH00::enterFacts() const
 {
-    const auto checked = [](QCheckBox* box, QWidget* time, QWidget* doctor) { return box->isChecked() ? time : doctor; };
-    const struct {
-        QObject* from;
-        QWidget* to;
-        bool stays;
-    } moves[] = {
-        {rbFYBGH0, edBRBLH0_2, false},
-        {edBRZJLX_2, edBRMZ00_2, false},
-        {edBRMZ00_2, edYBZXMC_2->isEnabled() ? static_cast<QWidget*>(edYBZXMC_2) : edBRJTDZ_2, false},
-        {edBRZY00_2, edBRMZ00_2, false},
-        {edTYDWMC_2, edBRHYZK_2, false},
-        {edBRJTDZ_2, edBRDH00_2, false},
-        {edBRDH00_2, edGFZH00_2, false},
-        {edBRHYZK_2, edSFCZ00_2, false},
-        {edYBZXMC_2, edBRJTDZ_2, true},
-        {edLNYD00, edYXJB00, true},
-        {edLNYD00_2, edYXJB00_2, true},
-        {edYXJB00, CheckBox1, true},
-        {edYXJB00_2, CheckBox2, true},
-        {CheckBox1, checked(CheckBox1, JZSJ01, edYSXM00), false},
-        {CheckBox2, checked(CheckBox2, JZSJ02, edYSXM00_2), false},
-        {JZSJ01, edYSXM00, false},
-        {JZSJ02, edYSXM00_2, false},
-    };
-    for (const auto& m : moves)
-        if (m.from == from)
-            return {m.to, m.stays};
+    EnterFacts f;
+    f.cardPage = cardPage();
+    f.insuranceClassEnabled = edYBZXMC_2->isEnabled();
+    f.cardVisitTimed = CheckBox1->isChecked();
+    f.otherVisitTimed = CheckBox2->isChecked();
+    f.cardReissueTicked = ckBRBGK0->isChecked();
+    f.ageGoesToDoctor = RegistrationWindowOptions::fromSession().ageGoesToDoctor();
+    return f;
+}
+
+namespace {
+QString fieldText(const QObject* w)
+{
+    if (const auto* c = qobject_cast<const QComboBox*>(w))
+        return c->currentText();
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
     return {};
+}
+} // namespace
+
+void TfrmMZSF_BRGH00::stepFrom(const QObject* from)
+{
+    const std::optional<EnterStep> step = enterStep(from->objectName(), enterFacts());
+    if (!step || (step->stays && fieldText(from).trimmed().isEmpty()))
+        return;
+    if (auto* to = findChild<QWidget*>(step->to))
+        to->setFocus();
 }
 
 bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
@@ -1618,7 +1603,7 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (enter || key->key() == Qt::Key_Down)
-        if (const EnterMove move = enterMove(watched); move.to) {
+        if (const std::optional<EnterStep> step = enterStep(watched->objectName(), enterFacts()); step && !step->checked) {
             auto* combo = qobject_cast<QComboBox*>(watched);
             if (!enter) {
                 if (!combo || combo->view()->isVisible())
@@ -1628,9 +1613,7 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
             }
             if (combo && combo->view()->isVisible())
                 return QWidget::eventFilter(watched, event);
-            const QString text = combo ? combo->currentText() : qobject_cast<QLineEdit*>(watched) ? static_cast<QLineEdit*>(watched)->text() : QString();
-            if (!move.stays || !text.trimmed().isEmpty())
-                move.to->setFocus();
+            stepFrom(watched);
             return true;
         }
     bool handled = false;
@@ -1665,14 +1648,9 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
         } else if (watched == edBRBLH0_2 && enter) {
             handled = true;
             m_state.OtherPatientId = 0;
-            if (cards::WantsNewRecordNo(edBRBLH0_2->text(), session::chargeParameters.regSlip.autoRecordNo.trimmed() == QLatin1String("Y")))
+            if (RegistrationWindowOptions::fromSession().wantsNewRecordNo(edBRBLH0_2->text()))
                 edBRBLH0_2->setText(NewRecordNo(hisDb()));
-            if (!edBRBLH0_2->text().trimmed().isEmpty())
-                edBRXM00_2->setFocus();
-        } else if (watched == edBRXM00_2 && enter) {
-            handled = true;
-            if (!edBRXM00_2->text().trimmed().isEmpty())
-                edBRXB00_2->setFocus();
+            stepFrom(edBRBLH0_2);
         } else if ((watched == edGFZH00_2 || watched == edBRZJBH_2) && enter) {
             handled = true;
             auto* edit = static_cast<QLineEdit*>(watched);
@@ -1681,7 +1659,7 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
                 if (m_state.OtherPatientId == 0)
                     ui::message(this, S("提示"), S("该病人不存在,请重新输入病人证件号！"), ui::Icon::Question);
             } else {
-                (watched == edGFZH00_2 ? static_cast<QWidget*>(edTYDWMC_2) : edBRFBMC_2)->setFocus();
+                stepFrom(watched);
             }
         } else if (watched == edYSXM00 || watched == edYSXM00_2) {
             const bool card = watched == edYSXM00;
@@ -1693,7 +1671,7 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
                 ui::message(this, S("提示"), S("请先选择医生！"), ui::Icon::Question);
                 break;
             case DoctorKey::GoOn:
-                choice(card).dept->setFocus();
+                stepFrom(watched);
                 break;
             case DoctorKey::FreeRegistration:
                 startFreeDoctorEntry(card);
@@ -1711,32 +1689,19 @@ bool TfrmMZSF_BRGH00::eventFilter(QObject* watched, QEvent* event)
             handled = true;
             pickUnit();
         } else if (watched == edBRLL00_2) {
-            const QString typed = key->text();
-            if (enter) {
-                handled = true;
-                (session::parameterValue(S("SF_GHCKNLDYS")).trimmed() == QLatin1String("Y") ? static_cast<QWidget*>(edYSXM00_2)
-                                                                                            : edBRZJBH_2)
-                    ->setFocus();
-            } else if (typed.size() == 1 && !typed[0].isDigit() && typed[0] != u'\b' && key->key() != Qt::Key_Escape &&
-                       typed[0].unicode() >= 0x20) {
-                handled = true;
-            }
+            handled = !ageKeyPasses(key->key(), key->text());
         } else if ((watched == edGHKSMC || watched == edGHKSMC_2) && enter) {
-            auto* dept = static_cast<QLineEdit*>(watched);
-            if (dept->text().trimmed().isEmpty() && !m_settings.fixedFee()) {
+            if (choiceMissing(static_cast<QLineEdit*>(watched)->text(), m_settings.fixedFee())) {
                 handled = true;
                 ui::message(this, S("警告"), S("请选择挂号科室！"), ui::Icon::Warning);
             } else {
-                (watched == edGHKSMC ? edGHLBMC : edGHLBMC_2)->setFocus();
+                stepFrom(watched);
             }
         } else if ((watched == edGHLBMC || watched == edGHLBMC_2) && enter
-                   && static_cast<QLineEdit*>(watched)->text().trimmed().isEmpty() && !m_settings.fixedFee()) {
+                   && choiceMissing(static_cast<QLineEdit*>(watched)->text(), m_settings.fixedFee())) {
             // The class is asked for before the walk goes on.
             handled = true;
             ui::message(this, S("警告"), S("请选择挂号类别！"), ui::Icon::Warning);
-        } else if (watched == edGHDXH0 && enter) {
-            handled = true;
-            (cardPage() ? static_cast<QWidget*>(edGHLBMC) : edBRBLH0_2)->setFocus();
         }
     });
     return handled || QWidget::eventFilter(watched, event);
@@ -1875,31 +1840,14 @@ void TfrmMZSF_BRGH00::focusStop(const CheckStop& stop)
 
 QString TfrmMZSF_BRGH00::ListEmptyRequiredFields()
 {
-    const ini::IniFile rules(workstation::filePath(S("mzjksetfocus.INI")));
-    QString list;
-    QWidget* first = nullptr;
-    for (QWidget* w : findChildren<QWidget*>()) {
-        const bool plainEdit = w->metaObject() == &QLineEdit::staticMetaObject;
-        const bool combo = w->metaObject() == &QComboBox::staticMetaObject;
-        if (!plainEdit && !combo)
-            continue;
-        const QString name = w->objectName().toUpper();
-        const QString caption = rules.readString(S("OBJECT-CAPTION_1"), name).trimmed();
-        if (caption.isEmpty() || rules.readString(S("EMPTY"), name, S("Y")).trimmed() != QLatin1String("N"))
-            continue;
-        const QString text = plainEdit ? static_cast<QLineEdit*>(w)->text() : static_cast<QComboBox*>(w)->currentText();
-        if (!text.isEmpty())
-            continue;
-        list += S(" ") + caption + S(",");
-        if (!first)
-            first = w;
-    }
-    if (list.trimmed().isEmpty())
-        return {};
-    if (first)
+    std::vector<NamedField> fields;
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->metaObject() == &QLineEdit::staticMetaObject || w->metaObject() == &QComboBox::staticMetaObject)
+            fields.push_back({w->objectName(), fieldText(w)});
+    const EmptyRequired empty = emptyRequiredFields(ini::IniFile(workstation::filePath(S("mzjksetfocus.INI"))), fields);
+    if (auto* first = empty.firstName.isEmpty() ? nullptr : findChild<QWidget*>(empty.firstName))
         first->setFocus();
-    list.chop(1);
-    return list;
+    return empty.captions;
 }
 
 // The windows and prints of F4 at the registration window.

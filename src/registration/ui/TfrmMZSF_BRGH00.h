@@ -4,6 +4,7 @@
 #include "registration/engine/WebBookings.h"
 #include "registration/engine/RegistrationCommit.h"
 #include "registration/engine/RegistrationDesk.h"
+#include "registration/engine/RegistrationFields.h"
 #include "widgets/engine/CommandWindow.h"
 
 #include <QWidget>
@@ -190,12 +191,9 @@ private:
     void showVisitTime(bool card);
     void visitTimeToggled(bool card, bool ticked);
     void clearChoice(bool card);
-    // Where Enter moves the focus from a control; `stays` keeps it while the control is blank.
-    struct EnterMove {
-        QWidget* to = nullptr;
-        bool stays = false;
-    };
-    EnterMove enterMove(QObject* from) const;
+    EnterFacts enterFacts() const;
+    // Enter's step from a field, taken at once or once the field's own handler lets it go on.
+    void stepFrom(const QObject* from);
     void notBuilt(const QString& what);
     // The other page's kind: insured (the card read through the insurance client) or not.
     void rbYBBRGHClick();

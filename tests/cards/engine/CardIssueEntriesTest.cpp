@@ -236,3 +236,57 @@ TEST_F(CardIssueEntriesDbTest, TheInsuranceCategoryOfAFeeClassTheHighestFirst)
 
 } // namespace
 } // namespace his::cards
+
+namespace his::cards {
+namespace {
+
+// The two card boxes mirror each other for every fee class but the cardless one (id 9 here),
+// including a window that has not looked a fee class up yet (-1).
+TEST(CardIssueEntries, TheNewCardAndTheInsuranceCardExcludeEachOtherButForTheCardlessClass)
+{
+    const qint64 cardless = 9;
+    const struct {
+        bool ticked;
+        qint64 feeClass;
+        bool offered;
+        std::optional<bool> other;
+    } cases[] = {
+        {true, 3, true, false},
+        {false, 3, true, true},
+        {true, -1, true, false},
+        {false, 0, true, true},
+        {true, cardless, false, std::nullopt},
+        {false, cardless, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NewCardOffered(c.feeClass, cardless), c.offered) << c.feeClass;
+        EXPECT_EQ(PairedCardBox(c.ticked, c.feeClass, cardless), c.other) << c.feeClass << " ticked " << c.ticked;
+    }
+    // Where no cardless class is set (0), a window with no fee class looked up yet offers a card.
+    EXPECT_TRUE(NewCardOffered(-1, 0));
+}
+
+// The mode's parameters: each value that changes the desk.
+TEST(CardIssueEntries, TheModeParametersSetSexCardAndRecordBook)
+{
+    const struct {
+        const char* setting;
+        std::optional<QString> sex;
+    } sexes[] = {{"0", S("男")}, {" 1 ", S("女")}, {"2", std::nullopt}, {"", std::nullopt}};
+    for (const auto& c : sexes)
+        EXPECT_EQ(SelfPaySexDefault(S(c.setting)), c.sex) << c.setting;
+
+    const struct {
+        const char* setting;
+        bool locked, ticked;
+    } books[] = {{"Y", false, true}, {" Y", false, true}, {"N", false, false}, {"N", true, true}, {"", true, true}, {"", false, false}};
+    for (const auto& c : books)
+        EXPECT_EQ(RecordBookFeeTicked(S(c.setting), c.locked), c.ticked) << c.setting << " locked " << c.locked;
+
+    EXPECT_TRUE(InsuranceCardIsVisitCard(S("Y ")));
+    EXPECT_FALSE(InsuranceCardIsVisitCard(S("N")));
+    EXPECT_FALSE(InsuranceCardIsVisitCard(QString()));
+}
+
+} // namespace
+} // namespace his::cards

@@ -926,5 +926,59 @@ TEST_F(CardIssueConfirmTest, TheRecordBookPrintedByItsParametersAndTheDesksForma
     }
 }
 
+// What the card desk shows when it opens, by each value of its parameters that changes it.
+TEST_F(CardIssueConfirmTest, TheDeskShowsWhatItsParametersOffer)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        bool CardIssueSettings::*field;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"SF_SFDYMZBL", "N", &CardIssueSettings::recordBookPrintOffered, false},
+        {"SF_SFDYMZBL", "Y", &CardIssueSettings::recordBookPrintOffered, true},
+        {"SF_SFDYMZBL", "", &CardIssueSettings::recordBookPrintOffered, true},
+        {"SF_BRNLSFXSDY", "Y", &CardIssueSettings::ageInParts, true},
+        {"SF_BRNLSFXSDY", "N", &CardIssueSettings::ageInParts, false},
+        {"SF_JK_YDSBK", " Y", &CardIssueSettings::otherPlaceCardOffered, true},
+        {"SF_JK_YDSBK", "N", &CardIssueSettings::otherPlaceCardOffered, false},
+        {"SF_BRJKSFQYHMD", "Y", &CardIssueSettings::blacklistOffered, true},
+        {"SF_BRJKSFQYHMD", "", &CardIssueSettings::blacklistOffered, false},
+        {"SF_MZJKSFXSBYZGJK", "N", &CardIssueSettings::staffInsuredOffered, false},
+        {"SF_MZJKSFXSBYZGJK", "Y", &CardIssueSettings::staffInsuredOffered, true},
+        {"SF_SFMRDYFW", "Y", &CardIssueSettings::noDefaultArea, true},
+        {"SF_SFMRDYFW", "N", &CardIssueSettings::noDefaultArea, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        {
+            db::SaveScope save(db());
+            db().exec(S("DELETE FROM XT_XTCS00 WHERE NAME00 = :n"), {{S("n"), S(c.name)}});
+            save.commit();
+        }
+        parameters({{c.name, c.value}});
+        EXPECT_EQ(CardIssueSettings::load().*c.field, c.expected);
+    }
+
+    const QString receipts = session::chargeParameters.numberBooks.autoReceiptNo, reader = session::gUseIdCardReader;
+    for (const auto& [autoReceipt, fromBook] : {std::pair{"1 ", true}, std::pair{"0", false}}) {
+        session::chargeParameters.numberBooks.autoReceiptNo = S(autoReceipt);
+        EXPECT_EQ(CardIssueSettings::load().receiptFromBook, fromBook) << autoReceipt;
+    }
+    for (const auto& [used, shown] : {std::pair{"Y", true}, std::pair{"N", false}}) {
+        session::gUseIdCardReader = S(used);
+        EXPECT_EQ(CardIssueSettings::load().idCardReader, shown) << used;
+    }
+    session::chargeParameters.numberBooks.autoReceiptNo = receipts;
+    session::gUseIdCardReader = reader;
+
+    CardIssueSettings settings;
+    for (const auto& [rule, marked] : {std::pair{"YNN", true}, std::pair{"YN", false}, std::pair{"Y", false}}) {
+        settings.addressRule = S(rule);
+        EXPECT_EQ(settings.occupationAndProvinceMarked(), marked) << rule;
+    }
+}
+
 } // namespace
 } // namespace his::cards

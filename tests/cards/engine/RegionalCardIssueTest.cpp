@@ -297,3 +297,26 @@ TEST_F(RegionalCardIssueTest, TheInsuranceCardIsTheVisitCardInOneSave)
 
 } // namespace
 } // namespace his::cards
+
+namespace his::cards {
+namespace {
+
+TEST(RegionalCardPayment, ATransferNamesItsDepositAndItsAccountClass)
+{
+    const struct {
+        const char *deposit, *accountClass;
+        bool payable;
+    } cases[] = {
+        {"100", "预交金", true},
+        {"", "预交金", false},
+        {"  ", "预交金", false},
+        {"100", "", false},
+        {"100", " ", false},
+        {"", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TransferPayable(S(c.deposit), S(c.accountClass)), c.payable) << c.deposit << "/" << c.accountClass;
+}
+
+} // namespace
+} // namespace his::cards

@@ -299,6 +299,29 @@ TEST_F(FeeEntryRules, APackageFillsLinesUntilTheBillIsFull)
     EXPECT_EQ(entry->bill().lineCount(), MaxLines);
 }
 
+// Contract patients always open on the opener's class; a charge only where that class stands
+// (a card holder, or a no-card fee class set); no other mode does.
+TEST_F(FeeEntryRules, TheAccountOpensOnTheOpenersClassByMode)
+{
+    const struct {
+        const char* mode;
+        bool cardHolder;
+        qint64 noCardFeeClass;
+        bool byOpener;
+    } cases[] = {
+        {"特约病人费用登记", false, 0, true},
+        {"收费登记", true, 0, true},
+        {"收费登记", false, 5, true},
+        {"收费登记", false, 0, false},
+        {"代办费录入", true, 5, false},
+    };
+    for (const auto& c : cases) {
+        entry->options.noCardFeeClass = c.noCardFeeClass;
+        EXPECT_EQ(entry->opensOnOpenersClass(QString::fromUtf8(c.mode), c.cardHolder), c.byOpener)
+            << c.mode << " card " << c.cardHolder << " class " << c.noCardFeeClass;
+    }
+}
+
 TEST(FeeEntryRulesPlain, ClassChangeChecksByCountLimitAndBill)
 {
     struct Case {

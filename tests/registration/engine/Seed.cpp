@@ -1,4 +1,6 @@
 #include "Seed.h"
+#include "platform/core/Text.h"
+#include "platform/db/Connection.h"
 
 namespace his::registration::test {
 
