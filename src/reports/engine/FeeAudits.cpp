@@ -1,11 +1,15 @@
 #include "FeeAudits.h"
 
+#include "OrderKey.h"
 #include "StatisticRun.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "server/tables/HandIns.h"
 #include "server/tables/RecheckDays.h"
 #include "session/LoginValues.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace his::reports {
 
@@ -228,26 +232,75 @@ Fragment recheckDepartment(const ReportInputs& in)
     return number ? Fragment{column + S(" = :ks"), {{S("ks"), id}}} : Fragment{S("1 = 0"), {}};
 }
 
-// The recheck's rows sorted by invoice item, name (in GBK order) and price, the nulls last.
-bool recheckBefore(const db::Row& a, const db::Row& b)
+// Where a recheck row goes: its invoice item and name as GBK bytes, and its price; nothing where
+// the value is missing.
+struct RecheckPlace {
+    std::optional<QByteArray> code, name;
+    std::optional<Money> price;
+};
+
+// The grouped rows' columns, in the order recheckRows selects them: read by place, as finding a
+// column by its name costs more than the rest on a month's rows.
+enum RecheckColumn : int { Code, CodeName, Name, Unit, Price, Quantity, Amount };
+
+RecheckPlace recheckPlace(const db::Row& r)
 {
-    for (const char16_t* field : {u"FPXMBH", u"XMMC00"}) {
-        const db::Value x = a.value(field), y = b.value(field);
-        if (x.isNull() || y.isNull()) {
-            if (x.isNull() != y.isNull())
-                return y.isNull();
-            continue;
-        }
-        const QByteArray gx = text::toGbk(x.toString()), gy = text::toGbk(y.toString());
-        if (gx != gy)
-            return gx < gy;
-    }
-    return a.money(u"DJ0000") < b.money(u"DJ0000");
+    RecheckPlace p;
+    if (const db::Value v = r.at(Code); !v.isNull())
+        p.code = text::toGbk(v.toString());
+    if (const db::Value v = r.at(Name); !v.isNull())
+        p.name = text::toGbk(v.toString());
+    if (const db::Value v = r.at(Price); !v.isNull())
+        p.price = v.toMoney();
+    return p;
 }
 
-// The subtotal and total rows put in their places among the grouped rows: every row counts with
-// the same amount in the lines, the subtotals and the total, so that they add up.
-db::ResultSet withRecheckSums(const db::ResultSet& grouped)
+// Below 0 when `a` comes first; a missing value after any other.
+template <class T>
+int compareMissingLast(const std::optional<T>& a, const std::optional<T>& b)
+{
+    if (!a || !b)
+        return a.has_value() == b.has_value() ? 0 : (a ? -1 : 1);
+    return *a < *b ? -1 : (*b < *a ? 1 : 0);
+}
+
+// By invoice item and name (in GBK order, the missing last), then price.
+bool recheckBefore(const RecheckPlace& a, const RecheckPlace& b)
+{
+    for (const auto field : {&RecheckPlace::code, &RecheckPlace::name})
+        if (const int c = compareMissingLast(a.*field, b.*field); c != 0)
+            return c < 0;
+    return a.price.value_or(Money()) < b.price.value_or(Money());
+}
+
+// The grouped rows in the recheck's order: invoice item, name and price as recheckBefore orders
+// them, a missing price where the database puts it (last on PostgreSQL, first on SQLite), then
+// the remaining keys, so that the order is the one the database's own sort gave. Each row's key
+// is made once: converting the names to GBK at every compare cost more than the statistic.
+std::vector<int> recheckOrder(const db::ResultSet& grouped, const std::vector<RecheckPlace>& places, bool nullPriceLast)
+{
+    std::vector<OrderKey> keys(size_t(grouped.size()));
+    for (int i = 0; i < grouped.size(); ++i) {
+        OrderKey& k = keys[size_t(i)];
+        const RecheckPlace& p = places[size_t(i)];
+        k.add(p.code);
+        k.add(p.name);
+        k.add(p.price, nullPriceLast);
+        for (const int column : {Code, CodeName, Name, Unit}) {
+            const db::Value v = grouped[i].at(column);
+            k.add(v.isNull() ? std::optional<QString>() : std::optional<QString>(v.toString()));
+        }
+    }
+    std::vector<int> order(size_t(grouped.size()));
+    for (int i = 0; i < grouped.size(); ++i)
+        order[size_t(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&keys](int l, int r) { return keys[size_t(l)] < keys[size_t(r)]; });
+    return order;
+}
+
+// The grouped rows in order with the subtotal and total rows put in their places: every row
+// counts with the same amount in the lines, the subtotals and the total, so that they add up.
+db::ResultSet withRecheckSums(const db::ResultSet& grouped, bool nullPriceLast)
 {
     struct Sum {
         const char* code;
@@ -257,11 +310,14 @@ db::ResultSet withRecheckSums(const db::ResultSet& grouped)
     };
     Sum drugs{"01", " 药品小计", {}}, medical{"04", " 医疗小计", {}}, total{"99", " 总计", {}};
     static const QStringList drugCodes{S("01"), S("02"), S("03")};
+    std::vector<RecheckPlace> places;
+    places.reserve(size_t(grouped.size()));
     for (const db::Row& r : grouped) {
-        const db::Value amount = r.value(u"ZJE000");
+        places.push_back(recheckPlace(r));
+        const db::Value amount = r.at(Amount);
         if (amount.isNull())
             continue;
-        Sum& part = drugCodes.contains(r.str(u"FPXMBH").trimmed()) ? drugs : medical;
+        Sum& part = drugCodes.contains(r.at(Code).toString().trimmed()) ? drugs : medical;
         for (Sum* sum : {&part, &total}) {
             sum->amount += amount.toMoney();
             sum->any = true;
@@ -271,18 +327,23 @@ db::ResultSet withRecheckSums(const db::ResultSet& grouped)
     for (const Sum* sum : {&drugs, &medical, &total})
         sums.append({QString::fromLatin1(sum->code), QString::fromUtf8(sum->caption), S("  "), db::Value(), qint64(0), qint64(0),
                      sum->any ? db::Value(sum->amount) : db::Value()});
+    std::vector<RecheckPlace> sumPlaces;
+    for (const db::Row& r : sums)
+        sumPlaces.push_back(recheckPlace(r));
     db::ResultSet out = grouped.withoutRows();
+    out.reserve(grouped.size() + sums.size());
     const auto copy = [&out](const db::Row& r) {
         std::vector<db::Value> values;
+        values.reserve(size_t(r.columnCount()));
         for (int i = 0; i < r.columnCount(); ++i)
             values.push_back(r.at(i));
         out.append(std::move(values));
     };
     int next = 0;
-    for (const db::Row& r : grouped) {
-        for (; next < sums.size() && !recheckBefore(r, sums[next]); ++next)
+    for (const int i : recheckOrder(grouped, places, nullPriceLast)) {
+        for (; next < sums.size() && !recheckBefore(places[size_t(i)], sumPlaces[size_t(next)]); ++next)
             copy(sums[next]);
-        copy(r);
+        copy(grouped[i]);
     }
     for (; next < sums.size(); ++next)
         copy(sums[next]);
@@ -292,24 +353,14 @@ db::ResultSet withRecheckSums(const db::ResultSet& grouped)
 db::ResultSet recheckRows(db::Connection& db, const ReportInputs& in)
 {
     const tables::HandIns::Period p{ymd(in.fromDate), hms(in.fromTime), ymd(in.toDate), hms(in.toTime)};
-    const db::Dialect& dialect = db.dialect();
-    // On PostgreSQL one sort serves the grouping and the order, the byte keys leading the grouping;
-    // SQLite groups by the plain keys, as its GBK collation converts the texts at every compare.
-    const bool pg = dialect.isPostgres();
-    // The one sort over a month's items beats hashing them and sorting the groups again, which the
-    // planner picks once it knows the month's size: hashing is off for this statistic's save.
-    if (pg && db.inScratch())
-        db.queryValue(S("SELECT set_config('enable_hashagg', 'off', true)"));
-    const QString code = pg ? dialect.gbkOrder(S("FPXMBH")) : S("FPXMBH");
-    const QString group = pg ? code + S(", ") + dialect.gbkOrder(S("XMMC00")) + S(", DJ0000, FPXMBH, FPXMMC, XMMC00, DW0000")
-                             : S("FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000");
+    // Grouped by the plain keys and ordered here: a database sort over a month's items by their
+    // GBK bytes cost several times the grouping.
     const db::ResultSet grouped = tables::RecheckDays::read(db, p, recheckDepartment(in), [&](const Fragment& lines) {
         return Fragment{S("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SUM(SL0000) AS ZSL000, SUM(JE0000) AS ZJE000 FROM ") + lines.sql +
-                            S(" l GROUP BY ") + group + S(" ORDER BY ") + code + S(" NULLS LAST, ") + dialect.gbkOrder(S("XMMC00")) +
-                            S(" NULLS LAST, DJ0000"),
+                            S(" l GROUP BY FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000"),
                         lines.params};
     });
-    return withRecheckSums(grouped);
+    return withRecheckSums(grouped, db.dialect().isPostgres());
 }
 
 ReportDescription makeIncomeRecheck()

@@ -1,11 +1,13 @@
 #include "InsuredSettlementReport.h"
 
+#include "OrderKey.h"
 #include "StatisticRun.h"
 #include "platform/core/Text.h"
 #include "session/ChargeParameters.h"
 #include "session/LoginValues.h"
 #include "session/Parameter.h"
 #include "platform/db/Connection.h"
+#include "server/procedures/InsuranceReports.h"
 
 #include <QHash>
 #include <algorithm>
@@ -128,9 +130,63 @@ int compareShown(const db::Value& a, const db::Value& b, bool nullsLast)
     return m < n ? -1 : (n < m ? 1 : 0);
 }
 
-} // namespace
+// The shown values the pages order their groups by: centre, sub-centre, operator, record, date.
+constexpr size_t OrderedShown[] = {1, 2, 3, 4, 11};
 
-db::ResultSet settlementPages(db::Connection& db, qint64 batch, const SettlementReportOptions& o)
+// The groups as the pages list them: by page, the total row last, then the ordered shown values,
+// a missing value where the database puts it. Each group's place is made into one key first, as
+// long as each of those values is a text throughout or a number throughout (compareShown compares
+// a text with a number by its text); a month's patients are many groups.
+void sortGroups(std::vector<const Group*>& order, bool nullsLast)
+{
+    bool oneKind = true;
+    for (const size_t k : OrderedShown) {
+        bool text = false, number = false;
+        for (const Group* g : order) {
+            const db::Value& v = g->shown[k];
+            if (!v.isNull())
+                (std::holds_alternative<QString>(v.variant()) ? text : number) = true;
+        }
+        oneKind = oneKind && !(text && number);
+    }
+    if (!oneKind) {
+        std::stable_sort(order.begin(), order.end(), [nullsLast](const Group* a, const Group* b) {
+            if (a->page != b->page)
+                return a->page < b->page;
+            if (a->totalRow != b->totalRow)
+                return b->totalRow;
+            for (const size_t k : OrderedShown)
+                if (const int c = compareShown(a->shown[k], b->shown[k], nullsLast); c != 0)
+                    return c < 0;
+            return false;
+        });
+        return;
+    }
+    std::vector<std::pair<OrderKey, const Group*>> keyed;
+    keyed.reserve(order.size());
+    for (const Group* g : order) {
+        OrderKey key;
+        key.add(g->page);
+        key.add(g->totalRow ? 1 : 0);
+        for (const size_t k : OrderedShown) {
+            const db::Value& v = g->shown[k];
+            if (const auto* text = std::get_if<QString>(&v.variant()))
+                key.add(std::optional<QString>(*text), nullsLast);
+            else
+                key.add(v.isNull() ? std::optional<Money>() : std::optional<Money>(v.toMoney()), nullsLast);
+        }
+        keyed.emplace_back(std::move(key), g);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        order[i] = keyed[i].second;
+}
+
+// The pages summed from the settlements' rows of `batch` (a table or a derived table named A with
+// the batch's columns), `date` their GHKS99 as the pages show it, `tail` what follows the joins,
+// with `binds`. With `addTotal` the total row "合计" the procedure writes after them is summed here.
+db::ResultSet pagesOf(db::Connection& db, const QString& batch, const QString& date, const QString& tail, const db::Params& binds,
+                      bool addTotal, const SettlementReportOptions& o)
 {
     // The invoice items only where a page shows them: a month's patients are many rows.
     const bool withItems = o.itemColumns || o.patientItemColumns;
@@ -143,11 +199,11 @@ db::ResultSet settlementPages(db::Connection& db, qint64 batch, const Settlement
     const int amounts = int(amountNames.size());
     // The batch keeps its keys in amount columns: compared as integers, they join on plain hashes.
     const db::ResultSet rows = db.query(
-        S("SELECT A.GHRQ00, A.BEIZHU, C.ZWXM00, B.BRBLH0, B.YBKH00, B.BRXM00, B.BRXB00, B.BRZTQK, B.TYDWMC, D.BMMC00, A.GHKS99, A.")
-            + amountNames.join(S(", A.")) +
-            S(" FROM BM_GHKSTJ A LEFT JOIN BM_YGBM00 C ON C.YGBH00 = CAST(A.GHKS02 AS BIGINT) LEFT JOIN BM_BRXXB0 B ON B.BRID00 = "
-              "CAST(A.GHKS01 AS BIGINT) LEFT JOIN BM_BMBM00 D ON D.BMBH00 = CAST(A.GHKS98 AS BIGINT) WHERE A.ID0000 = :lvID0000"),
-        {{S("lvID0000"), batch}});
+        S("SELECT A.GHRQ00, A.BEIZHU, C.ZWXM00, B.BRBLH0, B.YBKH00, B.BRXM00, B.BRXB00, B.BRZTQK, B.TYDWMC, D.BMMC00, ") + date
+            + S(", A.") + amountNames.join(S(", A.")) + S(" FROM ") + batch +
+            S(" LEFT JOIN BM_YGBM00 C ON C.YGBH00 = CAST(A.GHKS02 AS BIGINT) LEFT JOIN BM_BRXXB0 B ON B.BRID00 = "
+              "CAST(A.GHKS01 AS BIGINT) LEFT JOIN BM_BMBM00 D ON D.BMBH00 = CAST(A.GHKS98 AS BIGINT)") + tail,
+        binds);
 
     // Each page's groups, keyed as the page groups; the shown texts blank the total row's.
     std::deque<Group> made;
@@ -171,20 +227,11 @@ db::ResultSet settlementPages(db::Connection& db, qint64 batch, const Settlement
         return *g;
     };
     const db::Value none;
-    // A row's amounts read once: PostgreSQL's come as text, and each row adds to four groups.
-    std::vector<std::optional<Money>> rowAmounts(static_cast<size_t>(amounts));
-    for (const db::Row& r : rows) {
-        for (int i = 0; i < amounts; ++i) {
-            const db::Value v = r.at(FieldCount + i);
-            rowAmounts[size_t(i)] = v.isNull() ? std::nullopt : std::optional<Money>(v.toMoney());
-        }
-        std::vector<db::Value> f;
-        f.reserve(FieldCount);
+    // A row: its shown fields (FieldCount of them) and its amounts, each added to four groups.
+    const auto take = [&](const std::vector<db::Value>& f, const std::vector<std::optional<Money>>& rowAmounts) {
         QStringList text;
-        for (int i = 0; i < FieldCount; ++i) {
-            f.push_back(r.at(i));
-            text << f.back().toString();
-        }
+        for (int i = 0; i < FieldCount; ++i)
+            text << f[size_t(i)].toString();
         const bool total = text[Centre].trimmed() == u"合计";
         const auto blank = [&](int field) { return total ? none : f[size_t(field)]; };
         const db::Value department = o.withDepartment ? f[Department] : none;
@@ -219,6 +266,27 @@ db::ResultSet settlementPages(db::Connection& db, qint64 batch, const Settlement
                 g->sums[size_t(i)].add(rowAmounts[size_t(i)]);
             g->net += net;
         }
+    };
+    // A row's amounts read once: PostgreSQL's come as text.
+    std::vector<std::optional<Money>> rowAmounts(static_cast<size_t>(amounts));
+    std::vector<db::Value> f(FieldCount);
+    std::vector<Sum> totals(static_cast<size_t>(amounts));
+    for (const db::Row& r : rows) {
+        for (int i = 0; i < amounts; ++i) {
+            const db::Value v = r.at(FieldCount + i);
+            rowAmounts[size_t(i)] = v.isNull() ? std::nullopt : std::optional<Money>(v.toMoney());
+            totals[size_t(i)].add(rowAmounts[size_t(i)]);
+        }
+        for (int i = 0; i < FieldCount; ++i)
+            f[size_t(i)] = r.at(i);
+        take(f, rowAmounts);
+    }
+    if (addTotal && !rows.empty()) {
+        std::vector<db::Value> total(FieldCount);
+        total[Centre] = S("合计");
+        for (int i = 0; i < amounts; ++i)
+            rowAmounts[size_t(i)] = totals[size_t(i)].any ? std::optional<Money>(totals[size_t(i)].amount) : std::nullopt;
+        take(total, rowAmounts);
     }
 
     // As the pages list them: by page, the total row last, then centre, sub-centre, operator,
@@ -228,16 +296,7 @@ db::ResultSet settlementPages(db::Connection& db, qint64 batch, const Settlement
     for (const Group& g : made)
         order.push_back(&g);
     const bool nullsLast = db.dialect().isPostgres();
-    std::stable_sort(order.begin(), order.end(), [nullsLast](const Group* a, const Group* b) {
-        if (a->page != b->page)
-            return a->page < b->page;
-        if (a->totalRow != b->totalRow)
-            return b->totalRow;
-        for (size_t k : {1, 2, 3, 4, 11})
-            if (const int c = compareShown(a->shown[k], b->shown[k], nullsLast); c != 0)
-                return c < 0;
-        return false;
-    });
+    sortGroups(order, nullsLast);
 
     QStringList columns = {S("PAGE"), S("GHRQ00"), S("FZXMC0"), S("ZWXM00"), S("BRBLH0"), S("YBKH00"), S("BRXM00"), S("BRXB00"),
                            S("BRZTQK"), S("TYDWMC"), S("BMMC00"), S("GHKS99")};
@@ -272,6 +331,20 @@ db::ResultSet settlementPages(db::Connection& db, qint64 batch, const Settlement
         out.append(std::move(line));
     }
     return out;
+}
+
+} // namespace
+
+db::ResultSet settlementPages(db::Connection& db, qint64 batch, const SettlementReportOptions& o)
+{
+    return pagesOf(db, S("BM_GHKSTJ A"), S("A.GHKS99"), S(" WHERE A.ID0000 = :lvID0000"), {{S("lvID0000"), batch}}, false, o);
+}
+
+db::ResultSet settlementPages(db::Connection& db, const tables::Fragment& settlements, const SettlementReportOptions& o)
+{
+    // The settlement date typed as the batch's amount column keeps it, for the pages that show it.
+    return pagesOf(db, S("(") + settlements.sql + S(") A"), S("CAST(A.GHKS99 AS ") + db.dialect().columnType(S("MONEY")) + u')',
+                   S(" ORDER BY A.XH0000"), settlements.params, true, o);
 }
 
 QString settlementListSql(const SettlementReportOptions& o)
@@ -478,7 +551,6 @@ ReportDescription insuredSettlementReport(const SettlementReportOptions& o)
 {
     ReportDescription d = baseDescription();
     d.procedure = S("SP_SF_MZSRYB_RBB000");
-    d.readBatch = [o](db::Connection& db, qint64 batch) { return settlementPages(db, batch, o); };
     FilterDef cashier = operatorFilter();
     FilterDef branch = branchFilter(S("edYYJC00"), S("as_YYID00"));
     FilterDef centre;
@@ -517,13 +589,43 @@ ReportDescription insuredSettlementReport(const SettlementReportOptions& o)
     d.listPrint = ListPrint::GridEh;
     d.specialPrint = SpecialPrint::Sheet;
     d.title = [](const ReportInputs& in) { return branchTitlePart(in) + S("门诊医保病人结算统计表"); };
+    readSettlementPages(d, o);
     return d;
+}
+
+void readSettlementPages(ReportDescription& d, const SettlementReportOptions& o)
+{
+    d.readBatch = [o](db::Connection& db, qint64 batch) { return settlementPages(db, batch, o); };
+    // The settlements are read once and summed here: writing a month's rows into the batch and
+    // reading them back cost more than the rest of the statistic. A malformed period goes to the
+    // procedure, which refuses it.
+    d.variant = [base = d, o](db::Connection& db, const ReportInputs& in) {
+        const QHash<QString, QString> inputs = StatisticRun::procedureInputs(base, in);
+        ReportVariant v;
+        v.failureText = base.failureText;
+        v.numbered = false;
+        const std::optional<tables::Fragment> rows =
+            server::insuredSettlementRows(db, [&inputs](const QString& name) {
+                for (auto it = inputs.begin(); it != inputs.end(); ++it)
+                    if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+                        return it.value();
+                return QString();
+            });
+        if (!rows) {
+            v.procedure = base.procedure;
+            v.readBatch = base.readBatch;
+        } else {
+            v.readRows = [settlements = *rows, o](db::Connection& c) { return settlementPages(c, settlements, o); };
+        }
+        return v;
+    };
 }
 
 ReportDescription insuredSettlementList(const SettlementReportOptions& o)
 {
     ReportDescription d = insuredSettlementReport(o);
     d.procedure = S("SP_SF_MZSRYB_JZBRMX");
+    d.variant = nullptr;
     d.readBatch = nullptr;
     d.resultSql = settlementListSql(o);
     return d;

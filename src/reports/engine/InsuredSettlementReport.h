@@ -2,6 +2,7 @@
 
 #include "ReportDescription.h"
 #include "platform/db/ResultSet.h"
+#include "server/tables/Fragment.h"
 
 #include <map>
 #include <vector>
@@ -40,6 +41,12 @@ ReportDescription insuredSettlementList(const SettlementReportOptions& o);
 // The first batch's pages, summed from the batch's settlements (see insuredSettlementReport),
 // ordered by page, the total row last, then centre, sub-centre, operator, record and date.
 db::ResultSet settlementPages(db::Connection& db, qint64 batch, const SettlementReportOptions& o);
+// The same pages summed from the settlements as the batch would hold them (the query
+// server::insuredSettlementRows gives), its total row summed here.
+db::ResultSet settlementPages(db::Connection& db, const tables::Fragment& settlements, const SettlementReportOptions& o);
+// Makes the description's statistic read the first batch's pages under `o`: the settlements read
+// and summed at once, without the batch (the procedure and its batch remain for run(inputs)).
+void readSettlementPages(ReportDescription& d, const SettlementReportOptions& o);
 // The read of the second batch's pages.
 QString settlementListSql(const SettlementReportOptions& o);
 

@@ -180,7 +180,7 @@ TfrmZYSF_YBBRJS_RBB000::TfrmZYSF_YBBRJS_RBB000(const ReportDescription& d, QWidg
     : ReportWindow(d, parent), m_options(SettlementReportOptions::fromParameters())
 {
     ReportDescription& m = mutableDescription();
-    m.readBatch = [this](db::Connection& db, qint64 batch) { return settlementPages(db, batch, m_options); };
+    readSettlementPages(m, m_options);
     m.rowFilter = [this](const db::Row& row, const ReportInputs&) { return row.integer(u"PAGE") == m_page; };
     m.adjustColumns = [this](const ReportInputs&, const StatisticResult&, std::vector<ResultColumn>& columns) {
         applyPageColumns(pageRules(fullResult()), columns);

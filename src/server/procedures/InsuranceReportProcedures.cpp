@@ -1,3 +1,4 @@
+#include "InsuranceReports.h"
 #include "InvoiceBook.h"
 #include "Procedures.h"
 
@@ -51,14 +52,25 @@ struct InsuredPeriod {
 };
 
 // The period of a statistic's inputs; false (with the refusal sent) when it is not well formed.
+// The period of the inputs `input` gives by name; false when it is not well formed.
+bool periodOf(const ProcInput& input, InsuredPeriod& p, bool withTimes)
+{
+    p.fromDate = input(Utf8("AS_KSRQ00")).trimmed();
+    p.toDate = input(Utf8("AS_JSRQ00")).trimmed();
+    p.fromTime = withTimes ? input(Utf8("AS_KSSJ00")).trimmed() : Utf8("00:00:00");
+    p.toTime = withTimes ? input(Utf8("AS_JSSJ00")).trimmed() : Utf8("23:59:59");
+    return tables::HandIns::isDate(p.fromDate) && tables::HandIns::isDate(p.toDate) && tables::HandIns::normalTime(p.fromTime) == p.fromTime
+           && tables::HandIns::normalTime(p.toTime) == p.toTime;
+}
+
+ProcInput inputsOf(const ProcCall& call)
+{
+    return [&call](const QString& name) { return call.str(name); };
+}
+
 bool readPeriod(ProcCall& call, InsuredPeriod& p, bool withTimes)
 {
-    p.fromDate = call.str(Utf8("AS_KSRQ00")).trimmed();
-    p.toDate = call.str(Utf8("AS_JSRQ00")).trimmed();
-    p.fromTime = withTimes ? call.str(Utf8("AS_KSSJ00")).trimmed() : Utf8("00:00:00");
-    p.toTime = withTimes ? call.str(Utf8("AS_JSSJ00")).trimmed() : Utf8("23:59:59");
-    if (!tables::HandIns::isDate(p.fromDate) || !tables::HandIns::isDate(p.toDate)
-        || tables::HandIns::normalTime(p.fromTime) != p.fromTime || tables::HandIns::normalTime(p.toTime) != p.toTime) {
+    if (!periodOf(inputsOf(call), p, withTimes)) {
         call.refuse(Utf8("统计时间不正确!"), Utf8("%1 %2 %3 %4").arg(p.fromDate, p.fromTime, p.toDate, p.toTime));
         return false;
     }
@@ -629,16 +641,16 @@ void insuredPatientSettlements(ProcCall& call)
 // category (as_BRYBZX, the settlement's YBBRLB), the branch of the cashier's department
 // (as_YYID00) and, with as_TJFS00 "1", without the patients of the public-expense fee class
 // (ZY_SFBKGFBR names it). The condition over SF_JZB000 s, its values added to `binds`.
-QString settlementReportCondition(ProcCall& call, db::Params& binds)
+QString settlementReportCondition(db::Connection& db, const ProcInput& input, db::Params& binds)
 {
-    QString condition = narrowedSettlements(call.str(Utf8("AS_CZYXM0")), call.str(Utf8("AS_YBZXMC")), call.str(Utf8("as_YYID00")), binds);
-    const QString category = call.str(Utf8("as_BRYBZX")).trimmed();
+    QString condition = narrowedSettlements(input(Utf8("AS_CZYXM0")), input(Utf8("AS_YBZXMC")), input(Utf8("as_YYID00")), binds);
+    const QString category = input(Utf8("as_BRYBZX")).trimmed();
     if (!category.isEmpty() && category != u"-1") {
         condition += Utf8("AND TRIM(s.YBBRLB) = :lb ");
         binds.push_back({Utf8("lb"), category});
     }
-    if (call.str(Utf8("as_TJFS00")).trimmed() == u"1") {
-        const QString publicClass = call.db().queryValue(Utf8("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'ZY_SFBKGFBR'")).toString().trimmed();
+    if (input(Utf8("as_TJFS00")).trimmed() == u"1") {
+        const QString publicClass = db.queryValue(Utf8("SELECT VALUE0 FROM XT_XTCS00 WHERE NAME00 = 'ZY_SFBKGFBR'")).toString().trimmed();
         bool ok = false;
         const qint64 fb = publicClass.toLongLong(&ok);
         if (ok && fb != -1) {
@@ -732,49 +744,80 @@ const std::pair<const char*, const char*> SettlementReportParts[] = {
 // visits (a settlement 1, a reversal -1), GHKS55 the drug share of the total and GHKS56 the total
 // per visit, both rounded to the fen.
 // The settlements' rows are written by one statement; the few summary rows after them.
+// The settlements' rows of a batch as one select over the inputs `input` gives by name: the
+// batch number bound as :batch, XH0000 their order by settlement number; `columns` the batch's
+// columns it gives, in order, `amounts` the amount columns among them. Nothing when the period
+// is malformed.
+struct SettlementRowsQuery {
+    QString columns;
+    QStringList amounts;
+    QString sql;
+    db::Params binds;
+};
+
+std::optional<SettlementRowsQuery> settlementRowsQuery(db::Connection& db, const ProcInput& input, bool secondBatch)
+{
+    InsuredPeriod p;
+    if (!periodOf(input, p, true))
+        return std::nullopt;
+    SettlementRowsQuery q;
+    const QString condition = settlementReportCondition(db, input, q.binds);
+    const QString where = insuredWhere(p, condition, q.binds);
+    const QString names = centreNamesByType(db, q.binds);
+    const int offset = secondBatch ? 20 : 15, last = secondBatch ? 49 : 37;
+
+    // Each column of the batch with what it holds, named by it.
+    QStringList columns, values;
+    const auto add = [&](const QString& column, const QString& value) {
+        columns << column;
+        values << value + Utf8(" AS ") + column;
+    };
+    add(Utf8("ID0000"), Utf8(":batch"));
+    add(Utf8("XH0000"), Utf8("ROW_NUMBER() OVER (ORDER BY c.JZDH00)"));
+    add(Utf8("GHRQ00"), Utf8("COALESCE(n.C, TRIM(c.YBLB00))"));
+    add(Utf8("BEIZHU"), Utf8("COALESCE(n.S, TRIM(c.YBLB00))"));
+    add(Utf8("GHKS01"), Utf8("COALESCE(c.BRID00, 0)"));
+    add(Utf8("GHKS02"), Utf8("COALESCE(c.JZY000, 0)"));
+    add(Utf8("GHKS98"), Utf8("COALESCE(i.KDKS00, 0)"));
+    add(Utf8("GHKS99"), secondBatch ? Utf8("c.JZDH00") : Utf8("CAST(TRIM(c.JZRQ00) AS BIGINT)"));
+    if (secondBatch)
+        add(Utf8("DYID00"), Utf8("1"));
+    QString parts;
+    for (const auto& [column, part] : SettlementReportParts) {
+        q.amounts << Utf8(column);
+        parts += Utf8(", s.") + Utf8(part);
+        add(Utf8(column), Utf8("COALESCE(c.") + Utf8(part) + Utf8(", 0)"));
+    }
+    q.amounts << Utf8("GHKS10");
+    add(Utf8("GHKS10"), Utf8("i.YPJE00"));
+    for (int id = 1; offset + id <= last; ++id) {
+        q.amounts << Utf8("GHKS") + twoDigits(offset + id);
+        add(q.amounts.back(), Utf8("i.XM") + twoDigits(id));
+    }
+    q.columns = columns.join(Utf8(", "));
+    const QString select = values.join(Utf8(", "));
+    // The chosen settlements once, each with the settlement whose bills and items it carries (a
+    // reversal: the one it reverses, negated); those of summed days with their day's figures.
+    q.sql = Utf8("WITH c AS (SELECT s.JZDH00, s.YBLB00, s.BRID00, s.JZY000, s.JZRQ00") + parts + Utf8(", ") +
+            tables::SettlementDays::source(Utf8("s")) + Utf8(" AS SRC, ") + tables::SettlementDays::sign(Utf8("s")) +
+            Utf8(" AS SIGN FROM SF_JZB000 s") + where + Utf8("), i AS (") + tables::SettlementDays::figures(Utf8("c")) +
+            Utf8(") SELECT ") + select + Utf8(" FROM c LEFT JOIN i ON i.JZDH00 = c.JZDH00 LEFT JOIN (") + names +
+            Utf8(") n ON n.T = TRIM(c.YBLB00)");
+    return q;
+}
+
 void insuredSettlementReport(ProcCall& call, bool secondBatch)
 {
     db::Connection& db = call.db();
     InsuredPeriod p;
     if (!readPeriod(call, p, true))
         return;
-    db::Params binds;
-    const QString condition = settlementReportCondition(call, binds);
-    const QString where = insuredWhere(p, condition, binds);
-    const QString names = centreNamesByType(db, binds);
+    std::optional<SettlementRowsQuery> q = settlementRowsQuery(db, inputsOf(call), secondBatch);
     const qint64 batch = db.nextValue(Utf8("SQ_BM_GHKSTJ_ID0000"));
+    db::Params binds = q->binds;
     binds.push_back({Utf8("batch"), batch});
-    const int offset = secondBatch ? 20 : 15, last = secondBatch ? 49 : 37;
-
-    QStringList amounts;   // the amount columns of a settlement's row
-    QString columns = Utf8("ID0000, XH0000, GHRQ00, BEIZHU, GHKS01, GHKS02, GHKS98, GHKS99");
-    QString select = Utf8(":batch, ROW_NUMBER() OVER (ORDER BY c.JZDH00), COALESCE(n.C, TRIM(c.YBLB00)), COALESCE(n.S, TRIM(c.YBLB00)), "
-                          "COALESCE(c.BRID00, 0), COALESCE(c.JZY000, 0), COALESCE(i.KDKS00, 0), ");
-    select += secondBatch ? Utf8("c.JZDH00") : Utf8("CAST(TRIM(c.JZRQ00) AS BIGINT)");
-    if (secondBatch)
-        columns += Utf8(", DYID00"), select += Utf8(", 1");
-    QString parts;
-    for (const auto& [column, part] : SettlementReportParts) {
-        amounts << Utf8(column);
-        parts += Utf8(", s.") + Utf8(part);
-        select += Utf8(", COALESCE(c.") + Utf8(part) + Utf8(", 0)");
-    }
-    amounts << Utf8("GHKS10");
-    select += Utf8(", i.YPJE00");
-    for (int id = 1; offset + id <= last; ++id) {
-        amounts << Utf8("GHKS") + twoDigits(offset + id);
-        select += Utf8(", i.XM") + twoDigits(id);
-    }
-    columns += Utf8(", ") + amounts.join(Utf8(", "));
-    // The chosen settlements once, each with the settlement whose bills and items it carries (a
-    // reversal: the one it reverses, negated); those of summed days with their day's figures.
-    db.exec(Utf8("INSERT INTO BM_GHKSTJ (") + columns +
-                Utf8(") WITH c AS (SELECT s.JZDH00, s.YBLB00, s.BRID00, s.JZY000, s.JZRQ00") + parts +
-                Utf8(", ") + tables::SettlementDays::source(Utf8("s")) + Utf8(" AS SRC, ") + tables::SettlementDays::sign(Utf8("s")) +
-                Utf8(" AS SIGN FROM SF_JZB000 s") + where +
-                Utf8("), i AS (") + tables::SettlementDays::figures(Utf8("c")) + Utf8(") SELECT ") + select +
-                Utf8(" FROM c LEFT JOIN i ON i.JZDH00 = c.JZDH00 LEFT JOIN (") + names + Utf8(") n ON n.T = TRIM(c.YBLB00)"),
-            binds);
+    const QStringList& amounts = q->amounts;
+    db.exec(Utf8("INSERT INTO BM_GHKSTJ (") + q->columns + Utf8(") ") + q->sql, binds);
 
     // The summary rows: the total of the first batch, the departments of the second.
     QString sums;
@@ -819,6 +862,16 @@ void insuredSettlementReport(ProcCall& call, bool secondBatch)
 }
 
 } // namespace
+
+std::optional<tables::Fragment> insuredSettlementRows(db::Connection& db, const ProcInput& input)
+{
+    std::optional<SettlementRowsQuery> q = settlementRowsQuery(db, input, false);
+    if (!q)
+        return std::nullopt;
+    tables::Fragment f{q->sql, q->binds};
+    f.params.push_back({Utf8("batch"), qint64(0)});
+    return f;
+}
 
 void registerInsuranceReportProcedures(Registry& r)
 {

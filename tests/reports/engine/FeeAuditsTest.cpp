@@ -126,6 +126,44 @@ TEST_F(FeeAuditsTest, TheRecheckReadFromItsDaySumsEqualsItsLinesAndALateLineDrop
     EXPECT_EQ(later, read(before, period(first, last)));
 }
 
+// The recheck's rows, its subtotal and total rows among them, by invoice item and name in GBK
+// order (not their characters' order: 阿 before 中), then price, each the month's own rows
+// read from its lines or from its day and month sums.
+TEST_F(FeeAuditsTest, RecheckRowsComeByInvoiceItemAndNameInGbkOrderThenPrice)
+{
+    {
+        db::SaveScope save(db());
+        int id = 990100;
+        for (const auto& [name, price] : {std::pair{"中药汤", 3}, {"阿胶", 5}, {"中药汤", 2}, {"Ａ片", 4}})
+            db().exec(S("INSERT INTO SF_FYMX00 (DJH000, MXID00, XMBH00, XMMC00, XMDW00, XMDJ00, XMSL00, HJJE00, ZFJE00, JZJE00, GFJE00, "
+                        "KDKS00, ZXKS00, CXBZ00, CZRQ00, CZSJ00) SELECT DJH000, :id, XMBH00, :mc, XMDW00, :dj, 1, :dj, :dj, 0, 0, KDKS00, "
+                        "ZXKS00, 'Z', '20261110', '12:00:00' FROM SF_FYMX00 WHERE MXID00 = :mx"),
+                      {{S("id"), id++}, {S("mc"), S(name)}, {S("dj"), Money::fromYuan(price)}, {S("mx"), settled.integer(u"MXID00")}});
+        save.commit();
+    }
+    const auto place = [](const db::Row& r) {
+        return std::make_tuple(r.isNull(u"FPXMBH"), text::toGbk(r.str(u"FPXMBH")), r.isNull(u"XMMC00"), text::toGbk(r.str(u"XMMC00")),
+                               r.money(u"DJ0000"));
+    };
+    const QDate first(2026, 11, 1), last(2026, 11, 30);
+    for (const QDateTime& at : {QDateTime(first, QTime(9, 0)), QDateTime(QDate(2026, 12, 14), QTime(9, 30))}) {
+        SCOPED_TRACE(at.toString().toStdString());
+        fixedClock.set(at);
+        const reports::StatisticResult r = run(reports::incomeRecheck(), period(first, last));
+        ASSERT_GT(r.rows.size(), 8);
+        QStringList mine;
+        for (int i = 0; i < r.rows.size(); ++i) {
+            if (i > 0) {
+                EXPECT_LE(place(r.rows[i - 1]), place(r.rows[i])) << "row " << i << ": " << r.rows[i].str(u"XMMC00").toStdString();
+            }
+            if (QStringList{S("中药汤"), S("阿胶"), S("Ａ片")}.contains(r.rows[i].str(u"XMMC00")))
+                mine << r.rows[i].str(u"XMMC00") + u'@' + r.rows[i].money(u"DJ0000").toString(2);
+        }
+        EXPECT_EQ(mine, (QStringList{S("Ａ片@4.00"), S("阿胶@5.00"), S("中药汤@2.00"), S("中药汤@3.00")}));
+        EXPECT_EQ(r.rows[r.rows.size() - 1].str(u"FPXMBH"), u"99") << "the total last";
+    }
+}
+
 TEST_F(FeeAuditsTest, FeeChangesPerReasonPeriodOperatorAndBranch)
 {
     EXPECT_EQ(reports::feeChangeView(S(" 费用退款 ")), u"VW_SF_TK0000");

@@ -355,8 +355,9 @@ TEST_P(InsuredSettlementRowsTest, EachSettlementsRowCarriesItsItemsAndTheSummary
     const auto cell = [](const db::Row& row, const QString& column) { return row.isNull(column) ? std::optional<Money>() : row.money(column); };
     for (const bool second : {false, true}) {
         SCOPED_TRACE(second ? "second batch" : "first batch");
-        const reports::ReportDescription d =
+        reports::ReportDescription d =
             second ? reports::insuredSettlementList(SettlementReportOptions{}) : reports::insuredSettlementReport(SettlementReportOptions{});
+        d.variant = nullptr;   // the procedure's batch, which the report itself no longer writes
         reports::StatisticRun statistic(db(), d);
         db::ResultSet batch;
         statistic.whileOpen = [&] {
@@ -675,6 +676,7 @@ TEST_F(InsuredSettlementReportTest, PagesSummedInCodeEqualThePagesTheDatabaseGro
         o.itemColumns = c.items;
         const StatisticResult inCode = run(reports::insuredSettlementReport(o), november());
         reports::ReportDescription grouped = reports::insuredSettlementReport(o);
+        grouped.variant = nullptr;
         grouped.readBatch = nullptr;
         grouped.resultSql = pagesGroupedBySql(o);
         const StatisticResult bySql = run(grouped, november());
@@ -696,6 +698,52 @@ TEST_F(InsuredSettlementReportTest, PagesSummedInCodeEqualThePagesTheDatabaseGro
         }
         EXPECT_EQ(a, b);
         EXPECT_EQ(keysA, keysB);
+    }
+}
+
+// The pages summed from the settlements read at once equal, cell for cell and in order, those
+// summed from the procedure's batch, under each setting, for a period without settlements too.
+TEST_F(InsuredSettlementReportTest, PagesReadWithoutTheBatchEqualThePagesOfTheBatch)
+{
+    struct Case {
+        const char* name;
+        bool gross, byDoctor, department, items, patientItems;
+    };
+    const Case cases[] = {{"as stored", true, false, false, false, false},        {"less the commercial parts", false, false, false, false, false},
+                          {"by doctor and date", true, true, false, false, false}, {"with the department", false, false, true, false, false},
+                          {"with the invoice items", true, false, false, true, false}, {"the patients' items", true, false, false, false, true},
+                          {"all of them", false, true, true, true, false}};
+    ReportInputs empty = november();
+    empty.fromDate = empty.toDate = QDate(2026, 10, 2);
+    ReportInputs cashier = november();
+    cashier.texts.insert(S("edCZY000"), ReportMonth::cashierName(ReportMonth::CashierB));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettlementReportOptions o;
+        o.grossTotal = c.gross;
+        o.byDoctor = c.byDoctor;
+        o.withDepartment = c.department;
+        o.itemColumns = c.items;
+        o.patientItemColumns = c.patientItems;
+        const reports::ReportDescription direct = reports::insuredSettlementReport(o);
+        reports::ReportDescription batch = direct;
+        batch.variant = nullptr;
+        for (const ReportInputs& in : {november(), cashier, empty}) {
+            const StatisticResult a = run(direct, in), b = run(batch, in);
+            ASSERT_TRUE(a.ok);
+            EXPECT_EQ(a.batch, 0) << "nothing written";
+            ASSERT_EQ(a.rows.columns(), b.rows.columns());
+            QStringList x, y;
+            for (const db::Row& r : a.rows)
+                x << rowText(r);
+            for (const db::Row& r : b.rows)
+                y << rowText(r);
+            EXPECT_EQ(x, y);
+            if (in.fromDate == empty.fromDate)
+                EXPECT_TRUE(a.rows.empty());
+            else
+                EXPECT_GT(a.rows.size(), 8);
+        }
     }
 }
 
