@@ -733,12 +733,18 @@ TEST_F(InsuredSettlementReportTest, PagesReadWithoutTheBatchEqualThePagesOfTheBa
             ASSERT_TRUE(a.ok);
             EXPECT_EQ(a.batch, 0) << "nothing written";
             ASSERT_EQ(a.rows.columns(), b.rows.columns());
-            QStringList x, y;
-            for (const db::Row& r : a.rows)
-                x << rowText(r);
-            for (const db::Row& r : b.rows)
-                y << rowText(r);
-            EXPECT_EQ(x, y);
+            // Each cell as text and as the kind of value it is, which the grid formats by.
+            const auto cells = [](const db::ResultSet& rows) {
+                QStringList out;
+                for (const db::Row& r : rows) {
+                    QString kinds;
+                    for (int i = 0; i < r.columnCount(); ++i)
+                        kinds += QString::number(r.at(i).variant().index());
+                    out << rowText(r) + kinds;
+                }
+                return out;
+            };
+            EXPECT_EQ(cells(a.rows), cells(b.rows));
             if (in.fromDate == empty.fromDate)
                 EXPECT_TRUE(a.rows.empty());
             else
