@@ -744,10 +744,11 @@ const std::pair<const char*, const char*> SettlementReportParts[] = {
 // visits (a settlement 1, a reversal -1), GHKS55 the drug share of the total and GHKS56 the total
 // per visit, both rounded to the fen.
 // The settlements' rows are written by one statement; the few summary rows after them.
-// The settlements' rows of a batch as one select over the inputs `input` gives by name: the
-// batch number bound as :batch, XH0000 their order by settlement number; `columns` the batch's
-// columns it gives, in order, `amounts` the amount columns among them. Nothing when the period
-// is malformed.
+//
+// The settlements' rows of a batch as one select over the inputs `input` gives by name: the batch
+// number bound as :batch, XH0000 their order by settlement number (numbered 1, 2, ... or, not
+// `numbered`, the number itself); `columns` the batch's columns it gives, in order, `amounts` the
+// amount columns among them. Nothing when the period is malformed.
 struct SettlementRowsQuery {
     QString columns;
     QStringList amounts;
@@ -755,7 +756,7 @@ struct SettlementRowsQuery {
     db::Params binds;
 };
 
-std::optional<SettlementRowsQuery> settlementRowsQuery(db::Connection& db, const ProcInput& input, bool secondBatch)
+std::optional<SettlementRowsQuery> settlementRowsQuery(db::Connection& db, const ProcInput& input, bool secondBatch, bool numbered = true)
 {
     InsuredPeriod p;
     if (!periodOf(input, p, true))
@@ -773,7 +774,7 @@ std::optional<SettlementRowsQuery> settlementRowsQuery(db::Connection& db, const
         values << value + Utf8(" AS ") + column;
     };
     add(Utf8("ID0000"), Utf8(":batch"));
-    add(Utf8("XH0000"), Utf8("ROW_NUMBER() OVER (ORDER BY c.JZDH00)"));
+    add(Utf8("XH0000"), numbered ? Utf8("ROW_NUMBER() OVER (ORDER BY c.JZDH00)") : Utf8("c.JZDH00"));
     add(Utf8("GHRQ00"), Utf8("COALESCE(n.C, TRIM(c.YBLB00))"));
     add(Utf8("BEIZHU"), Utf8("COALESCE(n.S, TRIM(c.YBLB00))"));
     add(Utf8("GHKS01"), Utf8("COALESCE(c.BRID00, 0)"));
@@ -865,7 +866,8 @@ void insuredSettlementReport(ProcCall& call, bool secondBatch)
 
 std::optional<tables::Fragment> insuredSettlementRows(db::Connection& db, const ProcInput& input)
 {
-    std::optional<SettlementRowsQuery> q = settlementRowsQuery(db, input, false);
+    // Ordered by the settlement's number itself: numbering the rows would cost a sort of its own.
+    std::optional<SettlementRowsQuery> q = settlementRowsQuery(db, input, false, false);
     if (!q)
         return std::nullopt;
     tables::Fragment f{q->sql, q->binds};
