@@ -10,6 +10,7 @@
 #include "server/procedures/InsuranceReports.h"
 
 #include <QHash>
+#include <array>
 #include <algorithm>
 #include <deque>
 #include <optional>
@@ -208,11 +209,24 @@ db::ResultSet pagesOf(db::Connection& db, const QString& batch, const QString& d
     // Each page's groups, keyed as the page groups; the shown texts blank the total row's.
     std::deque<Group> made;
     QHash<QString, Group*> groups[4];
+    // Each page's key fields, by the options.
+    std::vector<int> byPatient = {Centre, Record, Card, Name, Sex, SubCentre};
+    if (o.withDepartment)
+        byPatient.push_back(Department);
+    std::vector<int> details = byPatient;
+    details.insert(details.end(), {Operator, WorkState, Unit});
+    if (o.byDoctor)
+        details.push_back(Date);
+    const std::vector<int> byOperator = {Centre, Operator, SubCentre}, byCentre = {Centre, SubCentre};
+    // A row's fields as text, kept over the rows so that their room is reused.
+    std::array<QString, FieldCount> text;
+    QString joined;
     // `shown` makes the listed values of a group met for the first time. A key's texts are joined
     // by a separator no name holds, a missing one marked apart from an empty one.
-    const auto groupOf = [&](int page, const QStringList& key, bool totalRow, const auto& shown) -> Group& {
-        QString joined;
-        for (const QString& part : key) {
+    const auto groupOf = [&](int page, const std::vector<int>& key, bool totalRow, const auto& shown) -> Group& {
+        joined.resize(0);
+        for (const int field : key) {
+            const QString& part = text[size_t(field)];
             joined += part.isNull() ? QStringView(u"\x1e") : QStringView(part);
             joined += u'\x1f';
         }
@@ -229,30 +243,22 @@ db::ResultSet pagesOf(db::Connection& db, const QString& batch, const QString& d
     const db::Value none;
     // A row: its shown fields (FieldCount of them) and its amounts, each added to four groups.
     const auto take = [&](const std::vector<db::Value>& f, const std::vector<std::optional<Money>>& rowAmounts) {
-        QStringList text;
         for (int i = 0; i < FieldCount; ++i)
-            text << f[size_t(i)].toString();
+            text[size_t(i)] = f[size_t(i)].toString();
         const bool total = text[Centre].trimmed() == u"合计";
         const auto blank = [&](int field) { return total ? none : f[size_t(field)]; };
         const db::Value department = o.withDepartment ? f[Department] : none;
         const std::optional<Money>& stored = rowAmounts[Total];
         Group* hit[4] = {nullptr, nullptr, nullptr, nullptr};
         if (stored && !stored->isZero())
-            hit[0] = &groupOf(0, {text[Centre], text[Operator], text[SubCentre]}, total, [&] {
+            hit[0] = &groupOf(0, byOperator, total, [&] {
                 return std::vector<db::Value>{qint64(0), f[Centre], f[SubCentre], f[Operator], none, none, none, none, none, none, none, none};
             });
-        QStringList byPatient = {text[Centre], text[Record], text[Card], text[Name], text[Sex], text[SubCentre]};
-        if (o.withDepartment)
-            byPatient << text[Department];
-        QStringList details = byPatient;
-        details << text[Operator] << text[WorkState] << text[Unit];
-        if (o.byDoctor)
-            details << text[Date];
         hit[1] = &groupOf(1, details, total, [&] {
             return std::vector<db::Value>{qint64(1),    f[Centre], f[SubCentre], blank(Operator), blank(Record), f[Card],
                                           blank(Name),  blank(Sex), f[WorkState], f[Unit],       department,    o.byDoctor ? f[Date] : none};
         });
-        hit[2] = &groupOf(2, {text[Centre], text[SubCentre]}, total, [&] {
+        hit[2] = &groupOf(2, byCentre, total, [&] {
             return std::vector<db::Value>{qint64(2), f[Centre], f[SubCentre], none, none, none, none, none, none, none, none, none};
         });
         hit[3] = &groupOf(3, byPatient, total, [&] {
