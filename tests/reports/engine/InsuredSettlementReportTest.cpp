@@ -595,6 +595,18 @@ TEST_F(InsuredSettlementReportTest, TheMaternityPageSumsItsSettlementsByCentre)
     }
 }
 
+// The settings the pages are compared under, each by its name.
+std::vector<std::pair<const char*, SettlementReportOptions>> pageSettings()
+{
+    return {{"as stored", {.grossTotal = true}},
+            {"less the commercial parts", {.grossTotal = false}},
+            {"by doctor and date", {.grossTotal = true, .byDoctor = true}},
+            {"with the department", {.grossTotal = false, .withDepartment = true}},
+            {"with the invoice items", {.grossTotal = true, .itemColumns = true}},
+            {"the patients' items", {.grossTotal = true, .patientItemColumns = true}},
+            {"all of them", {.grossTotal = false, .byDoctor = true, .withDepartment = true, .itemColumns = true}}};
+}
+
 // The window's pages as the database would group the batch: each page's grouping and order in
 // SQL, the oracle the pages summed in code must equal.
 QString pagesGroupedBySql(const SettlementReportOptions& o)
@@ -660,20 +672,8 @@ TEST_F(InsuredSettlementReportTest, PagesSummedInCodeEqualThePagesTheDatabaseGro
                     "WHERE JZDH00 IN (SELECT JZDH00 FROM SF_JZB000 WHERE COALESCE(TRIM(YBLB00), '') NOT IN ('', '0') ORDER BY JZDH00 LIMIT 3)"));
         save.commit();
     }
-    struct Case {
-        const char* name;
-        bool gross, byDoctor, department, items;
-    };
-    const Case cases[] = {{"as stored", true, false, false, false}, {"less the commercial parts", false, false, false, false},
-                          {"by doctor and date", true, true, false, false}, {"with the department", false, false, true, false},
-                          {"with the invoice items", true, false, false, true}, {"all of them", false, true, true, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SettlementReportOptions o;
-        o.grossTotal = c.gross;
-        o.byDoctor = c.byDoctor;
-        o.withDepartment = c.department;
-        o.itemColumns = c.items;
+    for (const auto& [name, o] : pageSettings()) {
+        SCOPED_TRACE(name);
         const StatisticResult inCode = run(reports::insuredSettlementReport(o), november());
         reports::ReportDescription grouped = reports::insuredSettlementReport(o);
         grouped.variant = nullptr;
@@ -705,26 +705,12 @@ TEST_F(InsuredSettlementReportTest, PagesSummedInCodeEqualThePagesTheDatabaseGro
 // summed from the procedure's batch, under each setting, for a period without settlements too.
 TEST_F(InsuredSettlementReportTest, PagesReadWithoutTheBatchEqualThePagesOfTheBatch)
 {
-    struct Case {
-        const char* name;
-        bool gross, byDoctor, department, items, patientItems;
-    };
-    const Case cases[] = {{"as stored", true, false, false, false, false},        {"less the commercial parts", false, false, false, false, false},
-                          {"by doctor and date", true, true, false, false, false}, {"with the department", false, false, true, false, false},
-                          {"with the invoice items", true, false, false, true, false}, {"the patients' items", true, false, false, false, true},
-                          {"all of them", false, true, true, true, false}};
     ReportInputs empty = november();
     empty.fromDate = empty.toDate = QDate(2026, 10, 2);
     ReportInputs cashier = november();
     cashier.texts.insert(S("edCZY000"), ReportMonth::cashierName(ReportMonth::CashierB));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SettlementReportOptions o;
-        o.grossTotal = c.gross;
-        o.byDoctor = c.byDoctor;
-        o.withDepartment = c.department;
-        o.itemColumns = c.items;
-        o.patientItemColumns = c.patientItems;
+    for (const auto& [name, o] : pageSettings()) {
+        SCOPED_TRACE(name);
         const reports::ReportDescription direct = reports::insuredSettlementReport(o);
         reports::ReportDescription batch = direct;
         batch.variant = nullptr;
