@@ -279,22 +279,31 @@ bool recheckBefore(const RecheckPlace& a, const RecheckPlace& b)
 // is made once: converting the names to GBK at every compare cost more than the statistic.
 std::vector<int> recheckOrder(const db::ResultSet& grouped, const std::vector<RecheckPlace>& places, bool nullPriceLast)
 {
-    std::vector<OrderKey> keys(size_t(grouped.size()));
-    for (int i = 0; i < grouped.size(); ++i) {
-        OrderKey& k = keys[size_t(i)];
-        const RecheckPlace& p = places[size_t(i)];
+    std::vector<OrderKey> keys;
+    keys.reserve(size_t(grouped.size()));
+    for (const RecheckPlace& p : places) {
+        OrderKey& k = keys.emplace_back(p.code.value_or(QByteArray()).size() + p.name.value_or(QByteArray()).size() + 20);
         k.add(p.code);
         k.add(p.name);
         k.add(p.price, nullPriceLast);
-        for (const int column : {Code, CodeName, Name, Unit}) {
-            const db::Value v = grouped[i].at(column);
-            k.add(v.isNull() ? std::optional<QString>() : std::optional<QString>(v.toString()));
-        }
     }
+    // Rows equal so far (rare: one name and price under two units, say) by their other keys.
+    const auto plain = [&grouped](int row, int column) {
+        const db::Value v = grouped[row].at(column);
+        return v.isNull() ? std::optional<QString>() : std::optional<QString>(v.toString());
+    };
     std::vector<int> order(size_t(grouped.size()));
     for (int i = 0; i < grouped.size(); ++i)
         order[size_t(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [&keys](int l, int r) { return keys[size_t(l)] < keys[size_t(r)]; });
+    std::stable_sort(order.begin(), order.end(), [&](int l, int r) {
+        const int c = keys[size_t(l)].bytes().compare(keys[size_t(r)].bytes());
+        if (c != 0)
+            return c < 0;
+        for (const int column : {Code, CodeName, Name, Unit})
+            if (const int t = compareMissingLast(plain(l, column), plain(r, column)); t != 0)
+                return t < 0;
+        return false;
+    });
     return order;
 }
 

@@ -166,7 +166,7 @@ void sortGroups(std::vector<const Group*>& order, bool nullsLast)
     std::vector<std::pair<OrderKey, const Group*>> keyed;
     keyed.reserve(order.size());
     for (const Group* g : order) {
-        OrderKey key;
+        OrderKey key(96);
         key.add(g->page);
         key.add(g->totalRow ? 1 : 0);
         for (const size_t k : OrderedShown) {

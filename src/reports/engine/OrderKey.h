@@ -13,6 +13,8 @@ namespace his::reports {
 // before or after every other one of its place; a value that is a prefix of another comes first.
 class OrderKey {
 public:
+    // `room`: the bytes the key will likely take, made room for at once.
+    explicit OrderKey(qsizetype room = 0) { m_bytes.reserve(room); }
     // Bytes in their own order (GBK text, for instance).
     void add(const std::optional<QByteArray>& bytes, bool missingLast = true);
     // Text in QString::compare's order.
