@@ -362,6 +362,10 @@ db::ResultSet withRecheckSums(const db::ResultSet& grouped, bool nullPriceLast)
 db::ResultSet recheckRows(db::Connection& db, const ReportInputs& in)
 {
     const tables::HandIns::Period p{ymd(in.fromDate), hms(in.fromTime), ymd(in.toDate), hms(in.toTime)};
+    // A month's items hashed in memory: with the default work memory PostgreSQL sorted them on
+    // disk instead. Only for this statistic's save, which is rolled back.
+    if (db.dialect().isPostgres() && db.inScratch())
+        db.queryValue(S("SELECT set_config('work_mem', '64MB', true)"));
     // Grouped by the plain keys and ordered here: a database sort over a month's items by their
     // GBK bytes cost several times the grouping.
     const db::ResultSet grouped = tables::RecheckDays::read(db, p, recheckDepartment(in), [&](const Fragment& lines) {

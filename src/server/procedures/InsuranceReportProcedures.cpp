@@ -51,7 +51,6 @@ struct InsuredPeriod {
     QString fromDate, fromTime, toDate, toTime;
 };
 
-// The period of a statistic's inputs; false (with the refusal sent) when it is not well formed.
 // The period of the inputs `input` gives by name; false when it is not well formed.
 bool periodOf(const ProcInput& input, InsuredPeriod& p, bool withTimes)
 {
@@ -68,6 +67,7 @@ ProcInput inputsOf(const ProcCall& call)
     return [&call](const QString& name) { return call.str(name); };
 }
 
+// The period of a statistic's inputs; false (with the refusal sent) when it is not well formed.
 bool readPeriod(ProcCall& call, InsuredPeriod& p, bool withTimes)
 {
     if (!periodOf(inputsOf(call), p, withTimes)) {
@@ -728,23 +728,6 @@ const std::pair<const char*, const char*> SettlementReportParts[] = {
     {"GHKS08", "JZJE00"}, {"GHKS09", "GFJE00"}, {"GHKS12", "SYBXZF"}, {"GHKS13", "SBZFE0"}, {"GHKS14", "BJZFE0"},
     {"GHKS15", "GWYBZ0"}, {"XMHJ00", "HJJE00"}, {"GHKS51", "YBYL11"}, {"GHKS52", "YBYL13"}};
 
-// SP_SF_MZSRYB_RBB000: the first batch of the insured settlement report, one row per insured
-// settlement (see settlementReportCondition): GHRQ00 the centre's name, BEIZHU the sub-centre's
-// (its own type's), GHKS01 the patient, GHKS02 the cashier, GHKS03-09 and 12-15 the payment parts
-// (self-paid, personal account, pooled fund, commercial account and fund, account charge,
-// reduction, commercial insurance, commercial fund, health-care fund, civil-servant subsidy),
-// GHKS10 the drug fee (invoice items named with "药"), GHKS16-37 the invoice items 1 to 22,
-// GHKS51/52 the health and mutual-aid accounts (YBYL11, YBYL13), GHKS98 the registration
-// department (the one that ordered the first fee line of its bills), GHKS99 the settlement date,
-// XMHJ00 the total; then one row "合计" over all of them. An item column, and the drug fee, stay
-// empty on a settlement without such an item.
-// SP_SF_MZSRYB_JZBRMX: the second batch: DYID00 1 one row per settlement as above but GHKS99 the
-// settlement number and GHKS21-49 the invoice items 1 to 29; DYID00 2 one row per registration
-// department (BEIZHU its name, GHKS98 its number): the sums, GHKS53 the drug fee, GHKS54 the
-// visits (a settlement 1, a reversal -1), GHKS55 the drug share of the total and GHKS56 the total
-// per visit, both rounded to the fen.
-// The settlements' rows are written by one statement; the few summary rows after them.
-//
 // The settlements' rows of a batch as one select over the inputs `input` gives by name: the batch
 // number bound as :batch, XH0000 their order by settlement number (numbered 1, 2, ... or, not
 // `numbered`, the number itself); `columns` the batch's columns it gives, in order, `amounts` the
@@ -807,6 +790,22 @@ std::optional<SettlementRowsQuery> settlementRowsQuery(db::Connection& db, const
     return q;
 }
 
+// SP_SF_MZSRYB_RBB000: the first batch of the insured settlement report, one row per insured
+// settlement (see settlementReportCondition): GHRQ00 the centre's name, BEIZHU the sub-centre's
+// (its own type's), GHKS01 the patient, GHKS02 the cashier, GHKS03-09 and 12-15 the payment parts
+// (self-paid, personal account, pooled fund, commercial account and fund, account charge,
+// reduction, commercial insurance, commercial fund, health-care fund, civil-servant subsidy),
+// GHKS10 the drug fee (invoice items named with "药"), GHKS16-37 the invoice items 1 to 22,
+// GHKS51/52 the health and mutual-aid accounts (YBYL11, YBYL13), GHKS98 the registration
+// department (the one that ordered the first fee line of its bills), GHKS99 the settlement date,
+// XMHJ00 the total; then one row "合计" over all of them. An item column, and the drug fee, stay
+// empty on a settlement without such an item.
+// SP_SF_MZSRYB_JZBRMX: the second batch: DYID00 1 one row per settlement as above but GHKS99 the
+// settlement number and GHKS21-49 the invoice items 1 to 29; DYID00 2 one row per registration
+// department (BEIZHU its name, GHKS98 its number): the sums, GHKS53 the drug fee, GHKS54 the
+// visits (a settlement 1, a reversal -1), GHKS55 the drug share of the total and GHKS56 the total
+// per visit, both rounded to the fen.
+// The settlements' rows are written by one statement; the few summary rows after them.
 void insuredSettlementReport(ProcCall& call, bool secondBatch)
 {
     db::Connection& db = call.db();
