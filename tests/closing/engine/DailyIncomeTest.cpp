@@ -3,6 +3,7 @@
 // settled income, and the fund lines are the sums of the insured settlements' parts.
 #include "cashier/engine/HandIn.h"
 #include "closing/engine/DailyIncome.h"
+#include "reports/engine/DaySumWorker.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "support/ClosingMonth.h"
@@ -178,6 +179,8 @@ TEST_F(DailyIncomeTest, EveryCellIsTheSumOfItsSettledLinesAndEachRowAddsUpToItsT
 TEST_F(DailyIncomeTest, TheDaySumsGiveTheCellsOfTheLinesAndASettlementDropsItsDays)
 {
     fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    // The month summed as the background day sums sum it.
+    EXPECT_EQ(reports::DaySumWorker::sumDays(db(), S("20261101"), S("20261130")), 30);
     expectEveryCell();
     ASSERT_EQ(summedDays(), 30);
     const auto summedOn20th = [&] { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZ1 WHERE CZRQ00 = '20261120'")).toInt(); };
@@ -195,6 +198,8 @@ TEST_F(DailyIncomeTest, TheDaySumsGiveTheCellsOfTheLinesAndASettlementDropsItsDa
     EXPECT_EQ(openOn20th(), 0);
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 = '20261120'")).toInt(), 0);
     readLinesAndBills();
+    expectEveryCell();   // the dropped days read from their lines
+    EXPECT_GT(reports::DaySumWorker::sumDays(db(), S("20261101"), S("20261130")), 0);
     expectEveryCell();
     EXPECT_EQ(summedDays(), 30);
     EXPECT_GT(summedOn20th(), settledOn20th);

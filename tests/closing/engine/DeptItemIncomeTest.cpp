@@ -2,6 +2,7 @@
 // lines under the column's item, the columns are named by the batch's map (or, in the reduced
 // window, invoice columns by their own number), and the income line splits the period's bills.
 #include "closing/engine/DeptItemIncome.h"
+#include "reports/engine/DaySumWorker.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "support/ClosingMonth.h"
@@ -164,6 +165,8 @@ TEST_F(DeptItemIncomeTest, TheDaySumsGiveTheCellsAndVisitsOfTheLines)
     month.save(db(), again);
     fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
     readLines();
+    // The month summed as the background day sums sum it.
+    EXPECT_EQ(reports::DaySumWorker::sumDays(db(), S("20261101"), S("20261130")), 30);
     expectEveryCell();
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(), 30);
     EXPECT_GT(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZ3")).toInt(), 0);
