@@ -77,7 +77,6 @@ void DaySumWorker::State::run()
         busy = true;
         const int before = summed;
         lock.unlock();
-        int days = 0;
         QString failed;
         try {
             if (!db)
@@ -87,7 +86,8 @@ void DaySumWorker::State::run()
                 const QDate today = db->serverNow().date();
                 period = {today.addDays(-recentDays).toString(S("yyyyMMdd")), today.addDays(-1).toString(S("yyyyMMdd"))};
             }
-            days = sumDays(*db, period.first, period.second, [this, before](int soFar) {
+            // Counted after each save, so a failure later keeps the days already summed.
+            sumDays(*db, period.first, period.second, [this, before](int soFar) {
                 std::lock_guard hold(mutex);
                 summed = before + soFar;
                 return !stopping;
@@ -98,7 +98,6 @@ void DaySumWorker::State::run()
         }
         lock.lock();
         busy = false;
-        summed = before + days;
         if (!failed.isEmpty())
             failure = failed;
     }
@@ -185,13 +184,15 @@ void DaySumWorker::askRunning(const QString& from, const QString& to)
 int DaySumWorker::sumDays(db::Connection& db, const QString& from, const QString& to, const std::function<bool(int summed)>& go)
 {
     const tables::HandIns::Period p{from, S("00:00:00"), to, S("23:59:59")};
-    // A read first: nothing to sum takes no lock a cashier's save would wait for.
+    // A read first: nothing to sum takes no lock a cashier's save would wait for. Then a day per
+    // save: a save that drops a day waits for the summing's lock (SQLite's write lock, PostgreSQL's
+    // on SF_SRRHZT), a week of a busy hospital's lines held it for seconds.
     if (tables::IncomeDays::unsummedDays(db, p) == 0)
         return 0;
     int done = 0;
     sumEveryClosedDay(db, S("SP_SF_SRRHZ0_ADD000"),
                       {{S("AS_KSRQ00"), from}, {S("AS_KSSJ00"), p.fromTime}, {S("AS_JSRQ00"), to}, {S("AS_JSSJ00"), p.toTime}},
-                      db.dialect().isPostgres() ? DaysPerSumSave : 1, [&](int summed, int, const QString&) {
+                      1, [&](int summed, int, const QString&) {
                           done = summed;
                           return !go || go(summed);
                       });

@@ -13,9 +13,9 @@ namespace his::reports {
 // without them: on a thread and a database connection of its own (never the cashier's), it sums the
 // closed days not summed yet of the recent days when it starts and again every `rescan` (a day
 // closed or dropped by a save meanwhile), and the periods it is asked for (a statistic that read
-// such days from their lines). One run of days per save, a day per save on SQLite, so a cashier's
-// save never waits long for the write lock. Nothing it fails at stops the program: it is logged
-// and tried again at the next rescan.
+// such days from their lines). A day per save, so a cashier's save never waits long for the lock
+// the summing holds. Nothing it fails at stops the program: it is logged and tried again at the
+// next rescan.
 class DaySumWorker {
 public:
     static constexpr int RecentDays = 62;
@@ -45,9 +45,8 @@ public:
     // The process's running worker, when one runs, asked to sum from..to.
     static void askRunning(const QString& from, const QString& to);
 
-    // What the worker does for a period, on `db`: sums its closed days not summed yet, a run of
-    // them per save (a day on SQLite), while `go` (told the days summed so far) says so. The days
-    // summed.
+    // What the worker does for a period, on `db`: sums its closed days not summed yet, a day per
+    // save, while `go` (told the days summed so far) says so. The days summed.
     static int sumDays(db::Connection& db, const QString& from, const QString& to, const std::function<bool(int summed)>& go = {});
 
     struct State;   // the thread's, shared with askRunning

@@ -912,9 +912,14 @@ TEST_F(IncomeStatisticsTest, TheBackgroundDaySumsTakeTheRecentClosedDaysAndADays
                                                     [](const Line& l) { return l.reduced; }));
         EXPECT_EQ(worker.daysSummed(), 63);
 
-        reports::DaySumWorker::askRunning(S("20260801"), S("20260831"));
+        // A statistic over August, never summed, reads its lines and hands the month to the worker.
+        reports::ReportInputs august = novemberSummaryInputs();
+        august.fromDate = QDate(2026, 8, 1);
+        august.toDate = QDate(2026, 8, 31);
+        ASSERT_TRUE(reports::StatisticRun(db(), reports::deptIncomeSummary()).run(august).ok);
         ASSERT_TRUE(worker.waitIdle(std::chrono::minutes(1)));
         EXPECT_EQ(summedDays(), 62 + 31);
+        EXPECT_EQ(heldAfter("20260801"), 62 + 31);
     }
     // A worker of four hundred days stopped once it has summed some: it ends between saves.
     reports::DaySumWorker worker(db().params(), 400, std::chrono::hours(1));
