@@ -6,6 +6,7 @@
 #include "reports/engine/DaySumWorker.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "ClosingMonthTest.h"
 #include "support/ClosingMonth.h"
 #include "support/EngineFixtures.h"
 #include "CellDiff.h"
@@ -42,14 +43,11 @@ void expectSameCells(const std::map<std::string, std::string>& got, const std::m
     EXPECT_EQ(cellDiff(got, want), "") << what;
 }
 
-class DailyIncomeTest : public test::EngineDbTest {
+class DailyIncomeTest : public ClosingMonthTest {
 protected:
     void SetUp() override
     {
-        EngineDbTest::SetUp();
-        month = ReportMonth::standard();
-        month.build(db(), fixedClock);
-        ClosingMonth::add(db());
+        ClosingMonthTest::SetUp();
         readLinesAndBills();
         for (const db::Row& r : db().query(S("SELECT BH0000, HSXMMC FROM BM_YYHSXM")))
             accountingNames[r.str(u"BH0000").trimmed()] = r.str(u"HSXMMC").trimmed();
@@ -161,7 +159,6 @@ protected:
         return c;
     }
 
-    ReportMonth month;
     std::vector<ReportMonth::Line> lines;
     std::map<qint64, std::tuple<bool, bool, bool>> bills;   // settled, insured, IC card
     std::map<QString, QString> accountingNames;

@@ -5,6 +5,7 @@
 #include "reports/engine/DaySumWorker.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "ClosingMonthTest.h"
 #include "support/ClosingMonth.h"
 #include "support/EngineFixtures.h"
 #include "CellDiff.h"
@@ -26,14 +27,11 @@ void expectSameDeptCells(const std::map<std::string, std::string>& got, const st
     EXPECT_EQ(cellDiff(got, want), "") << what;
 }
 
-class DeptItemIncomeTest : public test::EngineDbTest {
+class DeptItemIncomeTest : public ClosingMonthTest {
 protected:
     void SetUp() override
     {
-        EngineDbTest::SetUp();
-        month = ReportMonth::standard();
-        month.build(db(), fixedClock);
-        ClosingMonth::add(db());
+        ClosingMonthTest::SetUp();
         readLines();
         for (const db::Row& r : db().query(S("SELECT BMBH00, YYID00 FROM BM_BMBM00")))
             branchOf[r.integer(u"BMBH00")] = r.str(u"YYID00").trimmed();
@@ -140,7 +138,6 @@ protected:
         return out;
     }
 
-    ReportMonth month;
     std::vector<ReportMonth::Line> lines;
     std::map<qint64, QString> branchOf;
     std::map<QString, QString> invoiceNames, accountingNames;

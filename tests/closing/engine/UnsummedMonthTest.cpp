@@ -9,6 +9,7 @@
 #include "reports/engine/FeeAudits.h"
 #include "reports/engine/InsuredSettlementReport.h"
 #include "reports/engine/StatisticRun.h"
+#include "ClosingMonthTest.h"
 #include "support/ClosingMonth.h"
 #include "support/EngineFixtures.h"
 
@@ -33,14 +34,11 @@ reports::ReportInputs november(std::initializer_list<std::pair<QString, QString>
     return in;
 }
 
-class UnsummedMonthTest : public test::EngineDbTest {
+class UnsummedMonthTest : public ClosingMonthTest {
 protected:
     void SetUp() override
     {
-        EngineDbTest::SetUp();
-        month = ReportMonth::standard();
-        month.build(db(), fixedClock);
-        ClosingMonth::add(db());
+        ClosingMonthTest::SetUp();
         // A part of every third line charged to the account, so the charged column holds amounts too.
         db::SaveScope save(db());
         db().exec(S("UPDATE SF_FYMX00 SET JZJE00 = ROUND(HJJE00 / 4, 2), ZFJE00 = HJJE00 - ROUND(HJJE00 / 4, 2) "
@@ -64,7 +62,6 @@ protected:
         }
         return out;
     }
-    ReportMonth month;
 };
 
 TEST_F(UnsummedMonthTest, AMonthNeverSummedGivesTheFiguresOfTheSameMonthSummed)
