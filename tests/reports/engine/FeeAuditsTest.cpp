@@ -159,6 +159,10 @@ TEST_F(FeeAuditsTest, RecheckRowsComeByInvoiceItemAndNameInGbkOrderThenPrice)
     for (const QDateTime& at : {QDateTime(first, QTime(9, 0)), QDateTime(QDate(2026, 12, 14), QTime(9, 30))}) {
         SCOPED_TRACE(at.toString().toStdString());
         fixedClock.set(at);
+        if (at.date() > last) {
+            ASSERT_EQ(reports::DaySumWorker::sumDays(db(), S("20261101"), S("20261130")), 30);
+            ASSERT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHYT WHERE NY0000 = '202611'")).toInt(), 1) << "read from the month's sums";
+        }
         const reports::StatisticResult r = run(reports::incomeRecheck(), period(first, last));
         ASSERT_GT(r.rows.size(), 8);
         QStringList mine;

@@ -708,15 +708,26 @@ TEST_F(InsuredSettlementReportTest, PagesSummedInCodeEqualThePagesTheDatabaseGro
 }
 
 // The pages summed from the settlements read at once equal, cell for cell and in order, those
-// summed from the procedure's batch, under each setting, for a period without settlements too.
+// summed from the procedure's batch, under each setting, for a period without settlements too,
+// the month read from its lines and then from its day sums.
 TEST_F(InsuredSettlementReportTest, PagesReadWithoutTheBatchEqualThePagesOfTheBatch)
 {
     ReportInputs empty = november();
     empty.fromDate = empty.toDate = QDate(2026, 10, 2);
     ReportInputs cashier = november();
     cashier.texts.insert(S("edCZY000"), ReportMonth::cashierName(ReportMonth::CashierB));
-    for (const auto& [name, o] : pageSettings()) {
+    const auto held = [this](const char* sql) { return db().queryValue(S(sql)).toInt(); };
+    std::vector<std::pair<std::string, SettlementReportOptions>> runs;
+    for (const char* read : {", from the lines", ", summed"})
+        for (const auto& [name, o] : pageSettings())
+            runs.emplace_back(std::string(name) + read, o);
+    for (const auto& [name, o] : runs) {
         SCOPED_TRACE(name);
+        if (name.ends_with("summed") && held("SELECT COUNT(*) FROM SF_SRRHZT") == 0) {
+            fixedClock.set(QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
+            ASSERT_GT(reports::DaySumWorker::sumDays(db(), S("20261001"), S("20261130")), 29);
+            ASSERT_GT(held("SELECT COUNT(*) FROM SF_JSRHZ0"), 5);
+        }
         const reports::ReportDescription direct = reports::insuredSettlementReport(o);
         reports::ReportDescription batch = direct;
         batch.variant = nullptr;
