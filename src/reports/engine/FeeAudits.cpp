@@ -273,11 +273,10 @@ bool recheckBefore(const RecheckPlace& a, const RecheckPlace& b)
     return a.price.value_or(Money()) < b.price.value_or(Money());
 }
 
-// The grouped rows in the recheck's order: invoice item, name and price as recheckBefore orders
-// them, a missing price where the database puts it (last on PostgreSQL, first on SQLite), then
-// the remaining keys, so that the order is the one the database's own sort gave. Each row's key
-// is made once: converting the names to GBK at every compare cost more than the statistic.
-std::vector<int> recheckOrder(const db::ResultSet& grouped, const std::vector<RecheckPlace>& places, bool nullPriceLast)
+// The grouped rows in the recheck's order as SQLite's own sort gave it: invoice item, name and
+// price as recheckBefore orders them, a missing price first, then the remaining keys. Each row's
+// key is made once: SQLite's collation converted the names to GBK at every compare.
+std::vector<int> recheckOrder(const db::ResultSet& grouped, const std::vector<RecheckPlace>& places)
 {
     std::vector<OrderKey> keys;
     keys.reserve(size_t(grouped.size()));
@@ -285,7 +284,7 @@ std::vector<int> recheckOrder(const db::ResultSet& grouped, const std::vector<Re
         OrderKey& k = keys.emplace_back(p.code.value_or(QByteArray()).size() + p.name.value_or(QByteArray()).size() + 20);
         k.add(p.code);
         k.add(p.name);
-        k.add(p.price, nullPriceLast);
+        k.add(p.price, false);
     }
     // Rows equal so far (rare: one name and price under two units, say) by their other keys.
     const auto plain = [&grouped](int row, int column) {
@@ -307,9 +306,10 @@ std::vector<int> recheckOrder(const db::ResultSet& grouped, const std::vector<Re
     return order;
 }
 
-// The grouped rows in order with the subtotal and total rows put in their places: every row
-// counts with the same amount in the lines, the subtotals and the total, so that they add up.
-db::ResultSet withRecheckSums(const db::ResultSet& grouped, bool nullPriceLast)
+// The grouped rows in order (`inOrder`: as the database gave them, else ordered here) with the
+// subtotal and total rows put in their places: every row counts with the same amount in the
+// lines, the subtotals and the total, so that they add up.
+db::ResultSet withRecheckSums(const db::ResultSet& grouped, bool inOrder)
 {
     struct Sum {
         const char* code;
@@ -348,8 +348,16 @@ db::ResultSet withRecheckSums(const db::ResultSet& grouped, bool nullPriceLast)
             values.push_back(r.at(i));
         out.append(std::move(values));
     };
+    std::vector<int> order;
+    if (inOrder) {
+        order.resize(size_t(grouped.size()));
+        for (int i = 0; i < grouped.size(); ++i)
+            order[size_t(i)] = i;
+    } else {
+        order = recheckOrder(grouped, places);
+    }
     int next = 0;
-    for (const int i : recheckOrder(grouped, places, nullPriceLast)) {
+    for (const int i : order) {
         for (; next < sums.size() && !recheckBefore(places[size_t(i)], sumPlaces[size_t(next)]); ++next)
             copy(sums[next]);
         copy(grouped[i]);
@@ -362,18 +370,28 @@ db::ResultSet withRecheckSums(const db::ResultSet& grouped, bool nullPriceLast)
 db::ResultSet recheckRows(db::Connection& db, const ReportInputs& in)
 {
     const tables::HandIns::Period p{ymd(in.fromDate), hms(in.fromTime), ymd(in.toDate), hms(in.toTime)};
-    // A month's items hashed in memory: with the default work memory PostgreSQL sorted them on
-    // disk instead. Only for this statistic's save, which is rolled back.
-    if (db.dialect().isPostgres() && db.inScratch())
+    const db::Dialect& dialect = db.dialect();
+    // On PostgreSQL one sort serves the grouping and the order, the byte keys leading the grouping;
+    // SQLite groups by the plain keys and the rows are ordered here, as its GBK collation converts
+    // the texts at every compare.
+    const bool pg = dialect.isPostgres();
+    // The one sort over a month's items beats hashing them and sorting the groups again, which the
+    // planner picks once it knows the month's size: hashing is off for this statistic's save, and
+    // the sort is given the memory to stay off the disk.
+    if (pg && db.inScratch()) {
+        db.queryValue(S("SELECT set_config('enable_hashagg', 'off', true)"));
         db.queryValue(S("SELECT set_config('work_mem', '64MB', true)"));
-    // Grouped by the plain keys and ordered here: a database sort over a month's items by their
-    // GBK bytes cost several times the grouping.
+    }
+    const QString code = dialect.gbkOrder(S("FPXMBH"));
+    const QString group = pg ? code + S(", ") + dialect.gbkOrder(S("XMMC00")) + S(", DJ0000, FPXMBH, FPXMMC, XMMC00, DW0000")
+                             : S("FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000");
+    const QString order = pg ? S(" ORDER BY ") + code + S(" NULLS LAST, ") + dialect.gbkOrder(S("XMMC00")) + S(" NULLS LAST, DJ0000") : QString();
     const db::ResultSet grouped = tables::RecheckDays::read(db, p, recheckDepartment(in), [&](const Fragment& lines) {
         return Fragment{S("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SUM(SL0000) AS ZSL000, SUM(JE0000) AS ZJE000 FROM ") + lines.sql +
-                            S(" l GROUP BY FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000"),
+                            S(" l GROUP BY ") + group + order,
                         lines.params};
     });
-    return withRecheckSums(grouped, db.dialect().isPostgres());
+    return withRecheckSums(grouped, pg);
 }
 
 ReportDescription makeIncomeRecheck()
