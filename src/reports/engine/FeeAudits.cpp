@@ -376,12 +376,9 @@ db::ResultSet recheckRows(db::Connection& db, const ReportInputs& in)
     // the texts at every compare.
     const bool pg = dialect.isPostgres();
     // The one sort over a month's items beats hashing them and sorting the groups again, which the
-    // planner picks once it knows the month's size: hashing is off for this statistic's save, and
-    // the sort is given the memory to stay off the disk.
-    if (pg && db.inScratch()) {
+    // planner picks once it knows the month's size: hashing is off for this statistic's save.
+    if (pg && db.inScratch())
         db.queryValue(S("SELECT set_config('enable_hashagg', 'off', true)"));
-        db.queryValue(S("SELECT set_config('work_mem', '64MB', true)"));
-    }
     const QString code = dialect.gbkOrder(S("FPXMBH"));
     const QString group = pg ? code + S(", ") + dialect.gbkOrder(S("XMMC00")) + S(", DJ0000, FPXMBH, FPXMMC, XMMC00, DW0000")
                              : S("FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000");
