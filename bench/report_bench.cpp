@@ -5,7 +5,8 @@
 // statistic runs as the window runs it (a scratch save, read and rolled back) over November by
 // charge time with the window's defaults, and must stay under 500 ms on PostgreSQL; the SQLite
 // figure and PostgreSQL's plan are printed beside it. The month's closed days are read from their
-// per-day sums: the first run sums them (its time is printed apart), the timed runs read them. HIS_REPORT_BENCH_MONTHS (1 to 12) makes a
+// per-day sums: the first run over the month never summed reads them from their lines (its time is
+// printed apart), then the background day sums build them (timed too), and the timed runs read them. HIS_REPORT_BENCH_MONTHS (1 to 12) makes a
 // smaller year for a quick look, HIS_REPORT_BENCH_SQLITE=0 leaves SQLite out, and
 // --benchmark_filter='insured_settlement|daily_income|dept_item_income|income_recheck' runs only the
 // statistics whose first run over the month never summed is printed.
@@ -14,6 +15,7 @@
 #include "platform/core/Ask.h"
 #include "platform/core/Memory.h"
 #include "platform/registry/Registry.h"
+#include "reports/engine/DaySumWorker.h"
 #include "reports/engine/DeptIncomeSummary.h"
 #include "reports/engine/DoctorRewards.h"
 #include "reports/engine/DoctorWorkload.h"
@@ -50,7 +52,8 @@ struct ReportTarget {
     std::unique_ptr<test::TestDatabase> db;
     double worstMs = 0;
     int rows = 0;
-    double firstMs = -1;   // the first run, which sums the month's closed days
+    double firstMs = -1;   // the first run over the month never summed, read from its lines
+    double workerSumMs = -1;   // the background day sums building November afterwards (the last time)
 };
 ReportTarget g_repSqlite, g_repPg;
 
@@ -64,7 +67,20 @@ void forgetNovember(ReportTarget& t)
     save.commit();
 }
 
-// The first run of `step` over November never summed: it sums the month's closed days itself.
+// November's closed days summed as the background day sums sum them (a run of days per save),
+// timed; then analysed as the server's own statistics collector would after they were written.
+void sumNovember(ReportTarget& t, db::Connection& c)
+{
+    QElapsedTimer timer;
+    timer.start();
+    reports::DaySumWorker::sumDays(c, QStringLiteral("20261101"), QStringLiteral("20261130"));
+    t.workerSumMs = double(timer.nsecsElapsed()) / 1e6;
+    for (const char* table : {"SF_SRRHZ0", "SF_SRRHZ1", "SF_SRRHZ2", "SF_SRRHZ3", "SF_SRRHZ4", "SF_SRRHZ5", "SF_JSRHZ0", "SF_SRRHZT"})
+        t.db->owner().execStandalone(QStringLiteral("ANALYZE ") + QString::fromLatin1(table));
+}
+
+// The first run of `step` over November never summed: the month's closed days are read from their
+// lines. Then the background day sums build them for the later runs.
 template <class Step>
 double firstRunMs(ReportTarget& t, Step step)
 {
@@ -73,7 +89,9 @@ double firstRunMs(ReportTarget& t, Step step)
     QElapsedTimer timer;
     timer.start();
     step(*c);
-    return double(timer.nsecsElapsed()) / 1e6;
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    sumNovember(t, *c);
+    return ms;
 }
 
 int months()
@@ -152,9 +170,7 @@ void runReport(benchmark::State& state, ReportTarget& t)
         reports::StatisticRun run(*c, reports::deptIncomeSummary());
         benchmark::DoNotOptimize(run.run(november()).batch);
         t.firstMs = double(timer.nsecsElapsed()) / 1e6;
-        // As the server's own statistics collector would after the month's sums were written.
-        for (const char* table : {"SF_SRRHZ0", "SF_SRRHZ1", "SF_SRRHZ2", "SF_SRRHZ3", "SF_SRRHZT"})
-            t.db->owner().execStandalone(QStringLiteral("ANALYZE ") + QString::fromLatin1(table));
+        sumNovember(t, *c);
     }
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -358,7 +374,7 @@ void runSettlementReport(benchmark::State& state, ReportTarget& year, ReportTarg
     auto c = year.db->connect();
     const reports::ReportDescription d = reports::insuredSettlementReport(reports::SettlementReportOptions{});
     if (t.firstMs < 0) {
-        // The first run over the month never summed sums its closed days; its time is printed apart.
+        // The first run over the month never summed reads its closed days' lines; its time is printed apart.
         t.firstMs = firstRunMs(year, [&d](db::Connection& c) { benchmark::DoNotOptimize(reports::StatisticRun(c, d).run(november()).rows.size()); });
         for (const char* table : {"SF_JSRHZ0", "SF_SRRHZT"})
             year.db->owner().execStandalone(QStringLiteral("ANALYZE ") + QString::fromLatin1(table));
@@ -403,8 +419,8 @@ void printDeclarationFigures()
     if (g_repSqlite.db)
         std::printf("sqlite: the declaration summary's slowest month took %.0f ms (%d rows)\n", g_declSqlite.worstMs, g_declSqlite.rows);
     if (g_repPg.db)
-        std::printf("postgres: the insured settlement report's slowest month took %.0f ms (%d rows): %s; the first run, summing the "
-                    "month's days, %.0f ms\n", g_settlePg.worstMs, g_settlePg.rows, g_settlePg.worstMs < 500 ? "under 500 ms" : "OVER 500 ms",
+        std::printf("postgres: the insured settlement report's slowest month took %.0f ms (%d rows): %s; the first run over the "
+                    "month never summed, %.0f ms\n", g_settlePg.worstMs, g_settlePg.rows, g_settlePg.worstMs < 500 ? "under 500 ms" : "OVER 500 ms",
                     g_settlePg.firstMs);
     if (g_repSqlite.db)
         std::printf("sqlite: the insured settlement report's slowest month took %.0f ms (%d rows); the first run %.0f ms\n",
@@ -413,8 +429,8 @@ void printDeclarationFigures()
 
 // The day sheet and the department income by item over the same November: the day sheet by
 // invoice item with every insurance class, the department income by invoice item and by
-// first-level accounting item for every patient and branch. They run after the department income
-// summary, whose first run summed the month's closed days for them too.
+// first-level accounting item for every patient and branch. Each first run reads the month never
+// summed from its lines; the month is summed after it.
 struct ClosingTimes {
     double dailyMs = 0, deptItemMs = 0, deptAccountingMs = 0;
     double dailyFirstMs = -1, deptItemFirstMs = -1;   // the first runs over the month never summed
@@ -468,7 +484,7 @@ void printClosingTimes(const char* backend, const ClosingTimes& t)
 {
     std::printf("%s: day sheet %.0f ms, department income by invoice item %.0f ms, by accounting item %.0f ms (each under 500 ms on postgres: %s)\n",
                 backend, t.dailyMs, t.deptItemMs, t.deptAccountingMs, std::max({t.dailyMs, t.deptItemMs, t.deptAccountingMs}) < 500 ? "yes" : "NO");
-    std::printf("%s: the first run over the month never summed: day sheet %.0f ms, department income by invoice item %.0f ms\n", backend,
+    std::printf("%s: the first run over the month never summed (its days read from their lines): day sheet %.0f ms, department income by invoice item %.0f ms\n", backend,
                 t.dailyFirstMs, t.deptItemFirstMs);
 }
 
@@ -532,7 +548,7 @@ void registerAuditBenchmarks(ReportTarget& t, AuditTimes& times, const char* bac
                                  [&t, &times](benchmark::State& s) { timeStep(s, t, times.patientMs, patientFeesOfOne); })
         ->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
     // The recheck reads a closed month from its month sums: its first run, over the month never
-    // summed, sums the days and the month with its last day (timed apart).
+    // summed, reads the lines (timed apart); the days and the month are summed after it.
     benchmark::RegisterBenchmark(("income_recheck_month/" + b).c_str(), [&t, &times](benchmark::State& s) {
         if (times.recheckFirstMs < 0) {
             times.recheckFirstMs = firstRunMs(t, recheckMonth);
@@ -587,7 +603,7 @@ void printAuditTimes(const char* backend, const AuditTimes& t)
 {
     std::printf("%s: patient fees of one patient %.0f ms, income recheck of November %.0f ms (each under 500 ms: %s)\n", backend,
                 t.patientMs, t.recheckMs, std::max(t.patientMs, t.recheckMs) < 500 ? "yes" : "NO");
-    std::printf("%s: the income recheck's first run over the month never summed %.0f ms\n", backend, t.recheckFirstMs);
+    std::printf("%s: the income recheck's first run over the month never summed (read from its lines) %.0f ms\n", backend, t.recheckFirstMs);
 }
 
 } // namespace
@@ -631,12 +647,15 @@ int main(int argc, char** argv)
     if (pg) {
         printPlan(g_repPg);
         fast = g_repPg.worstMs < 500;
-        std::printf("postgres: the slowest month took %.0f ms (%d rows): %s; the first run, summing the month's days, %.0f ms\n",
+        std::printf("postgres: the slowest month took %.0f ms (%d rows): %s; the first run over the month never summed, %.0f ms\n",
                     g_repPg.worstMs, g_repPg.rows, fast ? "under 500 ms" : "OVER 500 ms", g_repPg.firstMs);
     }
     if (g_repSqlite.db)
-        std::printf("sqlite: the slowest month took %.0f ms (%d rows); the first run, summing the month's days, %.0f ms\n",
+        std::printf("sqlite: the slowest month took %.0f ms (%d rows); the first run over the month never summed, %.0f ms\n",
                     g_repSqlite.worstMs, g_repSqlite.rows, g_repSqlite.firstMs);
+    for (const auto& [backend, t] : {std::pair{"postgres", &g_repPg}, std::pair{"sqlite", &g_repSqlite}})
+        if (t->db && t->workerSumMs >= 0)
+            std::printf("%s: the background day sums built November after a first run in %.0f ms\n", backend, t->workerSumMs);
     if (pg)
         printStepTimes("postgres", g_stepPg);
     if (g_repSqlite.db)

@@ -29,6 +29,7 @@
 #include "schemes/register.h"
 #include "settings/register.h"
 #include "reports/register.h"
+#include "reports/engine/DaySumWorker.h"
 #include "shell/register.h"
 #include "closing/register.h"
 
@@ -74,6 +75,8 @@ shell::StartupSteps setUpProgram()
     using namespace his::shell;
     StartupSteps steps;
     steps.login = RunLoginWindow;
+    // The income reports' day sums are built on a connection of their own, never the cashier's.
+    steps.afterLogin = []() -> std::shared_ptr<void> { return std::make_shared<reports::DaySumWorker>(hisDb().params()); };
     steps.mainWindow = [] { return std::make_unique<TfrmMain>(); };
     steps.runLoop = [] { return QApplication::exec(); };
     return steps;

@@ -1,8 +1,10 @@
 #include "StatisticRun.h"
 
+#include "DaySumWorker.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "platform/db/StoredProc.h"
+#include "server/tables/IncomeDays.h"
 
 #include <QDate>
 #include <algorithm>
@@ -111,6 +113,24 @@ bool sumClosedDays(db::Connection& db, const QString& procedure, const QHash<QSt
 {
     if (db.inSave())
         return true;
+    // Read from the lines, a month of days costs a statistic less than summing them first.
+    const tables::HandIns::Period p{period.value(S("AS_KSRQ00")), period.value(S("AS_KSSJ00"), S("00:00:00")),
+                                    period.value(S("AS_JSRQ00")), period.value(S("AS_JSSJ00"), S("23:59:59"))};
+    const int unsummed = tables::IncomeDays::unsummedDays(db, p);
+    if (unsummed == 0)
+        return true;
+    if (unsummed <= LiveDaysAtMost) {
+        DaySumWorker::askRunning(p.fromDate, p.toDate);
+        return true;
+    }
+    return sumEveryClosedDay(db, procedure, period, DaysPerSumSave, progress);
+}
+
+bool sumEveryClosedDay(db::Connection& db, const QString& procedure, const QHash<QString, QString>& period, int perSave,
+                       const DaySumProgress& progress)
+{
+    if (db.inSave())
+        return true;
     // Bounded by the period's days: each call sums at least one day or says none is left.
     const qint64 days = QDate::fromString(period.value(S("AS_KSRQ00")), S("yyyyMMdd"))
                             .daysTo(QDate::fromString(period.value(S("AS_JSRQ00")), S("yyyyMMdd")));
@@ -120,7 +140,7 @@ bool sumClosedDays(db::Connection& db, const QString& procedure, const QHash<QSt
         db::StoredProc proc(db, procedure);
         for (const char* name : {"AS_KSRQ00", "AS_KSSJ00", "AS_JSRQ00", "AS_JSSJ00"})
             proc.set(S(name), period.value(S(name)));
-        proc.set(S("AD_ZDTS00"), DaysPerSumSave);
+        proc.set(S("AD_ZDTS00"), std::max(perSave, 1));
         proc.execProc();
         save.commit();
         const QString day = proc.str(S("AS_RQ0000")).trimmed();

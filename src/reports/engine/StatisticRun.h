@@ -23,12 +23,22 @@ using DaySumProgress = std::function<bool(int done, int total, const QString& da
 // cashier's save into a closed day waits for at most one run.
 constexpr int DaysPerSumSave = 7;
 
-// Sums the closed days of a period through a day-sum procedure (ReportDescription::daySumProcedure),
-// a run of at most DaysPerSumSave consecutive days in each save of its own; `period` holds
-// AS_KSRQ00 ... AS_JSSJ00. Nothing inside a save. False when `progress` stopped it before every
-// day was summed.
+// A statistic reads at most this many closed days not summed yet from their lines, as it reads
+// today's, rather than waiting for their sums; the background summing (DaySumWorker) takes them up.
+constexpr int LiveDaysAtMost = 31;
+
+// Before a statistic over a period (AS_KSRQ00 ... AS_JSSJ00): when more than LiveDaysAtMost of its
+// closed days are not summed, sums them through a day-sum procedure
+// (ReportDescription::daySumProcedure) as sumEveryClosedDay does; otherwise leaves them to be read
+// from their lines and hands the period to the running DaySumWorker. Nothing inside a save. False
+// when `progress` stopped it before every day was summed.
 bool sumClosedDays(db::Connection& db, const QString& procedure, const QHash<QString, QString>& period,
                    const DaySumProgress& progress = {});
+
+// Sums every closed day of the period not summed yet, a run of at most `perSave` consecutive days
+// in each save of its own. Nothing inside a save. False when `progress` stopped it first.
+bool sumEveryClosedDay(db::Connection& db, const QString& procedure, const QHash<QString, QString>& period, int perSave,
+                       const DaySumProgress& progress = {});
 
 // What one statistic gave: its batch and captions read whole, or the procedure's refusal.
 struct StatisticResult {
@@ -82,7 +92,8 @@ public:
     // station's work here).
     std::function<void()> whileOpen;
 
-    // Told of the day sums a run builds first (a month never summed); false stops the run.
+    // Told of the day sums a run builds first (more than LiveDaysAtMost days never summed); false
+    // stops the run.
     DaySumProgress daySumProgress;
 
 private:

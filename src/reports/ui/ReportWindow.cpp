@@ -506,7 +506,7 @@ void ReportWindow::BtnQueryClick()
     if (m_d.beforeStatistic && !m_d.beforeStatistic(in))
         return;
     StatisticRun run(hisDb(), m_d);
-    // A period never summed has its days summed first: their progress shows, and the cashier may stop them.
+    // More than a month of days never summed is summed first: its progress shows, and the cashier may stop it.
     std::unique_ptr<QProgressDialog> progress;
     run.daySumProgress = [&](int done, int total, const QString& day) {
         if (!progress) {

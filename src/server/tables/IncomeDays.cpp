@@ -186,6 +186,17 @@ QStringList IncomeDays::summedDays(db::Connection& db, const HandIns::Period& p)
     return out;
 }
 
+int IncomeDays::unsummedDays(db::Connection& db, const HandIns::Period& p)
+{
+    const auto [first, last] = wholeClosedDays(db, p);
+    if (!first.isValid())
+        return 0;
+    const qint64 held = db.queryValue(QStringLiteral("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 >= :a AND CZRQ00 <= :b"),
+                                      {{QStringLiteral("a"), first.toString(DayFormat)}, {QStringLiteral("b"), last.toString(DayFormat)}})
+                            .toInt();
+    return int(first.daysTo(last) + 1 - held);
+}
+
 bool IncomeDays::covers(const IncomeLines::Filter& f)
 {
     return !f.bySettlement && f.basis == IncomeLines::DeptBasis::Executing && !f.feeClass && f.feeClassName.isEmpty()

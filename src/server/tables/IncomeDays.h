@@ -37,6 +37,8 @@ struct IncomeDays {
     static QStringList summariseRun(db::Connection& db, const HandIns::Period& p, int most);
     // The summed days among the period's whole days, in order.
     static QStringList summedDays(db::Connection& db, const HandIns::Period& p);
+    // How many of the period's whole closed days are not summed.
+    static int unsummedDays(db::Connection& db, const HandIns::Period& p);
     // Whether lines chosen by `f` can be read from the sums (charge time, executing department,
     // no filter on a key the sums do not keep).
     static bool covers(const IncomeLines::Filter& f);

@@ -104,6 +104,7 @@ int RunApplication(const StartupSteps& steps)
         ~ForgetLockRelease() { setInstanceLockRelease({}); }
     } forgetLockRelease;
     std::unique_ptr<QWidget> mainWindow;
+    std::shared_ptr<void> besideSession;   // ends before the windows and the data module
     try {
         gShortDateFormat = QStringLiteral("yyyy.MM.dd");
         gShortTimeFormat = QStringLiteral("HH:mm:ss");
@@ -133,6 +134,8 @@ int RunApplication(const StartupSteps& steps)
             steps.login();
         if (!gLoginSucceeded || gTerminateRequested)
             return 0;
+        if (steps.afterLogin)
+            besideSession = steps.afterLogin();
         LoadOperatorSkin();
         if (session::gAutoLogin != u"Y") {
             if (!CheckPasswordExpiry())

@@ -24,6 +24,8 @@ void InitSystemIdentity();
 struct StartupSteps {
     std::function<void()> afterSettings;               // e.g. prepare the demo database
     std::function<void()> login;                       // sets gLoginSucceeded
+    // What runs beside the session once logged in (background work), kept until the program ends.
+    std::function<std::shared_ptr<void>()> afterLogin;
     std::function<std::unique_ptr<QWidget>()> mainWindow;
     std::function<int()> runLoop;                      // the message loop
 };

@@ -9,6 +9,7 @@
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
 #include "session/LoginValues.h"
+#include "ClosingMonthTest.h"
 #include "support/ClosingMonth.h"
 #include "support/EngineFixtures.h"
 #include "CellDiff.h"
@@ -33,14 +34,11 @@ Cells cellsOf(const std::map<QString, Money>& sums)
     return out;
 }
 
-class ClosingReportsTest : public test::EngineDbTest {
+class ClosingReportsTest : public ClosingMonthTest {
 protected:
     void SetUp() override
     {
-        EngineDbTest::SetUp();
-        month = ReportMonth::standard();
-        month.build(db(), fixedClock);
-        ClosingMonth::add(db());
+        ClosingMonthTest::SetUp();
         lines = ReportMonth::lines(db());
         for (const db::Row& r : db().query(S("SELECT b.DJH000, b.JZDH00, b.BRID00, j.JZRQ00 || j.JZSJ00 AS JS FROM SF_BRFY00 b "
                                              "LEFT JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00")))
@@ -104,7 +102,6 @@ protected:
         QString settledAt;
     };
 
-    ReportMonth month;
     std::vector<ReportMonth::Line> lines;
     std::map<qint64, Bill> bills;
     std::map<QString, qint64> staff;

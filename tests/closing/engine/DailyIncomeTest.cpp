@@ -3,8 +3,10 @@
 // settled income, and the fund lines are the sums of the insured settlements' parts.
 #include "cashier/engine/HandIn.h"
 #include "closing/engine/DailyIncome.h"
+#include "reports/engine/DaySumWorker.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "ClosingMonthTest.h"
 #include "support/ClosingMonth.h"
 #include "support/EngineFixtures.h"
 #include "CellDiff.h"
@@ -41,14 +43,11 @@ void expectSameCells(const std::map<std::string, std::string>& got, const std::m
     EXPECT_EQ(cellDiff(got, want), "") << what;
 }
 
-class DailyIncomeTest : public test::EngineDbTest {
+class DailyIncomeTest : public ClosingMonthTest {
 protected:
     void SetUp() override
     {
-        EngineDbTest::SetUp();
-        month = ReportMonth::standard();
-        month.build(db(), fixedClock);
-        ClosingMonth::add(db());
+        ClosingMonthTest::SetUp();
         readLinesAndBills();
         for (const db::Row& r : db().query(S("SELECT BH0000, HSXMMC FROM BM_YYHSXM")))
             accountingNames[r.str(u"BH0000").trimmed()] = r.str(u"HSXMMC").trimmed();
@@ -160,7 +159,6 @@ protected:
         return c;
     }
 
-    ReportMonth month;
     std::vector<ReportMonth::Line> lines;
     std::map<qint64, std::tuple<bool, bool, bool>> bills;   // settled, insured, IC card
     std::map<QString, QString> accountingNames;
@@ -178,6 +176,8 @@ TEST_F(DailyIncomeTest, EveryCellIsTheSumOfItsSettledLinesAndEachRowAddsUpToItsT
 TEST_F(DailyIncomeTest, TheDaySumsGiveTheCellsOfTheLinesAndASettlementDropsItsDays)
 {
     fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    // The month summed as the background day sums sum it.
+    EXPECT_EQ(reports::DaySumWorker::sumDays(db(), S("20261101"), S("20261130")), 30);
     expectEveryCell();
     ASSERT_EQ(summedDays(), 30);
     const auto summedOn20th = [&] { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZ1 WHERE CZRQ00 = '20261120'")).toInt(); };
@@ -195,6 +195,8 @@ TEST_F(DailyIncomeTest, TheDaySumsGiveTheCellsOfTheLinesAndASettlementDropsItsDa
     EXPECT_EQ(openOn20th(), 0);
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 = '20261120'")).toInt(), 0);
     readLinesAndBills();
+    expectEveryCell();   // the dropped days read from their lines
+    EXPECT_GT(reports::DaySumWorker::sumDays(db(), S("20261101"), S("20261130")), 0);
     expectEveryCell();
     EXPECT_EQ(summedDays(), 30);
     EXPECT_GT(summedOn20th(), settledOn20th);

@@ -2,8 +2,10 @@
 // lines under the column's item, the columns are named by the batch's map (or, in the reduced
 // window, invoice columns by their own number), and the income line splits the period's bills.
 #include "closing/engine/DeptItemIncome.h"
+#include "reports/engine/DaySumWorker.h"
 #include "platform/core/Text.h"
 #include "platform/db/Connection.h"
+#include "ClosingMonthTest.h"
 #include "support/ClosingMonth.h"
 #include "support/EngineFixtures.h"
 #include "CellDiff.h"
@@ -25,14 +27,11 @@ void expectSameDeptCells(const std::map<std::string, std::string>& got, const st
     EXPECT_EQ(cellDiff(got, want), "") << what;
 }
 
-class DeptItemIncomeTest : public test::EngineDbTest {
+class DeptItemIncomeTest : public ClosingMonthTest {
 protected:
     void SetUp() override
     {
-        EngineDbTest::SetUp();
-        month = ReportMonth::standard();
-        month.build(db(), fixedClock);
-        ClosingMonth::add(db());
+        ClosingMonthTest::SetUp();
         readLines();
         for (const db::Row& r : db().query(S("SELECT BMBH00, YYID00 FROM BM_BMBM00")))
             branchOf[r.integer(u"BMBH00")] = r.str(u"YYID00").trimmed();
@@ -139,7 +138,6 @@ protected:
         return out;
     }
 
-    ReportMonth month;
     std::vector<ReportMonth::Line> lines;
     std::map<qint64, QString> branchOf;
     std::map<QString, QString> invoiceNames, accountingNames;
@@ -164,6 +162,8 @@ TEST_F(DeptItemIncomeTest, TheDaySumsGiveTheCellsAndVisitsOfTheLines)
     month.save(db(), again);
     fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
     readLines();
+    // The month summed as the background day sums sum it.
+    EXPECT_EQ(reports::DaySumWorker::sumDays(db(), S("20261101"), S("20261130")), 30);
     expectEveryCell();
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(), 30);
     EXPECT_GT(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZ3")).toInt(), 0);

@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/StoredProc.h"
 #include "reports/engine/DoctorRewards.h"
+#include "reports/engine/DaySumWorker.h"
 #include "server/tables/FeeLines.h"
 #include "server/tables/Rewards.h"
 #include "support/EngineFixtures.h"
@@ -129,10 +130,13 @@ TEST_F(DoctorRewardsTest, TheMonthReadFromItsDaySumsEqualsItsLinesAndALateLineDr
         return test::rowTexts(e.statistic(month(days)).rows);
     };
     const QDateTime before(QDate(2026, 11, 1), QTime(9, 0)), after(QDate(2026, 12, 14), QTime(9, 30));
+    // The month summed on December 14th, as the background day sums sum it.
+    fixedClock.set(after);
+    ASSERT_EQ(reports::DaySumWorker::sumDays(db(), S("20261101"), S("20261130")), 30);
     for (const int days : {-1, 0, 1}) {
         // On the 1st no day of the month is closed: every line is read as it is.
         const QStringList fromLines = read(before, days);
-        EXPECT_EQ(summedDays(), days == -1 ? 0 : 30);
+        EXPECT_EQ(summedDays(), 30);
         const QStringList fromSums = read(after, days);
         EXPECT_EQ(summedDays(), 30);
         EXPECT_FALSE(fromLines.isEmpty());
@@ -146,13 +150,20 @@ TEST_F(DoctorRewardsTest, TheMonthReadFromItsDaySumsEqualsItsLinesAndALateLineDr
         save.commit();
     }
     EXPECT_EQ(summedDays(), 29);
-    const DoctorRewards::Statistic later = e.statistic(month());
-    const db::Row* r = doctorRow(later.rows, "王医");
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->money(u"jcfy00"), Money::fromYuan(200));
-    EXPECT_EQ(r->money(u"jcfyjj"), Money::fromYuan(10));
-    EXPECT_EQ(summedDays(), 30);
-    EXPECT_EQ(test::rowTexts(later.rows), read(before, -1));
+    // Read at once, the dropped day from its lines; then summed again, from its sums.
+    for (const int resummed : {0, 1}) {
+        fixedClock.set(after);
+        if (resummed) {
+            EXPECT_EQ(reports::DaySumWorker::sumDays(db(), S("20261101"), S("20261130")), 1);
+        }
+        const DoctorRewards::Statistic later = e.statistic(month());
+        const db::Row* r = doctorRow(later.rows, "王医");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->money(u"jcfy00"), Money::fromYuan(200));
+        EXPECT_EQ(r->money(u"jcfyjj"), Money::fromYuan(10));
+        EXPECT_EQ(summedDays(), 29 + resummed);
+        EXPECT_EQ(test::rowTexts(later.rows), read(before, -1));
+    }
 }
 
 TEST_F(DoctorRewardsTest, TheStatisticFollowsClassDepartmentAndBranch)

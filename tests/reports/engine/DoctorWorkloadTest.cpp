@@ -5,6 +5,7 @@
 // against the test's own sums over the month of registrations and the bills of their visits.
 #include "reports/WorkloadMonth.h"
 #include "reports/engine/DoctorWorkload.h"
+#include "reports/engine/DaySumWorker.h"
 #include "server/tables/FeeLines.h"
 #include "support/EngineFixtures.h"
 
@@ -167,8 +168,11 @@ TEST_F(DoctorWorkloadTest, TheAmountsReadFromTheDaySumsEqualThoseReadFromTheLine
         }
         return out;
     };
-    // On November 1st no day of the period is closed: every line is read as it is.
+    // On November 1st no day of the period is closed: every line is read as it is. On December 14th
+    // the period's days are summed, as the background day sums sum them.
     const QDateTime before(QDate(2026, 11, 1), QTime(9, 0)), after(QDate(2026, 12, 14), QTime(9, 30));
+    fixedClock.set(after);
+    ASSERT_EQ(reports::DaySumWorker::sumDays(db(), S("20261103"), S("20261112")), 10);
     std::vector<std::pair<const char*, WorkloadOptions>> cases;
     const auto add = [&](const char* name, const std::function<void(WorkloadOptions&)>& change) {
         WorkloadOptions o = options();
@@ -225,6 +229,9 @@ TEST_F(DoctorWorkloadTest, TheAmountsReadFromTheDaySumsEqualThoseReadFromTheLine
         EXPECT_EQ(summedDays(), 9);
         save.commit();
     }
+    counts(amount(options()));
+    EXPECT_EQ(summedDays(), 9);
+    EXPECT_EQ(reports::DaySumWorker::sumDays(db(), S("20261103"), S("20261112")), 1);
     counts(amount(options()));
     EXPECT_EQ(summedDays(), 10);
     EXPECT_EQ(read(after, options()), read(before, options()));

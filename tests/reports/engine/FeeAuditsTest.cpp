@@ -4,6 +4,7 @@
 // whole days or by time, operator and branch; the charge items by reduction mark; the contracted
 // units by charge and by settlement; and the dynamic analysis's cross table and chart.
 #include "AuditMonth.h"
+#include "reports/engine/DaySumWorker.h"
 #include "reports/engine/FeeAudits.h"
 #include "reports/engine/IncomeAnalysis.h"
 #include "server/tables/FeeLines.h"
@@ -97,6 +98,9 @@ TEST_F(FeeAuditsTest, TheRecheckReadFromItsDaySumsEqualsItsLinesAndALateLineDrop
     ReportInputs byLab = period(first, last);
     byLab.values = {{S("ksComboBox"), QString::number(ReportMonth::DeptLab)}, {S("kdKS00"), S("1")}};
     const auto summedMonths = [this] { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHYT WHERE NY0000 = '202611'")).toInt(); };
+    // The month summed on December 14th, as the background day sums sum it.
+    fixedClock.set(after);
+    ASSERT_EQ(reports::DaySumWorker::sumDays(db(), S("20261101"), S("20261130")), 30);
     for (const ReportInputs& in : {period(first, last), period(first, last, QTime(8, 0), QTime(12, 0)), byLab}) {
         // On the 1st no day of the month is closed: every line is read as it is.
         const auto fromLines = read(before, in);
@@ -108,6 +112,8 @@ TEST_F(FeeAuditsTest, TheRecheckReadFromItsDaySumsEqualsItsLinesAndALateLineDrop
     }
     // The whole month from its month sums between summed days of October and December.
     const ReportInputs around = period(QDate(2026, 10, 25), QDate(2026, 12, 2));
+    fixedClock.set(after);
+    EXPECT_EQ(reports::DaySumWorker::sumDays(db(), S("20261025"), S("20261202")), 7 + 2);
     EXPECT_EQ(read(after, around), read(before, around));
     // A line of 100.00 written later for the 2nd drops that day and its month, and counts.
     const Money total = read(after, period(first, last))[S("99|  ")].second;
@@ -119,10 +125,14 @@ TEST_F(FeeAuditsTest, TheRecheckReadFromItsDaySumsEqualsItsLinesAndALateLineDrop
     }
     EXPECT_EQ(summedDays(), 29 + 7 + 2);
     EXPECT_EQ(summedMonths(), 0);
+    // Read at once, the dropped day from its lines; then summed again, from the month's sums.
     const auto later = read(after, period(first, last));
+    EXPECT_EQ(summedDays(), 29 + 7 + 2);
+    EXPECT_EQ(later.at(S("99|  ")).second, total + Money::fromYuan(100));
+    EXPECT_EQ(reports::DaySumWorker::sumDays(db(), S("20261101"), S("20261130")), 1);
     EXPECT_EQ(summedDays(), 30 + 7 + 2);
     EXPECT_EQ(summedMonths(), 1);
-    EXPECT_EQ(later.at(S("99|  ")).second, total + Money::fromYuan(100));
+    EXPECT_EQ(read(after, period(first, last)), later);
     EXPECT_EQ(later, read(before, period(first, last)));
 }
 

@@ -3,6 +3,7 @@
 // totals equal the period's bills, its settlements and the confirmed hand-in sheets.
 #include "cashier/engine/HandIn.h"
 #include "platform/core/Text.h"
+#include "reports/engine/DaySumWorker.h"
 #include "reports/engine/DeptIncomeSummary.h"
 #include "reports/engine/DeptItemStatistics.h"
 #include "reports/engine/IncomeSummaryDaily.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
+#include <thread>
 
 namespace his::test {
 namespace {
@@ -770,11 +772,13 @@ TEST_F(IncomeStatisticsTest, AnotherStationsChargeSaveCommitsWhileTheMonthsStati
     EXPECT_FALSE(db().inSave());
 }
 
+// October and November never summed: more than a month of days, summed before the statistic.
 TEST_F(IncomeStatisticsTest, TheDaySumsBeforeAStatisticShowTheirProgressAndStopWhenAsked)
 {
     fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
     ASSERT_EQ(summedDays(), 0);
-    const reports::ReportInputs in = novemberSummaryInputs();
+    reports::ReportInputs in = novemberSummaryInputs();
+    in.fromDate = QDate(2026, 10, 1);
     struct Step {
         int done, total;
         QString day;
@@ -790,40 +794,144 @@ TEST_F(IncomeStatisticsTest, TheDaySumsBeforeAStatisticShowTheirProgressAndStopW
     };
     // A week is summed per save: stopped after the first, no statistic, its seven days stay summed.
     ASSERT_EQ(reports::DaysPerSumSave, 7);
+    ASSERT_EQ(reports::LiveDaysAtMost, 31);
     const reports::StatisticResult stopped = runUntil(1);
     EXPECT_TRUE(stopped.stopped);
     EXPECT_FALSE(stopped.ok);
     EXPECT_TRUE(stopped.rows.empty());
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].done, 7);
-    EXPECT_EQ(steps[0].total, 30);
-    EXPECT_EQ(steps[0].day, S("20261107"));
+    EXPECT_EQ(steps[0].total, 61);
+    EXPECT_EQ(steps[0].day, S("20261007"));
     EXPECT_EQ(summedDays(), 7);
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM BM_YYSFTJ")).toInt(), 0);
-    // Run again, it goes on from the eighth day a week at a time and gives the statistic.
+    // Run again with 54 days left, it goes on from the eighth day a week at a time; stopped after
+    // four weeks, 26 days are left.
     steps.clear();
-    const reports::StatisticResult whole = runUntil(100);
-    ASSERT_TRUE(whole.ok) << whole.message.toStdString();
-    EXPECT_FALSE(whole.stopped);
+    EXPECT_TRUE(runUntil(4).stopped);
     const struct {
         int done;
         const char* day;
-    } weeks[] = {{7, "20261114"}, {14, "20261121"}, {21, "20261128"}, {23, "20261130"}};
+    } weeks[] = {{7, "20261014"}, {14, "20261021"}, {21, "20261028"}, {28, "20261104"}};
     ASSERT_EQ(steps.size(), std::size(weeks));
     for (size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i].done, weeks[i].done) << i;
-        EXPECT_EQ(steps[i].total, 30) << i;
+        EXPECT_EQ(steps[i].total, 61) << i;
         EXPECT_EQ(steps[i].day, S(weeks[i].day)) << i;
     }
-    EXPECT_EQ(summedDays(), 30);
-    // Once summed, nothing is left to build: the progress is not shown and the figures are the same.
+    EXPECT_EQ(summedDays(), 35);
+    // A month's days or fewer are read from their lines: no progress, nothing summed.
     steps.clear();
+    const reports::StatisticResult live = runUntil(100);
+    ASSERT_TRUE(live.ok) << live.message.toStdString();
+    EXPECT_FALSE(live.stopped);
+    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(summedDays(), 35);
+    // Once every day is summed the figures are the same.
+    EXPECT_EQ(sumDays(Month), 26);
     const reports::StatisticResult again = runUntil(100);
     ASSERT_TRUE(again.ok);
     EXPECT_TRUE(steps.empty());
-    ASSERT_EQ(again.rows.size(), whole.rows.size());
-    for (int i = 0; i < whole.rows.size(); ++i)
-        EXPECT_EQ(again.rows[i].money(u"XMHJ00"), whole.rows[i].money(u"XMHJ00"));
+    ASSERT_EQ(again.rows.size(), live.rows.size());
+    ASSERT_GT(live.rows.size(), 1);
+    for (int i = 0; i < live.rows.size(); ++i)
+        EXPECT_EQ(again.rows[i].money(u"XMHJ00"), live.rows[i].money(u"XMHJ00")) << i;
+}
+
+// The statistic sums first only over more than LiveDaysAtMost closed days not summed: at exactly
+// 31 it reads them from their lines, at 32 it sums them.
+TEST_F(IncomeStatisticsTest, AStatisticSumsFirstOnlyOverMoreThanAMonthOfDaysNeverSummed)
+{
+    fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 30)));
+    const struct {
+        QDate from;
+        int progress;   // the progress calls seen
+        int summed;     // the days summed after the statistic
+    } cases[] = {{QDate(2026, 10, 31), 0, 0}, {QDate(2026, 10, 30), 5, 32}};
+    std::vector<std::vector<Money>> figures;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from.toString(S("yyyyMMdd")).toStdString());
+        {
+            db::SaveScope save(db());
+            for (const char* table : {"SF_SRRHZT", "SF_SRRHYT"})
+                db().exec(S("DELETE FROM ") + S(table));
+            save.commit();
+        }
+        reports::ReportInputs in = novemberSummaryInputs();
+        in.fromDate = c.from;
+        reports::StatisticRun run(db(), reports::deptIncomeSummary());
+        int progress = 0;
+        run.daySumProgress = [&](int, int, const QString&) { return ++progress > 0; };
+        const reports::StatisticResult r = run.run(in);
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(progress, c.progress);
+        EXPECT_EQ(summedDays(), c.summed);
+        std::vector<Money> amounts;
+        for (const db::Row& row : r.rows)
+            amounts.push_back(row.money(u"XMHJ00"));
+        figures.push_back(amounts);
+    }
+    ASSERT_GT(figures[0].size(), 1u);
+    EXPECT_EQ(figures[1], figures[0]);
+}
+
+// The background day sums on a connection of their own: started on December 1st they sum the
+// recent closed days and leave today; a save into the 20th drops that day, which the next look
+// sums again with the change; a period asked for is summed; stopped while summing a long stretch,
+// the thread ends between saves.
+TEST_F(IncomeStatisticsTest, TheBackgroundDaySumsTakeTheRecentClosedDaysAndADaysSaveAndStop)
+{
+    fixedClock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 40)));
+    month.save(db(), {.visit = 31, .at = QDateTime(QDate(2026, 12, 1), QTime(9, 40)), .cashier = ReportMonth::CashierB,
+                      .orderingDept = ReportMonth::DeptInternal, .feeClass = ReportMonth::FeeClassSelf, .deposit = false,
+                      .lines = {{3, 2, ReportMonth::DeptSurgery}}});
+    const auto heldAfter = [&](const char* day) {
+        return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 >= :rq"), {{S("rq"), S(day)}}).toInt();
+    };
+    const auto reducedOn20th = [&] {
+        return db().queryValue(S("SELECT COALESCE(SUM(JMJE00), 0) FROM SF_SRRHZ0 WHERE CZRQ00 = '20261120'")).toMoney();
+    };
+    {
+        reports::DaySumWorker worker(db().params(), 62, std::chrono::hours(1));
+        ASSERT_TRUE(worker.waitIdle(std::chrono::minutes(2)));
+        EXPECT_EQ(worker.lastFailure(), QString());
+        EXPECT_EQ(summedDays(), 62);
+        EXPECT_EQ(heldAfter("20260930"), 62) << "September 30th to November 30th";
+        EXPECT_EQ(heldAfter("20261201"), 0) << "today is never summed";
+        EXPECT_EQ(worker.daysSummed(), 62);
+        EXPECT_FALSE(db().inSave());
+
+        const Money before = reducedOn20th();
+        reduce(S("20261120"), 9, S("0.70"));
+        EXPECT_EQ(summedDays(), 61);
+        worker.rescan();
+        ASSERT_TRUE(worker.waitIdle(std::chrono::minutes(1)));
+        EXPECT_EQ(summedDays(), 62);
+        EXPECT_EQ(reducedOn20th(), before + Money::fromFen(70));
+        EXPECT_EQ(reducedOn20th(), ReportMonth::sum(ReportMonth::lines(db()), [](const Line& l) { return l.date == u"20261120"; },
+                                                    [](const Line& l) { return l.reduced; }));
+        EXPECT_EQ(worker.daysSummed(), 63);
+
+        // A statistic over August, never summed, reads its lines and hands the month to the worker.
+        reports::ReportInputs august = novemberSummaryInputs();
+        august.fromDate = QDate(2026, 8, 1);
+        august.toDate = QDate(2026, 8, 31);
+        ASSERT_TRUE(reports::StatisticRun(db(), reports::deptIncomeSummary()).run(august).ok);
+        ASSERT_TRUE(worker.waitIdle(std::chrono::minutes(1)));
+        EXPECT_EQ(summedDays(), 62 + 31);
+        EXPECT_EQ(heldAfter("20260801"), 62 + 31);
+    }
+    // A worker of four hundred days stopped once it has summed some: it ends between saves.
+    reports::DaySumWorker worker(db().params(), 400, std::chrono::hours(1));
+    for (int i = 0; i < 6000 && worker.daysSummed() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GT(worker.daysSummed(), 0);
+    worker.stop();
+    const int summed = worker.daysSummed();
+    EXPECT_LT(summed, 400 - 93);
+    EXPECT_EQ(summedDays(), 93 + summed) << "every day it listed was summed whole";
+    EXPECT_TRUE(worker.waitIdle(std::chrono::milliseconds(0)));
+    EXPECT_EQ(worker.daysSummed(), summed);
 }
 
 TEST_F(IncomeStatisticsTest, ARunOfDaysSumsEveryTableAsItsDaysSummedOneByOne)

@@ -2,6 +2,7 @@
 // operator, by patient and by settlement, and its departments, each equal to the test's own sums
 // of the fixture's settlements, with the total as stored ("Y") or less the commercial parts ("N").
 #include "InsuredFixture.h"
+#include "reports/engine/DaySumWorker.h"
 #include "reports/engine/InsuredSettlementReport.h"
 #include "server/tables/FeeLines.h"
 #include "server/tables/IncomeDays.h"
@@ -475,6 +476,9 @@ TEST_F(InsuredSettlementReportTest, TheReportReadFromItsDaySumsEqualsItsLinesAnd
     const QDateTime before(QDate(2026, 11, 1), QTime(9, 0)), after(QDate(2026, 12, 14), QTime(9, 30));
     const auto fromLines = read(before);
     EXPECT_EQ(held("SELECT COUNT(*) FROM SF_JSRHZ0"), 0);
+    // The month summed on December 14th, as the background day sums sum it.
+    fixedClock.set(after);
+    ASSERT_EQ(reports::DaySumWorker::sumDays(db(), S("20261101"), S("20261130")), 30);
     const auto fromSums = read(after);
     EXPECT_EQ(held("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 LIKE '202611%'"), 30);
     EXPECT_GT(held("SELECT COUNT(*) FROM SF_JSRHZ0"), 5);
@@ -501,6 +505,8 @@ TEST_F(InsuredSettlementReportTest, TheReportReadFromItsDaySumsEqualsItsLinesAnd
     EXPECT_EQ(db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT WHERE CZRQ00 = :rq"), {{S("rq"), S(late->date)}}).toInt(), 0);
     EXPECT_EQ(departmentOf(late->number), 1);
     // Summed again, the month still equals its lines.
+    fixedClock.set(after);
+    EXPECT_EQ(reports::DaySumWorker::sumDays(db(), S("20261101"), S("20261130")), 2);
     const auto resummed = read(after);
     write(S("DELETE FROM SF_SRRHZT"), {});
     EXPECT_EQ(resummed, read(before));

@@ -2,6 +2,7 @@
 // through the report frame over a small December with a year-earlier and a November visit.
 #include "reports/ShareMonth.h"
 #include "reports/engine/ShareReports.h"
+#include "reports/engine/DaySumWorker.h"
 #include "reports/engine/StatisticRun.h"
 #include "reports/engine/VisitCost.h"
 #include "session/LoginValues.h"
@@ -192,6 +193,9 @@ TEST_F(ShareVisitCostTest, TheCostPerVisitIsTheSameReadFromTheLinesAsFromTheDayS
     // Asked before either period (no day closed) every day is read from its lines; asked a month
     // after, every day of both periods from its day sums.
     const auto summedDays = [this] { return db().queryValue(S("SELECT COUNT(*) FROM SF_SRRHZT")).toInt(); };
+    // Both periods of every kind summed, as the background day sums sum them.
+    fixedClock.set(QDateTime(QDate(2027, 1, 10), QTime(9, 0)));
+    ASSERT_GT(reports::DaySumWorker::sumDays(db(), S("20251201"), S("20261231")), 92);
     for (const VisitCostKind kind : {VisitCostKind::DoctorYear, VisitCostKind::DoctorPrevious, VisitCostKind::DeptYear, VisitCostKind::DeptPrevious})
         for (const char* basis : {"0", "1"}) {
             ReportInputs in = december();
