@@ -14,8 +14,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QtEndian>
+#include <QSqlDriver>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -180,6 +186,119 @@ void ratio(const Capture& capture, const char* name, const std::string& charge, 
                     c->second / r->second);
 }
 
+// With HIS_BENCH_PAGES set, after the runs, on SQLite: the pages one save writes to the log, by
+// table and index (each save alone in an emptied log), for the raw save and the charge save, and
+// where a charge save's statements spend their time.
+std::map<std::string, double> g_statementUs;
+std::map<std::string, int> g_statementRuns;
+
+int timeStatement(unsigned event, void*, void* stmt, void*)
+{
+    static std::map<void*, std::chrono::steady_clock::time_point> started;
+    const auto now = std::chrono::steady_clock::now();
+    if (event == SQLITE_TRACE_STMT) {
+        started[stmt] = now;
+        return 0;
+    }
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+    const std::string text = std::string(sql ? sql : "?").substr(0, 110);
+    g_statementUs[text] += double(std::chrono::duration_cast<std::chrono::nanoseconds>(now - started[stmt]).count()) / 1000;
+    ++g_statementRuns[text];
+    return 0;
+}
+
+sqlite3* handleOf(db::Connection& c)
+{
+    const QVariant h = QSqlDatabase::database(c.qtName()).driver()->handle();
+    return *static_cast<sqlite3* const*>(h.data());
+}
+
+// Copies the log into the file and empties it, waiting out the log copier's own copy.
+void emptyLog(db::Connection& c)
+{
+    for (int tries = 0; tries < 200; ++tries) {
+        const db::ResultSet r = c.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        if (!r.empty() && r.first().integer(u"busy") == 0 && r.first().integer(u"log") == 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+template <class Save>
+void logPages(db::Connection& c, const char* name, int saves, Save save)
+{
+    const QString file = c.query(QStringLiteral("PRAGMA database_list")).first().str(u"file") + QStringLiteral("-wal");
+    std::map<std::string, int> pages;
+    int frames = 0, commits = 0;
+    for (int i = 0; i < saves; ++i) {
+        emptyLog(c);
+        save();
+        QFile wal(file);
+        if (!wal.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray log = wal.readAll();
+        const auto word = [&log](qsizetype at) { return qFromBigEndian<quint32>(log.constData() + at); };
+        std::map<qint64, std::string> owners;
+        for (const db::Row& r : c.query(QStringLiteral("SELECT name, pageno FROM dbstat")))
+            owners[r.integer(u"pageno")] = r.str(u"name").toStdString();
+        const qsizetype frame = log.size() >= 32 ? 24 + qsizetype(word(8)) : 0;
+        for (qsizetype at = 32; frame > 0 && at + frame <= log.size(); at += frame) {
+            const auto owner = owners.find(word(at));
+            ++pages[owner == owners.end() ? std::string("(free)") : owner->second];
+            ++frames;
+            commits += word(at + 4) != 0 ? 1 : 0;
+        }
+    }
+    std::vector<std::pair<int, std::string>> byCount;
+    for (const auto& [tree, n] : pages)
+        byCount.emplace_back(n, tree);
+    std::sort(byCount.rbegin(), byCount.rend());
+    std::printf("%s save: %.1f pages to the log in %.1f commits\n", name, double(frames) / saves, double(commits) / saves);
+    for (const auto& [n, tree] : byCount)
+        std::printf("  %5.2f %s\n", double(n) / saves, tree.c_str());
+}
+
+void printSqliteDetail(Target& t)
+{
+    auto c = t.db->connect();
+    const int saves = 50;
+    logPages(*c, "raw", saves, [&c] {
+        test::TestBillRequest request;
+        request.account = QStringLiteral("A0");
+        test::saveTestBill(*c, request);
+    });
+    logPages(*c, "charge", saves, [&t, &c] { chargeOnce(t, *c, cashierOf(0)); });
+    const int timed = 300;
+    // From an emptied log every fifty saves, as the log copier keeps it in the runs.
+    qint64 ns = 0;
+    for (int i = 0; i < timed; ++i) {
+        if (i % 50 == 0) {
+            sqlite3_trace_v2(handleOf(*c), 0, nullptr, nullptr);
+            emptyLog(*c);
+            sqlite3_trace_v2(handleOf(*c), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, timeStatement, nullptr);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        chargeOnce(t, *c, cashierOf(0));
+        ns += timer.nsecsElapsed();
+    }
+    const double wall = double(ns) / 1000 / timed;
+    sqlite3_trace_v2(handleOf(*c), 0, nullptr, nullptr);
+    std::vector<std::pair<double, std::string>> bySpent;
+    double spent = 0;
+    int runs = 0;
+    for (const auto& [sql, us] : g_statementUs) {
+        bySpent.emplace_back(us, sql);
+        spent += us;
+        runs += g_statementRuns[sql];
+    }
+    std::sort(bySpent.rbegin(), bySpent.rend());
+    std::printf("charge save, timed statement by statement: %.0f us each, %.1f statements taking %.0f us\n", wall,
+                double(runs) / timed, spent / timed);
+    for (const auto& [us, sql] : bySpent)
+        std::printf("  %6.1f us %5.2fx %s\n", us / timed, double(g_statementRuns[sql]) / timed, sql.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,6 +327,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&capture);
     ratio(capture, "sqlite, 1 station", "charge/sqlite/1", "raw/sqlite/1");
     ratio(capture, "postgres, 8 stations", "charge/postgres", "raw/postgres");
+    if (qEnvironmentVariableIsSet("HIS_BENCH_PAGES"))
+        printSqliteDetail(g_sqlite);
     bool balanced = checkBooks("sqlite", g_sqlite);
     if (pg)
         balanced = checkBooks("postgres", g_pg) && balanced;
