@@ -956,6 +956,12 @@ SaveScope::SaveScope(Connection& connection, SaveKind kind)
         m_savepoint = "his_scratch" + QByteArray::number(++m_conn.m_savepoints);
         m_conn.command(("SAVEPOINT " + m_savepoint).constData());
     }
+    // A statistic reads a period's lines in one go: its own save lets PostgreSQL spread the read
+    // over more workers and group in memory, and skips compiling the statements first, which took
+    // longer than running them.
+    if (kind == SaveKind::Scratch && m_conn.m_dialect.isPostgres())
+        m_conn.command("SELECT set_config('jit', 'off', true), set_config('max_parallel_workers_per_gather', '4', true), "
+                       "set_config('work_mem', '64MB', true)");
     ++m_conn.m_depth;
 }
 

@@ -124,11 +124,11 @@ void deptItemIncome(ProcCall& call)
             [](const tables::Fragment& w) {
                 return tables::Fragment{Utf8("SELECT s.KDKS00 AS KS, s.MZID00 AS VISIT FROM SF_SRRHZ3 s WHERE ") + w.sql, w.params};
             });
-        // Each count grouped straight from the rows (hashed: COUNT(DISTINCT) would sort, and a
-        // shared list of the pairs would be written out and read back).
-        return tables::Fragment{Utf8("SELECT KS, COUNT(*) AS N FROM (SELECT KS, VISIT FROM (") + u.sql +
-                                    Utf8(") v GROUP BY KS, VISIT) d GROUP BY KS UNION ALL SELECT ") + QString::number(DeptItemTotalKey) +
-                                    Utf8(" AS KS, COUNT(*) AS N FROM (SELECT VISIT FROM (") + u.sql + Utf8(") w GROUP BY VISIT) e"),
+        // The pairs grouped once (hashed: COUNT(DISTINCT) would sort), then each count over them:
+        // the period's lines are read once, not once for each count.
+        return tables::Fragment{Utf8("WITH d AS (SELECT KS, VISIT FROM (") + u.sql +
+                                    Utf8(") v GROUP BY KS, VISIT) SELECT KS, COUNT(*) AS N FROM d GROUP BY KS UNION ALL SELECT ") +
+                                    QString::number(DeptItemTotalKey) + Utf8(" AS KS, COUNT(*) AS N FROM (SELECT VISIT FROM d GROUP BY VISIT) e"),
                                 u.params};
     });
 

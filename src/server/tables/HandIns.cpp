@@ -21,9 +21,13 @@ Fragment HandIns::within(const Period& p, const QString& dateColumn, const QStri
     const QString d = tag + QStringLiteral("_d"), e = tag + QStringLiteral("_e"), f = tag + QStringLiteral("_f"),
                   t = tag + QStringLiteral("_t");
     const QString stamp = dateColumn + QStringLiteral(" || ") + timeColumn;
+    // The stamp is compared on the first and last day only: a planner cannot estimate a condition
+    // on the stamp and took a month's lines for a few thousand, planning their joins and grouping
+    // for that. A later (earlier) day is within whatever its time, as the stamp said.
+    const QString timed = QStringLiteral(" AND ") + timeColumn + QStringLiteral(" IS NOT NULL OR ") + stamp;
     return {dateColumn + QStringLiteral(" >= :") + d + QStringLiteral(" AND ") + dateColumn + QStringLiteral(" <= :") + e +
-                QStringLiteral(" AND ") + stamp + QStringLiteral(" >= :") + f + QStringLiteral(" AND ") + stamp +
-                QStringLiteral(" <= :") + t,
+                QStringLiteral(" AND (") + dateColumn + QStringLiteral(" > :") + d + timed + QStringLiteral(" >= :") + f +
+                QStringLiteral(") AND (") + dateColumn + QStringLiteral(" < :") + e + timed + QStringLiteral(" <= :") + t + u')',
             {{d, p.fromDate}, {e, p.toDate}, {f, p.fromDate + p.fromTime}, {t, p.toDate + p.toTime}}};
 }
 

@@ -9,8 +9,6 @@ namespace his::tables {
 
 namespace {
 
-// The recheck's amount of a line of VW_SF_SFFHB0.
-const QString LineAmount = QStringLiteral("CASE WHEN JE0000 = 0 THEN SRJE00 ELSE JE0000 END");
 const QString Keys = QStringLiteral("XMBH00, XMMC00, XMDW00, XMDJ00, KDKS00, ZXKS00");
 
 // The summed runs with the whole months RecheckMonths holds taken out of them (only for all
@@ -41,7 +39,7 @@ std::vector<HandIns::Period> dayRuns(db::Connection& db, const std::vector<HandI
 }
 
 // The lines of the periods' runs: the summed runs from their sums (whole months from the month
-// sums), the others from the view.
+// sums), the others from the lines, as VW_SF_SFFHB0 gives them.
 Fragment linesOf(db::Connection& db, const HandIns::Period& p, const QStringList& summed, const Fragment& dept)
 {
     const IncomeDays::Runs all = IncomeDays::runs(p, summed);
@@ -61,9 +59,16 @@ Fragment linesOf(db::Connection& db, const HandIns::Period& p, const QStringList
                                   "LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID");
         },
         [&](const HandIns::Period& run, size_t i, const IncomeDays::Take& take) {
-            const Fragment within = HandIns::within(run, QStringLiteral("CZRQ00"), QStringLiteral("CZSJ00"), QStringLiteral("rcl") + QString::number(i));
-            return QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, ") + LineAmount + QStringLiteral(" AS JE0000 FROM VW_SF_SFFHB0 WHERE ") +
-                   take(within) + (anyDept ? QStringLiteral(" AND ") + take(dept) : QString());
+            const Fragment within = HandIns::within(run, QStringLiteral("m.CZRQ00"), QStringLiteral("m.CZSJ00"), QStringLiteral("rcl") + QString::number(i));
+            // As the sums: the run's lines grouped per item first (each line's amount as the view
+            // gives it), so only the items meet the invoice items and the final grouping.
+            return QStringLiteral("SELECT f.BH0000 AS FPXMBH, f.XMMC00 AS FPXMMC, s.XMMC00, s.XMDW00 AS DW0000, s.XMDJ00 AS DJ0000, "
+                                  "s.XMSL00 AS SL0000, s.SRJE00 AS JE0000 FROM (SELECT m.XMBH00 AS XMBH00, m.XMMC00 AS XMMC00, "
+                                  "m.XMDW00 AS XMDW00, m.XMDJ00 AS XMDJ00, SUM(m.XMSL00) AS XMSL00, "
+                                  "SUM(") + RunLines::recheckAmount() + QStringLiteral(") AS SRJE00 FROM SF_FYMX00 m WHERE ") +
+                   take(within) + (anyDept ? QStringLiteral(" AND ") + take(dept) : QString()) +
+                   QStringLiteral(" GROUP BY m.XMBH00, m.XMMC00, m.XMDW00, m.XMDJ00) s LEFT JOIN BM_YYSFXM i ON i.SFXMID = s.XMBH00 "
+                                  "LEFT JOIN BM_FPXM00 f ON f.FPXMID = i.MZFPID");
         },
         QStringLiteral("SELECT FPXMBH, FPXMMC, XMMC00, DW0000, DJ0000, SL0000, JE0000 FROM VW_SF_SFFHB0 WHERE 1 = 0"));
     if (months.isEmpty())

@@ -22,9 +22,8 @@ QString grouping(const QString& where, const QString& bills, const QString& sett
                           "CASE WHEN j.JZDH00 IS NOT NULL AND b.JZDH00 <> 0 THEN 1 ELSE 0 END AS JSBZ00, ") +
            IncomeLines::settledBy() + QStringLiteral(" AS JSLB00, ") + IncomeLines::paidFromAccount() +
            QStringLiteral(" AS YJJBZ0, SUM(m.HJJE00) AS HJJE00, SUM(m.ZFJE00) AS ZFJE00, SUM(COALESCE(m.JZJE00, 0) + COALESCE(m.GFJE00, 0)) "
-                          "AS JZJE00, SUM(m.JMJE00) AS JMJE00, SUM(m.XMSL00) AS XMSL00, SUM(CASE WHEN COALESCE(m.HJJE00, 0) = 0 THEN "
-                          "COALESCE(m.ZFJE00, 0) + COALESCE(m.JZJE00, 0) + COALESCE(m.GFJE00, 0) ELSE m.HJJE00 END) AS SRJE00 "
-                          "FROM SF_FYMX00 m LEFT JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 AND ") +
+                          "AS JZJE00, SUM(m.JMJE00) AS JMJE00, SUM(m.XMSL00) AS XMSL00, SUM(") + RunLines::recheckAmount() +
+           QStringLiteral(") AS SRJE00 FROM SF_FYMX00 m LEFT JOIN SF_BRFY00 b ON b.DJH000 = m.DJH000 AND ") +
            bills + QStringLiteral(" LEFT JOIN SF_JZB000 j ON j.JZDH00 = b.JZDH00 AND ") + settlements + QStringLiteral(" WHERE ") + where +
            QStringLiteral(" GROUP BY ") + RunLineKeys + QStringLiteral(", ") + IncomeLines::settledBy() + QStringLiteral(", ") +
            IncomeLines::paidFromAccount();
@@ -78,6 +77,12 @@ RunLines::Keys RunLines::group(db::Connection& db, const QString& from, const QS
     if (db.dialect().isPostgres())
         db.execDdl(QStringLiteral("ANALYZE ") + table());
     return keys;
+}
+
+QString RunLines::recheckAmount()
+{
+    return QStringLiteral("CASE WHEN COALESCE(m.HJJE00, 0) = 0 THEN COALESCE(m.ZFJE00, 0) + COALESCE(m.JZJE00, 0) + COALESCE(m.GFJE00, 0) "
+                          "ELSE m.HJJE00 END");
 }
 
 void RunLines::drop(db::Connection& db)

@@ -33,6 +33,8 @@ struct RunLines {
     static Keys group(db::Connection& db, const QString& from, const QString& to);
     // Drops the work tables.
     static void drop(db::Connection& db);
+    // The recheck's amount of a fee line `m`: its amount, or its income where the amount is 0.
+    static QString recheckAmount();
 };
 
 } // namespace his::tables
